@@ -1,1 +1,153 @@
-// Filled in by its own change.
+#include "untIOTNetCtrl.h"
+
+namespace {
+
+char low8(int v)
+{
+    return char(quint8(v & 0xFF));
+}
+
+quint8 at(QByteArrayView d, qsizetype i)
+{
+    return quint8(d.at(i));
+}
+
+} // namespace
+
+QByteArray IOTFrame(TIOTRequest code)
+{
+    return QByteArray(1, char(code));
+}
+
+QByteArray IOTOutputFrame(int panelIndex, bool switchOn)
+{
+    QByteArray f;
+    f.append(char(switchOn ? IOTReqOutputOn : IOTReqOutputOff));
+    f.append(low8(panelIndex + 1));
+    return f;
+}
+
+QByteArray IOTPWMDutyFrame(int panelIndex, int duty)
+{
+    QByteArray f;
+    f.append(char(IOTReqPWMDuty));
+    f.append(low8(panelIndex + 1));
+    f.append(low8(duty));
+    return f;
+}
+
+QByteArray IOTPWMFreqFrame(int panelIndex, int frequency)
+{
+    QByteArray f;
+    f.append(char(IOTReqPWMFreq));
+    f.append(low8(panelIndex + 1));
+    f.append(low8(frequency / 256));
+    f.append(low8(frequency % 256));
+    return f;
+}
+
+QByteArray IOTConfigFrame(int outputs, int inputs, int pwms)
+{
+    QByteArray f;
+    f.append(char(IOTReqConfig));
+    f.append(low8(outputs));
+    f.append(low8(inputs));
+    f.append(low8(pwms));
+    return f;
+}
+
+TIOTReply DecodeIOTReply(QByteArrayView d)
+{
+    TIOTReply r;
+    const qsizetype n = d.size();
+    if (n == 0)
+        return r;
+    switch (at(d, 0)) {
+    case 0x00:
+        if (n == 2 && at(d, 1) == 0x00)
+            r.kind = TIOTReply::Failed;
+        break;
+    case 0x7F:
+        if (n == 2 && at(d, 1) == 0x7F)
+            r.kind = TIOTReply::Busy;
+        break;
+    case 0x81:
+    case 0x82:
+        if (n == 3) {
+            r.kind = at(d, 0) == 0x81 ? TIOTReply::OutputOff : TIOTReply::OutputOn;
+            r.channel = at(d, 1);
+        }
+        break;
+    case 0x84:
+        if (n == 2 && at(d, 1) == 0x00)
+            r.kind = TIOTReply::AllOff;
+        break;
+    case 0x85:
+        if (n == 2 && at(d, 1) == 0x01)
+            r.kind = TIOTReply::AllOn;
+        break;
+    case 0x86:
+    case 0x8A:
+    case 0x94:
+        r.kind = at(d, 0) == 0x86 ? TIOTReply::Inverted
+               : at(d, 0) == 0x8A ? TIOTReply::OutputStates
+                                  : TIOTReply::InputStates;
+        r.bits = d.sliced(1).toByteArray();
+        break;
+    case 0xA2:
+    case 0xA3:
+        if (n >= 3) {
+            r.kind = TIOTReply::PWMDuty;
+            r.channel = at(d, 1);
+            r.duty = at(d, 2);
+        }
+        break;
+    case 0xA4:
+        r.kind = TIOTReply::PWMStates;
+        for (qsizetype k = 0; k < (n - 1) / TPWM_Rec::Size; ++k) {
+            const qsizetype o = 1 + k * TPWM_Rec::Size;
+            r.pwm.append(TPWM_Rec{at(d, o), TBuf2{at(d, o + 1), at(d, o + 2)}});
+        }
+        break;
+    case 0xB2:
+    case 0xB3:
+        if (n >= 4) {
+            r.kind = TIOTReply::PWMFreq;
+            r.channel = at(d, 1);
+            r.frequency = 256 * at(d, 2) + at(d, 3);
+        }
+        break;
+    case 0xF2:
+    case 0xFE:
+        if (n == 4) {
+            r.kind = at(d, 0) == 0xF2 ? TIOTReply::ConfigCounts : TIOTReply::Counts;
+            r.outputs = at(d, 1);
+            r.inputs = at(d, 2);
+            r.pwms = at(d, 3);
+        }
+        break;
+    case 0xFA:
+        r.kind = TIOTReply::Saved;
+        break;
+    default:
+        break;
+    }
+    return r;
+}
+
+std::optional<bool> BitSetState(QByteArrayView bits, int panelIndex)
+{
+    if (panelIndex < 0 || panelIndex / 8 >= bits.size())
+        return std::nullopt;
+    return (at(bits, panelIndex / 8) >> (panelIndex % 8)) & 1;
+}
+
+QByteArray MakeBitSet(const QList<bool> &states)
+{
+    QByteArray bits((states.size() + 7) / 8, '\0');
+    for (qsizetype i = 0; i < states.size(); ++i) {
+        if (states.at(i))
+            bits[i / 8] = char(quint8(bits.at(i / 8)) | (1u << (i % 8)));
+    }
+    return bits;
+}

@@ -1,0 +1,91 @@
+#pragma once
+// TCP I/O frames: one command byte and its payload, no framing, 16-bit values
+// most significant byte first, channels counted from 1 on the wire.
+
+#include "untChangeFormat.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+
+#include <optional>
+
+constexpr quint16 DefaultGPIOPort = 8899;
+
+enum TIOTRequest : quint8 {
+    IOTReqOutputOff = 0x01,
+    IOTReqOutputOn = 0x02,
+    IOTReqAllOff = 0x04,
+    IOTReqAllOn = 0x05,
+    IOTReqInvert = 0x06,
+    IOTReqReadOutputs = 0x0A,
+    IOTReqReadInputs = 0x14,
+    IOTReqPWMDuty = 0x22,
+    IOTReqReadPWM = 0x24,
+    IOTReqPWMFreq = 0x32,
+    IOTReqConfig = 0x72,
+    IOTReqSaveConfig = 0x7A,
+    IOTReqReadCounts = 0x7E,
+};
+
+// One PWM channel in the 0xA4 reply: duty in percent, frequency high byte first.
+struct TPWM_Rec
+{
+    static constexpr int Size = 3;
+    quint8 Percentage = 0;
+    TBuf2 Frequency{};   // [0] high, [1] low
+
+    quint16 frequency() const { return quint16(256 * Frequency[0] + Frequency[1]); }
+    static TPWM_Rec make(quint8 percentage, quint16 frequency)
+    {
+        return TPWM_Rec{percentage, TBuf2{quint8(frequency >> 8), quint8(frequency & 0xFF)}};
+    }
+};
+
+// Request encoders; panel indexes count from 0.
+QByteArray IOTFrame(TIOTRequest code);                      // the one-byte requests
+QByteArray IOTOutputFrame(int panelIndex, bool switchOn);  // 0x02 ch to switch on, 0x01 ch off
+QByteArray IOTPWMDutyFrame(int panelIndex, int duty);
+QByteArray IOTPWMFreqFrame(int panelIndex, int frequency);
+QByteArray IOTConfigFrame(int outputs, int inputs, int pwms);
+
+// A reply as the receiver reads it.
+struct TIOTReply
+{
+    enum Kind {
+        Ignored,
+        Failed,        // 00 00
+        Busy,          // 7F 7F
+        OutputOff,     // 81 ch x
+        OutputOn,      // 82 ch x
+        AllOff,        // 84 00
+        AllOn,         // 85 01
+        Inverted,      // 86 bits
+        OutputStates,  // 8A bits
+        InputStates,   // 94 bits
+        PWMDuty,       // A2/A3 ch duty
+        PWMStates,     // A4 records
+        PWMFreq,       // B2/B3 ch hi lo
+        ConfigCounts,  // F2 o i p
+        Saved,         // FA
+        Counts,        // FE o i p
+    };
+    Kind kind = Ignored;
+    int channel = 0;          // as on the wire, from 1
+    int duty = 0;
+    int frequency = 0;
+    int outputs = 0;
+    int inputs = 0;
+    int pwms = 0;
+    QByteArray bits;          // state bit set of 86, 8A, 94
+    QList<TPWM_Rec> pwm;      // whole records of A4
+};
+
+// Reads one receive event's bytes as one reply; never reads past the data.
+// Replies too short for their layout are ignored.
+TIOTReply DecodeIOTReply(QByteArrayView data);
+
+// State of panel index i in a bit set; nothing when the set is too short.
+std::optional<bool> BitSetState(QByteArrayView bits, int panelIndex);
+// Bit set for the given states, channel 1 in bit 0 of the first byte.
+QByteArray MakeBitSet(const QList<bool> &states);
