@@ -1,1 +1,198 @@
-// Filled in by its own change.
+#include "KivoLang.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+const char *const LangFileHeader =
+    ";语言文件格式为: 名称|中文|英文，竖线分割，逗号与分号为注释，///为换行 空行自动忽略";
+
+namespace {
+
+const QString LineBreakMark = QStringLiteral("///");
+
+int IndexOfText(const QStringList &list, const QString &str)
+{
+    for (int i = 0; i < list.size(); ++i) {
+        if (QString::compare(list.at(i), str, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// A file line holds one row, so no line break may survive inside a text.
+QString EscapeLineBreaks(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), LineBreakMark);
+    text.replace(QLatin1Char('\r'), LineBreakMark);
+    text.replace(QLatin1Char('\n'), LineBreakMark);
+    return text;
+}
+
+QString UnescapeLineBreaks(QString text)
+{
+    return text.replace(LineBreakMark, QStringLiteral("\n"));
+}
+
+} // namespace
+
+QString DecodeTextFile(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    // Files saved by Chinese Windows editors come in the local code page.
+    QStringDecoder gb("GB18030", QStringConverter::Flag::Stateless);
+    if (!gb.isValid())
+        return text;
+    return gb.decode(bytes);
+}
+
+QStringList SplitTextLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            lines << text.mid(start, i - start);
+            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            start = i + 1;
+        }
+        ++i;
+    }
+    if (start < n)
+        lines << text.mid(start);
+    return lines;
+}
+
+bool IsChineseLocale(const QString &LocaleName)
+{
+    if (LocaleName.isEmpty())
+        return false;
+    const QLocale loc(LocaleName);
+    return loc.language() == QLocale::Chinese && loc.script() == QLocale::SimplifiedHanScript
+        && loc.territory() == QLocale::China;
+}
+
+void TKivoLangList::AddDefault(const QString &Name, const QString &CN, const QString &EN)
+{
+    DefaultName << Name;
+    DefaultCN << CN;
+    DefaultEN << EN;
+}
+
+void TKivoLangList::Init(const QString &FileName)
+{
+    Init(FileName, QLocale::system().name());
+}
+
+void TKivoLangList::Init(const QString &FileName, const QString &LocaleName)
+{
+    if (!QFile::exists(FileName))
+        WriteLangFile(FileName); // on failure the built-in rows serve alone
+    LangBool = IsChineseLocale(LocaleName);
+    ReadLangFile(FileName);
+}
+
+QString TKivoLangList::AllLangFun(const QString &Str) const
+{
+    int i = IndexOfText(FNameLangList, Str);
+    if (i < 0)
+        i = IndexOfText(FCNLangList, Str);
+    if (i < 0)
+        i = IndexOfText(FENLangList, Str);
+    if (i >= 0)
+        return LangBool ? FCNLangList.at(i) : FENLangList.at(i);
+
+    int j = IndexOfText(DefaultName, Str);
+    if (j < 0)
+        j = IndexOfText(DefaultCN, Str);
+    if (j < 0)
+        j = IndexOfText(DefaultEN, Str);
+    if (j >= 0 && j < DefaultCN.size() && j < DefaultEN.size())
+        return LangBool ? DefaultCN.at(j) : DefaultEN.at(j);
+    return Str;
+}
+
+QString TKivoLangList::NameLangFun(const QString &Name) const
+{
+    const int i = IndexOfText(FNameLangList, Name);
+    if (i >= 0)
+        return LangBool ? FCNLangList.at(i) : FENLangList.at(i);
+    const int j = IndexOfText(DefaultName, Name);
+    if (j >= 0 && j < DefaultCN.size() && j < DefaultEN.size())
+        return LangBool ? DefaultCN.at(j) : DefaultEN.at(j);
+    return Name;
+}
+
+QString TKivoLangList::CNLangFun(const QString &Name) const
+{
+    const int i = IndexOfText(FNameLangList, Name);
+    if (i >= 0)
+        return FCNLangList.at(i);
+    const int j = IndexOfText(DefaultName, Name);
+    if (j >= 0 && j < DefaultCN.size())
+        return DefaultCN.at(j);
+    return QString();
+}
+
+QString TKivoLangList::ENLangFun(const QString &Name) const
+{
+    const int i = IndexOfText(FNameLangList, Name);
+    if (i >= 0)
+        return FENLangList.at(i);
+    const int j = IndexOfText(DefaultName, Name);
+    if (j >= 0 && j < DefaultEN.size())
+        return DefaultEN.at(j);
+    return QString();
+}
+
+bool TKivoLangList::WriteLangFile(const QString &FileName) const
+{
+    QString text = QString::fromUtf8(LangFileHeader) + QStringLiteral("\r\n");
+    const qsizetype rows = qMin(DefaultName.size(), qMin(DefaultCN.size(), DefaultEN.size()));
+    for (qsizetype i = 0; i < rows; ++i) {
+        text += DefaultName.at(i) + QLatin1Char('|') + EscapeLineBreaks(DefaultCN.at(i))
+            + QLatin1Char('|') + EscapeLineBreaks(DefaultEN.at(i)) + QStringLiteral("\r\n");
+    }
+    // All or nothing: a half-written file would later be read as the truth.
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void TKivoLangList::ReadLangFile(const QString &FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QStringList lines = SplitTextLines(DecodeTextFile(file.readAll()));
+    for (const QString &line : lines) {
+        if (line.isEmpty() || line.at(0) == QLatin1Char(';'))
+            continue;
+        QString key, cn, en;
+        const qsizetype first = line.indexOf(QLatin1Char('|'));
+        if (first >= 0) {
+            key = line.left(first);
+            const qsizetype second = line.indexOf(QLatin1Char('|'), first + 1);
+            if (second >= 0)
+                cn = line.mid(first + 1, second - first - 1);
+            en = line.mid(line.lastIndexOf(QLatin1Char('|')) + 1);
+        }
+        FNameLangList << key;
+        FCNLangList << UnescapeLineBreaks(cn);
+        FENLangList << UnescapeLineBreaks(en);
+    }
+}

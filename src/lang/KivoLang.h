@@ -1,0 +1,62 @@
+#pragma once
+// The language list: built-in rows (key, Chinese, English) and the rows of
+// lang.txt, which override them. Lookups scan in insertion order and ignore
+// letter case; the first hit wins, so duplicated keys resolve to their first row.
+
+#include <QString>
+#include <QStringList>
+
+class TKivoLangList
+{
+public:
+    TKivoLangList() = default;
+    ~TKivoLangList() = default;
+    TKivoLangList(const TKivoLangList &) = delete;
+    TKivoLangList &operator=(const TKivoLangList &) = delete;
+
+    // Appends one built-in row; duplicates are kept.
+    void AddDefault(const QString &Name, const QString &CN, const QString &EN);
+
+    // Writes the file from the built-in rows when it does not exist, takes the
+    // language from the locale, then reads the file. Never fails: whatever
+    // cannot be written or read leaves the built-in rows to serve.
+    void Init(const QString &FileName);
+    void Init(const QString &FileName, const QString &LocaleName);
+
+    // Key or either text of any row -> that row's text in the current language.
+    QString AllLangFun(const QString &Str) const;
+    // Key -> text in the current language; an unknown key comes back as is.
+    QString NameLangFun(const QString &Name) const;
+    // Key -> Chinese / English text whatever the current language; unknown -> "".
+    QString CNLangFun(const QString &Name) const;
+    QString ENLangFun(const QString &Name) const;
+
+    // Rows read from the file (for inspection; lookups use them first).
+    int FileRowCount() const { return int(FNameLangList.size()); }
+
+    QStringList DefaultName;
+    QStringList DefaultCN;
+    QStringList DefaultEN;
+    bool LangBool = false; // true = Chinese, false = English
+
+private:
+    bool WriteLangFile(const QString &FileName) const;
+    void ReadLangFile(const QString &FileName);
+
+    QStringList FNameLangList;
+    QStringList FCNLangList;
+    QStringList FENLangList;
+};
+
+// True exactly when the locale's abbreviated language name is "CHS":
+// Chinese, simplified script, China.
+bool IsChineseLocale(const QString &LocaleName);
+
+// Decodes a text file's bytes: UTF-8 (a leading byte-order mark is dropped);
+// bytes that are not valid UTF-8 are taken as GB18030.
+QString DecodeTextFile(const QByteArray &bytes);
+
+// Splits at CR LF, CR or LF; a final line without a line end counts too.
+QStringList SplitTextLines(const QString &text);
+
+extern const char *const LangFileHeader;

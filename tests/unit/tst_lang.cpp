@@ -1,0 +1,321 @@
+#include <QtTest>
+
+#include <QStringEncoder>
+
+#include "lang/KivoLang.h"
+#include "lang/untLang.h"
+
+namespace {
+
+QString langPath(const QTemporaryDir &dir)
+{
+    return dir.filePath(QString::fromLatin1(LangFileName));
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+} // namespace
+
+class TestLang : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { FreeLangList(); }
+
+    void tableOrderAndSize()
+    {
+        TKivoLangList list;
+        AddDefaultTexts(list);
+        QCOMPARE(list.DefaultName.size(), 137);
+        QCOMPARE(list.DefaultCN.size(), 137);
+        QCOMPARE(list.DefaultEN.size(), 137);
+        QCOMPARE(list.DefaultName.at(0), QStringLiteral("lang_Wel_Title"));
+        QCOMPARE(list.DefaultName.at(34), QStringLiteral("lang_Lbl_DevName"));
+        QCOMPARE(list.DefaultName.at(42), QStringLiteral("lang_Lbl_DevName"));
+        QCOMPARE(list.DefaultCN.at(42), QStringLiteral("Tarvex"));
+        QCOMPARE(list.DefaultName.at(44), QStringLiteral("lang_Lbl_DevID"));
+        QCOMPARE(list.DefaultEN.at(44), QStringLiteral(" Dev ID:"));
+        QCOMPARE(list.DefaultName.at(124), QStringLiteral("lang_Hint_Remote"));
+        QCOMPARE(list.DefaultName.at(135), QStringLiteral("lang_Hint_NoTargetDev"));
+        QCOMPARE(list.DefaultName.at(136), QStringLiteral("lang_Hint_OtherErr"));
+        // Only the two known keys are duplicated.
+        QCOMPARE(QSet<QString>(list.DefaultName.begin(), list.DefaultName.end()).size(), 135);
+        // The two texts of each row are either both set or both empty.
+        for (int i = 0; i < 137; ++i)
+            QCOMPARE(list.DefaultCN.at(i).isEmpty(), list.DefaultEN.at(i).isEmpty());
+    }
+
+    void missingFileIsWrittenFromTable()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        CreateLangList(dir.path(), QStringLiteral("en_US"));
+        const QByteArray bytes = readBytes(langPath(dir));
+        QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
+        QVERIFY(bytes.endsWith("\r\n"));
+        QVERIFY(!bytes.contains("\r\r"));
+        QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
+
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString text = utf8.decode(bytes);
+        QVERIFY(!utf8.hasError());
+        QStringList lines = text.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.takeLast(), QString());
+        QCOMPARE(lines.size(), 1 + 137);
+        QCOMPARE(lines.at(0), QString::fromUtf8(LangFileHeader));
+        QCOMPARE(lines.at(1), QStringLiteral("lang_Wel_Title|欢迎使用Tarvex|Welcom to use Tarvex"));
+        QCOMPARE(lines.at(35), QStringLiteral("lang_Lbl_DevName|未知设备|Unknown device"));
+        QCOMPARE(lines.at(43), QStringLiteral("lang_Lbl_DevName|Tarvex|Tarvex"));
+        QCOMPARE(lines.at(45), QStringLiteral("lang_Lbl_DevID|设备ID：| Dev ID:"));
+        QCOMPARE(lines.at(55), QStringLiteral("lang_Lbl_DevOutIOCount|输出资源  |Output IO Count  "));
+        QCOMPARE(lines.at(125), QStringLiteral("lang_Hint_Remote||"));
+        QCOMPARE(lines.at(136), QStringLiteral("lang_Hint_NoTargetDev| 未选择目标！| No target device！"));
+        QCOMPARE(lines.at(137), QStringLiteral("lang_Hint_OtherErr| 其他错误！| Other Error!"));
+        // Two-line texts keep their break as "///".
+        QVERIFY(lines.at(4).startsWith(QStringLiteral("lang_Wel_Litle1Info|")));
+        QCOMPARE(lines.at(4).count(QStringLiteral("///")), 2);
+        QCOMPARE(lines.at(4).count(QLatin1Char('|')), 2);
+
+        // Read back: the file rows are in use and agree with the table.
+        QCOMPARE(LangList->FileRowCount(), 137);
+        LangList->LangBool = true;
+        QCOMPARE(LangText(QStringLiteral("lang_Wel_Litle1Info")),
+                 QString(LangList->DefaultCN.at(3)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    }
+
+    void existingEmptyFileIsNotRewritten()
+    {
+        QTemporaryDir dir;
+        writeBytes(langPath(dir), QByteArray());
+        CreateLangList(dir.path(), QStringLiteral("en_US"));
+        QCOMPARE(QFileInfo(langPath(dir)).size(), 0);
+        QCOMPARE(LangList->FileRowCount(), 0);
+        QCOMPARE(LangText(QStringLiteral("lang_Btn_SearchDev")), QStringLiteral("Search Device"));
+    }
+
+    void unwritableFileLeavesBuiltInRows()
+    {
+        QTemporaryDir dir;
+        const QString notADir = dir.filePath(QStringLiteral("plain"));
+        writeBytes(notADir, "x");
+        CreateLangList(notADir, QStringLiteral("zh_CN"));
+        QVERIFY(!QFile::exists(QDir(notADir).filePath(QStringLiteral("lang.txt"))));
+        QVERIFY(LangList->LangBool);
+        QCOMPARE(LangList->FileRowCount(), 0);
+        QCOMPARE(LangText(QStringLiteral("lang_Btn_SearchDev")), QStringLiteral("搜索设备"));
+    }
+
+    void readRules_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("lookup");
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("four fields: CN") << QByteArray("k|a|b|c\r\n") << "k" << true << "a";
+        QTest::newRow("four fields: EN is the last") << QByteArray("k|a|b|c\r\n") << "k" << false << "c";
+        QTest::newRow("two fields: CN empty") << QByteArray("k|x\r\n") << "k" << true << "";
+        QTest::newRow("two fields: EN") << QByteArray("k|x\r\n") << "k" << false << "x";
+        QTest::newRow("/// is a line feed") << QByteArray("k|a///b|c///d\r\n") << "k" << true << "a\nb";
+        QTest::newRow("/// in EN") << QByteArray("k|a///b|c///d\r\n") << "k" << false << "c\nd";
+        QTest::newRow("key keeps ///") << QByteArray("k///x|a|b\r\n") << "k///x" << false << "b";
+        QTest::newRow("case ignored") << QByteArray("MyKey|a|b\r\n") << "MYKEY" << true << "a";
+        QTest::newRow("first of two wins") << QByteArray("k|a1|b1\r\nk|a2|b2\r\n") << "k" << false << "b1";
+        QTest::newRow("second reached by text") << QByteArray("k|a1|b1\r\nk|a2|b2\r\n") << "a2" << false << "b2";
+        QTest::newRow("comment skipped") << QByteArray(";k|a|b\r\n") << ";k" << true << ";k";
+        QTest::newRow("blank before ; is a row") << QByteArray(" ;k|a|b\r\n") << " ;k" << true << "a";
+        QTest::newRow("comma starts a row") << QByteArray(",k|a|b\r\n") << ",k" << false << "b";
+        QTest::newRow("nothing trimmed") << QByteArray(" k | a | b \r\n") << " k " << false << " b ";
+        QTest::newRow("CR alone ends a line") << QByteArray("k1|a|b\rk2|c|d\nk3|e|f") << "k2" << true << "c";
+        QTest::newRow("last line without end") << QByteArray("k1|a|b\rk2|c|d\nk3|e|f") << "k3" << false << "f";
+        QTest::newRow("empty file text overrides table")
+            << QByteArray("lang_Btn_AddDev||Add\r\n") << "lang_Btn_AddDev" << true << "";
+        QTest::newRow("table serves missing key") << QByteArray("k|a|b\r\n") << "lang_Btn_AddDev" << true << "添加设备";
+        QTest::newRow("Chinese text of table row in English")
+            << QByteArray("k|a|b\r\n") << "搜索设备" << false << "Search Device";
+        QTest::newRow("unknown key comes back") << QByteArray("k|a|b\r\n") << "lang_No_Such" << true << "lang_No_Such";
+        QTest::newRow("empty string: table row with empty texts") << QByteArray("k|a|b\r\n") << "" << true << "";
+        QTest::newRow("BOM dropped, header is a comment")
+            << QByteArray("\xEF\xBB\xBF;k|a|b\r\n") << ";k" << true << ";k";
+    }
+
+    void readRules()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, lookup);
+        QFETCH(bool, chinese);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        writeBytes(langPath(dir), file);
+        CreateLangList(dir.path(), QStringLiteral("C"));
+        LangList->LangBool = chinese;
+        QCOMPARE(LangText(lookup), expected);
+        QCOMPARE(readBytes(langPath(dir)), file); // an existing file is never rewritten
+    }
+
+    void lineWithoutBarGivesEmptyEntry()
+    {
+        QTemporaryDir dir;
+        writeBytes(langPath(dir), "no bar here\r\n\r\nk|a|b\r\n");
+        CreateLangList(dir.path(), QStringLiteral("C"));
+        QCOMPARE(LangList->FileRowCount(), 2);
+        // The empty entry answers the empty string before any table row does.
+        LangList->LangBool = false;
+        QCOMPARE(LangText(QString()), QString());
+        QCOMPARE(LangText(QStringLiteral("no bar here")), QStringLiteral("no bar here"));
+    }
+
+    void gb18030File()
+    {
+        QStringEncoder gb("GB18030");
+        QVERIFY2(gb.isValid(), "GB18030 codec not available");
+        const QString content = QStringLiteral(";注释\r\nlang_Btn_SearchDev|查找设备|Find|x\r\nk2|中文|英文\r\n");
+        const QByteArray bytes = gb.encode(content);
+        QVERIFY(!gb.hasError());
+        QTemporaryDir dir;
+        writeBytes(langPath(dir), bytes);
+        CreateLangList(dir.path(), QStringLiteral("C"));
+        QCOMPARE(LangList->FileRowCount(), 2);
+        LangList->LangBool = true;
+        QCOMPARE(LangText(QStringLiteral("lang_Btn_SearchDev")), QStringLiteral("查找设备"));
+        QCOMPARE(LangText(QStringLiteral("英文")), QStringLiteral("中文"));
+        LangList->LangBool = false;
+        QCOMPARE(LangText(QStringLiteral("lang_Btn_SearchDev")), QStringLiteral("x"));
+    }
+
+    void decodeTextFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("utf-8") << QByteArray("\xE4\xB8\xAD|a") << QStringLiteral("中|a");
+        QTest::newRow("utf-8 with BOM") << QByteArray("\xEF\xBB\xBF" "a") << QStringLiteral("a");
+        QTest::newRow("gb18030") << QByteArray("\xD6\xD0\xCE\xC4") << QStringLiteral("中文");
+        QTest::newRow("gb18030 cut utf-8 lead at end") << QByteArray("ab\xD6\xD0") << QStringLiteral("ab中");
+    }
+
+    void decodeTextFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, expected);
+        QCOMPARE(DecodeTextFile(bytes), expected);
+    }
+
+    void builtInTexts_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("cn");
+        QTest::addColumn<QString>("en");
+        QTest::newRow("DevName resolves to first row")
+            << "lang_Lbl_DevName" << QStringLiteral("未知设备") << "Unknown device";
+        QTest::newRow("DevID resolves to first row") << "lang_Lbl_DevID" << QStringLiteral("设备ID：") << "Device ID:";
+        QTest::newRow("Remote is empty") << "lang_Hint_Remote" << "" << "";
+        QTest::newRow("empty string") << "" << "" << "";
+        QTest::newRow("menu offers the other language")
+            << "lang_Menu_lang" << "English(&L)" << QStringLiteral("中文(&L)");
+        QTest::newRow("blank only in Chinese")
+            << "lang_Hint_UpgradeComplete" << QStringLiteral(" 升级完成。") << "Upgrade is complete.";
+        QTest::newRow("trailing blanks") << "lang_Lbl_DevPWMIOCount" << QStringLiteral("PWM资源  ") << "PWM Count  ";
+        QTest::newRow("trailing blank EN")
+            << "lang_Hint_CanUpgrade" << QStringLiteral("处理完毕，可以开始升级...文件大小：")
+            << "Finished processing, can begin to upgrade... The file size: ";
+        QTest::newRow("full-width mark")
+            << "lang_Hint_SelectPath" << QStringLiteral("请先网页文件夹选择路径！")
+            << QStringLiteral("Please select a webpage folder path！");
+        QTest::newRow("about name") << "lang_About_SoftName" << QStringLiteral("名称：物联网核心控制器") << "Name:  Tarvex";
+        QTest::newRow("other error") << "lang_Hint_OtherErr" << QStringLiteral(" 其他错误！") << " Other Error!";
+        QTest::newRow("link is an address")
+            << "lang_Wel_Litle1Link" << "https://www.tarvex.example/products/" << "https://www.tarvex.example/products/";
+    }
+
+    void builtInTexts()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, cn);
+        QFETCH(QString, en);
+        QTemporaryDir dir;
+        CreateLangList(dir.path(), QStringLiteral("en_US")); // file written and read back
+        LangList->LangBool = true;
+        QCOMPARE(LangText(key), cn);
+        LangList->LangBool = false;
+        QCOMPARE(LangText(key), en);
+        if (!key.isEmpty()) {
+            QCOMPARE(LangList->CNLangFun(key), cn);
+            QCOMPARE(LangList->ENLangFun(key), en);
+        }
+    }
+
+    void keyOnlyLookups()
+    {
+        TKivoLangList list;
+        AddDefaultTexts(list); // no file: built-in rows only
+        list.LangBool = false;
+        QCOMPARE(list.NameLangFun(QStringLiteral("lang_log_title")), QStringLiteral("User login"));
+        list.LangBool = true;
+        QCOMPARE(list.NameLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("用户登陆"));
+        // Texts are not keys for these three.
+        QCOMPARE(list.NameLangFun(QStringLiteral("User login")), QStringLiteral("User login"));
+        QCOMPARE(list.CNLangFun(QStringLiteral("User login")), QString());
+        QCOMPARE(list.NameLangFun(QStringLiteral("lang_No_Such")), QStringLiteral("lang_No_Such"));
+        QCOMPARE(list.CNLangFun(QStringLiteral("lang_No_Such")), QString());
+        QCOMPARE(list.ENLangFun(QStringLiteral("lang_No_Such")), QString());
+        // Fixed language whatever LangBool says.
+        QCOMPARE(list.ENLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("User login"));
+        list.LangBool = false;
+        QCOMPARE(list.CNLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("用户登陆"));
+    }
+
+    void fileRowsComeFirstForKeyLookups()
+    {
+        QTemporaryDir dir;
+        writeBytes(langPath(dir), "lang_Log_Title|登录|Sign in\r\n");
+        CreateLangList(dir.path(), QStringLiteral("C"));
+        QCOMPARE(LangList->CNLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("登录"));
+        QCOMPARE(LangList->ENLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("Sign in"));
+        QCOMPARE(LangList->NameLangFun(QStringLiteral("LANG_LOG_TITLE")), QStringLiteral("Sign in"));
+    }
+
+    void localeDecidesInitialLanguage_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("chinese");
+        QTest::newRow("zh_CN") << "zh_CN" << true;
+        QTest::newRow("zh_TW") << "zh_TW" << false;
+        QTest::newRow("zh_HK") << "zh_HK" << false;
+        QTest::newRow("zh_SG") << "zh_SG" << false;
+        QTest::newRow("en_US") << "en_US" << false;
+        QTest::newRow("C") << "C" << false;
+    }
+
+    void localeDecidesInitialLanguage()
+    {
+        QFETCH(QString, locale);
+        QFETCH(bool, chinese);
+        QCOMPARE(IsChineseLocale(locale), chinese);
+        QTemporaryDir dir;
+        CreateLangList(dir.path(), locale);
+        QCOMPARE(LangList->LangBool, chinese);
+    }
+
+    void noListGivesKey()
+    {
+        FreeLangList();
+        QCOMPARE(LangText(QStringLiteral("lang_Btn_AddDev")), QStringLiteral("lang_Btn_AddDev"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLang)
+#include "tst_lang.moc"
