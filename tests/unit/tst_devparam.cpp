@@ -1,0 +1,252 @@
+#include <QtTest>
+
+#include "protocol/untDevParam.h"
+
+namespace {
+
+// A record as a device sends it, with distinct bytes in the fields the tool
+// must not touch.
+QByteArray sampleRecord()
+{
+    QByteArray b(TUDP_Dev_Param_Recd::Size, '\0');
+    for (int i = 0; i < b.size(); ++i)
+        b[i] = char(i * 7 + 3);
+    b[3] = char(0x81);                       // static, plus a bit the write drops
+    b[4] = char(0x90); b[5] = char(0x1F);    // UPNP 8080
+    b[6] = char(80); b[7] = 0;               // HTTP 80
+    const char ip[4] = {7, 0, char(168), char(192)};
+    for (int i = 0; i < 4; ++i) b[9 + i] = ip[i];
+    const char gw[4] = {1, 0, char(168), char(192)};
+    for (int i = 0; i < 4; ++i) b[13 + i] = gw[i];
+    const char mask[4] = {0, char(255), char(255), char(255)};
+    for (int i = 0; i < 4; ++i) b[17 + i] = mask[i];
+    const QByteArray name("Relay-Box");
+    for (int i = 0; i < 16; ++i) b[21 + i] = i < name.size() ? name[i] : '\0';
+    const QByteArray user("admin");
+    for (int i = 0; i < 6; ++i) b[37 + i] = i < user.size() ? user[i] : '\0';
+    const QByteArray pwd("tesvo");
+    for (int i = 0; i < 6; ++i) b[43 + i] = i < pwd.size() ? pwd[i] : '\0';
+    b[50] = char(0x39); b[51] = char(0x30);  // ID 12345
+    b[52] = 3;
+    const char mac[6] = {char(0xD8), char(0xB0), 0x4C, 0x00, 0x00, 0x01};
+    for (int i = 0; i < 6; ++i) b[53 + i] = mac[i];
+    b[256] = 8; b[257] = 8; b[258] = 2;
+    return b;
+}
+
+} // namespace
+
+class TestDevParam : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTripKeepsEveryByte();
+    void rejectsOtherLengths_data();
+    void rejectsOtherLengths();
+    void fieldOffsets();
+    void recordToFields();
+    void sixteenCharacterName();
+    void fieldsToRecord_data();
+    void fieldsToRecord();
+    void writePrefixKeepsUninterpretedBytes();
+    void failedConversionLeavesRecord_data();
+    void failedConversionLeavesRecord();
+    void checks_data();
+    void checks();
+    void loginRecordDefaults();
+};
+
+void TestDevParam::roundTripKeepsEveryByte()
+{
+    const QByteArray raw = sampleRecord();
+    const auto rec = TUDP_Dev_Param_Recd::fromBytes(raw);
+    QVERIFY(rec);
+    QCOMPARE(rec->toBytes(), raw);
+    QCOMPARE(rec->writePrefix(), raw.left(67));
+}
+
+void TestDevParam::rejectsOtherLengths_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("empty") << 0;
+    QTest::newRow("one short") << 286;
+    QTest::newRow("one long") << 288;
+    QTest::newRow("write prefix") << 67;
+}
+
+void TestDevParam::rejectsOtherLengths()
+{
+    QFETCH(int, size);
+    QVERIFY(!TUDP_Dev_Param_Recd::fromBytes(QByteArray(size, 'x')));
+}
+
+void TestDevParam::fieldOffsets()
+{
+    const auto rec = TUDP_Dev_Param_Recd::fromBytes(sampleRecord());
+    QVERIFY(rec);
+    QCOMPARE(rec->ucFlags, quint8(0x81));
+    QCOMPARE(Buf2ToUInt(rec->usLocationURLPort), quint16(8080));
+    QCOMPARE(rec->httpPort(), quint16(80));
+    QCOMPARE(rec->deviceId(), quint16(12345));
+    QCOMPARE(rec->ucIdType, quint8(3));
+    QCOMPARE(IPToStrRev(rec->ulStaticIP), QStringLiteral("192.168.0.7"));
+    QCOMPARE(MACToStr(rec->ucUserMAC), QStringLiteral("D8 B0 4C 00 00 01 "));
+    QCOMPARE(rec->countsText(), QStringLiteral("8 / 8 / 2"));
+    QCOMPARE(rec->ucReserved[0], quint8(59 * 7 + 3));
+    QCOMPARE(rec->usFlag, quint8(286 * 7 + 3));
+}
+
+void TestDevParam::recordToFields()
+{
+    const auto rec = TUDP_Dev_Param_Recd::fromBytes(sampleRecord());
+    const TBasicFields f = RecordToBasicFields(*rec);
+    QCOMPARE(f.UPNP, QStringLiteral("8080"));
+    QCOMPARE(f.Http, QStringLiteral("80"));
+    QCOMPARE(f.DevID, QStringLiteral("12345"));
+    QCOMPARE(f.DevType, QStringLiteral("3"));
+    QCOMPARE(f.User, QStringLiteral("admin"));
+    QCOMPARE(f.PSD, QStringLiteral("tesvo"));
+    QCOMPARE(f.DevName, QStringLiteral("Relay-Box"));
+    QCOMPARE(f.MAC, QStringLiteral("D8 B0 4C 00 00 01"));
+    QCOMPARE(f.IPType, 1);
+    QCOMPARE(f.StaticIP, QStringLiteral("192.168.0.7"));
+    QCOMPARE(f.Gateway, QStringLiteral("192.168.0.1"));
+    QCOMPARE(f.Mask, QStringLiteral("255.255.255.0"));
+}
+
+void TestDevParam::sixteenCharacterName()
+{
+    auto rec = *TUDP_Dev_Param_Recd::fromBytes(sampleRecord());
+    StrToFixedBuf(rec.ucModName, QStringLiteral("ABCDEFGHIJKLMNOPQ"));
+    QCOMPARE(rec.modName(), QStringLiteral("ABCDEFGHIJKLMNOP"));
+    QCOMPARE(RecordToBasicFields(rec).DevName.size(), 16);
+}
+
+void TestDevParam::fieldsToRecord_data()
+{
+    QTest::addColumn<int>("ipType");
+    QTest::addColumn<int>("flags");
+    QTest::newRow("dhcp") << 0 << 0x00;
+    QTest::newRow("static") << 1 << 0x80;
+    QTest::newRow("later item") << 2 << 0x80;
+}
+
+void TestDevParam::fieldsToRecord()
+{
+    QFETCH(int, ipType);
+    QFETCH(int, flags);
+    auto rec = *TUDP_Dev_Param_Recd::fromBytes(sampleRecord());
+    TBasicFields f = RecordToBasicFields(rec);
+    f.IPType = ipType;
+    f.UPNP = QStringLiteral(" 80 81");      // blanks are removed from numbers
+    f.Http = QStringLiteral("8080");
+    f.DevID = QStringLiteral("65535");
+    f.DevType = QStringLiteral("260");      // cut to 8 bits
+    f.User = QStringLiteral("a b");         // keeps its blank
+    f.PSD = QStringLiteral("secret7");      // cut to six
+    f.DevName = QStringLiteral("Hall");
+    f.MAC = QStringLiteral("D8 B0 4C 00 00 02");
+    f.StaticIP = QStringLiteral("10.0.0.1");
+    f.Gateway = QStringLiteral("10.0.0.254");
+    f.Mask = QStringLiteral("255.0.0.0");
+    BasicFieldsToRecord(f, rec);
+    QCOMPARE(rec.ucFlags, quint8(flags));
+    QCOMPARE(rec.usLocationURLPort, (TBuf2{0x91, 0x1F}));
+    QCOMPARE(rec.usHTTPServerPort, (TBuf2{0x90, 0x1F}));
+    QCOMPARE(rec.uiId, (TBuf2{0xFF, 0xFF}));
+    QCOMPARE(rec.ucIdType, quint8(4));
+    QCOMPARE(rec.username, (TBuf6{'a', ' ', 'b', 0, 0, 0}));
+    QCOMPARE(rec.Password, (TBuf6{'s', 'e', 'c', 'r', 'e', 't'}));
+    QCOMPARE(UntilFirstZero(rec.modName()), QStringLiteral("Hall"));
+    QCOMPARE(rec.ulStaticIP, (TBuf4{0x01, 0x00, 0x00, 0x0A}));
+    QCOMPARE(rec.ulGatewayIP, (TBuf4{0xFE, 0x00, 0x00, 0x0A}));
+    QCOMPARE(rec.ulSubnetMask, (TBuf4{0x00, 0x00, 0x00, 0xFF}));
+    QCOMPARE(rec.ucUserMAC, (TBuf6{0xD8, 0xB0, 0x4C, 0, 0, 2}));
+}
+
+void TestDevParam::writePrefixKeepsUninterpretedBytes()
+{
+    const QByteArray raw = sampleRecord();
+    auto rec = *TUDP_Dev_Param_Recd::fromBytes(raw);
+    BasicFieldsToRecord(RecordToBasicFields(rec), rec);
+    const QByteArray prefix = rec.writePrefix();
+    QCOMPARE(prefix.size(), 67);
+    for (int offset : {0, 1, 2, 8, 49, 59, 60, 61, 62, 63, 64, 65, 66})
+        QCOMPARE(prefix.at(offset), raw.at(offset));
+    QCOMPARE(quint8(prefix.at(3)), quint8(0x80));   // 0x81 comes back as 0x80
+    // Beyond the prefix nothing changed either.
+    QCOMPARE(rec.toBytes().mid(67), raw.mid(67));
+}
+
+void TestDevParam::failedConversionLeavesRecord_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("empty gateway") << "Gateway" << "";
+    QTest::newRow("colon mac") << "MAC" << "D8:B0:4C:00:00:01";
+    QTest::newRow("short mask") << "Mask" << "255.255.0";
+    QTest::newRow("letters in id") << "DevID" << "12a";
+}
+
+void TestDevParam::failedConversionLeavesRecord()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    const QByteArray raw = sampleRecord();
+    auto rec = *TUDP_Dev_Param_Recd::fromBytes(raw);
+    TBasicFields f = RecordToBasicFields(rec);
+    f.DevName = QStringLiteral("Changed");
+    f.IPType = 0;
+    if (field == "Gateway") f.Gateway = value;
+    if (field == "MAC") f.MAC = value;
+    if (field == "Mask") f.Mask = value;
+    if (field == "DevID") f.DevID = value;
+    QVERIFY_THROWS_EXCEPTION(EConvertError, BasicFieldsToRecord(f, rec));
+    QCOMPARE(rec.toBytes(), raw);
+}
+
+void TestDevParam::checks_data()
+{
+    QTest::addColumn<QString>("upnp");
+    QTest::addColumn<QString>("http");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("equal") << "80" << "80" << "1" << "lang_Hint_BasicEqualPort";
+    QTest::newRow("texts differ") << "80" << "080" << "1" << "";
+    QTest::newRow("upnp max") << "65535" << "80" << "1" << "";
+    QTest::newRow("upnp over") << "65536" << "80" << "1" << "lang_Hint_BasicUPNPOver";
+    QTest::newRow("equal before over") << "70000" << "70000" << "1" << "lang_Hint_BasicEqualPort";
+    QTest::newRow("http over") << "80" << "65536" << "1" << "lang_Hint_BasicHttpOver";
+    QTest::newRow("id over") << "80" << "81" << "65536" << "lang_Hint_BasicDevIDOver";
+    QTest::newRow("blanks removed") << "8 0" << "80" << "1" << "lang_Hint_BasicEqualPort";
+}
+
+void TestDevParam::checks()
+{
+    QFETCH(QString, upnp);
+    QFETCH(QString, http);
+    QFETCH(QString, id);
+    QFETCH(QString, key);
+    TBasicFields f;
+    f.UPNP = upnp;
+    f.Http = http;
+    f.DevID = id;
+    QCOMPARE(CheckBasicFields(f), key);
+}
+
+void TestDevParam::loginRecordDefaults()
+{
+    const TLog_Rec log = TLog_Rec::withCredentials(QStringLiteral("admin"), QStringLiteral("tesvo"));
+    QVERIFY(!log.IsLog);
+    QCOMPARE(log.UsrName, (TBuf6{'a', 'd', 'm', 'i', 'n', 0}));
+    QCOMPARE(log.Password, (TBuf6{'t', 'e', 's', 'v', 'o', 0}));
+    TBasicFields empty;
+    empty.UPNP = QStringLiteral("80");
+    empty.Http = QStringLiteral("81");
+    // An empty ID is not a number: the write stops without a message.
+    QVERIFY_THROWS_EXCEPTION(EConvertError, CheckBasicFields(empty));
+}
+
+QTEST_GUILESS_MAIN(TestDevParam)
+#include "tst_devparam.moc"
