@@ -1,0 +1,448 @@
+#include <QtTest>
+
+#include "webup/untMakeFileList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+void writeFile(const QString &root, const QString &rel, const QByteArray &data)
+{
+    const QString path = root + QLatin1Char('/') + rel;
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(data), data.size());
+}
+
+QByteArray filled(qsizetype n, char seed)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    for (qsizetype i = 0; i < n; ++i)
+        b[i] = char(seed + i * 7);
+    return b;
+}
+
+quint32 le32(const QByteArray &image, qsizetype at)
+{
+    return quint32(quint8(image[at])) | quint32(quint8(image[at + 1])) << 8
+         | quint32(quint8(image[at + 2])) << 16 | quint32(quint8(image[at + 3])) << 24;
+}
+
+TStruct entryOf(const QByteArray &image, int i)
+{
+    const auto e = ReadStruct(image, image.size() - 16 * (i + 1));
+    return e.value_or(TStruct{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF});
+}
+
+// Checks everything the device relies on: header, chain, names, data, padding.
+void checkImage(const TWebImageResult &r, const QStringList &names, const QList<QByteArray> &data)
+{
+    QVERIFY(r.Ok());
+    QCOMPARE(r.StatusKey, QStringLiteral("lang_Hint_CanUpgrade"));
+    const QByteArray &img = r.WebImage;
+    const int n = names.size();
+    QCOMPARE(r.WebImageSize, img.size());
+    QVERIFY(img.size() <= WebImageMaxSize);
+    QCOMPARE(img.size() % 4, 0);
+    QCOMPARE(r.Files.size(), n);
+
+    qsizetype offset = 4;
+    quint32 next = le32(img, 0);
+    QCOMPARE(next, WebImageBase + quint32(img.size()) - 16);
+    for (int i = 0; i < n; ++i) {
+        const qsizetype at = img.size() - 16 * (i + 1);
+        QCOMPARE(next, WebImageBase + quint32(at));
+        const TStruct e = entryOf(img, i);
+        QCOMPARE(r.Files[i].Struct, e);
+        QCOMPARE(r.Files[i].WriteFileName, names[i]);
+        QCOMPARE(e.FileAddr, WebImageBase + quint32(offset));
+        const QByteArray stored = names[i].toLatin1() + '\0';
+        QCOMPARE(img.mid(offset, stored.size()), stored);
+        offset += stored.size();
+        QCOMPARE(e.DataAddr, WebImageBase + quint32(offset));
+        QCOMPARE(e.DataSize, quint32(data[i].size()));
+        QCOMPARE(img.mid(offset, data[i].size()), data[i]);
+        offset += data[i].size();
+        next = e.LastAddr;
+    }
+    QCOMPARE(next, 0u);
+    const qsizetype dirStart = img.size() - 16 * n;
+    QVERIFY(dirStart - offset >= 1 && dirStart - offset <= 4);
+    QCOMPARE(img.mid(offset, dirStart - offset), QByteArray(dirStart - offset, '\0'));
+}
+
+} // namespace
+
+class TestWebImage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void singleFile();
+    void twoFiles();
+    void padding_data();
+    void padding();
+    void sizeLimit_data();
+    void sizeLimit();
+    void subfolders();
+    void emptyFiles();
+    void latin1Name();
+    void failures_data();
+    void failures();
+    void linkToFolderNotFollowed();
+    void linkToFileRead();
+    void fileChangesAfterWalk_data();
+    void fileChangesAfterWalk();
+    void progress();
+    void structBytesAndBounds();
+    void makeFileList_data();
+    void makeFileList();
+    void makeFileListPath();
+    void folderSize();
+};
+
+void TestWebImage::singleFile()
+{
+    QTemporaryDir dir;
+    const QByteArray data = filled(100, 'a');
+    writeFile(dir.path(), "index.html", data);
+
+    const TWebImageResult r = MakeWebImage(dir.path());
+    QVERIFY(r.Ok());
+    const QByteArray &img = r.WebImage;
+    QCOMPARE(img.size(), 136);
+    // 86016 + 120 = 0x15078, little-endian.
+    QCOMPARE(img.left(4), QByteArray::fromHex("78500100"));
+    QCOMPARE(img.mid(4, 12), QByteArray("/index.html", 12));
+    QCOMPARE(img.mid(16, 100), data);
+    QCOMPARE(img.mid(116, 4), QByteArray(4, '\0'));
+    QCOMPARE(img.mid(120, 16), QByteArray::fromHex("00000000" "04500100" "10500100" "64000000"));
+    QCOMPARE(entryOf(img, 0), (TStruct{0, WebImageBase + 4, WebImageBase + 16, 100}));
+    checkImage(r, {"/index.html"}, {data});
+}
+
+void TestWebImage::twoFiles()
+{
+    QTemporaryDir dir;
+    writeFile(dir.path(), "a", "AAA");
+    writeFile(dir.path(), "b", "BBBBB");
+
+    const TWebImageResult r = MakeWebImage(dir.path());
+    QVERIFY(r.Ok());
+    QCOMPARE(r.WebImage.size(), 52);
+    QCOMPARE(le32(r.WebImage, 0), WebImageBase + 36);
+    QCOMPARE(entryOf(r.WebImage, 0), (TStruct{WebImageBase + 20, WebImageBase + 4, WebImageBase + 7, 3}));
+    QCOMPARE(entryOf(r.WebImage, 1), (TStruct{0, WebImageBase + 10, WebImageBase + 13, 5}));
+    checkImage(r, {"/a", "/b"}, {"AAA", "BBBBB"});
+}
+
+void TestWebImage::padding_data()
+{
+    QTest::addColumn<int>("dataSize");
+    QTest::addColumn<int>("padding");
+    // One file "/a": E = 4 + 3 + T.
+    QTest::newRow("E=7") << 0 << 1;
+    QTest::newRow("E=8 multiple of 4") << 1 << 4;
+    QTest::newRow("E=9") << 2 << 3;
+    QTest::newRow("E=10") << 3 << 2;
+    QTest::newRow("E=12 multiple of 4") << 5 << 4;
+}
+
+void TestWebImage::padding()
+{
+    QFETCH(int, dataSize);
+    QFETCH(int, padding);
+    QTemporaryDir dir;
+    const QByteArray data(dataSize, '\xFF');
+    writeFile(dir.path(), "a", data);
+
+    const TWebImageResult r = MakeWebImage(dir.path());
+    checkImage(r, {"/a"}, {data});
+    const int E = 4 + 3 + dataSize;
+    QCOMPARE(r.WebImage.size(), E + padding + 16);
+    QCOMPARE(r.WebImage.mid(E, padding), QByteArray(padding, '\0'));
+}
+
+void TestWebImage::sizeLimit_data()
+{
+    QTest::addColumn<QList<int>>("sizes");
+    QTest::addColumn<qint64>("imageSize");
+    QTest::addColumn<bool>("accepted");
+    // One file "/a": image = D + 16, so T = 133096 gives E = 133103, D = 133104.
+    QTest::newRow("exactly the limit") << QList<int>{133096} << qint64(133120) << true;
+    // One more byte makes E a multiple of 4: the next size is 133124.
+    QTest::newRow("one byte more") << QList<int>{133097} << qint64(133124) << false;
+    // Three files "/a" "/b" "/c": S = 9, E = 13 + T, image = D + 48.
+    QTest::newRow("three files at the limit") << QList<int>{40000, 50000, 43058} << qint64(133120) << true;
+    QTest::newRow("three files over") << QList<int>{40000, 50000, 43059} << qint64(133124) << false;
+    QTest::newRow("far over") << QList<int>{200000} << qint64(200024) << false;
+}
+
+void TestWebImage::sizeLimit()
+{
+    QFETCH(QList<int>, sizes);
+    QFETCH(qint64, imageSize);
+    QFETCH(bool, accepted);
+    QTemporaryDir dir;
+    QStringList names;
+    QList<QByteArray> data;
+    for (int i = 0; i < sizes.size(); ++i) {
+        names << QStringLiteral("/") + QChar('a' + i);
+        data << filled(sizes[i], char('0' + i));
+        writeFile(dir.path(), names.last().mid(1), data.last());
+    }
+
+    const TWebImageResult r = MakeWebImage(dir.path());
+    QCOMPARE(r.WebImageSize, imageSize);
+    if (accepted) {
+        checkImage(r, names, data);
+    } else {
+        QCOMPARE(r.Status, TWebImageStatus::OverSize);
+        QCOMPARE(r.StatusKey, QStringLiteral("lang_Hint_OverSize"));
+        QVERIFY(r.WebImage.isEmpty());
+    }
+}
+
+void TestWebImage::subfolders()
+{
+    QTemporaryDir dir;
+    writeFile(dir.path(), "index.html", "<html>");
+    writeFile(dir.path(), "img/logo.gif", "GIF89a");
+    writeFile(dir.path(), "img/sub/x.js", "js");
+    writeFile(dir.path(), "z.txt", "zz");
+    writeFile(dir.path(), ".hidden/h", "h");
+
+    // Byte order of names within each folder, a folder's files in its place.
+    const TWebImageResult r = MakeWebImage(dir.path() + "/");
+    checkImage(r, {"/.hidden/h", "/img/logo.gif", "/img/sub/x.js", "/index.html", "/z.txt"},
+               {"h", "GIF89a", "js", "<html>", "zz"});
+    QCOMPARE(r.Files[2].RealFileName, dir.path() + "/img/sub/x.js");
+}
+
+void TestWebImage::emptyFiles()
+{
+    QTemporaryDir dir;
+    writeFile(dir.path(), "a", "");
+    writeFile(dir.path(), "b", "123");
+    writeFile(dir.path(), "c", "");
+
+    const TWebImageResult r = MakeWebImage(dir.path());
+    checkImage(r, {"/a", "/b", "/c"}, {"", "123", ""});
+    QCOMPARE(r.Files[0].Struct.DataSize, 0u);
+    QCOMPARE(r.Files[0].Struct.DataAddr, r.Files[1].Struct.FileAddr);
+    // E = 4 + 9 + 3 = 16: the last empty file's data address is where the padding starts.
+    QCOMPARE(r.Files[2].Struct.DataAddr, WebImageBase + 16);
+    QCOMPARE(r.WebImage.size(), 20 + 48);
+}
+
+void TestWebImage::latin1Name()
+{
+    QTemporaryDir dir;
+    writeFile(dir.path(), QStringLiteral("caf\u00e9.html"), "x");
+
+    const TWebImageResult r = MakeWebImage(dir.path());
+    checkImage(r, {QStringLiteral("/caf\u00e9.html")}, {"x"});
+    QCOMPARE(r.WebImage.mid(4, 11), QByteArray("/caf\xe9.html", 11)); // one byte per character
+}
+
+void TestWebImage::failures_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<TWebImageStatus>("status");
+    QTest::addColumn<QString>("named"); // relative to the folder; "." is the folder itself
+
+    QTest::newRow("empty folder") << "" << TWebImageStatus::EmptyFolder << ".";
+    QTest::newRow("only empty subfolders") << "dirs" << TWebImageStatus::EmptyFolder << ".";
+    QTest::newRow("missing folder") << "missing" << TWebImageStatus::NoFolder << ".";
+    QTest::newRow("name outside Latin-1") << "cjk" << TWebImageStatus::BadName << QStringLiteral("sub/网页.html");
+    QTest::newRow("dangling link") << "dangling" << TWebImageStatus::Unreadable << "b.html";
+}
+
+void TestWebImage::failures()
+{
+    QFETCH(QString, setup);
+    QFETCH(TWebImageStatus, status);
+    QFETCH(QString, named);
+    QTemporaryDir tmp;
+    QString folder = tmp.path() + "/web";
+    QVERIFY(QDir().mkpath(folder));
+    if (setup == "dirs") {
+        QVERIFY(QDir().mkpath(folder + "/x/y"));
+    } else if (setup == "missing") {
+        folder = tmp.path() + "/nothing";
+    } else if (setup == "cjk") {
+        writeFile(folder, "a.html", "a");
+        writeFile(folder, QStringLiteral("sub/网页.html"), "b");
+    } else if (setup == "dangling") {
+        writeFile(folder, "a.html", "a");
+        QVERIFY(QFile::link(tmp.path() + "/gone.html", folder + "/b.html"));
+        writeFile(folder, "c.html", "c");
+    }
+
+    const TWebImageResult r = MakeWebImage(folder);
+    QCOMPARE(r.Status, status);
+    QVERIFY(!r.Ok());
+    QVERIFY(r.StatusKey.isEmpty());
+    QVERIFY(r.WebImage.isEmpty());
+    QCOMPARE(r.WebImageSize, 0);
+    QVERIFY(r.Files.isEmpty());
+    const QString expected = named == "." ? folder : folder + "/" + named;
+    QCOMPARE(r.FileName, expected);
+    QVERIFY(WebImageFailureText(r, false).contains(expected));
+    QVERIFY(WebImageFailureText(r, true).contains(expected));
+}
+
+void TestWebImage::linkToFolderNotFollowed()
+{
+    QTemporaryDir dir;
+    writeFile(dir.path(), "index.html", "i");
+    writeFile(dir.path(), "sub/s.html", "s");
+    QVERIFY(QFile::link(dir.path(), dir.path() + "/loop"));
+    QVERIFY(QFile::link(dir.path() + "/sub", dir.path() + "/sub/back"));
+
+    const TWebImageResult r = MakeWebImage(dir.path());
+    checkImage(r, {"/index.html", "/sub/s.html"}, {"i", "s"});
+    QCOMPARE(MakeFileList(dir.path(), ".*").size(), 2);
+    QCOMPARE(FolderSize(dir.path()), 2u);
+}
+
+void TestWebImage::linkToFileRead()
+{
+    QTemporaryDir tmp;
+    writeFile(tmp.path(), "outside.txt", "linked content");
+    writeFile(tmp.path(), "web/a.html", "a");
+    QVERIFY(QFile::link(tmp.path() + "/outside.txt", tmp.path() + "/web/l.html"));
+
+    const TWebImageResult r = MakeWebImage(tmp.path() + "/web");
+    checkImage(r, {"/a.html", "/l.html"}, {"a", "linked content"});
+}
+
+void TestWebImage::fileChangesAfterWalk_data()
+{
+    QTest::addColumn<int>("newSize");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("grows") << 1000 << true;
+    QTest::newRow("shrinks") << 2 << true;
+    QTest::newRow("empties") << 0 << true;
+    QTest::newRow("grows past the limit") << 140000 << false;
+}
+
+void TestWebImage::fileChangesAfterWalk()
+{
+    QFETCH(int, newSize);
+    QFETCH(bool, accepted);
+    QTemporaryDir dir;
+    writeFile(dir.path(), "a.html", filled(100, 'a'));
+    writeFile(dir.path(), "b.html", filled(50, 'b'));
+    const QByteArray changed = filled(newSize, 'c');
+
+    // The walk is over when the window is told to show "initializing";
+    // change the file in that very moment.
+    const TWebImageResult r = MakeWebImage(dir.path(), [&](const QString &key) {
+        if (key == "lang_Hint_Initializing")
+            writeFile(dir.path(), "a.html", changed);
+    });
+    if (accepted) {
+        checkImage(r, {"/a.html", "/b.html"}, {changed, filled(50, 'b')});
+    } else {
+        QCOMPARE(r.Status, TWebImageStatus::OverSize);
+        QVERIFY(r.WebImage.isEmpty());
+        QVERIFY(r.WebImageSize > WebImageMaxSize);
+    }
+}
+
+void TestWebImage::progress()
+{
+    QTemporaryDir dir;
+    writeFile(dir.path(), "a", "1");
+    writeFile(dir.path(), "s/b", "2");
+    writeFile(dir.path(), "s/t/c", "3");
+
+    QStringList keys;
+    const TWebImageResult r = MakeWebImage(dir.path(), [&](const QString &key) { keys << key; });
+    QVERIFY(r.Ok());
+    // Six entries: a, s, s/b, s/t, s/t/c, then the walk is done.
+    QCOMPARE(keys.size(), 6);
+    QCOMPARE(keys.count("lang_Hint_SearchingFile"), 5);
+    QCOMPARE(keys.last(), QStringLiteral("lang_Hint_Initializing"));
+
+    int walked = 0;
+    QCOMPARE(MakeFileList(dir.path(), ".*", [&] { ++walked; }).size(), 3);
+    QCOMPARE(walked, 5);
+}
+
+void TestWebImage::structBytesAndBounds()
+{
+    QByteArray buf(20, '\0');
+    QVERIFY(WriteStruct(buf, 4, TStruct{0x01020304, 0x0A0B0C0D, 0xFFFFFFFE, 7}));
+    QCOMPARE(buf.mid(4, 16), QByteArray::fromHex("04030201" "0D0C0B0A" "FEFFFFFF" "07000000"));
+    QCOMPARE(ReadStruct(buf, 4), std::optional<TStruct>(TStruct{0x01020304, 0x0A0B0C0D, 0xFFFFFFFE, 7}));
+    QVERIFY(!ReadStruct(buf, 5).has_value());
+    QVERIFY(!ReadStruct(buf, -1).has_value());
+    QVERIFY(!ReadStruct(QByteArrayView(), 0).has_value());
+    const QByteArray before = buf;
+    QVERIFY(!WriteStruct(buf, 5, TStruct{1, 2, 3, 4}));
+    QVERIFY(!WriteStruct(buf, -1, TStruct{1, 2, 3, 4}));
+    QCOMPARE(buf, before);
+}
+
+void TestWebImage::makeFileList_data()
+{
+    QTest::addColumn<QString>("ext");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList all = {".htaccess", "A.HTML", "b.html", "c.htm", "d", "e.tar.html", "f.",
+                             "s/g.Html", "s/h.css"};
+    QTest::newRow("all") << ".*" << all;
+    QTest::newRow("html ignoring case") << ".html" << QStringList{"A.HTML", "b.html", "e.tar.html", "s/g.Html"};
+    QTest::newRow("upper-case filter") << ".HTM" << QStringList{"c.htm"};
+    QTest::newRow("dot file is its own extension") << ".htaccess" << QStringList{".htaccess"};
+    QTest::newRow("trailing dot") << "." << QStringList{"f."};
+    QTest::newRow("no extension") << "" << QStringList{"d"};
+    QTest::newRow("last dot only") << ".tar" << QStringList{};
+}
+
+void TestWebImage::makeFileList()
+{
+    QFETCH(QString, ext);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    for (const char *name : {"b.html", "A.HTML", "c.htm", "d", "e.tar.html", ".htaccess", "f.", "s/h.css", "s/g.Html"})
+        writeFile(dir.path(), name, "x");
+
+    QStringList want;
+    for (const QString &e : expected)
+        want << dir.path() + "/" + e;
+    QCOMPARE(MakeFileList(dir.path(), ext), want);
+}
+
+void TestWebImage::makeFileListPath()
+{
+    QTemporaryDir dir;
+    writeFile(dir.path(), "a.html", "x");
+    const QStringList want = {dir.path() + "/a.html"};
+    QCOMPARE(MakeFileList(dir.path(), ".*"), want);
+    QCOMPARE(MakeFileList(dir.path() + "/", ".*"), want);
+    QCOMPARE(MakeFileList(" \t" + dir.path() + " \n\r", ".*"), want);
+    QVERIFY(MakeFileList(dir.path() + "/missing", ".*").isEmpty());
+    QVERIFY(MakeFileList(dir.path() + "/a.html", ".*").isEmpty()); // a file, not a folder
+    QVERIFY(MakeFileList("  ", ".*").isEmpty()); // never the root
+    QCOMPARE(MakeWebImage(" ").Status, TWebImageStatus::NoFolder);
+}
+
+void TestWebImage::folderSize()
+{
+    QTemporaryDir dir;
+    writeFile(dir.path(), "a", filled(1000, 'a'));
+    writeFile(dir.path(), ".b", filled(24, 'b'));
+    writeFile(dir.path(), "s/t/c", filled(70000, 'c'));
+    QVERIFY(QDir().mkpath(dir.path() + "/empty"));
+    QCOMPARE(FolderSize(dir.path()), 71024u);
+    QCOMPARE(FolderSize(dir.path() + "/s"), 70000u);
+    QCOMPARE(FolderSize(dir.path() + "/missing"), 0u);
+}
+
+QTEST_GUILESS_MAIN(TestWebImage)
+#include "tst_webimage.moc"
