@@ -1,0 +1,140 @@
+#pragma once
+// The settings file: a small INI engine that reads or rewrites the file on
+// every call (two running instances see each other's writes), and the
+// program's settings kept in it: language, welcome screen, I/O port,
+// default credentials and the saved device list.
+
+#include "protocol/untChangeFormat.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One key to write.
+struct TIniValue
+{
+    QString Section;
+    QString Ident;
+    QString Value;
+};
+
+// One parsed copy of a settings file. Section and key names match without
+// regard to letter case; values are trimmed; the first section and the first
+// key of a name win. Lines it does not understand are kept as they are.
+class TIniText
+{
+public:
+    static TIniText FromBytes(const QByteArray &bytes);
+    QByteArray ToBytes() const; // UTF-8 without byte-order mark, CR LF
+
+    QString ReadString(const QString &Section, const QString &Ident, const QString &Default) const;
+    int ReadInteger(const QString &Section, const QString &Ident, int Default) const;
+    bool ReadBool(const QString &Section, const QString &Ident, bool Default) const;
+    bool ValueExists(const QString &Section, const QString &Ident) const;
+    bool SectionExists(const QString &Section) const;
+    QStringList ReadSection(const QString &Section) const; // key names, file order
+
+    // Replaces the key's line in place, or appends the key at the end of its
+    // section, or appends the section at the end. Line breaks inside Value
+    // become blanks so that a value never turns into lines of its own.
+    void WriteString(const QString &Section, const QString &Ident, const QString &Value);
+
+    const QStringList &Lines() const { return FLines; }
+
+private:
+    struct TBlock
+    {
+        int Header = -1; // line of "[name]"
+        int End = -1;    // first line after the section
+    };
+    TBlock FindSection(const QString &Section) const;
+    int FindKey(const TBlock &block, const QString &Ident, QString *value) const;
+
+    QStringList FLines;
+};
+
+class TIniFile
+{
+public:
+    explicit TIniFile(const QString &FileName) : FFileName(FileName) {}
+    const QString &FileName() const { return FFileName; }
+
+    // Reads the file as it is now; a missing or unreadable file reads empty.
+    TIniText Load() const;
+
+    QString ReadString(const QString &Section, const QString &Ident, const QString &Default) const;
+    int ReadInteger(const QString &Section, const QString &Ident, int Default) const;
+    bool ReadBool(const QString &Section, const QString &Ident, bool Default) const;
+    bool SectionExists(const QString &Section) const;
+    QStringList ReadSection(const QString &Section) const;
+
+    // Each write reads the file, changes it and replaces it whole; false when
+    // the file could not be read back or written. The old file stays intact
+    // on failure.
+    bool WriteString(const QString &Section, const QString &Ident, const QString &Value);
+    bool WriteInteger(const QString &Section, const QString &Ident, int Value);
+    bool WriteBool(const QString &Section, const QString &Ident, bool Value);
+    // Several keys, applied in order, in one rewrite: all of them or none.
+    bool WriteValues(const QList<TIniValue> &Values);
+
+private:
+    QString FFileName;
+};
+
+// Integer text of the settings file: decimal with optional sign, or
+// hexadecimal after "0x" or "$"; the value must fit 32 bits signed.
+bool IniStrToInt(const QString &text, int *value);
+
+// --- program settings --------------------------------------------------------
+
+extern const char *const SettingsFileName; // "program.ini"
+
+// The settings object, open from OpenSettings to CloseSettings.
+extern TIniFile *SettingsIni;
+extern bool WelcomScreen;
+extern int GPIOPort;
+
+// Credentials of the search's parameter reads and of new tiles; read by
+// OpenSettings, never written.
+QString DefaultUserName();
+QString DefaultPassword();
+
+// Opens Folder/program.ini and reads the System keys: Language into
+// LangList->LangBool (when a list exists), WelcomScreen, GPIOPort and the
+// default credentials. A missing file gives the defaults and is not created.
+void OpenSettings(const QString &Folder);
+bool SaveLanguage();
+bool SaveWelcomScreen();
+// Writes GPIOPort and releases the settings object, also when the write fails.
+bool CloseSettings();
+
+// One saved device tile.
+struct TDevListEntry
+{
+    bool IsRemote = false;
+    QString IP = QStringLiteral("192.168.0.66");
+    QString Name;
+    TBuf6 MAC{};
+    // The stored text was not the all-zero text and was converted: only then
+    // does the tile take the MAC (a zero MAC keeps the tile's own caption).
+    bool MACRead = false;
+};
+
+struct TDevListData
+{
+    QList<TDevListEntry> Entries;
+    // Set when a bad MAC stopped loading; the last entry is then the one with
+    // the bad MAC, without it, and the entries stored after it are not read.
+    QString Error;
+};
+
+// Entries beyond this are not read: a mistyped Count must not stall the start.
+constexpr int MaxDevListCount = 1000;
+
+TDevListData ReadDevList(const TIniText &ini);
+TDevListData ReadDevList(const TIniFile &ini);
+bool WriteDevList(TIniFile &ini, const QList<TDevListEntry> &Entries);
+// The same on the open settings object; nothing / false when none is open.
+TDevListData ReadDevList();
+bool WriteDevList(const QList<TDevListEntry> &Entries);

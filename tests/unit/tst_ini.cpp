@@ -1,0 +1,412 @@
+#include <QtTest>
+
+#include <QStringEncoder>
+
+#include "lang/untLang.h"
+#include "shell/untIni.h"
+
+namespace {
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+QString iniPath(const QTemporaryDir &dir)
+{
+    return dir.filePath(QStringLiteral("program.ini"));
+}
+
+TDevListEntry entry(bool remote, const QString &ip, const QString &name, TBuf6 mac, bool macRead)
+{
+    TDevListEntry e;
+    e.IsRemote = remote;
+    e.IP = ip;
+    e.Name = name;
+    e.MAC = mac;
+    e.MACRead = macRead;
+    return e;
+}
+
+void compareEntry(const TDevListEntry &got, const TDevListEntry &want)
+{
+    QCOMPARE(got.IsRemote, want.IsRemote);
+    QCOMPARE(got.IP, want.IP);
+    QCOMPARE(got.Name, want.Name);
+    QCOMPARE(got.MAC, want.MAC);
+    QCOMPARE(got.MACRead, want.MACRead);
+}
+
+} // namespace
+
+class TestIni : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        // A language list that starts in English, as from a non-Chinese locale.
+        QVERIFY(langDir.isValid());
+        CreateLangList(langDir.path(), QStringLiteral("C"));
+        QVERIFY(!LangList->LangBool);
+    }
+
+    void cleanup()
+    {
+        CloseSettings();
+        FreeLangList();
+        WelcomScreen = true;
+        GPIOPort = 8899;
+    }
+
+    void readInteger_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("decimal") << "8080" << 8080;
+        QTest::newRow("blanks around") << "  8080  " << 8080;
+        QTest::newRow("0x hex") << "0x1F90" << 8080;
+        QTest::newRow("0X lower digits") << "0X1f90" << 8080;
+        QTest::newRow("$ hex") << "$1F90" << 8080;
+        QTest::newRow("negative") << "-5" << -5;
+        QTest::newRow("negative hex") << "-$10" << -16;
+        QTest::newRow("largest") << "2147483647" << 2147483647;
+        QTest::newRow("too large") << "2147483648" << -7;
+        QTest::newRow("hex too large") << "$80000000" << -7;
+        QTest::newRow("letters") << "abc" << -7;
+        QTest::newRow("trailing letters") << "12abc" << -7;
+        QTest::newRow("inner blank") << "80 80" << -7;
+        QTest::newRow("prefix only") << "0x" << -7;
+        QTest::newRow("dollar only") << "$" << -7;
+        QTest::newRow("hex without prefix") << "1F90" << -7;
+        QTest::newRow("empty") << "" << -7;
+    }
+
+    void readInteger()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, expected);
+        QTemporaryDir dir;
+        writeBytes(iniPath(dir), "[S]\r\nK=" + text.toUtf8() + "\r\n");
+        TIniFile ini(iniPath(dir));
+        QCOMPARE(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("K"), -7), expected);
+    }
+
+    void readBool_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("byDefaultFalse");
+        QTest::addColumn<bool>("byDefaultTrue");
+        QTest::newRow("1") << "1" << true << true;
+        QTest::newRow("0") << "0" << false << false;
+        QTest::newRow("any non-zero") << "-2" << true << true;
+        QTest::newRow("hex zero") << "$0" << false << false;
+        QTest::newRow("not an integer") << "abc" << false << true;
+        QTest::newRow("word true") << "true" << false << true;
+    }
+
+    void readBool()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, byDefaultFalse);
+        QFETCH(bool, byDefaultTrue);
+        QTemporaryDir dir;
+        writeBytes(iniPath(dir), "[S]\r\nK=" + text.toUtf8() + "\r\n");
+        TIniFile ini(iniPath(dir));
+        QCOMPARE(ini.ReadBool(QStringLiteral("S"), QStringLiteral("K"), false), byDefaultFalse);
+        QCOMPARE(ini.ReadBool(QStringLiteral("S"), QStringLiteral("K"), true), byDefaultTrue);
+    }
+
+    void missingFileGivesDefaultsAndWritesNothing()
+    {
+        QTemporaryDir dir;
+        OpenSettings(dir.path());
+        QVERIFY(LangList->LangBool); // Chinese, whatever the locale said
+        QVERIFY(WelcomScreen);
+        QCOMPARE(GPIOPort, 8899);
+        QCOMPARE(DefaultUserName(), QStringLiteral("admin"));
+        QCOMPARE(DefaultPassword(), QStringLiteral("tesvo"));
+        QCOMPARE(ReadDevList().Entries.size(), 0);
+        QVERIFY(!QFile::exists(iniPath(dir)));
+        // The first normal exit creates it with the port only.
+        QVERIFY(CloseSettings());
+        QVERIFY(!SettingsIni);
+        QCOMPARE(readBytes(iniPath(dir)), QByteArray("[System]\r\nGPIOPort=8899\r\n"));
+    }
+
+    void systemKeys_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("language");
+        QTest::addColumn<bool>("welcome");
+        QTest::addColumn<int>("port");
+        QTest::newRow("English, no welcome, hex port")
+            << QByteArray("[System]\r\nLanguage=0\r\nWelcomScreen=0\r\nGPIOPort=0x1F90\r\n") << false << false << 8080;
+        QTest::newRow("names ignore case")
+            << QByteArray("[sYsTeM]\r\nlanguage=0\r\nWELCOMSCREEN = 0 \r\ngpioport=$10\r\n") << false << false << 16;
+        QTest::newRow("bad values give defaults")
+            << QByteArray("[System]\r\nLanguage=abc\r\nWelcomScreen=\r\nGPIOPort=port\r\n") << true << true << 8899;
+        QTest::newRow("keys of another section do not count")
+            << QByteArray("[Other]\r\nLanguage=0\r\n[System]\r\nGPIOPort=1\r\n") << true << true << 1;
+        QTest::newRow("first of a duplicated key wins")
+            << QByteArray("[System]\r\nGPIOPort=1\r\nGPIOPort=2\r\n") << true << true << 1;
+    }
+
+    void systemKeys()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, language);
+        QFETCH(bool, welcome);
+        QFETCH(int, port);
+        QTemporaryDir dir;
+        writeBytes(iniPath(dir), file);
+        OpenSettings(dir.path());
+        QCOMPARE(LangList->LangBool, language);
+        QCOMPARE(WelcomScreen, welcome);
+        QCOMPARE(GPIOPort, port);
+        QCOMPARE(readBytes(iniPath(dir)), file); // reading never writes
+    }
+
+    void defaultCredentialsAreReadNeverWritten()
+    {
+        QTemporaryDir dir;
+        writeBytes(iniPath(dir), "[System]\r\nDefaultUserName = root \r\nDefaultPassword=pw1234\r\n");
+        OpenSettings(dir.path());
+        QCOMPARE(DefaultUserName(), QStringLiteral("root"));
+        QCOMPARE(DefaultPassword(), QStringLiteral("pw1234"));
+        QVERIFY(SaveLanguage());
+        QVERIFY(SaveWelcomScreen());
+        QVERIFY(CloseSettings());
+        QCOMPARE(readBytes(iniPath(dir)),
+                 QByteArray("[System]\r\nDefaultUserName = root \r\nDefaultPassword=pw1234\r\n"
+                            "Language=1\r\nWelcomScreen=1\r\nGPIOPort=8899\r\n"));
+    }
+
+    void writeKeepsOtherLines()
+    {
+        QTemporaryDir dir;
+        const QByteArray before =
+            "; settings\r\n"
+            "[system]\r\n"
+            "Mystery = 42\r\n"
+            "  LANGUAGE = 1   \r\n"
+            "; keep me\r\n"
+            "\r\n"
+            "[DevList]\r\n"
+            "Count=0\r\n";
+        writeBytes(iniPath(dir), before);
+        OpenSettings(dir.path());
+        QVERIFY(LangList->LangBool);
+        LangList->LangBool = false;
+        QVERIFY(SaveLanguage());           // replaced in place
+        WelcomScreen = false;
+        QVERIFY(SaveWelcomScreen());       // appended to its section, before the blank line
+        QVERIFY(SettingsIni->WriteString(QStringLiteral("Extra"), QStringLiteral("Key"), QStringLiteral("v")));
+        QCOMPARE(readBytes(iniPath(dir)),
+                 QByteArray("; settings\r\n"
+                            "[system]\r\n"
+                            "Mystery = 42\r\n"
+                            "Language=0\r\n"
+                            "; keep me\r\n"
+                            "WelcomScreen=0\r\n"
+                            "\r\n"
+                            "[DevList]\r\n"
+                            "Count=0\r\n"
+                            "[Extra]\r\n"
+                            "Key=v\r\n"));
+        // Each call goes to the file: a change made behind our back is seen.
+        writeBytes(iniPath(dir), "[System]\r\nGPIOPort=1234\r\n");
+        QCOMPARE(SettingsIni->ReadInteger(QStringLiteral("System"), QStringLiteral("GPIOPort"), 0), 1234);
+    }
+
+    void valueWithLineBreakStaysOneLine()
+    {
+        QTemporaryDir dir;
+        TIniFile ini(iniPath(dir));
+        QVERIFY(ini.WriteString(QStringLiteral("0"), QStringLiteral("Name"),
+                                QStringLiteral("a\r\n[System]\nLanguage=0")));
+        QVERIFY(!ini.SectionExists(QStringLiteral("System")));
+        QCOMPARE(ini.ReadString(QStringLiteral("0"), QStringLiteral("Name"), QString()),
+                 QStringLiteral("a  [System] Language=0"));
+        QCOMPARE(ini.ReadSection(QStringLiteral("0")), QStringList{QStringLiteral("Name")});
+    }
+
+    void devListRoundTrip()
+    {
+        QTemporaryDir dir;
+        writeBytes(iniPath(dir), "[System]\r\nLanguage=0\r\n");
+        OpenSettings(dir.path());
+        const QList<TDevListEntry> list{
+            entry(false, QStringLiteral("192.168.1.20"), QStringLiteral("车间 1"), TBuf6{0xAC, 0xCF, 0x23, 0x10, 0x00, 0x01}, true),
+            entry(true, QStringLiteral("io.tarvex.example"), QString(), TBuf6{}, false),
+            entry(true, QStringLiteral("10.0.0.9"), QStringLiteral("Pump"), TBuf6{0xD8, 0xB0, 0x4C, 0x01, 0x02, 0x0A}, true),
+        };
+        QVERIFY(WriteDevList(list));
+        const QByteArray bytes = readBytes(iniPath(dir));
+        QCOMPARE(bytes,
+                 QByteArray("[System]\r\nLanguage=0\r\n"
+                            "[DevList]\r\nCount=3\r\n"
+                            "[0]\r\nIsRemote=0\r\nIP=192.168.1.20\r\nName=\xE8\xBD\xA6\xE9\x97\xB4 1\r\nMAC=AC CF 23 10 00 01 \r\n"
+                            "[1]\r\nIsRemote=1\r\nIP=io.tarvex.example\r\nName=\r\nMAC=00 00 00 00 00 00 \r\n"
+                            "[2]\r\nIsRemote=1\r\nIP=10.0.0.9\r\nName=Pump\r\nMAC=D8 B0 4C 01 02 0A \r\n"));
+        const TDevListData back = ReadDevList();
+        QVERIFY(back.Error.isEmpty());
+        QCOMPARE(back.Entries.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            compareEntry(back.Entries.at(i), list.at(i));
+    }
+
+    void shorterCountIgnoresLaterSections()
+    {
+        QTemporaryDir dir;
+        TIniFile ini(iniPath(dir));
+        const QList<TDevListEntry> three{
+            entry(false, QStringLiteral("10.0.0.1"), QStringLiteral("a"), TBuf6{}, false),
+            entry(false, QStringLiteral("10.0.0.2"), QStringLiteral("b"), TBuf6{}, false),
+            entry(false, QStringLiteral("10.0.0.3"), QStringLiteral("c"), TBuf6{}, false),
+        };
+        QVERIFY(WriteDevList(ini, three));
+        QVERIFY(ini.WriteInteger(QStringLiteral("DevList"), QStringLiteral("Count"), 2));
+        const TDevListData two = ReadDevList(ini);
+        QCOMPARE(two.Entries.size(), 2);
+        QCOMPARE(two.Entries.at(1).Name, QStringLiteral("b"));
+        QVERIFY(ini.SectionExists(QStringLiteral("2")));
+        // Saving two entries leaves section "2" as it was.
+        QVERIFY(WriteDevList(ini, two.Entries));
+        QCOMPARE(ini.ReadString(QStringLiteral("2"), QStringLiteral("Name"), QString()), QStringLiteral("c"));
+        QCOMPARE(ReadDevList(ini).Entries.size(), 2);
+    }
+
+    void missingSectionsGiveDefaults()
+    {
+        QTemporaryDir dir;
+        writeBytes(iniPath(dir), "[DevList]\r\nCount=3\r\n[1]\r\nName=only\r\nIsRemote=1\r\n");
+        const TDevListData data = ReadDevList(TIniFile(iniPath(dir)));
+        QVERIFY(data.Error.isEmpty());
+        QCOMPARE(data.Entries.size(), 3);
+        compareEntry(data.Entries.at(0), entry(false, QStringLiteral("192.168.0.66"), QString(), TBuf6{}, false));
+        compareEntry(data.Entries.at(1), entry(true, QStringLiteral("192.168.0.66"), QStringLiteral("only"), TBuf6{}, false));
+        compareEntry(data.Entries.at(2), entry(false, QStringLiteral("192.168.0.66"), QString(), TBuf6{}, false));
+    }
+
+    void countZeroOrLessOrCapped_data()
+    {
+        QTest::addColumn<QByteArray>("count");
+        QTest::addColumn<int>("entries");
+        QTest::newRow("zero") << QByteArray("0") << 0;
+        QTest::newRow("negative") << QByteArray("-3") << 0;
+        QTest::newRow("not a number") << QByteArray("two") << 0;
+        QTest::newRow("huge") << QByteArray("2000000000") << MaxDevListCount;
+    }
+
+    void countZeroOrLessOrCapped()
+    {
+        QFETCH(QByteArray, count);
+        QFETCH(int, entries);
+        QTemporaryDir dir;
+        writeBytes(iniPath(dir), "[DevList]\r\nCount=" + count + "\r\n[0]\r\nName=x\r\n");
+        QCOMPARE(ReadDevList(TIniFile(iniPath(dir))).Entries.size(), entries);
+    }
+
+    void macTexts_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<TBuf6>("mac");
+        QTest::newRow("short text padded") << QByteArray("AC CF 23 1") << true << TBuf6{0xAC, 0xCF, 0x23, 0x10, 0, 0};
+        QTest::newRow("as written") << QByteArray("D8 B0 4C 01 02 0A ") << true << TBuf6{0xD8, 0xB0, 0x4C, 1, 2, 0x0A};
+        QTest::newRow("all-zero text") << QByteArray("00 00 00 00 00 00") << false << TBuf6{};
+        QTest::newRow("zeros in another form are converted") << QByteArray("000000000000") << true << TBuf6{};
+        QTest::newRow("missing key") << QByteArray() << false << TBuf6{};
+    }
+
+    void macTexts()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, read);
+        QFETCH(TBuf6, mac);
+        QTemporaryDir dir;
+        QByteArray file = "[DevList]\r\nCount=1\r\n[0]\r\nIP=1.2.3.4\r\n";
+        if (!text.isNull())
+            file += "MAC=" + text + "\r\n";
+        writeBytes(iniPath(dir), file);
+        const TDevListData data = ReadDevList(TIniFile(iniPath(dir)));
+        QVERIFY(data.Error.isEmpty());
+        QCOMPARE(data.Entries.size(), 1);
+        QCOMPARE(data.Entries.at(0).MACRead, read);
+        QCOMPARE(data.Entries.at(0).MAC, mac);
+    }
+
+    void badMacStopsLoading()
+    {
+        QTemporaryDir dir;
+        writeBytes(iniPath(dir),
+                   "[DevList]\r\nCount=3\r\n"
+                   "[0]\r\nIsRemote=0\r\nIP=10.0.0.1\r\nName=first\r\nMAC=01 02 03 04 05 06 \r\n"
+                   "[1]\r\nIsRemote=1\r\nIP=bad.example\r\nName=second\r\nMAC=AC ZZ 23 10 00 00 \r\n"
+                   "[2]\r\nIsRemote=0\r\nIP=10.0.0.3\r\nName=third\r\nMAC=01 02 03 04 05 07 \r\n");
+        const TDevListData data = ReadDevList(TIniFile(iniPath(dir)));
+        QVERIFY(!data.Error.isEmpty());
+        QCOMPARE(data.Entries.size(), 2);
+        compareEntry(data.Entries.at(0), entry(false, QStringLiteral("10.0.0.1"), QStringLiteral("first"), TBuf6{1, 2, 3, 4, 5, 6}, true));
+        compareEntry(data.Entries.at(1), entry(true, QStringLiteral("bad.example"), QStringLiteral("second"), TBuf6{}, false));
+    }
+
+    void writeFailureIsReported()
+    {
+        QTemporaryDir dir;
+        const QString notADir = dir.filePath(QStringLiteral("plain"));
+        writeBytes(notADir, "x");
+        TIniFile ini(QDir(notADir).filePath(QStringLiteral("program.ini")));
+        QVERIFY(!ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v")));
+        QVERIFY(!WriteDevList(ini, {TDevListEntry()}));
+
+        OpenSettings(notADir);
+        QVERIFY(LangList->LangBool);
+        QCOMPARE(GPIOPort, 8899);
+        QVERIFY(!SaveLanguage());
+        QVERIFY(!SaveWelcomScreen());
+        QVERIFY(!CloseSettings());
+        QVERIFY(!SettingsIni); // released all the same
+        QCOMPARE(readBytes(notADir), QByteArray("x"));
+    }
+
+    void nothingOpen()
+    {
+        QVERIFY(!SettingsIni);
+        QVERIFY(!SaveLanguage());
+        QVERIFY(!SaveWelcomScreen());
+        QVERIFY(!CloseSettings());
+        QVERIFY(!WriteDevList(QList<TDevListEntry>{}));
+        QCOMPARE(ReadDevList().Entries.size(), 0);
+    }
+
+    void gb18030FileIsReadAndRewrittenAsUtf8()
+    {
+        QStringEncoder gb("GB18030");
+        QVERIFY(gb.isValid());
+        QTemporaryDir dir;
+        writeBytes(iniPath(dir), gb.encode(QStringLiteral("; 设备列表\r\n[0]\r\nName=车间\r\n")));
+        TIniFile ini(iniPath(dir));
+        QCOMPARE(ini.ReadString(QStringLiteral("0"), QStringLiteral("Name"), QString()), QStringLiteral("车间"));
+        QVERIFY(ini.WriteString(QStringLiteral("0"), QStringLiteral("IP"), QStringLiteral("1.2.3.4")));
+        QCOMPARE(readBytes(iniPath(dir)), QStringLiteral("; 设备列表\r\n[0]\r\nName=车间\r\nIP=1.2.3.4\r\n").toUtf8());
+    }
+
+private:
+    QTemporaryDir langDir;
+};
+
+QTEST_GUILESS_MAIN(TestIni)
+#include "tst_ini.moc"
