@@ -1,0 +1,453 @@
+#include "untIOTDevList.h"
+
+#include "lang/untLang.h"
+#include "shell/untIni.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace {
+
+const QColor FrameColor(0xB9, 0xD7, 0xFB);
+const QColor SelectedFill(0xE9, 0xF4, 0xFE);
+const char TagProperty[] = "kivoTag";
+const char TileFontFamily[] = "微软雅黑";
+constexpr int SeparatorFromBottom = 27;
+
+QFont tileFont(int pointSize, bool bold)
+{
+    QFont f(QString::fromUtf8(TileFontFamily));
+    f.setPointSize(pointSize);
+    f.setBold(bold);
+    return f;
+}
+
+} // namespace
+
+TKivoLinkLabel::TKivoLinkLabel(QWidget *parent) : QLabel(parent)
+{
+    setFont(tileFont(9, false));
+    updateLook();
+}
+
+void TKivoLinkLabel::SetLinkEnabled(bool enabled)
+{
+    FLinkEnabled = enabled;
+    if (!enabled)
+        FHover = false;
+    updateLook();
+}
+
+void TKivoLinkLabel::SetHover(bool hover)
+{
+    FHover = hover && FLinkEnabled;
+    updateLook();
+}
+
+void TKivoLinkLabel::updateLook()
+{
+    QFont f = font();
+    f.setUnderline(FHover);
+    setFont(f);
+    QPalette pal = palette();
+    const QColor colour = FLinkEnabled ? QApplication::palette().color(QPalette::Highlight)
+                                       : QApplication::palette().color(QPalette::Disabled, QPalette::WindowText);
+    pal.setColor(QPalette::WindowText, colour);
+    setPalette(pal);
+    setCursor(FLinkEnabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+TKivo_IOTDev::TKivo_IOTDev(QWidget *parent) : QFrame(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setGeometry(TileLeft, 0, TileWidth, ExpandedHeight);
+
+    FImg_Back = makeImage(0, 0, TagBack);
+    FImg_Back->resize(TileWidth, ExpandedHeight);
+    FImg_DevIco = makeImage(8, 10, TagBack);
+    FImg_Arrow = makeImage(235, 10, TagName);
+    FLbl_DevName = makeLabel(38, 12, 12, true, TagName, QStringLiteral("lang_Lbl_DevName"));
+
+    FImg_DevIco1 = makeImage(37, 45, TagBack);
+    FLbl_DevIOCount1 = makeLabel(56, 45, 9, false, TagBack, QStringLiteral("lang_Lbl_IOCount"));
+    FLbl_DevIOCount = makeLabel(136, 45, 9, false, TagBack, QStringLiteral("lang_Hint_Noinfo"));
+    FImg_DevIco2 = makeImage(37, 63, TagBack);
+    FLbl_DevID1 = makeLabel(56, 63, 9, false, TagBack, QStringLiteral("lang_Lbl_DevID"));
+    FLbl_DevID = makeLabel(136, 63, 9, false, TagBack, QStringLiteral("lang_Hint_Noinfo"));
+    FImg_DevIco3 = makeImage(37, 80, TagBack);
+    FLbl_DevMAC1 = makeLabel(56, 81, 9, false, TagBack, QStringLiteral("lang_Lbl_DevMAC"));
+    FLbl_DevMAC = makeLabel(136, 81, 9, false, TagBack, QStringLiteral("lang_Hint_Noinfo"));
+    FImg_DevIco4 = makeImage(37, 99, TagBack);
+    FLbl_DevDevIP1 = makeLabel(56, 99, 9, false, TagBack, QStringLiteral("lang_Lbl_DevIP"));
+    FLbl_DevDevIP = makeLabel(136, 99, 9, false, TagBack, QStringLiteral("lang_Hint_Noinfo"));
+
+    FLbl_TCPState = makeLabel(10, 123, 9, false, TagBack, QStringLiteral("lang_Hint_TCPDisConnect"));
+    FLbl_DevDel = makeLink(83, 123, TagDelete, QStringLiteral("lang_Lbl_DevDevDel"));
+    FLbl_DevOpenURL = makeLink(115, 123, TagOpenURL, QStringLiteral("lang_Lbl_DevWebsite"));
+    FLbl_DevReState = makeLink(170, 123, TagRefresh, QStringLiteral("lang_Lbl_DevRefresh"));
+    FLbl_DevReStart = makeLink(225, 123, TagRestart, QStringLiteral("lang_Lbl_DevRestart"));
+
+    FImg_Back->lower();
+    LogInfo = TLog_Rec::withCredentials(DefaultUserName(), DefaultPassword());
+    drawBackground();
+}
+
+TKivo_IOTDev::~TKivo_IOTDev() = default;
+
+QLabel *TKivo_IOTDev::makeLabel(int left, int top, int pointSize, bool bold, int tag, const QString &key)
+{
+    auto *label = new QLabel(this);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(tileFont(pointSize, bold));
+    label->setGeometry(left, top, 185, 16);
+    label->setProperty(TagProperty, tag);
+    label->setCursor(Qt::PointingHandCursor);
+    label->installEventFilter(this);
+    setLabelText(label, LangText(key));
+    return label;
+}
+
+TKivoLinkLabel *TKivo_IOTDev::makeLink(int left, int top, int tag, const QString &key)
+{
+    auto *link = new TKivoLinkLabel(this);
+    link->setTextFormat(Qt::PlainText);
+    link->setGeometry(left, top, 185, 16);
+    link->setProperty(TagProperty, tag);
+    link->installEventFilter(this);
+    setLabelText(link, LangText(key));
+    return link;
+}
+
+TKivoImage *TKivo_IOTDev::makeImage(int left, int top, int tag)
+{
+    auto *image = new TKivoImage(this);
+    image->setGeometry(left, top, 24, 24);
+    image->setProperty(TagProperty, tag);
+    image->setCursor(Qt::PointingHandCursor);
+    image->installEventFilter(this);
+    return image;
+}
+
+void TKivo_IOTDev::setLabelText(QLabel *label, const QString &text)
+{
+    // A byte field shows up to its first zero character.
+    label->setText(UntilFirstZero(text));
+    label->adjustSize();
+}
+
+QWidget *TKivo_IOTDev::TagWidget(int tag) const
+{
+    switch (tag) {
+    case TagName: return FLbl_DevName;
+    case TagOpenURL: return FLbl_DevOpenURL;
+    case TagRefresh: return FLbl_DevReState;
+    case TagRestart: return FLbl_DevReStart;
+    case TagDelete: return FLbl_DevDel;
+    default: return FImg_Back;
+    }
+}
+
+void TKivo_IOTDev::SetDevImgList(const TImageList *list)
+{
+    FDevImgList = list;
+    if (list) {
+        FImg_DevIco->setPicture(ImgListBitmap(*list, 0));
+        loadArrow();
+    }
+}
+
+void TKivo_IOTDev::SetDevImgList16(const TImageList *list)
+{
+    FDevImgList16 = list;
+    if (!list)
+        return;
+    FImg_DevIco1->setPicture(ImgListBitmap(*list, 0));
+    FImg_DevIco2->setPicture(ImgListBitmap(*list, 1));
+    FImg_DevIco3->setPicture(ImgListBitmap(*list, 2));
+    FImg_DevIco4->setPicture(ImgListBitmap(*list, 3));
+}
+
+void TKivo_IOTDev::loadArrow()
+{
+    if (FDevImgList)
+        FImg_Arrow->setPicture(ImgListBitmap(*FDevImgList, FSmallState ? 1 : 2));
+}
+
+void TKivo_IOTDev::SetClickState(bool value)
+{
+    FClickState = value;
+    drawBackground();
+}
+
+void TKivo_IOTDev::SetSmallState(bool value)
+{
+    FSmallState = value;
+    loadArrow();
+    resize(width(), value ? CollapsedHeight : ExpandedHeight);
+    drawBackground();
+}
+
+void TKivo_IOTDev::SetStateInfo(int value)
+{
+    FStateInfo = value;
+    static const char *const keys[] = {"lang_Hint_TCPDisConnect", "lang_Hint_TCPConnecting",
+                                       "lang_Hint_TCPConnect", "lang_Hint_UsrPSDErr"};
+    if (value >= 0 && value < 4)
+        setLabelText(FLbl_TCPState, LangText(QString::fromLatin1(keys[value])));
+}
+
+QString TKivo_IOTDev::DevIP() const
+{
+    return FLbl_DevDevIP->text();
+}
+
+void TKivo_IOTDev::SetDevIP(const QString &value)
+{
+    setLabelText(FLbl_DevDevIP, value);
+}
+
+void TKivo_IOTDev::SetIsRemote(bool value)
+{
+    FIsRemote = value;
+    if (value)
+        FLbl_DevReStart->SetLinkEnabled(false);
+    const QString none = LangText(QStringLiteral("lang_Hint_Noinfo"));
+    for (QLabel *l : {FLbl_DevName, FLbl_DevIOCount, FLbl_DevID, FLbl_DevMAC, FLbl_DevDevIP})
+        setLabelText(l, none);
+}
+
+void TKivo_IOTDev::SetDevMAC(const TBuf6 &value)
+{
+    FDevMAC = value;
+    setLabelText(FLbl_DevMAC, MACToStr(value));
+}
+
+QString TKivo_IOTDev::ShortName(const QString &name)
+{
+    return name.size() > 18 ? name.left(16) + QStringLiteral("...") : name;
+}
+
+void TKivo_IOTDev::SetDevName(const QString &value)
+{
+    FDevName = value;
+    setLabelText(FLbl_DevName, ShortName(value));
+}
+
+void TKivo_IOTDev::SetAndDisplayParam(std::unique_ptr<TUDP_Dev_Param_Recd> param, const QString &ip,
+                                      const TBuf6 &mac)
+{
+    if (!param)
+        return;
+    const TBuf6 newMAC = mac;
+    FDevParam = std::move(param);
+    SetDevName(BufToStr(FDevParam->ucModName));
+    SetDevIP(ip);
+    if (MACIsSet(newMAC))
+        SetDevMAC(newMAC);
+    setLabelText(FLbl_DevName, FDevName);
+    setLabelText(FLbl_DevIOCount, FDevParam->countsText());
+    setLabelText(FLbl_DevID, QString::number(FDevParam->deviceId()));
+}
+
+void TKivo_IOTDev::drawBackground()
+{
+    FImg_Back->resize(size());
+    QImage &canvas = FImg_Back->newCanvas();
+    DrawFrame(canvas, width() - 1, height() - 1, FClickState ? SelectedFill : QColor(Qt::white), FrameColor);
+    if (!FSmallState)
+        DrawDotLine(canvas, 0, height() - SeparatorFromBottom, width(), height() - SeparatorFromBottom, FrameColor);
+    FImg_Back->update();
+}
+
+void TKivo_IOTDev::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    if (FImg_Back && FImg_Back->size() != size())
+        drawBackground();
+}
+
+void TKivo_IOTDev::click(int tag)
+{
+    emit OnIOTDevClick(Index, tag);
+}
+
+bool TKivo_IOTDev::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget->parent() != this)
+        return QFrame::eventFilter(watched, event);
+    auto *link = qobject_cast<TKivoLinkLabel *>(widget);
+    switch (event->type()) {
+    case QEvent::Enter:
+        if (link)
+            link->SetHover(true);
+        break;
+    case QEvent::Leave:
+        if (link)
+            link->SetHover(false);
+        break;
+    case QEvent::MouseButtonRelease: {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (me->button() == Qt::LeftButton && widget->rect().contains(me->position().toPoint())) {
+            // A disabled link is not there for the mouse: the click is the background's.
+            const int tag = (link && !link->LinkEnabled()) ? int(TagBack) : widget->property(TagProperty).toInt();
+            click(tag);
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void TKivo_IOTDev::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        click(TagBack);
+    QFrame::mouseReleaseEvent(event);
+}
+
+TKivo_IOTScrollBox::TKivo_IOTScrollBox(QWidget *parent) : QScrollArea(parent)
+{
+    setGeometry(12, 12, 295, 530);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setWidgetResizable(false);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    FContent = new QWidget;
+    FContent->setAutoFillBackground(true);
+    FContent->setPalette(pal);
+    FContent->resize(295, Gap);
+    setWidget(FContent);
+    viewport()->setPalette(pal);
+    verticalScrollBar()->setTracking(true);
+}
+
+TKivo_IOTScrollBox::~TKivo_IOTScrollBox()
+{
+    // The tiles are children of the content widget and go with it.
+    FIOTDevList.clear();
+}
+
+void TKivo_IOTScrollBox::IOT_Add()
+{
+    auto *tile = new TKivo_IOTDev(FContent);
+    const int top = FIOTDevList.isEmpty() ? Gap : FIOTDevList.last()->geometry().bottom() + 1 + Gap;
+    tile->move(TKivo_IOTDev::TileLeft, top);
+    tile->Index = Count();
+    connect(tile, &TKivo_IOTDev::OnIOTDevClick, this, &TKivo_IOTScrollBox::TileClick);
+    tile->SetDevImgList(IOTImgList_Dev);
+    tile->SetDevImgList16(IOTImgList_Dev16);
+    FIOTDevList.append(tile);
+    tile->show();
+    fitContent();
+}
+
+void TKivo_IOTScrollBox::IOT_Clear()
+{
+    const QList<PKivo_IOTDev> tiles = std::exchange(FIOTDevList, {});
+    for (PKivo_IOTDev tile : tiles) {
+        // Deferred: the clear may run inside a handler of one of these tiles.
+        tile->hide();
+        tile->deleteLater();
+    }
+    fitContent();
+}
+
+void TKivo_IOTScrollBox::DelItem(int Item)
+{
+    if (Item < 0 || Item >= Count())
+        return;
+    PKivo_IOTDev tile = FIOTDevList.takeAt(Item);
+    // The click that asked for the delete may still be on this tile's stack.
+    tile->hide();
+    tile->deleteLater();
+    renumber();
+}
+
+PKivo_IOTDev TKivo_IOTScrollBox::FGet(int Index) const
+{
+    return (Index >= 0 && Index < Count()) ? FIOTDevList.at(Index) : nullptr;
+}
+
+void TKivo_IOTScrollBox::FPut(int Index, PKivo_IOTDev Item)
+{
+    if (Index >= 0 && Index < Count() && FIOTDevList.at(Index) != Item)
+        FIOTDevList[Index] = Item;
+}
+
+void TKivo_IOTScrollBox::TileClick(int ItemIndex, int Tag)
+{
+    setFocus();
+    emit OnIOTDevClick(ItemIndex, Tag);
+    // The handler may have cleared or shrunk the list.
+    PKivo_IOTDev tile = FGet(ItemIndex);
+    if (!tile)
+        return;
+    switch (Tag) {
+    case TKivo_IOTDev::TagBack:
+    case TKivo_IOTDev::TagRefresh:
+        if (PKivo_IOTDev now = FGet(FNowIOTDevIndex); now && now->ClickState())
+            now->SetClickState(false);
+        FNowIOTDevIndex = ItemIndex;
+        tile->SetClickState(true);
+        if (tile->SmallState()) {
+            tile->SetSmallState(false);
+            relay();
+        }
+        break;
+    case TKivo_IOTDev::TagName:
+        tile->SetSmallState(!tile->SmallState());
+        relay();
+        break;
+    default:
+        break;
+    }
+}
+
+void TKivo_IOTScrollBox::relay()
+{
+    // Tile tops live in content coordinates here, so the stack is the same
+    // at any scroll position.
+    int top = Gap;
+    for (PKivo_IOTDev tile : std::as_const(FIOTDevList)) {
+        tile->move(TKivo_IOTDev::TileLeft, top);
+        top += tile->height() + Gap;
+    }
+    fitContent();
+}
+
+void TKivo_IOTScrollBox::renumber()
+{
+    for (int i = 0; i < Count(); ++i)
+        FIOTDevList.at(i)->Index = i;
+    relay();
+}
+
+void TKivo_IOTScrollBox::fitContent()
+{
+    int bottom = Gap;
+    if (!FIOTDevList.isEmpty())
+        bottom = FIOTDevList.last()->geometry().bottom() + 1 + Gap;
+    FContent->resize(viewport()->width(), bottom);
+}
+
+void TKivo_IOTScrollBox::wheelEvent(QWheelEvent *event)
+{
+    verticalScrollBar()->triggerAction(event->angleDelta().y() < 0 ? QAbstractSlider::SliderSingleStepAdd
+                                                                   : QAbstractSlider::SliderSingleStepSub);
+    event->accept();
+}

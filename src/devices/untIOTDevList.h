@@ -1,0 +1,177 @@
+#pragma once
+// The device tiles and the scrolling list that holds them. A tile is both the
+// card on screen and the holder of its device's data: last parameter record,
+// login record, MAC, full name and whether it was added by address.
+
+#include "protocol/untDevParam.h"
+#include "shell/untDraw.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QList>
+#include <QScrollArea>
+
+#include <memory>
+
+// A link-styled label: menu-highlight colour, underlined while hovered.
+// A disabled link is drawn greyed and its clicks fall through as background.
+class TKivoLinkLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit TKivoLinkLabel(QWidget *parent = nullptr);
+    bool LinkEnabled() const { return FLinkEnabled; }
+    void SetLinkEnabled(bool enabled);
+    void SetHover(bool hover);
+
+private:
+    void updateLook();
+    bool FLinkEnabled = true;
+    bool FHover = false;
+};
+
+class TKivo_IOTDev : public QFrame
+{
+    Q_OBJECT
+public:
+    static constexpr int TileLeft = 2;
+    static constexpr int TileWidth = 273;
+    static constexpr int ExpandedHeight = 145;
+    static constexpr int CollapsedHeight = 45;
+
+    // Region tags reported with a click.
+    enum Tag { TagBack = 0, TagName = 1, TagOpenURL = 2, TagRefresh = 3, TagRestart = 4, TagDelete = 5 };
+
+    explicit TKivo_IOTDev(QWidget *parent = nullptr);
+    ~TKivo_IOTDev() override;
+
+    void SetDevImgList(const TImageList *list);
+    void SetDevImgList16(const TImageList *list);
+
+    bool ClickState() const { return FClickState; }
+    void SetClickState(bool value);
+    bool SmallState() const { return FSmallState; }
+    void SetSmallState(bool value);
+    int StateInfo() const { return FStateInfo; }
+    void SetStateInfo(int value);
+    QString DevIP() const;
+    void SetDevIP(const QString &value);
+    bool IsRemote() const { return FIsRemote; }
+    void SetIsRemote(bool value);
+    TBuf6 DevMAC() const { return FDevMAC; }
+    void SetDevMAC(const TBuf6 &value);
+    QString DevName() const { return FDevName; }
+    void SetDevName(const QString &value);
+
+    // Takes over a freshly received record and shows it.
+    void SetAndDisplayParam(std::unique_ptr<TUDP_Dev_Param_Recd> param, const QString &ip, const TBuf6 &mac);
+
+    // Last record received; null until the first one.
+    TUDP_Dev_Param_Recd *PDevParam() const { return FDevParam.get(); }
+
+    int Index = 0;
+    TLog_Rec LogInfo;
+
+    // For tests and the list box: the labels as shown.
+    QLabel *NameLabel() const { return FLbl_DevName; }
+    QLabel *IOCountLabel() const { return FLbl_DevIOCount; }
+    QLabel *IDLabel() const { return FLbl_DevID; }
+    QLabel *MACLabel() const { return FLbl_DevMAC; }
+    QLabel *TCPStateLabel() const { return FLbl_TCPState; }
+    TKivoLinkLabel *RestartLink() const { return FLbl_DevReStart; }
+    QWidget *TagWidget(int tag) const;
+    TKivoImage *Background() const { return FImg_Back; }
+
+    static QString ShortName(const QString &name);
+
+signals:
+    void OnIOTDevClick(int ItemIndex, int Tag);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QLabel *makeLabel(int left, int top, int pointSize, bool bold, int tag, const QString &key);
+    TKivoLinkLabel *makeLink(int left, int top, int tag, const QString &key);
+    TKivoImage *makeImage(int left, int top, int tag);
+    void setLabelText(QLabel *label, const QString &text);
+    void drawBackground();
+    void loadArrow();
+    void click(int tag);
+
+    bool FSmallState = false;
+    bool FClickState = false;
+    TKivoLinkLabel *FLbl_DevDel = nullptr;
+    QLabel *FLbl_TCPState = nullptr;
+    QLabel *FLbl_DevName = nullptr;
+    TKivoLinkLabel *FLbl_DevOpenURL = nullptr;
+    TKivoLinkLabel *FLbl_DevReState = nullptr;
+    TKivoLinkLabel *FLbl_DevReStart = nullptr;
+    QLabel *FLbl_DevIOCount = nullptr;
+    QLabel *FLbl_DevID = nullptr;
+    QLabel *FLbl_DevMAC = nullptr;
+    QLabel *FLbl_DevDevIP = nullptr;
+    QLabel *FLbl_DevIOCount1 = nullptr;
+    QLabel *FLbl_DevID1 = nullptr;
+    QLabel *FLbl_DevMAC1 = nullptr;
+    QLabel *FLbl_DevDevIP1 = nullptr;
+    TKivoImage *FImg_Back = nullptr;
+    TKivoImage *FImg_DevIco = nullptr;
+    TKivoImage *FImg_Arrow = nullptr;
+    TKivoImage *FImg_DevIco1 = nullptr;
+    TKivoImage *FImg_DevIco2 = nullptr;
+    TKivoImage *FImg_DevIco3 = nullptr;
+    TKivoImage *FImg_DevIco4 = nullptr;
+    const TImageList *FDevImgList = nullptr;
+    const TImageList *FDevImgList16 = nullptr;
+    int FStateInfo = 0;
+    QString FDevName;
+    bool FIsRemote = false;
+    TBuf6 FDevMAC{};
+    std::unique_ptr<TUDP_Dev_Param_Recd> FDevParam;
+};
+using PKivo_IOTDev = TKivo_IOTDev *;
+
+class TKivo_IOTScrollBox : public QScrollArea
+{
+    Q_OBJECT
+public:
+    static constexpr int Gap = 2;
+
+    explicit TKivo_IOTScrollBox(QWidget *parent = nullptr);
+    ~TKivo_IOTScrollBox() override;
+
+    void IOT_Add();
+    void IOT_Clear();
+    void DelItem(int Item);
+    PKivo_IOTDev FGet(int Index) const;
+    void FPut(int Index, PKivo_IOTDev Item);
+    int Count() const { return int(FIOTDevList.size()); }
+    int NowIOTDevIndex() const { return FNowIOTDevIndex; }
+
+    const TImageList *IOTImgList_Dev = nullptr;
+    const TImageList *IOTImgList_Dev16 = nullptr;
+
+    // The tiles' parent inside the scroll area.
+    QWidget *Content() const { return FContent; }
+
+signals:
+    void OnIOTDevClick(int ItemIndex, int Tag);
+
+public slots:
+    void TileClick(int ItemIndex, int Tag);
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    void relay();
+    void renumber();
+    void fitContent();
+
+    QList<PKivo_IOTDev> FIOTDevList;
+    int FNowIOTDevIndex = 0;
+    QWidget *FContent = nullptr;
+};
