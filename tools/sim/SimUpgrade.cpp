@@ -29,19 +29,19 @@ qint64 offsetOf(quint32 address)
 TImageCheck CheckWebImage(QByteArrayView image)
 {
     TImageCheck c;
+    // A refused image lists no files.
+    const auto refuse = [&c](const QString &why) {
+        c.error = why;
+        c.files.clear();
+        return c;
+    };
     const qint64 size = image.size();
-    if (size < 4 + 16) {
-        c.error = QStringLiteral("image of %1 bytes is too short for a header and one entry").arg(size);
-        return c;
-    }
-    if (size % 4 != 0) {
-        c.error = QStringLiteral("image size %1 is not a multiple of 4").arg(size);
-        return c;
-    }
-    if (size > ImageMaxSize) {
-        c.error = QStringLiteral("image size %1 is above %2").arg(size).arg(ImageMaxSize);
-        return c;
-    }
+    if (size < 4 + 16)
+        return refuse(QStringLiteral("image of %1 bytes is too short for a header and one entry").arg(size));
+    if (size % 4 != 0)
+        return refuse(QStringLiteral("image size %1 is not a multiple of 4").arg(size));
+    if (size > ImageMaxSize)
+        return refuse(QStringLiteral("image size %1 is above %2").arg(size).arg(ImageMaxSize));
 
     // Names and data follow each other from offset 4; the chain starts at the
     // last 16 bytes and walks backwards through the directory.
@@ -49,44 +49,31 @@ TImageCheck CheckWebImage(QByteArrayView image)
     qint64 entry = offsetOf(le32(image, 0));
     const qint64 maxEntries = (size - 4) / 16;
     for (qint64 i = 0;; ++i) {
-        if (i >= maxEntries) {
-            c.error = QStringLiteral("directory chain does not end");
-            return c;
-        }
+        if (i >= maxEntries)
+            return refuse(QStringLiteral("directory chain does not end"));
         const qint64 expected = size - 16 * (i + 1);
         if (entry != expected) {
-            c.error = QStringLiteral("%1 points to offset %2, expected the entry at %3")
+            return refuse(QStringLiteral("%1 points to offset %2, expected the entry at %3")
                           .arg(i == 0 ? QStringLiteral("header") : QStringLiteral("entry %1").arg(i - 1))
-                          .arg(entry).arg(expected);
-            return c;
+                          .arg(entry).arg(expected));
         }
         const quint32 last = le32(image, entry);
         const qint64 nameAt = offsetOf(le32(image, entry + 4));
         const qint64 dataAt = offsetOf(le32(image, entry + 8));
         const qint64 dataSize = le32(image, entry + 12);
-        if (nameAt != next) {
-            c.error = QStringLiteral("entry %1: name at offset %2, expected %3").arg(i).arg(nameAt).arg(next);
-            return c;
-        }
+        if (nameAt != next)
+            return refuse(QStringLiteral("entry %1: name at offset %2, expected %3").arg(i).arg(nameAt).arg(next));
         qint64 end = nameAt;
         while (end < entry && image.at(end) != '\0')
             ++end;
-        if (end >= entry) {
-            c.error = QStringLiteral("entry %1: name has no terminating zero").arg(i);
-            return c;
-        }
-        if (end == nameAt) {
-            c.error = QStringLiteral("entry %1: empty name").arg(i);
-            return c;
-        }
-        if (dataAt != end + 1) {
-            c.error = QStringLiteral("entry %1: data at offset %2, expected %3").arg(i).arg(dataAt).arg(end + 1);
-            return c;
-        }
-        if (dataAt + dataSize > entry) {
-            c.error = QStringLiteral("entry %1: %2 data bytes run into the directory").arg(i).arg(dataSize);
-            return c;
-        }
+        if (end >= entry)
+            return refuse(QStringLiteral("entry %1: name has no terminating zero").arg(i));
+        if (end == nameAt)
+            return refuse(QStringLiteral("entry %1: empty name").arg(i));
+        if (dataAt != end + 1)
+            return refuse(QStringLiteral("entry %1: data at offset %2, expected %3").arg(i).arg(dataAt).arg(end + 1));
+        if (dataAt + dataSize > entry)
+            return refuse(QStringLiteral("entry %1: %2 data bytes run into the directory").arg(i).arg(dataSize));
         c.files.append({QString::fromLatin1(image.sliced(nameAt, end - nameAt)), quint32(dataSize)});
         next = dataAt + dataSize;
         if (last == 0)
@@ -96,17 +83,11 @@ TImageCheck CheckWebImage(QByteArrayView image)
 
     const qint64 dirStart = size - 16 * c.files.size();
     const qint64 padded = next + 4 - next % 4;
-    if (dirStart != padded) {
-        c.error = QStringLiteral("directory starts at %1, expected %2 after the data").arg(dirStart).arg(padded);
-        c.files.clear();
-        return c;
-    }
+    if (dirStart != padded)
+        return refuse(QStringLiteral("directory starts at %1, expected %2 after the data").arg(dirStart).arg(padded));
     for (qint64 k = next; k < dirStart; ++k) {
-        if (image.at(k) != '\0') {
-            c.error = QStringLiteral("padding byte at %1 is not zero").arg(k);
-            c.files.clear();
-            return c;
-        }
+        if (image.at(k) != '\0')
+            return refuse(QStringLiteral("padding byte at %1 is not zero").arg(k));
     }
     return c;
 }
