@@ -65,6 +65,7 @@ TSimServer::TSimServer(const TSimOptions &options, QObject *parent)
 
 TSimServer::~TSimServer()
 {
+    m_log.event(QStringLiteral("stopped"));
     if (m_controlOwnsFd && m_controlFd >= 0)
         ::close(m_controlFd);
 }

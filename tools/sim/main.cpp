@@ -5,10 +5,24 @@
 
 #include <QCoreApplication>
 #include <QNetworkInterface>
+#include <QSocketNotifier>
 
+#include <csignal>
 #include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
+
+// SIGTERM and SIGINT end the event loop through this pipe, so the trace is
+// closed properly and the sanitizers' exit checks run.
+int signalPipe[2] = {-1, -1};
+
+void onStopSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &c, 1);
+}
 
 // The address the device announces: the first IPv4 address of this (network
 // namespace's) machine that is not loopback.
@@ -66,6 +80,14 @@ int main(int argc, char *argv[])
         return 1;
     }
     QObject::connect(&server, &sim::TSimServer::quitRequested, &app, &QCoreApplication::quit);
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
+        auto *stop = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(stop, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+        struct sigaction sa {};
+        sa.sa_handler = onStopSignal;
+        ::sigaction(SIGTERM, &sa, nullptr);
+        ::sigaction(SIGINT, &sa, nullptr);
+    }
     fprintf(stdout, "%s\n", qPrintable(server.banner()));
     fflush(stdout);
     return app.exec();
