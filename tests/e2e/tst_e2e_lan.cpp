@@ -61,7 +61,7 @@ private slots:
     void writeThenReadBack();
     void ioSequence();
     void upgrade1000Bytes();
-    void restartWorkedExample();
+    void restartWithEmptyCredentials();
     void tracesShowWhatWasSent();
 
 private:
@@ -270,7 +270,7 @@ void TestE2ELan::upgrade1000Bytes()
     QCOMPARE(written.readAll(), image);
 }
 
-void TestE2ELan::restartWorkedExample()
+void TestE2ELan::restartWithEmptyCredentials()
 {
     const QByteArray frame = BuildParamFrame(UdpCmdRestart, Mac1, TBuf6{}, TBuf6{});
     QCOMPARE(hexOf(frame), QStringLiteral("FF 13 02 D8 B0 4C 00 00 01 00 00 00 00 00 00 00 00 00 00 00 00 EA"));
