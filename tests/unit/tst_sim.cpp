@@ -154,7 +154,7 @@ void TestSim::paramDatagram_data()
     QTest::newRow("read, wrong password") << frame(UdpCmdReadParam, Mac1, "admin", "wrong") << hx("FF 01 03 50");
     QTest::newRow("read, wrong user") << frame(UdpCmdReadParam, Mac1, "root") << hx("FF 01 03 50");
     QTest::newRow("read, another MAC") << frame(UdpCmdReadParam, Mac2) << QByteArray();
-    // The restart example with empty credentials: this device has a password.
+    // A restart with empty credentials: this device has a password.
     QTest::newRow("restart, empty credentials")
         << hx("FF 13 02 D8 B0 4C 00 00 01 00 00 00 00 00 00 00 00 00 00 00 00 EA") << hx("FF 01 02 50");
     QTest::newRow("restart") << frame(UdpCmdRestart) << hx("FF 01 02 4B");
