@@ -1,0 +1,230 @@
+#include "untIOTCtrl.h"
+
+#include "lang/untLang.h"
+#include "protocol/untIOTNetCtrl.h"
+
+#include <QEvent>
+
+namespace {
+
+const QColor BackFill(0xE3, 0xF9, 0xE1);
+const QColor BackBorder(0xD3, 0xE8, 0xD0);
+const char AreaFontFamily[] = "微软雅黑";
+constexpr int LabelWidth = 550;
+constexpr int InitialPanelHeight = 41;   // no grid ever needs it, so the first layout reports
+constexpr int WhiteTop = 59;
+constexpr int WhiteLeft = 14;
+constexpr int WhiteHeightLess = 75;
+
+QLabel *makeAreaLabel(QWidget *parent, int top, int pointSize, bool bold, const char *key)
+{
+    QFont font(QString::fromUtf8(AreaFontFamily));
+    font.setPointSize(pointSize);
+    font.setBold(bold);
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setFont(font);
+    label->setText(LangText(QString::fromLatin1(key)));
+    label->setGeometry(TKivo_IOTCtrl::LabelLeft, top, LabelWidth, QFontMetrics(font).height());
+    return label;
+}
+
+void makeWhite(QWidget *w)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
+} // namespace
+
+TKivo_IOTCtrl::TKivo_IOTCtrl(QWidget *parent) : QFrame(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setAutoFillBackground(true);
+
+    const int panelWidth = std::max(0, width() - 2 * PanelLeft);
+
+    FIOT_Config = new TKivo_IOTCtrl_Config(this);
+    makeWhite(FIOT_Config);
+    FIOT_Config->setGeometry(Margin, ConfigTop, std::max(0, width() - 2 * Margin), ConfigHeight);
+    connect(FIOT_Config, &TKivo_IOTCtrl_Config::OnConfigClick, this, &TKivo_IOTCtrl::OnConfigClick);
+
+    IOT_Out = new TKivo_IOTCtrl_Out(this);
+    makeWhite(IOT_Out);
+    IOT_Out->setGeometry(PanelLeft, 0, panelWidth, InitialPanelHeight);
+    connect(IOT_Out, &TKivo_IOTCtrl_Out::OnDynamicHeight, this, &TKivo_IOTCtrl::dynamicHeight);
+    connect(IOT_Out, &TKivo_IOTCtrl_Out::OnOutClick, this, &TKivo_IOTCtrl::OnOutClick);
+    connect(IOT_Out, &TKivo_IOTCtrl_Out::OnOutCtrlClick, this, &TKivo_IOTCtrl::OnOutCtrlClick);
+
+    IOT_In = new TKivo_IOTCtrl_In(this);
+    makeWhite(IOT_In);
+    IOT_In->setGeometry(PanelLeft, 0, panelWidth, InitialPanelHeight);
+    connect(IOT_In, &TKivo_IOTCtrl_In::OnDynamicHeight, this, &TKivo_IOTCtrl::dynamicHeight);
+
+    IOT_PWM = new TKivo_IOTCtrl_PWM(this);
+    makeWhite(IOT_PWM);
+    IOT_PWM->setGeometry(PanelLeft, 0, panelWidth, InitialPanelHeight);
+    connect(IOT_PWM, &TKivo_IOTCtrl_PWM::OnDynamicHeight, this, &TKivo_IOTCtrl::dynamicHeight);
+    connect(IOT_PWM, &TKivo_IOTCtrl_PWM::OnPercentageMouseUp, this, &TKivo_IOTCtrl::OnPWMPercentageMouseUp);
+    connect(IOT_PWM, &TKivo_IOTCtrl_PWM::OnFrequencyClick, this, &TKivo_IOTCtrl::OnPWMFrequencyClick);
+
+    lbl_IOTCtrl_Name = makeAreaLabel(this, 10, 10, true, "lang_Lbl_DevIOCtrlSection");
+    Lbl_IOTCtrl_Info = makeAreaLabel(this, 31, 9, false, "lang_Lbl_DevIOCtrlSectionInfo");
+
+    watchParent();
+    fillParent();
+}
+
+// ---------------------------------------------------------------- filling the holder
+
+void TKivo_IOTCtrl::watchParent()
+{
+    if (FWatchedParent)
+        FWatchedParent->removeEventFilter(this);
+    FWatchedParent = parentWidget();
+    if (FWatchedParent)
+        FWatchedParent->installEventFilter(this);
+}
+
+void TKivo_IOTCtrl::fillParent()
+{
+    if (QWidget *holder = parentWidget(); holder && geometry() != holder->rect())
+        setGeometry(holder->rect());
+}
+
+bool TKivo_IOTCtrl::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange) {
+        watchParent();
+        fillParent();
+    }
+    return QFrame::event(event);
+}
+
+bool TKivo_IOTCtrl::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == FWatchedParent && event->type() == QEvent::Resize)
+        fillParent();
+    return QFrame::eventFilter(watched, event);
+}
+
+// The strip and the panels keep their left and right margins.
+void TKivo_IOTCtrl::applyAnchors()
+{
+    FIOT_Config->resize(std::max(0, width() - 2 * Margin), FIOT_Config->height());
+    const int panelWidth = std::max(0, width() - 2 * PanelLeft);
+    for (QWidget *panel : {static_cast<QWidget *>(IOT_Out), static_cast<QWidget *>(IOT_In),
+                           static_cast<QWidget *>(IOT_PWM)})
+        panel->resize(panelWidth, panel->height());
+}
+
+void TKivo_IOTCtrl::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    applyAnchors();
+    if (FImg_BackGreen)
+        FImg_BackGreen->setGeometry(rect());
+}
+
+// ---------------------------------------------------------------- layout
+
+void TKivo_IOTCtrl::dynamicHeight()
+{
+    const int panelWidth = std::max(0, width() - 2 * PanelLeft);
+    const int outTop = FIOT_Config->y() + FIOT_Config->height();
+    IOT_Out->setGeometry(PanelLeft, outTop, panelWidth, IOT_Out->height());
+    const int inTop = IOT_Out->y() + IOT_Out->height() + Margin;
+    IOT_In->setGeometry(PanelLeft, inTop, panelWidth, IOT_In->height());
+    const int pwmTop = IOT_In->y() + IOT_In->height() + Margin;
+    IOT_PWM->setGeometry(PanelLeft, pwmTop, panelWidth, IOT_PWM->height());
+    emit OnDynamicHeightToPanel(this, IOT_PWM->y() + IOT_PWM->height() + LabelLeft);
+}
+
+void TKivo_IOTCtrl::SizeChange()
+{
+    // The holder may be resized by a handler that runs before ours.
+    fillParent();
+    applyAnchors();
+
+    if (!FImg_BackWhite)
+        FImg_BackWhite = new TKivoImage(this);
+    FImg_BackWhite->setGeometry(WhiteLeft, WhiteTop, std::max(0, width() - 2 * WhiteLeft),
+                                std::max(0, height() - WhiteHeightLess));
+    DrawFrame(FImg_BackWhite->newCanvas(), FImg_BackWhite->width() - 1, FImg_BackWhite->height() - 1,
+              Qt::white, BackBorder);
+    FImg_BackWhite->lower();
+
+    // The green background goes behind the white frame.
+    if (!FImg_BackGreen)
+        FImg_BackGreen = new TKivoImage(this);
+    FImg_BackGreen->setGeometry(rect());
+    FImg_BackGreen->lower();
+    DrawFrame(FImg_BackGreen->newCanvas(), width() - 1, height() - 1, BackFill, BackBorder);
+    FImg_BackGreen->lower();
+    FImg_BackWhite->show();
+    FImg_BackGreen->show();
+
+    FIOT_Config->SizeChange();
+    IOT_Out->SizeChange();
+    IOT_In->SizeChange();
+    IOT_PWM->SizeChange();
+}
+
+// ---------------------------------------------------------------- counts and states
+
+int TKivo_IOTCtrl::OutCount() const
+{
+    return IOT_Out->ItemsCount();
+}
+
+void TKivo_IOTCtrl::SetOutCount(int value)
+{
+    IOT_Out->SetItemsCount(value);
+    FIOT_Config->LblEdt_Out->setText(QString::number(IOT_Out->ItemsCount()));
+}
+
+int TKivo_IOTCtrl::InCount() const
+{
+    return IOT_In->ItemsCount();
+}
+
+void TKivo_IOTCtrl::SetInCount(int value)
+{
+    IOT_In->SetItemsCount(value);
+    FIOT_Config->LblEdt_In->setText(QString::number(IOT_In->ItemsCount()));
+}
+
+int TKivo_IOTCtrl::PWMCount() const
+{
+    return IOT_PWM->ItemsCount();
+}
+
+void TKivo_IOTCtrl::SetPWMCount(int value)
+{
+    IOT_PWM->SetItemsCount(value);
+    FIOT_Config->LblEdt_PWM->setText(QString::number(IOT_PWM->ItemsCount()));
+}
+
+void TKivo_IOTCtrl::SetOutState(QByteArrayView Bits)
+{
+    for (int i = 0; i < IOT_Out->ItemsCount(); ++i) {
+        if (const auto state = BitSetState(Bits, i))
+            IOT_Out->FGet(i)->SetState(*state);
+    }
+}
+
+void TKivo_IOTCtrl::SetInState(QByteArrayView Bits)
+{
+    for (int i = 0; i < IOT_In->ItemsCount(); ++i) {
+        if (const auto state = BitSetState(Bits, i))
+            IOT_In->FGet(i)->SetState(*state);
+    }
+}
+
+void TKivo_IOTCtrl::SetDialogs(Dialogs *dialogs)
+{
+    IOT_PWM->SetDialogs(dialogs);
+}
