@@ -157,6 +157,8 @@ const TDefaultText DefaultTexts[] = {
     {"lang_Hint_NoTargetDev", " 未选择目标！", " No target device！"}, // 136
     // Status of a device that answers a configuration frame with an error code.
     {"lang_Hint_OtherErr", " 其他错误！", " Other Error!"},
+    // Status when program.ini cannot be written.
+    {"lang_Hint_IniWriteErr", " 设置文件 program.ini 无法写入！", " Cannot write program.ini!"},
 };
 
 } // namespace

@@ -1,12 +1,22 @@
+// Tarvex tool: start order, message loop, and the restart that the language
+// switch asks for once this instance has let go of its windows and ports.
+
+#include "net/Services.h"
+#include "shell/untApplication.h"
+#include "shell/untControls.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tarvex V" TARVEX_VERSION));
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
+    InstallFontSubstitutes();
+    QtServices services;
+    TApplication application(services, QCoreApplication::applicationDirPath());
+    application.CreateForms();
+    application.Run();
+    const int result = app.exec();
+    if (!application.Finish())
+        qWarning("The program could not be started again");
+    return result;
 }

@@ -1,0 +1,21 @@
+#pragma once
+// Modal questions and messages. Every text is shown as plain text.
+
+#include <QString>
+
+class QWidget;
+
+class Dialogs
+{
+public:
+    virtual ~Dialogs() = default;
+
+    virtual void Message(QWidget *parent, const QString &text) = 0;
+    virtual bool YesNo(QWidget *parent, const QString &text) = 0;
+    // True with the typed text in *value when confirmed; *value keeps its
+    // text when cancelled.
+    virtual bool InputQuery(QWidget *parent, const QString &caption, const QString &prompt,
+                            QString *value) = 0;
+    // The chosen folder, or an empty text when cancelled.
+    virtual QString SelectFolder(QWidget *parent, const QString &caption, const QString &start) = 0;
+};

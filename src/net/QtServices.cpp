@@ -1,0 +1,240 @@
+#include "net/Services.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QNetworkDatagram>
+#include <QPointer>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QUdpSocket>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+class QtUdpEndpoint : public UdpEndpoint
+{
+public:
+    bool Open(const QList<quint16> &ports) override
+    {
+        Close();
+        FPorts = ports;
+        FError.clear();
+        for (quint16 port : ports) {
+            auto *socket = new QUdpSocket(this);
+            // Without address sharing a port that another program holds
+            // fails here instead of silently splitting its datagrams.
+            if (!socket->bind(QHostAddress::AnyIPv4, port, QAbstractSocket::DontShareAddress)) {
+                FError = QStringLiteral("%1: %2").arg(port).arg(socket->errorString());
+                delete socket;
+                Close();
+                return false;
+            }
+            connect(socket, &QUdpSocket::readyRead, this, [this, socket] { drain(socket); });
+            FSockets << socket;
+        }
+        return true;
+    }
+
+    void Close() override
+    {
+        const QList<QUdpSocket *> sockets = FSockets;
+        FSockets.clear();
+        for (QUdpSocket *socket : sockets) {
+            socket->close();
+            // A receive handler may close the endpoint while this socket's
+            // signal is still on the stack.
+            socket->deleteLater();
+        }
+    }
+
+    bool IsOpen() const override { return !FSockets.isEmpty(); }
+    QString ErrorString() const override { return FError; }
+
+    bool SendTo(const QString &host, quint16 port, const QByteArray &bytes) override
+    {
+        if (!IsOpen() && (FPorts.isEmpty() || !Open(FPorts)))
+            return false;
+        const QHostAddress address(host);
+        if (address.isNull()) {
+            FError = QStringLiteral("%1: not an address").arg(host);
+            return false;
+        }
+        QUdpSocket *socket = FSockets.first();
+        if (socket->writeDatagram(bytes, address, port) != bytes.size()) {
+            FError = socket->errorString();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    void drain(QUdpSocket *socket)
+    {
+        while (FSockets.contains(socket) && socket->hasPendingDatagrams()) {
+            const QNetworkDatagram datagram = socket->receiveDatagram();
+            if (!datagram.isValid())
+                break;
+            emit Datagram(datagram.data(), datagram.senderAddress(), quint16(datagram.senderPort()));
+        }
+    }
+
+    QList<QUdpSocket *> FSockets;
+    QList<quint16> FPorts;
+    QString FError;
+};
+
+class QtClientSocket : public ClientSocket
+{
+public:
+    QtClientSocket()
+    {
+        FSocket = new QTcpSocket(this);
+        connect(FSocket, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
+            if (state == QAbstractSocket::ConnectingState)
+                emit Connecting();
+        });
+        connect(FSocket, &QTcpSocket::connected, this, &ClientSocket::Connect);
+        connect(FSocket, &QTcpSocket::disconnected, this, &ClientSocket::Disconnect);
+        connect(FSocket, &QTcpSocket::readyRead, this, &ClientSocket::Read);
+        connect(FSocket, &QTcpSocket::errorOccurred, this,
+                [this](QAbstractSocket::SocketError error) { emit Error(int(error)); });
+    }
+
+    void Open() override
+    {
+        if (Active())
+            return;
+        FSocket->connectToHost(Host(), Port());
+    }
+
+    void Close() override { FSocket->abort(); }
+
+    bool Active() const override { return FSocket->state() != QAbstractSocket::UnconnectedState; }
+    bool Connected() const override { return FSocket->state() == QAbstractSocket::ConnectedState; }
+
+    qint64 SendBuf(const QByteArray &bytes) override
+    {
+        if (!Connected())
+            return -1;
+        return FSocket->write(bytes);
+    }
+
+    qint64 ReceiveLength() const override { return FSocket->bytesAvailable(); }
+    QByteArray ReceiveBuf() override { return FSocket->readAll(); }
+
+private:
+    QTcpSocket *FSocket = nullptr;
+};
+
+class QtShell : public Shell
+{
+public:
+    bool OpenURL(const QString &url) override
+    {
+        const QUrl address(url.trimmed(), QUrl::StrictMode);
+        const QString scheme = address.scheme().toLower();
+        if (!address.isValid() || address.host().isEmpty()
+            || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+            return false;
+        return QDesktopServices::openUrl(address);
+    }
+
+    bool StartDetached(const QString &program, const QStringList &arguments) override
+    {
+        return QProcess::startDetached(program, arguments);
+    }
+
+    bool RunHidden(const QString &program, const QStringList &arguments) override
+    {
+        QProcess process;
+        process.setProgram(program);
+        process.setArguments(arguments);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        return process.startDetached();
+    }
+};
+
+class QtDialogs : public Dialogs
+{
+public:
+    void Message(QWidget *parent, const QString &text) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, title(parent), text, QMessageBox::Ok, parent);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
+
+    bool YesNo(QWidget *parent, const QString &text) override
+    {
+        QMessageBox box(QMessageBox::Question, title(parent), text, QMessageBox::Yes | QMessageBox::No, parent);
+        box.setTextFormat(Qt::PlainText);
+        return box.exec() == QMessageBox::Yes;
+    }
+
+    bool InputQuery(QWidget *parent, const QString &caption, const QString &prompt, QString *value) override
+    {
+        QDialog dialog(parent);
+        dialog.setWindowTitle(caption);
+        auto *layout = new QVBoxLayout(&dialog);
+        auto *label = new QLabel(prompt, &dialog);
+        label->setTextFormat(Qt::PlainText);
+        auto *edit = new QLineEdit(*value, &dialog);
+        edit->setMinimumWidth(260);
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        layout->addWidget(label);
+        layout->addWidget(edit);
+        layout->addWidget(buttons);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        *value = edit->text();
+        return true;
+    }
+
+    QString SelectFolder(QWidget *parent, const QString &caption, const QString &start) override
+    {
+        return QFileDialog::getExistingDirectory(parent, caption, start);
+    }
+
+private:
+    static QString title(QWidget *parent)
+    {
+        return parent ? parent->window()->windowTitle() : QString();
+    }
+};
+
+} // namespace
+
+QtServices::QtServices() : FShell(std::make_unique<QtShell>()), FDialogs(std::make_unique<QtDialogs>())
+{
+}
+
+QtServices::~QtServices() = default;
+
+std::unique_ptr<UdpEndpoint> QtServices::CreateUdpEndpoint()
+{
+    return std::make_unique<QtUdpEndpoint>();
+}
+
+std::unique_ptr<ClientSocket> QtServices::CreateClientSocket()
+{
+    return std::make_unique<QtClientSocket>();
+}
+
+Shell &QtServices::GetShell()
+{
+    return *FShell;
+}
+
+Dialogs &QtServices::GetDialogs()
+{
+    return *FDialogs;
+}

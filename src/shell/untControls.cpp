@@ -1,0 +1,224 @@
+#include "untControls.h"
+
+#include <QEvent>
+#include <QFontDatabase>
+#include <QRegularExpressionValidator>
+#include <QResizeEvent>
+#include <QScrollBar>
+
+const char *const FontYaHei = "微软雅黑";
+const char *const FontTahoma = "Tahoma";
+const char *const FontMSSansSerif = "MS Sans Serif";
+
+void InstallFontSubstitutes()
+{
+    QFont::insertSubstitutions(QString::fromUtf8(FontYaHei),
+                               {QStringLiteral("Microsoft YaHei"), QStringLiteral("WenQuanYi Micro Hei"),
+                                QStringLiteral("Noto Sans CJK SC")});
+    const QString sans = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    // The Chinese font follows for glyphs the sans-serif font lacks.
+    const QStringList sansFamilies{sans, QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei")};
+    QFont::insertSubstitutions(QString::fromLatin1(FontTahoma), sansFamilies);
+    QFont::insertSubstitutions(QString::fromLatin1(FontMSSansSerif), sansFamilies);
+}
+
+QFont KivoFont(const char *family, int pixelSize, bool bold, bool underline)
+{
+    QFont font(QString::fromUtf8(family));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    font.setUnderline(underline);
+    return font;
+}
+
+QLabel *NewLabel(QWidget *parent, const QRect &geometry)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setGeometry(geometry);
+    return label;
+}
+
+void SetFontColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Text, color);
+        palette.setColor(group, QPalette::WindowText, color);
+    }
+    widget->setPalette(palette);
+}
+
+// --- TPanel -------------------------------------------------------------------
+
+TPanel::TPanel(QWidget *parent) : QFrame(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+}
+
+void TPanel::SetColor(const QColor &color)
+{
+    FColor = color;
+    if (color.isValid()) {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, color);
+        setPalette(palette);
+        setAutoFillBackground(true);
+    } else {
+        setAutoFillBackground(false);
+    }
+}
+
+void TPanel::Anchor(QWidget *child, Qt::Edges edges)
+{
+    const QRect g = child->geometry();
+    TAnchor anchor{child, edges, width() - g.right() - 1, height() - g.bottom() - 1};
+    for (TAnchor &a : FAnchors) {
+        if (a.Child == child) {
+            a = anchor;
+            return;
+        }
+    }
+    FAnchors << anchor;
+}
+
+void TPanel::ApplyAnchors()
+{
+    for (const TAnchor &a : std::as_const(FAnchors)) {
+        if (!a.Child)
+            continue;
+        QRect g = a.Child->geometry();
+        if (a.Edges & Qt::RightEdge) {
+            if (a.Edges & Qt::LeftEdge)
+                g.setWidth(qMax(0, width() - g.left() - a.Right));
+            else
+                g.moveLeft(width() - a.Right - g.width());
+        }
+        if (a.Edges & Qt::BottomEdge) {
+            if (a.Edges & Qt::TopEdge)
+                g.setHeight(qMax(0, height() - g.top() - a.Bottom));
+            else
+                g.moveTop(height() - a.Bottom - g.height());
+        }
+        a.Child->setGeometry(g);
+    }
+}
+
+void TPanel::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    ApplyAnchors();
+    emit Resized();
+}
+
+// --- TScrollBox -----------------------------------------------------------------
+
+TScrollBox::TScrollBox(QWidget *parent) : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FContent = new TPanel;
+    setWidget(FContent);
+}
+
+void TScrollBox::Watch(QWidget *child)
+{
+    child->installEventFilter(this);
+    FitContent();
+}
+
+void TScrollBox::FitContent()
+{
+    if (FFitting)
+        return;
+    FFitting = true;
+    int bottom = 0;
+    for (QObject *object : FContent->children()) {
+        auto *child = qobject_cast<QWidget *>(object);
+        if (child && !child->isHidden())
+            bottom = qMax(bottom, child->geometry().bottom() + 1);
+    }
+    FContent->resize(viewport()->width(), qMax(viewport()->height(), bottom));
+    FFitting = false;
+}
+
+bool TScrollBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+        FitContent();
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void TScrollBox::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    FitContent();
+}
+
+// --- TLabeledEdit -----------------------------------------------------------------
+
+TLabeledEdit::TLabeledEdit(QWidget *parent, TLabelPosition position, int spacing)
+    : QLineEdit(parent), FPosition(position), FSpacing(spacing)
+{
+    FLabel = new QLabel(parent);
+    FLabel->setTextFormat(Qt::PlainText);
+    placeLabel();
+}
+
+TLabeledEdit::~TLabeledEdit()
+{
+    delete FLabel.data();
+}
+
+void TLabeledEdit::SetLabelText(const QString &text)
+{
+    FLabel->setText(text);
+    placeLabel();
+}
+
+void TLabeledEdit::SetNumbersOnly(bool on)
+{
+    setValidator(on ? new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this)
+                    : nullptr);
+}
+
+void TLabeledEdit::setVisible(bool visible)
+{
+    QLineEdit::setVisible(visible);
+    if (FLabel)
+        FLabel->setVisible(visible);
+}
+
+void TLabeledEdit::moveEvent(QMoveEvent *event)
+{
+    QLineEdit::moveEvent(event);
+    placeLabel();
+}
+
+void TLabeledEdit::resizeEvent(QResizeEvent *event)
+{
+    QLineEdit::resizeEvent(event);
+    placeLabel();
+}
+
+void TLabeledEdit::changeEvent(QEvent *event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && FLabel)
+        FLabel->setEnabled(isEnabled());
+    if (event->type() == QEvent::FontChange)
+        placeLabel();
+}
+
+void TLabeledEdit::placeLabel()
+{
+    if (!FLabel)
+        return;
+    FLabel->adjustSize();
+    const QRect g = geometry();
+    if (FPosition == lpLeft)
+        FLabel->move(g.left() - FSpacing - FLabel->width(), g.top() + (g.height() - FLabel->height()) / 2);
+    else
+        FLabel->move(g.left(), g.top() - FSpacing - FLabel->height());
+}

@@ -1,0 +1,112 @@
+#pragma once
+// Small controls the windows are built from: a coloured panel that keeps its
+// children at fixed distances from chosen edges, a scroll box whose content
+// grows with its children, an edit with its own caption label, and the fonts
+// the windows name mapped to fonts that exist here.
+
+#include <QColor>
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QList>
+#include <QPointer>
+#include <QScrollArea>
+
+// Families as the windows name them; InstallFontSubstitutes maps each to a
+// font of this system.
+extern const char *const FontYaHei;        // Chinese sans-serif
+extern const char *const FontTahoma;       // system sans-serif
+extern const char *const FontMSSansSerif;  // system sans-serif
+
+void InstallFontSubstitutes();
+QFont KivoFont(const char *family, int pixelSize, bool bold = false, bool underline = false);
+
+// A label that never interprets its text as markup.
+QLabel *NewLabel(QWidget *parent, const QRect &geometry);
+// Text colour of an edit, enabled or not.
+void SetFontColor(QWidget *widget, const QColor &color);
+
+class TPanel : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit TPanel(QWidget *parent = nullptr);
+
+    // Fills the panel with Color; an invalid colour leaves it unfilled.
+    void SetColor(const QColor &color);
+    QColor Color() const { return FColor; }
+
+    // From now on Child keeps its present distance to each named edge of
+    // this panel; anchored to both opposite edges it stretches.
+    void Anchor(QWidget *child, Qt::Edges edges);
+    void ApplyAnchors();
+
+signals:
+    void Resized();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct TAnchor
+    {
+        QPointer<QWidget> Child;
+        Qt::Edges Edges;
+        int Right = 0;   // distance to the right edge when anchored
+        int Bottom = 0;  // distance to the bottom edge when anchored
+    };
+    QList<TAnchor> FAnchors;
+    QColor FColor;
+};
+
+// A scroll box: children sit at fixed places on its content, which is as wide
+// as the view and as high as its lowest watched child.
+class TScrollBox : public QScrollArea
+{
+    Q_OBJECT
+public:
+    explicit TScrollBox(QWidget *parent = nullptr);
+
+    TPanel *Content() const { return FContent; }
+    // Follows Child's moves and size changes to size the content.
+    void Watch(QWidget *child);
+    void FitContent();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    TPanel *FContent = nullptr;
+    bool FFitting = false;
+};
+
+// An edit with its caption label beside it (left) or above it, kept in place
+// when the edit moves, and enabled and shown together with the edit.
+class TLabeledEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    enum TLabelPosition { lpAbove, lpLeft };
+
+    explicit TLabeledEdit(QWidget *parent, TLabelPosition position = lpLeft, int spacing = 3);
+    ~TLabeledEdit() override;
+
+    QLabel *EditLabel() const { return FLabel; }
+    void SetLabelText(const QString &text);
+    void SetNumbersOnly(bool on);
+    void setVisible(bool visible) override;
+
+protected:
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void placeLabel();
+
+    QPointer<QLabel> FLabel;
+    TLabelPosition FPosition;
+    int FSpacing;
+};

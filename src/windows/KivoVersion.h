@@ -1,0 +1,6 @@
+#pragma once
+// Version of the running program: major.minor.release.build.
+
+#include <QString>
+
+QString FileVersionText();

@@ -1,0 +1,116 @@
+#include "windows/frmAbout.h"
+
+#include "assets/untAssets.h"
+#include "lang/untLangForms.h"
+#include "shell/untApplication.h"
+#include "shell/untControls.h"
+#include "shell/untDraw.h"
+#include "windows/KivoVersion.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+
+Tfrm_About *frm_About = nullptr;
+
+Tfrm_About::Tfrm_About(Services &services, QWidget *parent) : QDialog(parent), FServices(services)
+{
+    frm_About = this;
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFont(KivoFont(FontMSSansSerif, 11));
+    setFixedSize(473, 235);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+
+    img_About = new TKivoImage(this);
+    img_About->setGeometry(48, 38, 79, 80);
+    img_About->setPicture(AssetPixmap(QStringLiteral("logo"), QSize(79, 80)));
+
+    lbl_SoftName = NewLabel(this, QRect(170, 31, 247, 13));
+    lbl_About_version = NewLabel(this, QRect(170, 51, 41, 13));
+    lbl_version = NewLabel(this, QRect(212, 51, 157, 13));
+    lbl_Aboutl_Description = NewLabel(this, QRect(170, 71, 265, 73));
+    lbl_Aboutl_Description->setWordWrap(true);
+    lbl_Aboutl_Description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Bevel1 = new QFrame(this);
+    Bevel1->setFrameShape(QFrame::HLine);
+    Bevel1->setFrameShadow(QFrame::Sunken);
+    Bevel1->setGeometry(25, 147, 409, 2);
+    lbl_About_Contact = NewLabel(this, QRect(39, 168, 73, 13));
+    lbl_About_Website = NewLabel(this, QRect(106, 167, 169, 13));
+    lbl_About_Website->setCursor(Qt::PointingHandCursor);
+    QFont link = lbl_About_Website->font();
+    link.setUnderline(true);
+    lbl_About_Website->setFont(link);
+    SetFontColor(lbl_About_Website, Qt::blue);
+    lbl_About_Website->installEventFilter(this);
+    lbl_About_Tel = NewLabel(this, QRect(39, 182, 82, 13));
+    lbl_About_Email = NewLabel(this, QRect(124, 182, 121, 13));
+    btn_About_Yes = new QPushButton(this);
+    btn_About_Yes->setGeometry(307, 171, 111, 25);
+    connect(btn_About_Yes, &QPushButton::clicked, this, &Tfrm_About::btn_About_YesClick);
+
+    SetAboutLang(*this);
+    lbl_version->setText(QStringLiteral(" V") + FileVersionText());
+
+    // A picture of our own beside the program replaces the logo.
+    if (Application) {
+        const QString path = QDir(Application->Folder()).filePath(QStringLiteral("About.jpg"));
+        if (QFileInfo::exists(path)) {
+            const QImage picture(path, "JPG");
+            if (picture.isNull()) {
+                qWarning("Picture %s could not be read; the logo stays", qPrintable(path));
+            } else {
+                img_About->resize(picture.size());
+                img_About->setPicture(QPixmap::fromImage(picture));
+            }
+        }
+    }
+}
+
+Tfrm_About::~Tfrm_About()
+{
+    if (frm_About == this)
+        frm_About = nullptr;
+}
+
+void Tfrm_About::FitTexts()
+{
+    for (QLabel *label : {lbl_SoftName, lbl_About_version, lbl_About_Contact, lbl_About_Website, lbl_About_Tel,
+                          lbl_About_Email}) {
+        const QSize hint = label->sizeHint();
+        label->resize(qMax(label->width(), hint.width()), qMax(label->height(), hint.height()));
+    }
+    // What follows a caption on its row keeps clear of it.
+    lbl_version->resize(lbl_version->width(), lbl_About_version->height());
+    lbl_version->move(qMax(212, lbl_About_version->geometry().right() + 2), lbl_version->y());
+    lbl_About_Website->move(qMax(106, lbl_About_Contact->geometry().right() + 4), lbl_About_Website->y());
+    lbl_About_Email->move(qMax(124, lbl_About_Tel->geometry().right() + 4), lbl_About_Email->y());
+}
+
+bool Tfrm_About::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lbl_About_Website && event->type() == QEvent::MouseButtonRelease) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton && lbl_About_Website->rect().contains(mouse->position().toPoint())) {
+            lbl_About_WebsiteClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Tfrm_About::lbl_About_WebsiteClick()
+{
+    FServices.GetShell().OpenURL(lbl_About_Website->text());
+}
+
+void Tfrm_About::btn_About_YesClick()
+{
+    hide();
+}

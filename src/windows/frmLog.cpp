@@ -1,0 +1,77 @@
+#include "windows/frmLog.h"
+
+#include "assets/untAssets.h"
+#include "lang/untLangForms.h"
+#include "shell/untControls.h"
+#include "shell/untDraw.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+Tfrm_Log *frm_Log = nullptr;
+bool LogOK = false;
+QString LogUsrName;
+QString LogPassword;
+
+Tfrm_Log::Tfrm_Log(QWidget *parent) : QDialog(parent)
+{
+    frm_Log = this;
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFont(KivoFont(FontTahoma, 11));
+    setFixedSize(278, 181);
+
+    img1 = new TKivoImage(this);
+    img1->setGeometry(48, 24, 32, 32);
+    img1->setPicture(AssetPixmap(QStringLiteral("user32"), QSize(32, 32)));
+    img2 = new TKivoImage(this);
+    img2->setGeometry(48, 70, 32, 32);
+    img2->setPicture(AssetPixmap(QStringLiteral("key32"), QSize(32, 32)));
+
+    edt_UsrName = new QLineEdit(QStringLiteral("admin"), this);
+    edt_UsrName->setGeometry(96, 29, 121, 22);
+    edt_UsrName->setMaxLength(MaxLength);
+    edt_PSD = new QLineEdit(this);
+    edt_PSD->setGeometry(96, 75, 121, 22);
+    edt_PSD->setMaxLength(MaxLength);
+    edt_PSD->setEchoMode(QLineEdit::Password);
+    edt_PSD->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+
+    btn_Yes = new QPushButton(this);
+    btn_Yes->setGeometry(48, 130, 82, 28);
+    btn_Yes->setDefault(true);
+    btn_No = new QPushButton(this);
+    btn_No->setGeometry(148, 130, 82, 28);
+    setTabOrder(edt_UsrName, edt_PSD);
+    setTabOrder(edt_PSD, btn_Yes);
+    setTabOrder(btn_Yes, btn_No);
+    connect(btn_Yes, &QPushButton::clicked, this, &Tfrm_Log::btn_YesClick);
+    connect(btn_No, &QPushButton::clicked, this, &Tfrm_Log::btn_NoClick);
+
+    SetLogLang(*this);
+}
+
+Tfrm_Log::~Tfrm_Log()
+{
+    if (frm_Log == this)
+        frm_Log = nullptr;
+}
+
+void Tfrm_Log::btn_YesClick()
+{
+    LogOK = true;
+    LogUsrName = edt_UsrName->text();
+    LogPassword = edt_PSD->text();
+    accept();
+}
+
+void Tfrm_Log::btn_NoClick()
+{
+    reject();
+}
+
+void Tfrm_Log::done(int result)
+{
+    if (result != QDialog::Accepted)
+        LogOK = false;
+    QDialog::done(result);
+}

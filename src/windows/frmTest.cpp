@@ -1,0 +1,115 @@
+#include "windows/frmTest.h"
+
+#include "protocol/untCheckSum.h"
+#include "protocol/untDevParam.h"
+#include "shell/untControls.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+Tfrm_Test *frm_Test = nullptr;
+
+namespace {
+
+// Password bytes inside the buffers the UDP trace sees.
+constexpr int FramePasswordOffset = 15;          // general request frame
+constexpr int RecordPasswordOffset = 43;         // parameter record
+constexpr int FramePayloadOffset = 21;           // write frame: record prefix follows
+constexpr int PasswordSize = 6;
+
+bool IsGeneralFrame(QByteArrayView buf)
+{
+    // Header FF and a length byte that counts from the command to the end
+    // of the payload: 19 + N for a frame of 22 + N bytes.
+    return buf.size() >= ParamFrameSize && quint8(buf[0]) == 0xFF && int(quint8(buf[1])) == buf.size() - 3;
+}
+
+QList<int> PasswordOffsets(QByteArrayView buf)
+{
+    QList<int> offsets;
+    if (buf.size() == TUDP_Dev_Param_Recd::Size) {
+        offsets << RecordPasswordOffset;
+    } else if (IsGeneralFrame(buf)) {
+        offsets << FramePasswordOffset;
+        if (buf.size() >= FramePayloadOffset + RecordPasswordOffset + PasswordSize + 1)
+            offsets << FramePayloadOffset + RecordPasswordOffset;
+    }
+    return offsets;
+}
+
+QString Prefix(int tag)
+{
+    switch (tag) {
+    case TagTCPSend: return QStringLiteral("TCP发送：");
+    case TagTCPReceive: return QStringLiteral("TCP接收：");
+    case TagUDPSend: return QStringLiteral("UDP发送：");
+    case TagUDPReceive: return QStringLiteral("UDP接收：");
+    default: return QString();
+    }
+}
+
+} // namespace
+
+QString TestInfoLine(QByteArrayView Buf, int Tag)
+{
+    QList<bool> masked(Buf.size(), false);
+    if (Tag == TagUDPSend || Tag == TagUDPReceive) {
+        for (int offset : PasswordOffsets(Buf))
+            for (int i = offset; i < offset + PasswordSize && i < Buf.size(); ++i)
+                masked[i] = true;
+    }
+    QString text = Prefix(Tag);
+    text.reserve(text.size() + 3 * int(Buf.size()));
+    static const char digits[] = "0123456789ABCDEF";
+    for (qsizetype i = 0; i < Buf.size(); ++i) {
+        if (masked[i]) {
+            text += QLatin1String("**");
+        } else {
+            const quint8 b = quint8(Buf[i]);
+            text += QLatin1Char(digits[b >> 4]);
+            text += QLatin1Char(digits[b & 0x0F]);
+        }
+        text += QLatin1Char(' ');
+    }
+    return text;
+}
+
+void TestInfo(QByteArrayView Buf, int Tag)
+{
+    if (!frm_Test || !frm_Test->isVisible())
+        return;
+    frm_Test->mmo1->appendPlainText(TestInfoLine(Buf, Tag));
+}
+
+void TestInfo(quint8 Buf, int Tag)
+{
+    const char byte = char(Buf);
+    TestInfo(QByteArrayView(&byte, 1), Tag);
+}
+
+Tfrm_Test::Tfrm_Test(QWidget *parent) : TPanel(parent)
+{
+    frm_Test = this;
+    setWindowFlag(Qt::Window);
+    setWindowTitle(QStringLiteral("调试窗口"));
+    setFont(KivoFont(FontTahoma, 11));
+    resize(496, 376);
+    mmo1 = new QPlainTextEdit(this);
+    mmo1->setGeometry(rect());
+    btn1 = new QPushButton(QStringLiteral("Clear"), this);
+    btn1->setGeometry(408, 344, 75, 25);
+    Anchor(mmo1, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
+    Anchor(btn1, Qt::RightEdge | Qt::BottomEdge);
+    connect(btn1, &QPushButton::clicked, this, &Tfrm_Test::btn1Click);
+}
+
+Tfrm_Test::~Tfrm_Test()
+{
+    if (frm_Test == this)
+        frm_Test = nullptr;
+}
+
+void Tfrm_Test::btn1Click()
+{
+    mmo1->clear();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Developer's traffic window: one hexadecimal line per frame sent to or
+// received from a device, while the window is showing.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include "shell/untControls.h"
+
+class QPlainTextEdit;
+class QPushButton;
+
+class Tfrm_Test : public TPanel
+{
+    Q_OBJECT
+public:
+    explicit Tfrm_Test(QWidget *parent = nullptr);
+    ~Tfrm_Test() override;
+
+    QPlainTextEdit *mmo1 = nullptr;
+    QPushButton *btn1 = nullptr;
+
+public slots:
+    void btn1Click();
+};
+
+extern Tfrm_Test *frm_Test;
+
+// Direction tags of TestInfo.
+enum TTestInfoTag { TagTCPSend = 1, TagTCPReceive = 2, TagUDPSend = 3, TagUDPReceive = 4 };
+
+// Adds "<prefix><hex bytes>" to the window when it is showing; password
+// bytes of UDP frames and parameter records appear as "**".
+void TestInfo(QByteArrayView Buf, int Tag);
+void TestInfo(quint8 Buf, int Tag);
+
+// The line TestInfo adds for Buf and Tag.
+QString TestInfoLine(QByteArrayView Buf, int Tag);

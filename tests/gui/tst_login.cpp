@@ -1,0 +1,89 @@
+// Results of the login window for OK, cancel and the title-bar close.
+
+#include "lang/untLang.h"
+#include "shell/untControls.h"
+#include "windows/frmLog.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+class TestLogin : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir FDir;
+
+    // Types into both fields, then closes the dialog the given way.
+    static void answer(Tfrm_Log &dialog, const QString &user, const QString &password, const QString &how)
+    {
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.edt_UsrName->clear();
+        dialog.edt_PSD->clear();
+        QTest::keyClicks(dialog.edt_UsrName, user);
+        QTest::keyClicks(dialog.edt_PSD, password);
+        if (how == QLatin1String("ok"))
+            QTest::mouseClick(dialog.btn_Yes, Qt::LeftButton);
+        else if (how == QLatin1String("cancel"))
+            QTest::mouseClick(dialog.btn_No, Qt::LeftButton);
+        else
+            dialog.close();
+        QVERIFY(!dialog.isVisible());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        InstallFontSubstitutes();
+        QVERIFY(FDir.isValid());
+        CreateLangList(FDir.path(), QStringLiteral("en_US"));
+        LangList->LangBool = false;
+    }
+
+    void cleanupTestCase() { FreeLangList(); }
+
+    void results_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("storedUser");
+        QTest::addColumn<QString>("storedPassword");
+        // Each row starts after an OK with "admin" / "12345".
+        QTest::newRow("OK") << "ok" << "user1" << "abcde" << true << "user1" << "abcde";
+        QTest::newRow("OK with empty fields") << "ok" << "" << "" << true << "" << "";
+        QTest::newRow("a sixth character is not taken") << "ok" << "abcdef" << "123456" << true << "abcde" << "12345";
+        QTest::newRow("cancel keeps the earlier entries") << "cancel" << "x" << "y" << false << "admin" << "12345";
+        QTest::newRow("title-bar close counts as cancel") << "close" << "x" << "y" << false << "admin" << "12345";
+    }
+
+    void results()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, ok);
+        QFETCH(QString, storedUser);
+        QFETCH(QString, storedPassword);
+
+        Tfrm_Log dialog;
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("User login"));
+        QCOMPARE(dialog.edt_UsrName->text(), QStringLiteral("admin"));
+        QCOMPARE(dialog.edt_PSD->echoMode(), QLineEdit::Password);
+        answer(dialog, QStringLiteral("admin"), QStringLiteral("12345"), QStringLiteral("ok"));
+        QVERIFY(LogOK);
+
+        answer(dialog, user, password, how);
+        QCOMPARE(LogOK, ok);
+        QCOMPARE(LogUsrName, storedUser);
+        QCOMPARE(LogPassword, storedPassword);
+        // The next showing presents what was typed this time.
+        QCOMPARE(dialog.edt_UsrName->text(), user.left(5));
+    }
+};
+
+QTEST_MAIN(TestLogin)
+#include "tst_login.moc"

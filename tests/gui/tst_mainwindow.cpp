@@ -1,0 +1,199 @@
+// The main window's status line, IP-type rule, basic-settings panel layout
+// and the frame painting behind it.
+
+#include "FakeServices.h"
+
+#include "lang/untLang.h"
+#include "shell/frmMain.h"
+#include "shell/untControls.h"
+#include "shell/untDraw.h"
+#include "shell/untIni.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir FDir;
+    std::unique_ptr<FakeServices> FServices;
+    std::unique_ptr<Tfrm_Main> FMain;
+
+    static QImage glyph(const QPushButton *button)
+    {
+        return button->icon().pixmap(QSize(12, 12)).toImage().convertToFormat(QImage::Format_ARGB32);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        InstallFontSubstitutes();
+        QVERIFY(FDir.isValid());
+    }
+
+    void init()
+    {
+        CreateLangList(FDir.path(), QStringLiteral("en_US"));
+        OpenSettings(FDir.path());
+        LangList->LangBool = false;
+        FServices = std::make_unique<FakeServices>();
+        FMain = std::make_unique<Tfrm_Main>(*FServices);
+    }
+
+    void cleanup()
+    {
+        FMain.reset();
+        FServices.reset();
+        CloseSettings();
+        FreeLangList();
+    }
+
+    void stateInfoOneBlankAndPanel2Empty()
+    {
+        FServices->Udp->FailOpen = true;
+        FMain->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
+        // Showing opens the endpoint; it failed, and both texts went
+        // through StateInfo.
+        QCOMPARE(FMain->StateText(0), QStringLiteral("  Port In Use!"));
+        QCOMPARE(FMain->StateText(1), QStringLiteral("  On-line Device NUM:0"));
+        QCOMPARE(FMain->StateText(2), QString());
+
+        FMain->StateInfo(0, QStringLiteral("abc"));
+        QCOMPARE(FMain->StateText(0), QStringLiteral(" abc"));
+        FMain->StateInfo(0, QString());
+        QCOMPARE(FMain->StateText(0), QStringLiteral(" "));
+        // A device's text is shown as it is, never as markup.
+        FMain->StateInfo(0, QStringLiteral("<b>x</b>"));
+        QCOMPARE(FMain->StateText(0), QStringLiteral(" <b>x</b>"));
+        QCOMPARE(FMain->stat_Panels[0]->textFormat(), Qt::PlainText);
+        QCOMPARE(FMain->StateText(2), QString());
+
+        const int widths[3] = {250, 150, 200};
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(FMain->stat_Panels[i]->width(), widths[i]);
+    }
+
+    void updateIPTypeFields_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("silver");
+        QTest::newRow("DHCP") << 0 << false << true;
+        QTest::newRow("static IP") << 1 << true << false;
+    }
+
+    void updateIPTypeFields()
+    {
+        QFETCH(int, item);
+        QFETCH(bool, enabled);
+        QFETCH(bool, silver);
+        const QList<TLabeledEdit *> edits{FMain->lbledt_StaticIP, FMain->lbledt_Gateway, FMain->lbledt_Mask};
+        const QStringList texts{QStringLiteral("192.168.0.7"), QStringLiteral("192.168.0.1"), QStringLiteral("255.255.255.0")};
+        for (int i = 0; i < 3; ++i)
+            edits[i]->setText(texts[i]);
+        // Start from the other state, then let the user pick the item.
+        FMain->cbb_IPType->setCurrentIndex(1 - item);
+        UpdateIPTypeFields();
+        QTest::keyClick(FMain->cbb_IPType, item == 0 ? Qt::Key_Up : Qt::Key_Down);
+        QCOMPARE(FMain->cbb_IPType->currentIndex(), item);
+
+        const QColor silverColor(0xC0, 0xC0, 0xC0);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(edits[i]->isEnabled(), enabled);
+            QCOMPARE(edits[i]->palette().color(QPalette::Text) == silverColor, silver);
+            QCOMPARE(edits[i]->text(), texts[i]);
+        }
+        // The other fields are not touched.
+        QVERIFY(FMain->lbledt_DevName->isEnabled());
+    }
+
+    void basicLayoutCentres_data()
+    {
+        QTest::addColumn<int>("panelWidth");
+        QTest::addColumn<QList<int>>("buttonWidths");
+        QTest::addColumn<QList<int>>("lefts");
+        QTest::addColumn<int>("dataLeft");
+        QTest::newRow("600, three of 120") << 600 << QList<int>{120, 120, 120} << QList<int>{100, 240, 380} << 25;
+        QTest::newRow("odd sizes halve down") << 601 << QList<int>{121, 120, 120} << QList<int>{100, 241, 381} << 25;
+        QTest::newRow("narrower than the data") << 500 << QList<int>{120, 120, 120} << QList<int>{50, 190, 330} << -25;
+    }
+
+    void basicLayoutCentres()
+    {
+        QFETCH(int, panelWidth);
+        QFETCH(QList<int>, buttonWidths);
+        QFETCH(QList<int>, lefts);
+        QFETCH(int, dataLeft);
+        QPushButton *buttons[3] = {FMain->btn_SetBasic, FMain->btn_UDP_Save, FMain->btn_WebUp};
+        for (int i = 0; i < 3; ++i)
+            buttons[i]->resize(buttonWidths[i], 35);
+        FMain->pnl_Basic->resize(panelWidth, FMain->pnl_Basic->height());
+        FMain->BasicLayout();
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(buttons[i]->x(), lefts[i]);
+        QCOMPARE(FMain->pnl_Basic_Data->x(), dataLeft);
+        // The background is painted afresh at the panel's size.
+        const QImage &back = FMain->img_Basic->canvas();
+        QCOMPARE(back.size(), FMain->pnl_Basic->size());
+        QCOMPARE(QColor(back.pixel(0, 0)), Tfrm_Main::BasicBorder);
+        QCOMPARE(QColor(back.pixel(panelWidth - 1, back.height() - 1)), Tfrm_Main::BasicBorder);
+        QCOMPARE(QColor(back.pixel(1, 1)), Tfrm_Main::BasicFill);
+    }
+
+    void basicToggleTwice()
+    {
+        const int top = FMain->pnl_Basic->y();
+        QVERIFY(!FMain->ShowBasic);
+        QCOMPARE(FMain->pnl_Basic->height(), 60);
+        const QImage down = ImgListBitmap(FMain->il_12, 0).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage up = ImgListBitmap(FMain->il_12, 1).toImage().convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(down != up);
+        QCOMPARE(glyph(FMain->btn_ShowBasic), down);
+
+        QTest::mouseClick(FMain->btn_ShowBasic, Qt::LeftButton);
+        QVERIFY(FMain->ShowBasic);
+        QCOMPARE(FMain->pnl_Basic->height(), 330);
+        QCOMPARE(FMain->pnl_IOTCtrl->y(), top + 330 + 15);
+        QCOMPARE(glyph(FMain->btn_ShowBasic), up);
+        QCOMPARE(FMain->img_Basic->canvas().height(), 330);
+
+        QTest::mouseClick(FMain->btn_ShowBasic, Qt::LeftButton);
+        QVERIFY(!FMain->ShowBasic);
+        QCOMPARE(FMain->pnl_Basic->height(), 60);
+        QCOMPARE(FMain->pnl_IOTCtrl->y(), top + 60 + 15);
+        QCOMPARE(glyph(FMain->btn_ShowBasic), down);
+        QCOMPARE(FMain->btn_ShowBasic->text(), QStringLiteral("Basic config"));
+    }
+
+    void drawFrame273x145()
+    {
+        const QColor fill(0xE3, 0xF9, 0xE1);
+        const QColor pen(0xD3, 0xE8, 0xD0);
+        TKivoImage image;
+        image.resize(273, 145);
+        image.newCanvas();
+        DrawFrame(&image, 272, 144, fill, pen);
+        const QImage &canvas = image.canvas();
+        QCOMPARE(canvas.size(), QSize(273, 145));
+        int ring = 0, inner = 0;
+        for (int y = 0; y < 145; ++y) {
+            for (int x = 0; x < 273; ++x) {
+                const bool edge = x == 0 || y == 0 || x == 272 || y == 144;
+                const QColor expected = edge ? pen : fill;
+                if (QColor(canvas.pixel(x, y)) != expected)
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+                ++(edge ? ring : inner);
+            }
+        }
+        QCOMPARE(ring, 2 * 273 + 2 * 143);
+        QCOMPARE(inner, 271 * 143);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

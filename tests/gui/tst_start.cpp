@@ -1,0 +1,175 @@
+// Start order, hand-over from the welcome window, the welcome menu setting
+// and the window titles.
+
+#include "FakeServices.h"
+
+#include "lang/untLang.h"
+#include "shell/frmMain.h"
+#include "shell/untApplication.h"
+#include "shell/untControls.h"
+#include "shell/untIni.h"
+#include "webup/frmWebUp.h"
+#include "windows/frmAbout.h"
+#include "windows/frmLog.h"
+#include "windows/frmTest.h"
+#include "windows/frmWelcom.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QString iniPath(const QTemporaryDir &dir)
+{
+    return dir.filePath(QStringLiteral("program.ini"));
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Lets queued calls and paints run without waiting for time to pass.
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class TestStart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { InstallFontSubstitutes(); }
+
+    void creationOrderAndHandOver_data()
+    {
+        QTest::addColumn<QByteArray>("welcomScreen");
+        QTest::addColumn<bool>("handsOver");
+        QTest::newRow("welcome window wanted") << QByteArray("1") << false;
+        QTest::newRow("welcome window skipped") << QByteArray("0") << true;
+    }
+
+    void creationOrderAndHandOver()
+    {
+        QFETCH(QByteArray, welcomScreen);
+        QFETCH(bool, handsOver);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        writeFile(iniPath(dir), "[System]\r\nLanguage=0\r\nWelcomScreen=" + welcomScreen + "\r\n");
+
+        FakeServices services;
+        TApplication app(services, dir.path());
+        app.CreateForms();
+
+        const QStringList expected{"Tfrm_Welcom", "Tfrm_Main", "Tfrm_About", "Tfrm_WebUp", "Tfrm_Test", "Tfrm_Log"};
+        QStringList created;
+        for (const QPointer<QWidget> &form : app.Forms())
+            created << QString::fromLatin1(form->metaObject()->className());
+        QCOMPARE(created, expected);
+        QCOMPARE(app.MainForm(), static_cast<QWidget *>(frm_Welcom));
+        // The welcome window's creation built the texts and read the settings
+        // before the main window was made from them.
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("lang.txt"))));
+        QCOMPARE(frm_Main->N7->isChecked(), !handsOver);
+        QCOMPARE(frm_Main->btn_Search->text(), QStringLiteral("Search Device"));
+        QVERIFY(!frm_Main->isVisible());
+
+        app.Run();
+        QVERIFY(QTest::qWaitForWindowExposed(frm_Welcom));
+        settle();
+        QCOMPARE(frm_Main->isVisible(), handsOver);
+        QCOMPARE(frm_Welcom->isVisible(), !handsOver);
+        // The endpoint opens only when the main window shows.
+        QCOMPARE(services.Udp->Opens.size(), handsOver ? 1 : 0);
+
+        if (!handsOver) {
+            QTest::mouseClick(frm_Welcom->img_StartHere, Qt::LeftButton, {}, QPoint(10, 10));
+            settle();
+            QVERIFY(frm_Main->isVisible());
+            QVERIFY(!frm_Welcom->isVisible());
+        }
+        QCOMPARE(services.Udp->Opens, (QList<QList<quint16>>{{1901, 48899}}));
+
+        // Closing the main window ends the program through the welcome
+        // window's closing, which writes the port.
+        frm_Main->close();
+        QVERIFY(app.Terminated());
+        QVERIFY(!app.RestartRequested());
+        QVERIFY(!LangList);
+        QVERIFY(!SettingsIni);
+        const QByteArray ini = readFile(iniPath(dir));
+        QVERIFY(ini.contains("[DevList]\r\nCount=0\r\n"));
+        QVERIFY(ini.contains("GPIOPort=8899"));
+        QVERIFY(app.Finish());
+        QVERIFY(services.ShellFake.Started.isEmpty());
+    }
+
+    void menuTag1TwiceWritesTwice()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        FakeServices services;
+        TApplication app(services, dir.path());
+        app.CreateForms();
+        QVERIFY(frm_Main->N7->isChecked()); // nothing stored: shown
+
+        TIniFile ini(iniPath(dir));
+        frm_Main->N7->trigger();
+        QVERIFY(!frm_Main->N7->isChecked());
+        QVERIFY(!WelcomScreen);
+        QCOMPARE(ini.ReadString(QStringLiteral("System"), QStringLiteral("WelcomScreen"), QString()), QStringLiteral("0"));
+
+        frm_Main->N7->trigger();
+        QVERIFY(frm_Main->N7->isChecked());
+        QVERIFY(WelcomScreen);
+        QCOMPARE(ini.ReadString(QStringLiteral("System"), QStringLiteral("WelcomScreen"), QString()), QStringLiteral("1"));
+        QVERIFY(frm_Main->StateText(0).trimmed().isEmpty());
+        app.Finish();
+    }
+
+    void windowTitles_data()
+    {
+        QTest::addColumn<QByteArray>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("versionCaption");
+        QTest::newRow("Chinese") << QByteArray("1") << QStringLiteral("欢迎使用Tarvex V2.1.1.0") << QStringLiteral("版本：");
+        QTest::newRow("English") << QByteArray("0") << QStringLiteral("Welcom to use Tarvex V2.1.1.0") << QStringLiteral("Version:");
+    }
+
+    void windowTitles()
+    {
+        QFETCH(QByteArray, language);
+        QFETCH(QString, title);
+        QFETCH(QString, versionCaption);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        writeFile(iniPath(dir), "[System]\r\nLanguage=" + language + "\r\n");
+        FakeServices services;
+        TApplication app(services, dir.path());
+        app.CreateForms();
+
+        QCOMPARE(frm_Welcom->windowTitle(), title);
+        QCOMPARE(frm_Main->windowTitle(), title);
+        QCOMPARE(app.Title(), title);
+        QCOMPARE(frm_About->lbl_About_version->text(), versionCaption);
+        QCOMPARE(frm_About->lbl_version->text(), QStringLiteral(" V2.1.1.0"));
+        app.Finish();
+    }
+};
+
+QTEST_MAIN(TestStart)
+#include "tst_start.moc"
