@@ -328,11 +328,19 @@ void Tfrm_Main::InitIOT()
             IOTDev->widget()->resize(IOTDev->viewport()->width(), IOTDev->widget()->height());
     });
 
-    // The I/O panel container fills pnl_IOTCtrl.
-    IOTCtrl = new QFrame(pnl_IOTCtrl);
-    IOTCtrl->setGeometry(pnl_IOTCtrl->rect());
-    IOTCtrl->setFrameShape(QFrame::NoFrame);
-    pnl_IOTCtrl->Anchor(IOTCtrl, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
+    IOTCtrl = new TKivo_IOTCtrl(pnl_IOTCtrl);
+    IOTCtrl->SetDialogs(&FServices.GetDialogs());
+    // Connected before the panels are filled, so that the first height
+    // report already sizes pnl_IOTCtrl.
+    connect(IOTCtrl, &TKivo_IOTCtrl::OnDynamicHeightToPanel, this, &Tfrm_Main::OnDynamicHeightToPanel);
+    IOTCtrl->IOT_In->Init(img_In_ON->picture(), img_In_OFF->picture());
+    IOTCtrl->IOT_Out->Init(ImgListBitmap(il_24, 1), ImgListBitmap(il_24, 0), ImgListBitmap(il_Dev16, 4),
+                           ImgListBitmap(il_Dev16, 5), ImgListBitmap(il_Dev16, 6));
+    connect(IOTCtrl, &TKivo_IOTCtrl::OnConfigClick, this, &Tfrm_Main::OnConfigClick);
+    connect(IOTCtrl, &TKivo_IOTCtrl::OnOutClick, this, &Tfrm_Main::OnOutClick);
+    connect(IOTCtrl, &TKivo_IOTCtrl::OnOutCtrlClick, this, &Tfrm_Main::OnOutCtrlClick);
+    connect(IOTCtrl, &TKivo_IOTCtrl::OnPWMPercentageMouseUp, this, &Tfrm_Main::OnPWMPercentageMouseUp);
+    connect(IOTCtrl, &TKivo_IOTCtrl::OnPWMFrequencyClick, this, &Tfrm_Main::OnPWMFrequencyClick);
 
     LoadDevList();
 }
@@ -416,7 +424,7 @@ void Tfrm_Main::FormShow()
     img_BasicWhite->newCanvas();
     DrawFrame(img_BasicWhite, img_BasicWhite->width() - 1, img_BasicWhite->height() - 1, Qt::white, BasicBorder);
     BasicLayout();
-    // The I/O panel container recomputes its size here.
+    IOTCtrl->SizeChange();
 }
 
 void Tfrm_Main::OpenUDPSvr()
@@ -500,7 +508,8 @@ void Tfrm_Main::N1Click()
 void Tfrm_Main::pnl_IOTCtrlResize()
 {
     BasicLayout();
-    // Then the I/O panel container recomputes its size.
+    if (IOTCtrl)
+        IOTCtrl->SizeChange();
 }
 
 void Tfrm_Main::btn_ShowBasicClick()

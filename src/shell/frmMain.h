@@ -5,6 +5,7 @@
 // and the image lists. Its handlers are thin; the device logic fills them.
 
 #include "devices/untIOTDevList.h"
+#include "iopanel/untIOTCtrl.h"
 #include "net/Services.h"
 #include "shell/untControls.h"
 #include "shell/untDraw.h"
@@ -105,11 +106,10 @@ public:
     QPushButton *btn_WebUp = nullptr;
     TPanel *pnl_IOTCtrl = nullptr;
 
-    // The device list box; the I/O panel container's place fills
-    // pnl_IOTCtrl (the container reports its height to
-    // OnDynamicHeightToPanel).
+    // The device list box and the I/O panel container, which fills
+    // pnl_IOTCtrl and reports the height it needs.
     TKivo_IOTScrollBox *IOTDev = nullptr;
-    QFrame *IOTCtrl = nullptr;
+    TKivo_IOTCtrl *IOTCtrl = nullptr;
 
     // Non-visual parts
     std::unique_ptr<UdpEndpoint> UDPSvr;
