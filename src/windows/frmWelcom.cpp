@@ -143,6 +143,7 @@ void Tfrm_Welcom::CreateControls()
     chk_ShowAgain->setChecked(false);
     // Opaque, so that ticking it repaints the box alone, not the window.
     chk_ShowAgain->setAutoFillBackground(true);
+    chk_ShowAgain->setBackgroundRole(QPalette::Window);
     QPalette white = chk_ShowAgain->palette();
     white.setColor(QPalette::Window, Qt::white);
     chk_ShowAgain->setPalette(white);
