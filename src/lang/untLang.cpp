@@ -159,6 +159,9 @@ const TDefaultText DefaultTexts[] = {
     {"lang_Hint_OtherErr", " 其他错误！", " Other Error!"},
     // Status when program.ini cannot be written.
     {"lang_Hint_IniWriteErr", " 设置文件 program.ini 无法写入！", " Cannot write program.ini!"},
+    // The web page of a remote device: the typed port or the address is unusable.
+    {"lang_Hint_HttpPortErr", " Http端口必须是1到65535之间的整数！", " Http port must be a whole number from 1 to 65535!"},
+    {"lang_Hint_AddressErr", " 设备地址无效！", " The device address is not valid!"},
 };
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
 
 class QObject;
@@ -35,6 +36,9 @@ public:
 
 // Resets the unit state (start of the main window, and tests).
 void ResetIOTFrmPro();
+// Shows the login window modally; its results are LogOK, LogUsrName and
+// LogPassword. Tests replace it.
+void SetLoginPrompt(std::function<void()> Prompt);
 
 // UDP frames. Both raise ESendError when the endpoint cannot send.
 void SendUDPBytes(const QString &Address, quint16 Port, const QByteArray &Bytes);

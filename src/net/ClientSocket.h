@@ -32,6 +32,9 @@ public:
     virtual qint64 ReceiveLength() const = 0;
     // Every byte pending now.
     virtual QByteArray ReceiveBuf() = 0;
+    // Keep-alive on the open socket: on/off, idle time and probe interval in
+    // milliseconds (rounded to what the platform can do). True when all took.
+    virtual bool SetKeepAlive(quint32 OnOff, int KeepAliveTime, int KeepAliveInterval) = 0;
 
 signals:
     void Connecting();

@@ -15,6 +15,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 namespace {
 
 class QtUdpEndpoint : public UdpEndpoint
@@ -98,22 +102,36 @@ public:
         connect(FSocket, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
             if (state == QAbstractSocket::ConnectingState)
                 emit Connecting();
+            else if (state == QAbstractSocket::UnconnectedState)
+                Closed();
         });
         connect(FSocket, &QTcpSocket::connected, this, &ClientSocket::Connect);
-        connect(FSocket, &QTcpSocket::disconnected, this, &ClientSocket::Disconnect);
         connect(FSocket, &QTcpSocket::readyRead, this, &ClientSocket::Read);
         connect(FSocket, &QTcpSocket::errorOccurred, this,
                 [this](QAbstractSocket::SocketError error) { emit Error(int(error)); });
+    }
+
+    ~QtClientSocket() override
+    {
+        // No events into a window that is going away.
+        FSocket->disconnect(this);
+        FSocket->abort();
     }
 
     void Open() override
     {
         if (Active())
             return;
+        FOpen = true;
         FSocket->connectToHost(Host(), Port());
     }
 
-    void Close() override { FSocket->abort(); }
+    void Close() override
+    {
+        FSocket->abort();
+        // Also when abort() had no state change to report (host lookup).
+        Closed();
+    }
 
     bool Active() const override { return FSocket->state() != QAbstractSocket::UnconnectedState; }
     bool Connected() const override { return FSocket->state() == QAbstractSocket::ConnectedState; }
@@ -128,8 +146,35 @@ public:
     qint64 ReceiveLength() const override { return FSocket->bytesAvailable(); }
     QByteArray ReceiveBuf() override { return FSocket->readAll(); }
 
+    bool SetKeepAlive(quint32 OnOff, int KeepAliveTime, int KeepAliveInterval) override
+    {
+        const qintptr fd = FSocket->socketDescriptor();
+        if (fd < 0)
+            return false;
+        bool ok = true;
+        const int on = OnOff ? 1 : 0;
+        ok &= ::setsockopt(int(fd), SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) == 0;
+        // Whole seconds here; one second is the shortest probe interval.
+        const int idle = qMax(1, KeepAliveTime / 1000);
+        const int interval = qMax(1, KeepAliveInterval / 1000);
+        ok &= ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle) == 0;
+        ok &= ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval) == 0;
+        return ok;
+    }
+
 private:
+    // Every way from connecting or connected back to closed reports once:
+    // a refused or failed connect as well as a close or a peer's close.
+    void Closed()
+    {
+        if (!FOpen)
+            return;
+        FOpen = false;
+        emit Disconnect();
+    }
+
     QTcpSocket *FSocket = nullptr;
+    bool FOpen = false;
 };
 
 class QtShell : public Shell

@@ -4,7 +4,9 @@
 #include "protocol/untCheckSum.h"
 #include "lang/untLang.h"
 #include "lang/untLangForms.h"
+#include "logic/untIOTFrmPro.h"
 #include "shell/untApplication.h"
+#include "shell/untControls.h"
 #include "webup/frmWebUp.h"
 #include "windows/frmAbout.h"
 #include "windows/frmTest.h"
@@ -297,6 +299,7 @@ void Tfrm_Main::CreateBasicPanel(QWidget *parent)
 
 void Tfrm_Main::FormCreate()
 {
+    ResetIOTFrmPro();
     SetMainLang(*this);
     InitIOT();
     N7->setChecked(WelcomScreen);
@@ -420,7 +423,7 @@ void Tfrm_Main::FormShow()
 {
     if (Application)
         Application->SetTitle(windowTitle());
-    OpenUDPSvr();
+    OpenUDPSvrPro();
     img_BasicWhite->newCanvas();
     DrawFrame(img_BasicWhite, img_BasicWhite->width() - 1, img_BasicWhite->height() - 1, Qt::white, BasicBorder);
     BasicLayout();
@@ -450,6 +453,7 @@ void Tfrm_Main::FormClose()
         qWarning("The device list could not be written to %s", SettingsFileName);
     delete IOTDev;
     IOTDev = nullptr;
+    ModuleList.clear();
     if (frm_Welcom) {
         frm_Welcom->close();
         // A window that was never shown gets no close event.
@@ -568,51 +572,135 @@ void ClearBasicFields()
 
 // --- handlers the device and I/O logic fill ---------------------------------------
 
-void Tfrm_Main::btn_SearchClick() {}
+void Tfrm_Main::ReportError(const std::exception &error, QTimer *timer)
+{
+    // A timer that keeps running would stack boxes behind this one.
+    if (timer)
+        timer->stop();
+    FServices.GetDialogs().Message(this, QString::fromStdString(error.what()));
+}
+
+void Tfrm_Main::btn_SearchClick()
+{
+    try {
+        SearchPro();
+    } catch (const std::exception &e) {
+        ReportError(e);
+    }
+}
 
 void Tfrm_Main::tmr_UDP_SrchTimer()
 {
-    // The collecting window ends with the first tick.
-    tmr_UDP_Srch->stop();
+    SrchTimerPro();
 }
 
-void Tfrm_Main::tmr_UDP_SrchLoopTimer() {}
+void Tfrm_Main::tmr_UDP_SrchLoopTimer()
+{
+    try {
+        SrchLoopTimerPro();
+    } catch (const std::exception &e) {
+        btn_Search->setEnabled(true);
+        ReportError(e, tmr_UDP_SrchLoop);
+    }
+}
 
 void Tfrm_Main::tmr_UDP_TimeOutTimer()
 {
-    tmr_UDP_TimeOut->stop();
+    UDPTimeOutPro();
 }
 
-void Tfrm_Main::UDPSvrUDPRead(const QByteArray &, const QHostAddress &, quint16) {}
-void Tfrm_Main::btn_AddDevClick() {}
-void Tfrm_Main::btn_SetBasicClick() {}
-void Tfrm_Main::btn_UDP_SaveClick() {}
-void Tfrm_Main::OnIOTDevClick(int, int) {}
+void Tfrm_Main::UDPSvrUDPRead(const QByteArray &Data, const QHostAddress &PeerIP, quint16 PeerPort)
+{
+    bool isV4 = false;
+    const quint32 v4 = PeerIP.toIPv4Address(&isV4);
+    UDPReadPro(Data, isV4 ? QHostAddress(v4).toString() : PeerIP.toString(), PeerPort);
+}
 
-void Tfrm_Main::TCPClntConnecting() {}
-void Tfrm_Main::TCPClntConnect() {}
-void Tfrm_Main::TCPClntDisconnect() {}
-void Tfrm_Main::TCPClntRead() {}
+void Tfrm_Main::btn_AddDevClick()
+{
+    AddRemotePro();
+}
+
+void Tfrm_Main::btn_SetBasicClick()
+{
+    SetBasicPro();
+}
+
+void Tfrm_Main::btn_UDP_SaveClick()
+{
+    try {
+        UDPSavePro();
+    } catch (const std::exception &e) {
+        ReportError(e);
+    }
+}
+
+void Tfrm_Main::OnIOTDevClick(int ItemIndex, int Tag)
+{
+    IOTDevClickPro(ItemIndex, Tag);
+}
+
+void Tfrm_Main::TCPClntConnecting()
+{
+    TCPConnectingPro();
+}
+
+void Tfrm_Main::TCPClntConnect()
+{
+    TCPConnectPro();
+}
+
+void Tfrm_Main::TCPClntDisconnect()
+{
+    TCPDisconnectPro();
+}
+
+void Tfrm_Main::TCPClntRead()
+{
+    TCPReadPro();
+}
 
 void Tfrm_Main::TCPClntError(int)
 {
     // No error box: the socket is closed and the disconnect path reports it.
-    TCPClnt->Close();
+    TCPErrorPro();
 }
 
 void Tfrm_Main::tmr_TCP_TimeOutTimer()
 {
-    tmr_TCP_TimeOut->stop();
+    TCPTimeOutPro();
 }
 
-void Tfrm_Main::OnConfigClick(QObject *, int, int, int) {}
-void Tfrm_Main::OnOutClick(QObject *) {}
-void Tfrm_Main::OnOutCtrlClick(QObject *) {}
-void Tfrm_Main::OnPWMPercentageMouseUp(QObject *, int) {}
-void Tfrm_Main::OnPWMFrequencyClick(QObject *, int) {}
+void Tfrm_Main::OnConfigClick(QObject *Sender, int InCount, int OutCount, int PWMCount)
+{
+    IOConfigPro(Sender, InCount, OutCount, PWMCount);
+}
+
+void Tfrm_Main::OnOutClick(QObject *Sender)
+{
+    OutClickPro(Sender);
+}
+
+void Tfrm_Main::OnOutCtrlClick(QObject *Sender)
+{
+    OutCtrlClickPro(Sender);
+}
+
+void Tfrm_Main::OnPWMPercentageMouseUp(QObject *Sender, int Position)
+{
+    PWMPercentagePro(Sender, Position);
+}
+
+void Tfrm_Main::OnPWMFrequencyClick(QObject *Sender, int Frequency)
+{
+    PWMFrequencyPro(Sender, Frequency);
+}
 
 void Tfrm_Main::btn_WebUpClick()
 {
-    if (frm_WebUp)
-        frm_WebUp->exec();
+    if (!frm_WebUp)
+        return;
+    if (const TKivo_IOTDev *tile = IOTDev ? IOTDev->FGet(NowDevIndex) : nullptr)
+        frm_WebUp->lbledt_IP->setText(tile->DevIP());
+    frm_WebUp->exec();
 }

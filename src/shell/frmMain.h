@@ -171,6 +171,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Shows an error that no handler below caught, as one message box.
+    void ReportError(const std::exception &error, QTimer *timer = nullptr);
     void FormCreate();
     void FormShow();
     void FormClose();

@@ -61,9 +61,10 @@ public:
     void Close() override
     {
         ++Closes;
-        const bool wasConnected = FConnected;
+        const bool wasActive = FActive;
         FActive = FConnected = false;
-        if (wasConnected)
+        // As the real socket: a close of a connecting socket reports too.
+        if (wasActive)
             emit Disconnect();
     }
     bool Active() const override { return FActive; }
@@ -77,12 +78,19 @@ public:
     }
     qint64 ReceiveLength() const override { return FPending.size(); }
     QByteArray ReceiveBuf() override { return std::exchange(FPending, QByteArray()); }
+    bool SetKeepAlive(quint32 OnOff, int KeepAliveTime, int KeepAliveInterval) override
+    {
+        KeepAlive << QList<int>{int(OnOff), KeepAliveTime, KeepAliveInterval};
+        return FConnected;
+    }
 
     void AcceptConnection()
     {
         FConnected = true;
         emit Connect();
     }
+    // The connect attempt fails; the window's error handler closes.
+    void Refuse() { emit Error(61); }
     void Arrive(const QByteArray &bytes)
     {
         FPending += bytes;
@@ -92,6 +100,7 @@ public:
     int Opens = 0;
     int Closes = 0;
     QList<QByteArray> Sent;
+    QList<QList<int>> KeepAlive;
 
 private:
     bool FActive = false;

@@ -40,9 +40,9 @@ private slots:
     {
         TKivoLangList list;
         AddDefaultTexts(list);
-        QCOMPARE(list.DefaultName.size(), 138);
-        QCOMPARE(list.DefaultCN.size(), 138);
-        QCOMPARE(list.DefaultEN.size(), 138);
+        QCOMPARE(list.DefaultName.size(), 140);
+        QCOMPARE(list.DefaultCN.size(), 140);
+        QCOMPARE(list.DefaultEN.size(), 140);
         QCOMPARE(list.DefaultName.at(0), QStringLiteral("lang_Wel_Title"));
         QCOMPARE(list.DefaultName.at(34), QStringLiteral("lang_Lbl_DevName"));
         QCOMPARE(list.DefaultName.at(42), QStringLiteral("lang_Lbl_DevName"));
@@ -53,10 +53,12 @@ private slots:
         QCOMPARE(list.DefaultName.at(135), QStringLiteral("lang_Hint_NoTargetDev"));
         QCOMPARE(list.DefaultName.at(136), QStringLiteral("lang_Hint_OtherErr"));
         QCOMPARE(list.DefaultName.at(137), QStringLiteral("lang_Hint_IniWriteErr"));
+        QCOMPARE(list.DefaultName.at(138), QStringLiteral("lang_Hint_HttpPortErr"));
+        QCOMPARE(list.DefaultName.at(139), QStringLiteral("lang_Hint_AddressErr"));
         // Only the two known keys are duplicated.
-        QCOMPARE(QSet<QString>(list.DefaultName.begin(), list.DefaultName.end()).size(), 136);
+        QCOMPARE(QSet<QString>(list.DefaultName.begin(), list.DefaultName.end()).size(), 138);
         // The two texts of each row are either both set or both empty.
-        for (int i = 0; i < 138; ++i)
+        for (int i = 0; i < 140; ++i)
             QCOMPARE(list.DefaultCN.at(i).isEmpty(), list.DefaultEN.at(i).isEmpty());
     }
 
@@ -76,7 +78,7 @@ private slots:
         QVERIFY(!utf8.hasError());
         QStringList lines = text.split(QStringLiteral("\r\n"));
         QCOMPARE(lines.takeLast(), QString());
-        QCOMPARE(lines.size(), 1 + 138);
+        QCOMPARE(lines.size(), 1 + 140);
         QCOMPARE(lines.at(0), QString::fromUtf8(LangFileHeader));
         QCOMPARE(lines.at(1), QStringLiteral("lang_Wel_Title|欢迎使用Tarvex|Welcom to use Tarvex"));
         QCOMPARE(lines.at(35), QStringLiteral("lang_Lbl_DevName|未知设备|Unknown device"));
@@ -92,7 +94,7 @@ private slots:
         QCOMPARE(lines.at(4).count(QLatin1Char('|')), 2);
 
         // Read back: the file rows are in use and agree with the table.
-        QCOMPARE(LangList->FileRowCount(), 138);
+        QCOMPARE(LangList->FileRowCount(), 140);
         LangList->LangBool = true;
         QCOMPARE(LangText(QStringLiteral("lang_Wel_Litle1Info")),
                  QString(LangList->DefaultCN.at(3)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));

@@ -1,0 +1,774 @@
+// The logic behind the main window: search, datagrams, basic settings,
+// remote devices, tile actions, the TCP link and the I/O actions, driven
+// through the fake endpoint and socket.
+
+#include "FakeServices.h"
+
+#include "iopanel/untIOTCtrl.h"
+#include "iopanel/untIOTCtrlUnit.h"
+#include "lang/untLang.h"
+#include "logic/untIOTFrmPro.h"
+#include "protocol/untCheckSum.h"
+#include "protocol/untDevParam.h"
+#include "protocol/untIOTNetCtrl.h"
+#include "shell/frmMain.h"
+#include "shell/untControls.h"
+#include "shell/untIni.h"
+#include "windows/frmLog.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const QString Dev1 = QStringLiteral("10.66.0.11");
+const QString Dev2 = QStringLiteral("10.66.0.12");
+const TBuf6 Mac1{0xD8, 0xB0, 0x4C, 0, 0, 1};
+const TBuf6 Mac2{0xD8, 0xB0, 0x4C, 0, 0, 2};
+
+QByteArray announce(const QString &ip, const TBuf6 &mac)
+{
+    const QStringList parts = ip.split(QLatin1Char('.'));
+    return BuildAnnounce(TBuf4{quint8(parts[0].toUInt()), quint8(parts[1].toUInt()), quint8(parts[2].toUInt()),
+                               quint8(parts[3].toUInt())},
+                         mac);
+}
+
+QByteArray record(const QByteArray &name, quint16 http = 80)
+{
+    TUDP_Dev_Param_Recd r;
+    StrToFixedBuf(r.ucModName, QString::fromLatin1(name));
+    r.usLocationURLPort = TBuf2{0x90, 0x1F};
+    r.usHTTPServerPort = TBuf2{quint8(http & 0xFF), quint8(http >> 8)};
+    r.ulStaticIP = TBuf4{11, 0, 66, 10};
+    r.ulGatewayIP = TBuf4{1, 0, 66, 10};
+    r.ulSubnetMask = TBuf4{0, 255, 255, 255};
+    r.ucUserMAC = Mac1;
+    r.ucFlags = 0x80;
+    StrToFixedBuf(r.username, QStringLiteral("admin"));
+    StrToFixedBuf(r.Password, QStringLiteral("tesvo"));
+    r.OutputMax = 4;
+    r.InputMax = 4;
+    r.PwmMax = 2;
+    return r.toBytes();
+}
+
+QObject *tagged(QObject *parent, int tag)
+{
+    auto *o = new QObject(parent);
+    o->setProperty("Tag", tag);
+    return o;
+}
+
+} // namespace
+
+class TestLogic : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir FDir;
+    std::unique_ptr<FakeServices> FServices;
+    std::unique_ptr<Tfrm_Main> FMain;
+    int FLoginPrompts = 0;
+
+    FakeUdpEndpoint &udp() { return *FServices->Udp; }
+    FakeClientSocket &tcp() { return *FServices->Tcp; }
+    TKivo_IOTScrollBox &list() { return *FMain->IOTDev; }
+    QString status() const { return FMain->StateText(0); }
+    void datagram(const QByteArray &bytes, const QString &peer, quint16 port = ParamPort)
+    {
+        udp().Inject(bytes, QHostAddress(peer), port);
+    }
+    // A LAN tile read from Dev1 (logged in), current and connected.
+    TKivo_IOTDev *connectedLanTile()
+    {
+        ModuleList << announce(Dev1, Mac1);
+        datagram(record("Hall"), Dev1);
+        IOTDevClickPro(0, TKivo_IOTDev::TagBack);
+        tcp().AcceptConnection();
+        return list().FGet(0);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        InstallFontSubstitutes();
+        QVERIFY(FDir.isValid());
+    }
+
+    void init()
+    {
+        CreateLangList(FDir.path(), QStringLiteral("en_US"));
+        OpenSettings(FDir.path());
+        LangList->LangBool = false;
+        FServices = std::make_unique<FakeServices>();
+        FMain = std::make_unique<Tfrm_Main>(*FServices);
+        list().IOT_Clear();
+        OpenUDPSvrPro();
+        FLoginPrompts = 0;
+        LogOK = false;
+        SetLoginPrompt([this] {
+            ++FLoginPrompts;
+            LogOK = true;
+            LogUsrName = QStringLiteral("user");
+            LogPassword = QStringLiteral("secret7");
+        });
+    }
+
+    void cleanup()
+    {
+        SetLoginPrompt({});
+        FMain.reset();
+        FServices.reset();
+        CloseSettings();
+        FreeLangList();
+    }
+
+    // --- search -------------------------------------------------------------
+
+    void searchSendsFrameAndKeyword()
+    {
+        list().IOT_Add();
+        ModuleList << announce(Dev2, Mac2);
+        FMain->btn_SearchClick();
+        QCOMPARE(list().Count(), 0);
+        QVERIFY(ModuleList.isEmpty());
+        QCOMPARE(udp().Sent.size(), 2);
+        QCOMPARE(udp().Sent.at(0).Host, QStringLiteral("255.255.255.255"));
+        QCOMPARE(udp().Sent.at(0).Port, quint16(1901));
+        QCOMPARE(udp().Sent.at(0).Bytes, QByteArray::fromHex("ff010102"));
+        QCOMPARE(udp().Sent.at(1).Port, quint16(48899));
+        QCOMPARE(udp().Sent.at(1).Bytes, QByteArray("HF-A11ASSISTHREAD"));
+        QVERIFY(!FMain->btn_Search->isEnabled());
+        QVERIFY(FMain->tmr_UDP_Srch->isActive());
+        QVERIFY(!FMain->tmr_UDP_TimeOut->isActive());
+        QCOMPARE(status(), QStringLiteral("  Search online Device..."));
+        QCOMPARE(FMain->StateText(1), QStringLiteral("  On-line Device NUM:0"));
+    }
+
+    void searchReadLoop()
+    {
+        FMain->btn_SearchClick();
+        datagram(announce(Dev1, Mac1), Dev1);
+        datagram(announce(Dev2, Mac2), Dev2);
+        QCOMPARE(ModuleList.size(), 2);
+        FMain->tmr_UDP_SrchTimer();
+        QVERIFY(!FMain->tmr_UDP_Srch->isActive());
+        QVERIFY(FMain->tmr_UDP_SrchLoop->isActive());
+        udp().Sent.clear();
+        FMain->tmr_UDP_SrchLoopTimer();
+        FMain->tmr_UDP_SrchLoopTimer();
+        QCOMPARE(udp().Sent.size(), 2);
+        const TLog_Rec defaults = TLog_Rec::withCredentials(QStringLiteral("admin"), QStringLiteral("tesvo"));
+        QCOMPARE(udp().Sent.at(0).Bytes, BuildParamFrame(UdpCmdReadParam, Mac1, defaults.UsrName, defaults.Password));
+        QCOMPARE(udp().Sent.at(1).Bytes, BuildParamFrame(UdpCmdReadParam, Mac2, defaults.UsrName, defaults.Password));
+        QVERIFY(FMain->tmr_UDP_TimeOut->isActive());
+        QVERIFY(!FMain->btn_Search->isEnabled());
+        FMain->tmr_UDP_SrchLoopTimer();
+        QVERIFY(FMain->btn_Search->isEnabled());
+        QVERIFY(!FMain->tmr_UDP_SrchLoop->isActive());
+        QCOMPARE(udp().Sent.size(), 2);
+    }
+
+    void searchWithoutAnswers()
+    {
+        FMain->btn_SearchClick();
+        FMain->tmr_UDP_SrchTimer();
+        QVERIFY(!FMain->tmr_UDP_SrchLoop->isActive());
+        QVERIFY(FMain->btn_Search->isEnabled());
+        QCOMPARE(status(), QStringLiteral("  No device available in LAN."));
+    }
+
+    void replyTimeOut()
+    {
+        FMain->btn_SearchClick();
+        FMain->tmr_UDP_TimeOutTimer();
+        QCOMPARE(status(), QStringLiteral("  Receive over time."));
+        QVERIFY(FMain->btn_Search->isEnabled());
+        QVERIFY(!FMain->tmr_UDP_TimeOut->isActive());
+    }
+
+    void searchSendFailureIsReported()
+    {
+        udp().Close();
+        FServices->Udp->FailOpen = true;
+        FMain->btn_SearchClick();
+        QCOMPARE(FServices->DialogsFake.Messages.size(), 1);
+        // The collecting window still ends and frees the button.
+        FMain->tmr_UDP_SrchTimer();
+        QVERIFY(FMain->btn_Search->isEnabled());
+    }
+
+    // --- datagrams ----------------------------------------------------------
+
+    void recordCreatesThenUpdatesTile()
+    {
+        ModuleList << announce(Dev1, Mac1);
+        datagram(record("Hall"), Dev1);
+        QCOMPARE(list().Count(), 1);
+        TKivo_IOTDev *tile = list().FGet(0);
+        QCOMPARE(tile->NameLabel()->text(), QStringLiteral("Hall"));
+        QCOMPARE(tile->DevIP(), Dev1);
+        QCOMPARE(tile->DevMAC(), Mac1);
+        QVERIFY(tile->LogInfo.IsLog);
+        QCOMPARE(FMain->StateText(1), QStringLiteral("  On-line Device NUM:1"));
+
+        // A new search emptied the announcements: the tile keeps its MAC.
+        ModuleList.clear();
+        datagram(record("Yard"), Dev1);
+        QCOMPARE(list().Count(), 1);
+        QCOMPARE(tile->NameLabel()->text(), QStringLiteral("Yard"));
+        QCOMPARE(tile->DevMAC(), Mac1);
+
+        datagram(record("Barn"), Dev2);
+        QCOMPARE(list().Count(), 2);
+        QCOMPARE(list().FGet(1)->DevMAC(), TBuf6{});
+        // Not connected: the panel stays empty.
+        QVERIFY(FMain->lbledt_DevName->text().isEmpty());
+    }
+
+    void statusReplies_data()
+    {
+        QTest::addColumn<QByteArray>("datagram");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("checksum") << QByteArray::fromHex("451f") << "  Check Error:1F";
+        QTest::newRow("ack") << QByteArray::fromHex("ff01034b") << "  ACK.";
+        QTest::newRow("other") << QByteArray::fromHex("ff010545") << "  Other Error!";
+        QTest::newRow("ignored status") << QByteArray::fromHex("ff010041") << "before";
+        QTest::newRow("ignored head") << QByteArray::fromHex("ff02004b") << "before";
+        QTest::newRow("ignored length") << QByteArray::fromHex("ff0100") << "before";
+    }
+
+    void statusReplies()
+    {
+        QFETCH(QByteArray, datagram);
+        QFETCH(QString, text);
+        EnableTimer(FMain->tmr_UDP_TimeOut);
+        FMain->StateInfo(0, QStringLiteral("before"));
+        this->datagram(datagram, Dev1);
+        QCOMPARE(status(), text == "before" ? QStringLiteral(" before") : text);
+        // Every datagram from a device's port stops the reply time-out.
+        QVERIFY(!FMain->tmr_UDP_TimeOut->isActive());
+    }
+
+    void ownDatagramsAndOtherPortsIgnored()
+    {
+        EnableTimer(FMain->tmr_UDP_TimeOut);
+        datagram(QByteArray::fromHex("ff01034b"), QStringLiteral("127.0.0.1"));
+        QVERIFY(FMain->tmr_UDP_TimeOut->isActive());
+        datagram(QByteArray::fromHex("ff01034b"), Dev1, 1902);
+        QVERIFY(FMain->tmr_UDP_TimeOut->isActive());
+        QVERIFY(!status().contains(QStringLiteral("ACK")));
+    }
+
+    void passwordFailureMarksConnectedTile()
+    {
+        TKivo_IOTDev *tile = connectedLanTile();
+        QCOMPARE(tile->StateInfo(), 2);
+        datagram(QByteArray::fromHex("ff010350"), Dev1);
+        QVERIFY(!tile->LogInfo.IsLog);
+        QVERIFY(!tcp().Connected());
+        QCOMPARE(tile->StateInfo(), 3);
+        QCOMPARE(status(), QStringLiteral("  UsrName or Password Error!"));
+    }
+
+    void passwordFailureOfAnnouncedDevice()
+    {
+        ModuleList << announce(Dev2, Mac2);
+        datagram(QByteArray::fromHex("ff010350"), Dev2);
+        QCOMPARE(list().Count(), 1);
+        QCOMPARE(list().FGet(0)->DevMAC(), Mac2);
+        QCOMPARE(list().FGet(0)->DevIP(), Dev2);
+        QCOMPARE(list().FGet(0)->StateInfo(), 3);
+        QVERIFY(!list().FGet(0)->LogInfo.IsLog);
+        // Neither a tile nor announced: only the text.
+        datagram(QByteArray::fromHex("ff010350"), QStringLiteral("10.66.0.99"));
+        QCOMPARE(list().Count(), 1);
+    }
+
+    void moduleReplies_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("searching");
+        QTest::addColumn<int>("tiles");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("module") << QByteArray("10.66.0.14,ACCF23000004,HF-LPB100") << true << 1 << "HF-LPB100";
+        QTest::newRow("blank splits the name") << QByteArray("x,ACCF23000004,My Module") << true << 1 << "My";
+        QTest::newRow("after the search") << QByteArray("10.66.0.14,ACCF23000004,HF") << false << 0 << "";
+        QTest::newRow("one comma") << QByteArray("10.66.0.14,ACCF23000004") << true << 0 << "";
+        QTest::newRow("bad MAC keeps the tile") << QByteArray("a,XYZ,Name") << true << 1 << "Name";
+    }
+
+    void moduleReplies()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, searching);
+        QFETCH(int, tiles);
+        QFETCH(QString, name);
+        FMain->btn_Search->setEnabled(!searching);
+        datagram(reply, QStringLiteral("10.66.0.14"), ModulePort);
+        QCOMPARE(list().Count(), tiles);
+        if (tiles) {
+            TKivo_IOTDev *tile = list().FGet(0);
+            QVERIFY(tile->IsRemote());
+            QCOMPARE(tile->DevIP(), QStringLiteral("10.66.0.14"));
+            QCOMPARE(tile->DevName(), name);
+            if (!reply.contains("XYZ"))
+                QCOMPARE(tile->DevMAC(), (TBuf6{0xAC, 0xCF, 0x23, 0, 0, 4}));
+        }
+    }
+
+    void recordWhileConnectedFillsPanel()
+    {
+        connectedLanTile();
+        datagram(record("Hall", 8080), Dev1);
+        QCOMPARE(FMain->lbledt_DevName->text(), QStringLiteral("Hall"));
+        QCOMPARE(FMain->lbledt_Http->text(), QStringLiteral("8080"));
+        QCOMPARE(FMain->lbledt_UPNP->text(), QStringLiteral("8080"));
+        QCOMPARE(FMain->lbledt_StaticIP->text(), QStringLiteral("10.66.0.11"));
+        QCOMPARE(FMain->lbledt_MAC->text(), QStringLiteral("D8 B0 4C 00 00 01"));
+        QCOMPARE(FMain->cbb_IPType->currentIndex(), 1);
+        QVERIFY(FMain->lbledt_Gateway->isEnabled());
+        QCOMPARE(status(), QStringLiteral("  Data has been read."));
+    }
+
+    // --- basic settings and save ----------------------------------------------
+
+    void basicSettingsChecks_data()
+    {
+        QTest::addColumn<QString>("upnp");
+        QTest::addColumn<QString>("http");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("gateway");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("equal ports") << "80" << "80" << "1" << "10.66.0.1" << " UPNP port and Http port cannot be the same!" << false;
+        QTest::newRow("upnp over") << "65536" << "80" << "1" << "10.66.0.1" << " UPNP port cannot be greater than 655535!" << false;
+        QTest::newRow("id over") << "81" << "80" << "65536" << "10.66.0.1" << " Device ID cannot be greater than 655535!" << false;
+        QTest::newRow("empty id") << "81" << "80" << "" << "10.66.0.1" << "" << false;
+        QTest::newRow("empty gateway") << "81" << "80" << "1" << "" << "" << false;
+        QTest::newRow("good") << "81" << "80" << "1" << "10.66.0.1" << "" << true;
+    }
+
+    void basicSettingsChecks()
+    {
+        QFETCH(QString, upnp);
+        QFETCH(QString, http);
+        QFETCH(QString, id);
+        QFETCH(QString, gateway);
+        QFETCH(QString, message);
+        QFETCH(bool, sent);
+        TKivo_IOTDev *tile = connectedLanTile();
+        datagram(record("Hall"), Dev1);
+        const QByteArray before = tile->PDevParam()->toBytes();
+        FMain->lbledt_UPNP->setText(upnp);
+        FMain->lbledt_Http->setText(http);
+        FMain->lbledt_DevID->setText(id);
+        FMain->lbledt_Gateway->setText(gateway);
+        FMain->lbledt_DevName->setText(QStringLiteral("Garage"));
+        udp().Sent.clear();
+        FMain->btn_SetBasicClick();
+        QCOMPARE(FServices->DialogsFake.Messages, message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(udp().Sent.size(), sent ? 1 : 0);
+        if (sent) {
+            const QByteArray frame = udp().Sent.at(0).Bytes;
+            QCOMPARE(frame.size(), 89);
+            QCOMPARE(quint8(frame.at(2)), quint8(UdpCmdWriteParam));
+            QCOMPARE(frame.mid(21, 67), tile->PDevParam()->writePrefix());
+            QCOMPARE(UntilFirstZero(tile->PDevParam()->modName()), QStringLiteral("Garage"));
+        } else {
+            QCOMPARE(tile->PDevParam()->toBytes(), before);
+        }
+    }
+
+    void basicSettingsNeedsLoggedInTarget()
+    {
+        FMain->btn_SetBasicClick();
+        QCOMPARE(status(), QStringLiteral("  No target device！"));
+        FMain->btn_UDP_SaveClick();
+        QCOMPARE(status(), QStringLiteral("  No target device！"));
+        QVERIFY(udp().Sent.isEmpty());
+    }
+
+    void saveAndRestart()
+    {
+        TKivo_IOTDev *tile = connectedLanTile();
+        udp().Sent.clear();
+        FMain->btn_UDP_SaveClick();
+        QCOMPARE(udp().Sent.size(), 1);
+        QCOMPARE(udp().Sent.at(0).Bytes,
+                 BuildParamFrame(UdpCmdSaveRestart, Mac1, tile->LogInfo.UsrName, tile->LogInfo.Password));
+        QVERIFY(FMain->tmr_UDP_TimeOut->isActive());
+    }
+
+    void addRemote_data()
+    {
+        QTest::addColumn<std::optional<QString>>("answer");
+        QTest::addColumn<int>("tiles");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("default") << std::optional<QString>(QStringLiteral("192.168.0.66")) << 1 << "192.168.0.66";
+        QTest::newRow("blanks removed") << std::optional<QString>(QStringLiteral(" io.example .net ")) << 1
+                                        << "io.example.net";
+        QTest::newRow("empty") << std::optional<QString>(QString()) << 1 << "";
+        QTest::newRow("cancel") << std::optional<QString>() << 0 << "";
+    }
+
+    void addRemote()
+    {
+        QFETCH(std::optional<QString>, answer);
+        QFETCH(int, tiles);
+        QFETCH(QString, address);
+        FServices->DialogsFake.InputAnswer = answer;
+        FMain->btn_AddDevClick();
+        QCOMPARE(list().Count(), tiles);
+        if (tiles) {
+            QVERIFY(list().FGet(0)->IsRemote());
+            QCOMPARE(list().FGet(0)->DevIP(), address);
+            QCOMPARE(list().FGet(0)->DevName(), address);
+        }
+        QVERIFY(udp().Sent.isEmpty());
+    }
+
+    // --- tile actions ---------------------------------------------------------
+
+    void selectAsksLoginOnce()
+    {
+        ModuleList << announce(Dev1, Mac1);
+        datagram(QByteArray::fromHex("ff010350"), Dev1);   // a tile that is not logged in
+        IOTDevClickPro(0, TKivo_IOTDev::TagBack);
+        QCOMPARE(FLoginPrompts, 1);
+        TKivo_IOTDev *tile = list().FGet(0);
+        QCOMPARE(tile->LogInfo.UsrName, (TBuf6{'u', 's', 'e', 'r', 0, 0}));
+        QCOMPARE(tile->LogInfo.Password, (TBuf6{'s', 'e', 'c', 'r', 'e', 't'}));
+        QVERIFY(!tile->LogInfo.IsLog);
+        QCOMPARE(tcp().Host(), Dev1);
+        QCOMPARE(tcp().Port(), quint16(GPIOPort));
+        QCOMPARE(tcp().Opens, 1);
+        QCOMPARE(tile->StateInfo(), 1);
+
+        // Logged in by a record: no login window any more.
+        datagram(record("Hall"), Dev1);
+        IOTDevClickPro(0, TKivo_IOTDev::TagRefresh);
+        QCOMPARE(FLoginPrompts, 1);
+        QCOMPARE(tcp().Opens, 2);
+    }
+
+    void cancelledLoginConnectsNothing()
+    {
+        SetLoginPrompt([] { LogOK = false; });
+        ModuleList << announce(Dev1, Mac1);
+        datagram(QByteArray::fromHex("ff010350"), Dev1);
+        IOTDevClickPro(0, TKivo_IOTDev::TagBack);
+        QCOMPARE(tcp().Opens, 0);
+        QCOMPARE(NowDevIndex, 0);
+    }
+
+    void remoteTileConnectsWithoutLoginAndDisablesButtons()
+    {
+        FServices->DialogsFake.InputAnswer = QStringLiteral("10.66.0.20");
+        FMain->btn_AddDevClick();
+        IOTDevClickPro(0, TKivo_IOTDev::TagBack);
+        QCOMPARE(FLoginPrompts, 0);
+        QVERIFY(!FMain->btn_SetBasic->isEnabled());
+        QVERIFY(!FMain->btn_UDP_Save->isEnabled());
+        tcp().AcceptConnection();
+        // Only 0x7E; no UDP read for a remote device.
+        QCOMPARE(tcp().Sent, QList<QByteArray>{QByteArray::fromHex("7e")});
+        QVERIFY(udp().Sent.isEmpty());
+
+        datagram(record("Hall"), Dev1);
+        IOTDevClickPro(1, TKivo_IOTDev::TagBack);
+        QVERIFY(FMain->btn_SetBasic->isEnabled());
+        QVERIFY(FMain->btn_UDP_Save->isEnabled());
+    }
+
+    void selectingAnotherTileMarksTheFirst()
+    {
+        TKivo_IOTDev *a = connectedLanTile();
+        datagram(record("Yard"), Dev2);
+        TKivo_IOTDev *b = list().FGet(1);
+        tcp().Sent.clear();
+        udp().Sent.clear();
+        IOTDevClickPro(1, TKivo_IOTDev::TagBack);
+        QCOMPARE(a->StateInfo(), 0);
+        QCOMPARE(b->StateInfo(), 1);
+        tcp().AcceptConnection();
+        QCOMPARE(b->StateInfo(), 2);
+        QCOMPARE(udp().Sent.size(), 1);
+        QCOMPARE(udp().Sent.at(0).Bytes,
+                 BuildParamFrame(UdpCmdReadParam, b->DevMAC(), b->LogInfo.UsrName, b->LogInfo.Password));
+        QCOMPARE(tcp().Sent, QList<QByteArray>{QByteArray::fromHex("7e")});
+        QCOMPARE(tcp().KeepAlive.last(), (QList<int>{1, 3000, 1}));
+        QVERIFY(IsReadChain);
+    }
+
+    void refusedConnectionMarksTile()
+    {
+        datagram(record("Hall"), Dev1);
+        IOTDevClickPro(0, TKivo_IOTDev::TagBack);
+        QCOMPARE(list().FGet(0)->StateInfo(), 1);
+        tcp().Refuse();
+        QCOMPARE(list().FGet(0)->StateInfo(), 0);
+        QVERIFY(FServices->DialogsFake.Messages.isEmpty());
+    }
+
+    void tileDeletedWhileConnecting()
+    {
+        datagram(record("Hall"), Dev1);
+        IOTDevClickPro(0, TKivo_IOTDev::TagBack);
+        list().DelItem(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        tcp().AcceptConnection();
+        QVERIFY(!tcp().Active());
+        QVERIFY(tcp().Sent.isEmpty());
+    }
+
+    void webPage_data()
+    {
+        QTest::addColumn<bool>("remote");
+        QTest::addColumn<int>("http");
+        QTest::addColumn<std::optional<QString>>("typed");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("record port") << false << 8080 << std::optional<QString>() << "http://10.66.0.11:8080/";
+        QTest::newRow("no record") << false << 0 << std::optional<QString>() << "http://10.66.0.11:80/";
+        QTest::newRow("remote default") << true << 0 << std::optional<QString>(QStringLiteral("80"))
+                                        << "http://io.example.net:80/";
+        QTest::newRow("remote cancel") << true << 0 << std::optional<QString>() << "";
+        QTest::newRow("remote not a port") << true << 0 << std::optional<QString>(QStringLiteral("80/x?y"))
+                                           << "";
+        QTest::newRow("remote too big") << true << 0 << std::optional<QString>(QStringLiteral("65536")) << "";
+    }
+
+    void webPage()
+    {
+        QFETCH(bool, remote);
+        QFETCH(int, http);
+        QFETCH(std::optional<QString>, typed);
+        QFETCH(QString, url);
+        if (remote) {
+            FServices->DialogsFake.InputAnswer = QStringLiteral("io.example.net");
+            FMain->btn_AddDevClick();
+        } else if (http) {
+            datagram(record("Hall", quint16(http)), Dev1);
+        } else {
+            list().IOT_Add();
+            list().FGet(0)->SetDevIP(Dev1);
+        }
+        FServices->DialogsFake.InputAnswer = typed;
+        IOTDevClickPro(0, TKivo_IOTDev::TagOpenURL);
+        QCOMPARE(FServices->ShellFake.URLs, url.isEmpty() ? QStringList() : QStringList{url});
+        if (remote && typed && url.isEmpty())
+            QCOMPARE(status(), QStringLiteral("  Http port must be a whole number from 1 to 65535!"));
+        // Nothing is ever run through a shell.
+        QVERIFY(FServices->ShellFake.Started.isEmpty());
+    }
+
+    void restartAndDelete()
+    {
+        datagram(record("Hall"), Dev1);
+        datagram(record("Yard"), Dev2);
+        ModuleList << announce(Dev2, Mac2);
+        datagram(record("Yard"), Dev2);
+        TKivo_IOTDev *yard = list().FGet(1);
+        udp().Sent.clear();
+        IOTDevClickPro(1, TKivo_IOTDev::TagRestart);
+        QCOMPARE(udp().Sent.size(), 1);
+        QCOMPARE(udp().Sent.at(0).Bytes,
+                 BuildParamFrame(UdpCmdRestart, Mac2, yard->LogInfo.UsrName, yard->LogInfo.Password));
+
+        FServices->DialogsFake.YesNoAnswer = false;
+        IOTDevClickPro(0, TKivo_IOTDev::TagDelete);
+        QCOMPARE(list().Count(), 2);
+        FServices->DialogsFake.YesNoAnswer = true;
+        IOTDevClickPro(0, TKivo_IOTDev::TagDelete);
+        QCOMPARE(list().Count(), 1);
+        QCOMPARE(list().FGet(0)->DevIP(), Dev2);
+        QCOMPARE(FServices->DialogsFake.Questions.last(), QStringLiteral("Are you sure you want to delete the equipment?"));
+    }
+
+    // --- TCP link and replies ---------------------------------------------------
+
+    void initialReadSequence()
+    {
+        connectedLanTile();
+        QCOMPARE(tcp().Sent, QList<QByteArray>{QByteArray::fromHex("7e")});
+        tcp().Arrive(QByteArray::fromHex("fe080402"));
+        QCOMPARE(FMain->IOTCtrl->OutCount(), 8);
+        QCOMPARE(FMain->IOTCtrl->InCount(), 4);
+        QCOMPARE(FMain->IOTCtrl->PWMCount(), 2);
+        QCOMPARE(tcp().Sent.last(), QByteArray::fromHex("0a"));
+        tcp().Arrive(QByteArray::fromHex("8a05"));
+        QVERIFY(FMain->IOTCtrl->IOT_Out->FGet(0)->State());
+        QVERIFY(!FMain->IOTCtrl->IOT_Out->FGet(1)->State());
+        QVERIFY(FMain->IOTCtrl->IOT_Out->FGet(2)->State());
+        QCOMPARE(tcp().Sent.last(), QByteArray::fromHex("14"));
+        tcp().Arrive(QByteArray::fromHex("9402"));
+        QVERIFY(FMain->IOTCtrl->IOT_In->FGet(1)->State());
+        QCOMPARE(tcp().Sent.last(), QByteArray::fromHex("24"));
+        tcp().Arrive(QByteArray::fromHex("a4" "320064" "0a36b0" "050001"));
+        QCOMPARE(FMain->IOTCtrl->IOT_PWM->FGet(0)->Percentage(), 50);
+        QCOMPARE(FMain->IOTCtrl->IOT_PWM->FGet(1)->Frequency(), 14000);
+        QCOMPARE(status(), QStringLiteral("  Read PWM State."));
+        QVERIFY(!IsReadChain);
+        QCOMPARE(tcp().Sent.size(), 4);
+        // Out of the sequence the same replies only update the panels.
+        tcp().Arrive(QByteArray::fromHex("fe040402"));
+        QCOMPARE(tcp().Sent.size(), 4);
+        QCOMPARE(status(), QStringLiteral("  Input Count:4   Output Count:4"));
+    }
+
+    void replyRows_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("failed") << QByteArray::fromHex("0000") << "  Failed!";
+        QTest::newRow("busy") << QByteArray::fromHex("7f7f") << "  Device busy!";
+        QTest::newRow("output on") << QByteArray::fromHex("820301") << "  Output3： ON";
+        QTest::newRow("output off") << QByteArray::fromHex("810200") << "  Output2： OFF";
+        QTest::newRow("output beyond") << QByteArray::fromHex("820901") << " before";
+        QTest::newRow("all on") << QByteArray::fromHex("8501") << "  Output all ON.";
+        QTest::newRow("all off") << QByteArray::fromHex("8400") << "  Output all OFF.";
+        QTest::newRow("all off wrong") << QByteArray::fromHex("8401") << " before";
+        QTest::newRow("inverted") << QByteArray::fromHex("860f") << "  Output all inversion.";
+        QTest::newRow("duty") << QByteArray::fromHex("a20232") << "  PWM2 Percentage:50%";
+        QTest::newRow("duty beyond") << QByteArray::fromHex("a20332") << "  Error Data!";
+        QTest::newRow("freq") << QByteArray::fromHex("b20236b0") << "  PWM2 Frequency:14000";
+        QTest::newRow("freq beyond") << QByteArray::fromHex("b30336b0") << "  Error Data!";
+        QTest::newRow("saved") << QByteArray::fromHex("fa") << "  Save IO ports config.";
+        QTest::newRow("config counts") << QByteArray::fromHex("f2040402") << "  Input Count:4   Output Count:4";
+        QTest::newRow("counts too long") << QByteArray::fromHex("fe04040200") << " before";
+        QTest::newRow("unknown") << QByteArray::fromHex("99") << " before";
+    }
+
+    void replyRows()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, text);
+        connectedLanTile();
+        tcp().Arrive(QByteArray::fromHex("fe040402"));
+        IsReadChain = false;
+        const int sent = tcp().Sent.size();
+        FMain->StateInfo(0, QStringLiteral("before"));
+        EnableTimer(FMain->tmr_TCP_TimeOut);
+        tcp().Arrive(reply);
+        QCOMPARE(status(), text);
+        QVERIFY(!FMain->tmr_TCP_TimeOut->isActive());
+        QCOMPARE(tcp().Sent.size(), sent);
+        if (reply == QByteArray::fromHex("820301"))
+            QVERIFY(FMain->IOTCtrl->IOT_Out->FGet(2)->State());
+        if (reply == QByteArray::fromHex("8501"))
+            QVERIFY(FMain->IOTCtrl->IOT_Out->FGet(3)->State());
+        if (reply == QByteArray::fromHex("a20232"))
+            QCOMPARE(FMain->IOTCtrl->IOT_PWM->FGet(1)->Percentage(), 50);
+    }
+
+    void countsAndSavedInOneBlock()
+    {
+        connectedLanTile();
+        IsReadChain = false;
+        tcp().Arrive(QByteArray::fromHex("f2080802" "fa"));
+        QCOMPARE(FMain->IOTCtrl->OutCount(), 8);
+        QCOMPARE(FMain->IOTCtrl->InCount(), 8);
+        QCOMPARE(status(), QStringLiteral("  Save IO ports config."));
+    }
+
+    void timeOutKeepsConnection()
+    {
+        connectedLanTile();
+        QVERIFY(FMain->tmr_TCP_TimeOut->isActive());
+        FMain->tmr_TCP_TimeOutTimer();
+        QCOMPARE(status(), QStringLiteral("  Receive over time."));
+        QVERIFY(tcp().Connected());
+        QVERIFY(!IsReadChain);
+        QVERIFY(!FMain->tmr_TCP_TimeOut->isActive());
+    }
+
+    void sendWithoutConnectionDoesNothing()
+    {
+        FMain->StateInfo(0, QStringLiteral("before"));
+        OutClickPro(tagged(this, 2));
+        QCOMPARE(status(), QStringLiteral(" before"));
+        QVERIFY(!FMain->tmr_TCP_TimeOut->isActive());
+    }
+
+    // --- I/O actions ----------------------------------------------------------------
+
+    void ioActions_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QList<int>>("args");
+        QTest::addColumn<QByteArray>("frames");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("config too many") << "config" << QList<int>{20, 5, 0} << QByteArray() << " The total number of input and output cannot be greater than 24!";
+        QTest::newRow("config pwm") << "config" << QList<int>{20, 4, 3} << QByteArray() << " The PWM number is not greater than 2!";
+        QTest::newRow("config negative") << "config" << QList<int>{-1, 4, 0} << QByteArray() << " The total number of input and output cannot be greater than 24!";
+        QTest::newRow("config pwm negative") << "config" << QList<int>{2, 4, -1} << QByteArray() << " The PWM number is not greater than 2!";
+        QTest::newRow("config") << "config" << QList<int>{20, 4, 2} << QByteArray::fromHex("72041402" "7a") << "";
+        QTest::newRow("output 3 off shows on") << "out" << QList<int>{2} << QByteArray::fromHex("0203") << "";
+        QTest::newRow("all on") << "ctrl" << QList<int>{1} << QByteArray::fromHex("05") << "";
+        QTest::newRow("all off") << "ctrl" << QList<int>{2} << QByteArray::fromHex("04") << "";
+        QTest::newRow("invert") << "ctrl" << QList<int>{3} << QByteArray::fromHex("06") << "";
+        QTest::newRow("ctrl other") << "ctrl" << QList<int>{4} << QByteArray() << "";
+        QTest::newRow("duty") << "duty" << QList<int>{1, 55} << QByteArray::fromHex("220237") << "";
+        QTest::newRow("freq max") << "freq" << QList<int>{1, 65535} << QByteArray::fromHex("3202ffff") << "";
+        QTest::newRow("freq 14000") << "freq" << QList<int>{1, 14000} << QByteArray::fromHex("320236b0") << "";
+        QTest::newRow("freq over") << "freq" << QList<int>{0, 65536} << QByteArray() << " PWM Frequency cannot be greater than 655535!";
+        QTest::newRow("freq negative") << "freq" << QList<int>{0, -1} << QByteArray() << " PWM Frequency cannot be greater than 655535!";
+    }
+
+    void ioActions()
+    {
+        QFETCH(QString, action);
+        QFETCH(QList<int>, args);
+        QFETCH(QByteArray, frames);
+        QFETCH(QString, message);
+        connectedLanTile();
+        tcp().Arrive(QByteArray::fromHex("fe040402"));
+        tcp().Sent.clear();
+        if (action == "config")
+            IOConfigPro(FMain->IOTCtrl, args[0], args[1], args[2]);
+        else if (action == "out")
+            OutClickPro(tagged(this, args[0]));
+        else if (action == "ctrl")
+            OutCtrlClickPro(tagged(this, args[0]));
+        else if (action == "duty")
+            PWMPercentagePro(tagged(this, args[0]), args[1]);
+        else
+            PWMFrequencyPro(tagged(this, args[0]), args[1]);
+        QCOMPARE(tcp().Sent.join(), frames);
+        QCOMPARE(FServices->DialogsFake.Messages, message.isEmpty() ? QStringList() : QStringList{message});
+    }
+
+    void outputClickFollowsState()
+    {
+        connectedLanTile();
+        tcp().Arrive(QByteArray::fromHex("fe040402"));
+        tcp().Arrive(QByteArray::fromHex("8a04"));
+        tcp().Sent.clear();
+        OutClickPro(tagged(this, 2));
+        QCOMPARE(tcp().Sent.last(), QByteArray::fromHex("0103"));
+        // The button follows the reply, not the click.
+        QVERIFY(FMain->IOTCtrl->IOT_Out->FGet(2)->State());
+    }
+
+    void failedUpgradeConnectionLeavesIOMode()
+    {
+        datagram(record("Hall"), Dev1);
+        WebUpConnectPro(QStringLiteral("10.66.0.99"));
+        QVERIFY(WebUpMode);
+        QCOMPARE(tcp().Port(), WebUpPort);
+        tcp().Refuse();
+        QVERIFY(!WebUpMode);
+        IOTDevClickPro(0, TKivo_IOTDev::TagBack);
+        QCOMPARE(tcp().Port(), quint16(GPIOPort));
+        tcp().AcceptConnection();
+        QCOMPARE(tcp().Sent, QList<QByteArray>{QByteArray::fromHex("7e")});
+        QCOMPARE(list().FGet(0)->StateInfo(), 2);
+    }
+};
+
+QTEST_MAIN(TestLogic)
+#include "tst_logic.moc"
