@@ -445,6 +445,13 @@ void TKivo_IOTScrollBox::fitContent()
     FContent->resize(viewport()->width(), bottom);
 }
 
+void TKivo_IOTScrollBox::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    // Tiles added before the box had its final size keep their full width.
+    fitContent();
+}
+
 void TKivo_IOTScrollBox::wheelEvent(QWheelEvent *event)
 {
     verticalScrollBar()->triggerAction(event->angleDelta().y() < 0 ? QAbstractSlider::SliderSingleStepAdd

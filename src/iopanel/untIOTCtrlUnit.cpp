@@ -468,6 +468,13 @@ TKivo_IOTCtrl_PWM_Unit::TKivo_IOTCtrl_PWM_Unit(QWidget *parent) : QFrame(parent)
     // The caption reaches under the frequency box; the box stays on top.
     Flbl_Frequency = makeLabel(this, 15, 80, 120, 13, LangText(QStringLiteral("lang_Lbl_DevPWMFrequency")));
     Flbl_Frequency->lower();
+    // Where the caption is wider in this font than the design allowed, the box
+    // and its button move right so the caption stays readable.
+    const int captionEnd = Flbl_Frequency->x() + Flbl_Frequency->fontMetrics().horizontalAdvance(Flbl_Frequency->text()) + 4;
+    if (const int shift = captionEnd - Fcbb_Frequency->x(); shift > 0) {
+        Fcbb_Frequency->move(Fcbb_Frequency->x() + shift, Fcbb_Frequency->y());
+        Fbtn_Frequency->move(Fbtn_Frequency->x() + shift, Fbtn_Frequency->y());
+    }
 
     showPercentage(Ftrckbr_Percentage->value());
 }
@@ -627,7 +634,9 @@ TKivoLabeledEdit *TKivo_IOTCtrl_Config::makeEdit(int left, const char *key, cons
     auto *edit = new TKivoLabeledEdit(this);
     edit->EditLabel()->setText(LangText(QString::fromLatin1(key)));
     edit->SetBounds(left, EditTop, EditWidth);
-    edit->SetLabelWidth(LabelWidth);
+    // Wider where this font needs it, short of the next edit's label.
+    const int textWidth = edit->EditLabel()->fontMetrics().horizontalAdvance(edit->EditLabel()->text().trimmed()) + 2;
+    edit->SetLabelWidth(qBound(LabelWidth, textWidth, LabelMaxWidth));
     edit->setText(text);
     return edit;
 }

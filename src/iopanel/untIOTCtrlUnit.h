@@ -339,6 +339,7 @@ public:
     static constexpr int EditTop = 32;
     static constexpr int EditWidth = 85;
     static constexpr int LabelWidth = 80;
+    static constexpr int LabelMaxWidth = 100;
 
     explicit TKivo_IOTCtrl_Config(QWidget *parent = nullptr);
     // Nothing to redraw: the strip has a plain background.

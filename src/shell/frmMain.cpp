@@ -324,12 +324,6 @@ void Tfrm_Main::InitIOT()
     IOTDev->setFrameShape(QFrame::NoFrame);
     connect(IOTDev, &TKivo_IOTScrollBox::OnIOTDevClick, this, &Tfrm_Main::OnIOTDevClick);
     pnl_Dev->Anchor(IOTDev, Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge);
-    // Tiles loaded before the window was first laid out were sized for a
-    // view that had no width yet; the content follows the view's width.
-    connect(pnl_Dev, &TPanel::Resized, this, [this] {
-        if (IOTDev && IOTDev->widget())
-            IOTDev->widget()->resize(IOTDev->viewport()->width(), IOTDev->widget()->height());
-    });
 
     IOTCtrl = new TKivo_IOTCtrl(pnl_IOTCtrl);
     IOTCtrl->SetDialogs(&FServices.GetDialogs());
@@ -700,7 +694,6 @@ void Tfrm_Main::btn_WebUpClick()
 {
     if (!frm_WebUp)
         return;
-    if (const TKivo_IOTDev *tile = IOTDev ? IOTDev->FGet(NowDevIndex) : nullptr)
-        frm_WebUp->lbledt_IP->setText(tile->DevIP());
-    frm_WebUp->exec();
+    const TKivo_IOTDev *tile = IOTDev ? IOTDev->FGet(NowDevIndex) : nullptr;
+    frm_WebUp->ShowFor(tile ? tile->DevIP() : QString());
 }

@@ -490,10 +490,20 @@ void TestIOPanel::pwmStripDefaults()
         {box, {57, 76, 80, 21}},                   {s->FrequencyButton(), {143, 74, 85, 25}},
     };
     for (const auto &p : place) {
-        QCOMPARE(p.w->pos(), p.r.topLeft());
+        // The box and its button may sit further right to keep the caption readable.
+        if (p.w == box || p.w == s->FrequencyButton())
+            QVERIFY(p.w->x() >= p.r.x());
+        else
+            QCOMPARE(p.w->x(), p.r.x());
+        QCOMPARE(p.w->y(), p.r.y());
         QCOMPARE(p.w->width(), p.r.width());
         QVERIFY(p.w->height() >= p.r.height());
     }
+    QCOMPARE(s->FrequencyButton()->x() - box->x(), 143 - 57);
+    const QLabel *caption = s->FrequencyLabel();
+    QVERIFY(caption->x() + caption->fontMetrics().horizontalAdvance(caption->text()) < box->x());
+    // Still inside the narrowest strip.
+    QVERIFY(s->FrequencyButton()->geometry().right() < 279);
 }
 
 void TestIOPanel::pwmReleaseSendsDuty()
@@ -653,7 +663,9 @@ void TestIOPanel::configStrip()
         QCOMPARE(l->text(), QString::fromLatin1(e.label));
         QCOMPARE(l->parentWidget(), &strip);
         QCOMPARE(l->x(), e.left);
-        QCOMPARE(l->width(), 80);
+        // 80 as designed, wider where the font needs it, short of the next edit.
+        QVERIFY(l->width() >= 80 && l->width() <= 100);
+        QVERIFY(l->fontMetrics().horizontalAdvance(l->text().trimmed()) <= l->width());
         QCOMPARE(l->geometry().bottom() + 1 + 3, 32);   // above the edit
     }
     QCOMPARE(strip.Btn_Config->geometry(), QRect(350, 26, 120, 30));
