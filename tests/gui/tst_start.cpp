@@ -19,24 +19,13 @@
 #include <QPushButton>
 #include <QtTest>
 
-namespace {
+#include "TestFiles.h"
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+namespace {
 
 QString iniPath(const QTemporaryDir &dir)
 {
     return dir.filePath(QStringLiteral("program.ini"));
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Lets queued calls and paints run without waiting for time to pass.
@@ -69,7 +58,7 @@ private slots:
         QFETCH(bool, handsOver);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        writeFile(iniPath(dir), "[System]\r\nLanguage=0\r\nWelcomScreen=" + welcomScreen + "\r\n");
+        WriteTestFile(iniPath(dir), "[System]\r\nLanguage=0\r\nWelcomScreen=" + welcomScreen + "\r\n");
 
         FakeServices services;
         TApplication app(services, dir.path());
@@ -111,7 +100,7 @@ private slots:
         QVERIFY(!app.RestartRequested());
         QVERIFY(!LangList);
         QVERIFY(!SettingsIni);
-        const QByteArray ini = readFile(iniPath(dir));
+        const QByteArray ini = ReadTestFile(iniPath(dir));
         QVERIFY(ini.contains("[DevList]\r\nCount=0\r\n"));
         QVERIFY(ini.contains("GPIOPort=8899"));
         QVERIFY(app.Finish());
@@ -157,7 +146,7 @@ private slots:
         QFETCH(QString, versionCaption);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        writeFile(iniPath(dir), "[System]\r\nLanguage=" + language + "\r\n");
+        WriteTestFile(iniPath(dir), "[System]\r\nLanguage=" + language + "\r\n");
         FakeServices services;
         TApplication app(services, dir.path());
         app.CreateForms();

@@ -1,26 +1,13 @@
 #include <QtTest>
 
+#include "TestFiles.h"
+
 #include <QStringEncoder>
 
 #include "lang/untLang.h"
 #include "shell/untIni.h"
 
 namespace {
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
 
 QString iniPath(const QTemporaryDir &dir)
 {
@@ -98,7 +85,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, expected);
         QTemporaryDir dir;
-        writeBytes(iniPath(dir), "[S]\r\nK=" + text.toUtf8() + "\r\n");
+        WriteTestFile(iniPath(dir), "[S]\r\nK=" + text.toUtf8() + "\r\n");
         TIniFile ini(iniPath(dir));
         QCOMPARE(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("K"), -7), expected);
     }
@@ -122,7 +109,7 @@ private slots:
         QFETCH(bool, byDefaultFalse);
         QFETCH(bool, byDefaultTrue);
         QTemporaryDir dir;
-        writeBytes(iniPath(dir), "[S]\r\nK=" + text.toUtf8() + "\r\n");
+        WriteTestFile(iniPath(dir), "[S]\r\nK=" + text.toUtf8() + "\r\n");
         TIniFile ini(iniPath(dir));
         QCOMPARE(ini.ReadBool(QStringLiteral("S"), QStringLiteral("K"), false), byDefaultFalse);
         QCOMPARE(ini.ReadBool(QStringLiteral("S"), QStringLiteral("K"), true), byDefaultTrue);
@@ -142,7 +129,7 @@ private slots:
         // The first normal exit creates it with the port only.
         QVERIFY(CloseSettings());
         QVERIFY(!SettingsIni);
-        QCOMPARE(readBytes(iniPath(dir)), QByteArray("[System]\r\nGPIOPort=8899\r\n"));
+        QCOMPARE(ReadTestFile(iniPath(dir)), QByteArray("[System]\r\nGPIOPort=8899\r\n"));
     }
 
     void systemKeys_data()
@@ -170,25 +157,25 @@ private slots:
         QFETCH(bool, welcome);
         QFETCH(int, port);
         QTemporaryDir dir;
-        writeBytes(iniPath(dir), file);
+        WriteTestFile(iniPath(dir), file);
         OpenSettings(dir.path());
         QCOMPARE(LangList->LangBool, language);
         QCOMPARE(WelcomScreen, welcome);
         QCOMPARE(GPIOPort, port);
-        QCOMPARE(readBytes(iniPath(dir)), file); // reading never writes
+        QCOMPARE(ReadTestFile(iniPath(dir)), file); // reading never writes
     }
 
     void defaultCredentialsAreReadNeverWritten()
     {
         QTemporaryDir dir;
-        writeBytes(iniPath(dir), "[System]\r\nDefaultUserName = root \r\nDefaultPassword=pw1234\r\n");
+        WriteTestFile(iniPath(dir), "[System]\r\nDefaultUserName = root \r\nDefaultPassword=pw1234\r\n");
         OpenSettings(dir.path());
         QCOMPARE(DefaultUserName(), QStringLiteral("root"));
         QCOMPARE(DefaultPassword(), QStringLiteral("pw1234"));
         QVERIFY(SaveLanguage());
         QVERIFY(SaveWelcomScreen());
         QVERIFY(CloseSettings());
-        QCOMPARE(readBytes(iniPath(dir)),
+        QCOMPARE(ReadTestFile(iniPath(dir)),
                  QByteArray("[System]\r\nDefaultUserName = root \r\nDefaultPassword=pw1234\r\n"
                             "Language=1\r\nWelcomScreen=1\r\nGPIOPort=8899\r\n"));
     }
@@ -205,7 +192,7 @@ private slots:
             "\r\n"
             "[DevList]\r\n"
             "Count=0\r\n";
-        writeBytes(iniPath(dir), before);
+        WriteTestFile(iniPath(dir), before);
         OpenSettings(dir.path());
         QVERIFY(LangList->LangBool);
         LangList->LangBool = false;
@@ -213,7 +200,7 @@ private slots:
         WelcomScreen = false;
         QVERIFY(SaveWelcomScreen());       // appended to its section, before the blank line
         QVERIFY(SettingsIni->WriteString(QStringLiteral("Extra"), QStringLiteral("Key"), QStringLiteral("v")));
-        QCOMPARE(readBytes(iniPath(dir)),
+        QCOMPARE(ReadTestFile(iniPath(dir)),
                  QByteArray("; settings\r\n"
                             "[system]\r\n"
                             "Mystery = 42\r\n"
@@ -226,7 +213,7 @@ private slots:
                             "[Extra]\r\n"
                             "Key=v\r\n"));
         // Each call goes to the file: a change made behind our back is seen.
-        writeBytes(iniPath(dir), "[System]\r\nGPIOPort=1234\r\n");
+        WriteTestFile(iniPath(dir), "[System]\r\nGPIOPort=1234\r\n");
         QCOMPARE(SettingsIni->ReadInteger(QStringLiteral("System"), QStringLiteral("GPIOPort"), 0), 1234);
     }
 
@@ -245,7 +232,7 @@ private slots:
     void devListRoundTrip()
     {
         QTemporaryDir dir;
-        writeBytes(iniPath(dir), "[System]\r\nLanguage=0\r\n");
+        WriteTestFile(iniPath(dir), "[System]\r\nLanguage=0\r\n");
         OpenSettings(dir.path());
         const QList<TDevListEntry> list{
             entry(false, QStringLiteral("192.168.1.20"), QStringLiteral("车间 1"), TBuf6{0xAC, 0xCF, 0x23, 0x10, 0x00, 0x01}, true),
@@ -253,7 +240,7 @@ private slots:
             entry(true, QStringLiteral("10.0.0.9"), QStringLiteral("Pump"), TBuf6{0xD8, 0xB0, 0x4C, 0x01, 0x02, 0x0A}, true),
         };
         QVERIFY(WriteDevList(list));
-        const QByteArray bytes = readBytes(iniPath(dir));
+        const QByteArray bytes = ReadTestFile(iniPath(dir));
         QCOMPARE(bytes,
                  QByteArray("[System]\r\nLanguage=0\r\n"
                             "[DevList]\r\nCount=3\r\n"
@@ -291,7 +278,7 @@ private slots:
     void missingSectionsGiveDefaults()
     {
         QTemporaryDir dir;
-        writeBytes(iniPath(dir), "[DevList]\r\nCount=3\r\n[1]\r\nName=only\r\nIsRemote=1\r\n");
+        WriteTestFile(iniPath(dir), "[DevList]\r\nCount=3\r\n[1]\r\nName=only\r\nIsRemote=1\r\n");
         const TDevListData data = ReadDevList(TIniFile(iniPath(dir)));
         QVERIFY(data.Error.isEmpty());
         QCOMPARE(data.Entries.size(), 3);
@@ -315,7 +302,7 @@ private slots:
         QFETCH(QByteArray, count);
         QFETCH(int, entries);
         QTemporaryDir dir;
-        writeBytes(iniPath(dir), "[DevList]\r\nCount=" + count + "\r\n[0]\r\nName=x\r\n");
+        WriteTestFile(iniPath(dir), "[DevList]\r\nCount=" + count + "\r\n[0]\r\nName=x\r\n");
         QCOMPARE(ReadDevList(TIniFile(iniPath(dir))).Entries.size(), entries);
     }
 
@@ -340,7 +327,7 @@ private slots:
         QByteArray file = "[DevList]\r\nCount=1\r\n[0]\r\nIP=1.2.3.4\r\n";
         if (!text.isNull())
             file += "MAC=" + text + "\r\n";
-        writeBytes(iniPath(dir), file);
+        WriteTestFile(iniPath(dir), file);
         const TDevListData data = ReadDevList(TIniFile(iniPath(dir)));
         QVERIFY(data.Error.isEmpty());
         QCOMPARE(data.Entries.size(), 1);
@@ -351,7 +338,7 @@ private slots:
     void badMacStopsLoading()
     {
         QTemporaryDir dir;
-        writeBytes(iniPath(dir),
+        WriteTestFile(iniPath(dir),
                    "[DevList]\r\nCount=3\r\n"
                    "[0]\r\nIsRemote=0\r\nIP=10.0.0.1\r\nName=first\r\nMAC=01 02 03 04 05 06 \r\n"
                    "[1]\r\nIsRemote=1\r\nIP=bad.example\r\nName=second\r\nMAC=AC ZZ 23 10 00 00 \r\n"
@@ -367,7 +354,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString notADir = dir.filePath(QStringLiteral("plain"));
-        writeBytes(notADir, "x");
+        WriteTestFile(notADir, "x");
         TIniFile ini(QDir(notADir).filePath(QStringLiteral("program.ini")));
         QVERIFY(!ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v")));
         QVERIFY(!WriteDevList(ini, {TDevListEntry()}));
@@ -379,7 +366,7 @@ private slots:
         QVERIFY(!SaveWelcomScreen());
         QVERIFY(!CloseSettings());
         QVERIFY(!SettingsIni); // released all the same
-        QCOMPARE(readBytes(notADir), QByteArray("x"));
+        QCOMPARE(ReadTestFile(notADir), QByteArray("x"));
     }
 
     void nothingOpen()
@@ -397,11 +384,11 @@ private slots:
         QStringEncoder gb("GB18030");
         QVERIFY(gb.isValid());
         QTemporaryDir dir;
-        writeBytes(iniPath(dir), gb.encode(QStringLiteral("; 设备列表\r\n[0]\r\nName=车间\r\n")));
+        WriteTestFile(iniPath(dir), gb.encode(QStringLiteral("; 设备列表\r\n[0]\r\nName=车间\r\n")));
         TIniFile ini(iniPath(dir));
         QCOMPARE(ini.ReadString(QStringLiteral("0"), QStringLiteral("Name"), QString()), QStringLiteral("车间"));
         QVERIFY(ini.WriteString(QStringLiteral("0"), QStringLiteral("IP"), QStringLiteral("1.2.3.4")));
-        QCOMPARE(readBytes(iniPath(dir)), QStringLiteral("; 设备列表\r\n[0]\r\nName=车间\r\nIP=1.2.3.4\r\n").toUtf8());
+        QCOMPARE(ReadTestFile(iniPath(dir)), QStringLiteral("; 设备列表\r\n[0]\r\nName=车间\r\nIP=1.2.3.4\r\n").toUtf8());
     }
 
 private:

@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include "TestFiles.h"
+
 #include <QStringEncoder>
 
 #include "lang/KivoLang.h"
@@ -10,21 +12,6 @@ namespace {
 QString langPath(const QTemporaryDir &dir)
 {
     return dir.filePath(QString::fromLatin1(LangFileName));
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
 }
 
 } // namespace
@@ -67,7 +54,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         CreateLangList(dir.path(), QStringLiteral("en_US"));
-        const QByteArray bytes = readBytes(langPath(dir));
+        const QByteArray bytes = ReadTestFile(langPath(dir));
         QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
         QVERIFY(bytes.endsWith("\r\n"));
         QVERIFY(!bytes.contains("\r\r"));
@@ -103,7 +90,7 @@ private slots:
     void existingEmptyFileIsNotRewritten()
     {
         QTemporaryDir dir;
-        writeBytes(langPath(dir), QByteArray());
+        WriteTestFile(langPath(dir), QByteArray());
         CreateLangList(dir.path(), QStringLiteral("en_US"));
         QCOMPARE(QFileInfo(langPath(dir)).size(), 0);
         QCOMPARE(LangList->FileRowCount(), 0);
@@ -114,7 +101,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString notADir = dir.filePath(QStringLiteral("plain"));
-        writeBytes(notADir, "x");
+        WriteTestFile(notADir, "x");
         CreateLangList(notADir, QStringLiteral("zh_CN"));
         QVERIFY(!QFile::exists(QDir(notADir).filePath(QStringLiteral("lang.txt"))));
         QVERIFY(LangList->LangBool);
@@ -163,17 +150,17 @@ private slots:
         QFETCH(bool, chinese);
         QFETCH(QString, expected);
         QTemporaryDir dir;
-        writeBytes(langPath(dir), file);
+        WriteTestFile(langPath(dir), file);
         CreateLangList(dir.path(), QStringLiteral("C"));
         LangList->LangBool = chinese;
         QCOMPARE(LangText(lookup), expected);
-        QCOMPARE(readBytes(langPath(dir)), file); // an existing file is never rewritten
+        QCOMPARE(ReadTestFile(langPath(dir)), file); // an existing file is never rewritten
     }
 
     void lineWithoutBarGivesEmptyEntry()
     {
         QTemporaryDir dir;
-        writeBytes(langPath(dir), "no bar here\r\n\r\nk|a|b\r\n");
+        WriteTestFile(langPath(dir), "no bar here\r\n\r\nk|a|b\r\n");
         CreateLangList(dir.path(), QStringLiteral("C"));
         QCOMPARE(LangList->FileRowCount(), 2);
         // The empty entry answers the empty string before any table row does.
@@ -190,7 +177,7 @@ private slots:
         const QByteArray bytes = gb.encode(content);
         QVERIFY(!gb.hasError());
         QTemporaryDir dir;
-        writeBytes(langPath(dir), bytes);
+        WriteTestFile(langPath(dir), bytes);
         CreateLangList(dir.path(), QStringLiteral("C"));
         QCOMPARE(LangList->FileRowCount(), 2);
         LangList->LangBool = true;
@@ -284,7 +271,7 @@ private slots:
     void fileRowsComeFirstForKeyLookups()
     {
         QTemporaryDir dir;
-        writeBytes(langPath(dir), "lang_Log_Title|登录|Sign in\r\n");
+        WriteTestFile(langPath(dir), "lang_Log_Title|登录|Sign in\r\n");
         CreateLangList(dir.path(), QStringLiteral("C"));
         QCOMPARE(LangList->CNLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("登录"));
         QCOMPARE(LangList->ENLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("Sign in"));

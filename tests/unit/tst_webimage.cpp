@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include "TestFiles.h"
+
 #include "webup/untMakeFileList.h"
 
 #include <QDir>
@@ -10,11 +12,7 @@ namespace {
 
 void writeFile(const QString &root, const QString &rel, const QByteArray &data)
 {
-    const QString path = root + QLatin1Char('/') + rel;
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(data), data.size());
+    WriteTestFile(root + QLatin1Char('/') + rel, data);
 }
 
 QByteArray filled(qsizetype n, char seed)
