@@ -1,0 +1,453 @@
+// The web page upgrade window: building the image from a folder, the
+// transfer in acknowledged blocks over the main window's client socket, and
+// the ways it ends.
+
+#include "FakeServices.h"
+#include "TestFiles.h"
+
+#include "lang/untLang.h"
+#include "logic/untIOTFrmPro.h"
+#include "shell/frmMain.h"
+#include "shell/untControls.h"
+#include "shell/untIni.h"
+#include "webup/frmWebUp.h"
+#include "webup/untMakeFileList.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Counts the folder dialogs so a second build can be seen.
+class CountingDialogs : public FakeDialogs
+{
+public:
+    QString SelectFolder(QWidget *parent, const QString &caption, const QString &start) override
+    {
+        ++FolderDialogs;
+        Captions << caption;
+        if (OnSelectFolder)
+            OnSelectFolder();
+        return FakeDialogs::SelectFolder(parent, caption, start);
+    }
+    int FolderDialogs = 0;
+    QStringList Captions;
+    std::function<void()> OnSelectFolder;
+};
+
+class WebUpServices : public FakeServices
+{
+public:
+    Dialogs &GetDialogs() override { return Counting; }
+    CountingDialogs Counting;
+};
+
+QByteArray frame(quint8 code, int number)
+{
+    QByteArray f;
+    f.append(char(0x00));
+    f.append(char(code));
+    f.append(char((number >> 8) & 0xFF));
+    f.append(char(number & 0xFF));
+    return f;
+}
+
+QByteArray ack(int number)
+{
+    return frame(0x04, number);
+}
+
+QByteArray pattern(int size)
+{
+    QByteArray image(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        image[i] = char((i * 31 + 7) & 0xFF);
+    return image;
+}
+
+const QByteArray Ready(4, char(0xAA));
+const QByteArray Request(6, char(0xFF));
+
+} // namespace
+
+class TestWebUp : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir FDir;
+    std::unique_ptr<WebUpServices> FServices;
+    std::unique_ptr<Tfrm_Main> FMain;
+    std::unique_ptr<Tfrm_WebUp> FWebUp;
+
+    FakeClientSocket *tcp() const { return FServices->Tcp; }
+    CountingDialogs &dialogs() const { return FServices->Counting; }
+    QString info() const { return FWebUp->lbl_Info->text(); }
+
+    // Upgrade button pressed with Image ready, the device accepts the
+    // connection; the request is checked and the sent frames cleared.
+    void connectUpgrade(const QByteArray &Image)
+    {
+        FWebUp->SetWebImage(Image);
+        FWebUp->lbledt_Path->setText(QStringLiteral("/srv/pages"));
+        FWebUp->lbledt_IP->setText(QStringLiteral("10.66.0.11"));
+        FWebUp->btn_Up->click();
+        QVERIFY(WebUpMode);
+        QCOMPARE(tcp()->Opens, 1);
+        QCOMPARE(tcp()->Host(), QStringLiteral("10.66.0.11"));
+        QCOMPARE(tcp()->Port(), quint16(1902));
+        QCOMPARE(info(), QStringLiteral("Connecting..."));
+        QVERIFY(FWebUp->btn_Up->isEnabled());
+
+        tcp()->AcceptConnection();
+        QCOMPARE(info(), QStringLiteral("Connect"));
+        QVERIFY(!FWebUp->btn_Up->isEnabled());
+        QCOMPARE(tcp()->Sent, QList<QByteArray>{Request});
+        QVERIFY(FMain->tmr_TCP_TimeOut->isActive());
+        tcp()->Sent.clear();
+    }
+
+    void verifyIdle()
+    {
+        QVERIFY(!WebUpMode);
+        QVERIFY(FWebUp->btn_Up->isEnabled());
+        QCOMPARE(FWebUp->pb_WebUp->value(), 0);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        InstallFontSubstitutes();
+        QVERIFY(FDir.isValid());
+    }
+
+    void init()
+    {
+        CreateLangList(FDir.path(), QStringLiteral("en_US"));
+        OpenSettings(FDir.path());
+        LangList->LangBool = false;
+        FServices = std::make_unique<WebUpServices>();
+        FMain = std::make_unique<Tfrm_Main>(*FServices);
+        FWebUp = std::make_unique<Tfrm_WebUp>();
+        QCOMPARE(frm_WebUp, FWebUp.get());
+    }
+
+    void cleanup()
+    {
+        FWebUp.reset();
+        FMain.reset();
+        FServices.reset();
+        CloseSettings();
+        FreeLangList();
+    }
+
+    // Ready, then each block after the acknowledgement of the one before;
+    // the acknowledgement of the last block finishes.
+    void blockSequence_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QList<int>>("lengths");
+        QTest::addColumn<QList<int>>("progress");
+        QTest::newRow("1000 bytes") << 1000 << QList<int>{512, 488} << QList<int>{51, 100};
+        QTest::newRow("1024 bytes, empty last block") << 1024 << QList<int>{512, 512, 0} << QList<int>{50, 100, 100};
+        QTest::newRow("one byte") << 1 << QList<int>{1} << QList<int>{100};
+        QTest::newRow("largest image") << int(WebImageMaxSize) << QList<int>(260, 512) + QList<int>{0}
+                                       << QList<int>();
+    }
+
+    void blockSequence()
+    {
+        QFETCH(int, size);
+        QFETCH(QList<int>, lengths);
+        QFETCH(QList<int>, progress);
+        const QByteArray image = pattern(size);
+        connectUpgrade(image);
+
+        QByteArray received;
+        tcp()->Arrive(Ready);
+        for (int n = 0; n < lengths.size(); ++n) {
+            QCOMPARE(tcp()->Sent.size(), 1);
+            const QByteArray block = tcp()->Sent.takeFirst();
+            QCOMPARE(block.left(4), frame(0x03, n));
+            QCOMPARE(block.size(), 4 + lengths.at(n));
+            received += block.mid(4);
+            if (!progress.isEmpty())
+                QCOMPARE(FWebUp->pb_WebUp->value(), progress.at(n));
+            QVERIFY(WebUpMode);
+            QVERIFY(!FWebUp->btn_Up->isEnabled());
+            QVERIFY(FMain->tmr_TCP_TimeOut->isActive());
+            tcp()->Arrive(ack(n));
+        }
+        QCOMPARE(received, image);
+        QVERIFY(tcp()->Sent.isEmpty());
+        verifyIdle();
+        QCOMPARE(info(), QStringLiteral("Upgrade is complete."));
+        // The connection is left open.
+        QVERIFY(tcp()->Connected());
+        QVERIFY(!FMain->tmr_TCP_TimeOut->isActive());
+    }
+
+    // The next block is the acknowledged number plus one, whatever was sent.
+    void acknowledgementNumber_data()
+    {
+        QTest::addColumn<int>("acked");
+        QTest::addColumn<int>("next"); // -1: finished
+        QTest::newRow("ack of block 3 after block 0") << 3 << 4;
+        QTest::newRow("ack of block 0 again") << 0 << 1;
+        QTest::newRow("ack of the last block early") << 5 << -1;
+        QTest::newRow("ack beyond the image") << 40 << -1;
+        QTest::newRow("ack 65535 wraps to block 0") << 0xFFFF << 0;
+    }
+
+    void acknowledgementNumber()
+    {
+        QFETCH(int, acked);
+        QFETCH(int, next);
+        const QByteArray image = pattern(3000); // blocks 0 to 4 full, block 5 with 440 bytes
+        connectUpgrade(image);
+        tcp()->Arrive(Ready);
+        QCOMPARE(tcp()->Sent.takeFirst().left(4), frame(0x03, 0));
+
+        tcp()->Arrive(ack(acked));
+        if (next < 0) {
+            QVERIFY(tcp()->Sent.isEmpty());
+            verifyIdle();
+            QCOMPARE(info(), QStringLiteral("Upgrade is complete."));
+            return;
+        }
+        QCOMPARE(tcp()->Sent.size(), 1);
+        const QByteArray block = tcp()->Sent.takeFirst();
+        QCOMPARE(block.left(4), frame(0x03, next));
+        QCOMPARE(block.mid(4), image.mid(512 * next, 512));
+        QCOMPARE(FWebUp->pb_WebUp->value(), 100 * (512 * next + 512) / 3000);
+        QVERIFY(WebUpMode);
+    }
+
+    // Only a read that is exactly one of the two device frames counts;
+    // anything else leaves the time-out running, which then ends it.
+    void otherBlocksIgnoredThenTimeOut_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("reads");
+        QTest::newRow("ack split over two reads") << QList<QByteArray>{ack(0).left(2), ack(0).mid(2)};
+        QTest::newRow("ack glued to more bytes") << QList<QByteArray>{ack(0) + QByteArray(1, char(0xAA))};
+        QTest::newRow("I/O reply") << QList<QByteArray>{QByteArray::fromHex("8a01")};
+        QTest::newRow("ack with another code") << QList<QByteArray>{frame(0x05, 0)};
+    }
+
+    void otherBlocksIgnoredThenTimeOut()
+    {
+        QFETCH(QList<QByteArray>, reads);
+        connectUpgrade(pattern(1000));
+        tcp()->Arrive(Ready);
+        tcp()->Sent.clear();
+        for (const QByteArray &r : reads)
+            tcp()->Arrive(r);
+        QVERIFY(tcp()->Sent.isEmpty());
+        QVERIFY(FMain->tmr_TCP_TimeOut->isActive());
+        QCOMPARE(FWebUp->pb_WebUp->value(), 51);
+
+        const int closes = tcp()->Closes;
+        FMain->tmr_TCP_TimeOutTimer();
+        QCOMPARE(tcp()->Closes, closes + 1);
+        QVERIFY(!tcp()->Connected());
+        QVERIFY(!WebUpMode);
+        QVERIFY(FWebUp->btn_Up->isEnabled());
+        QVERIFY(!FMain->tmr_TCP_TimeOut->isActive());
+        QCOMPARE(info(), QStringLiteral(" Receive over time."));
+    }
+
+    // Without an image nothing goes out and the window is idle again,
+    // without a text; a stray acknowledgement is no completed upgrade.
+    void noImage_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("ready") << Ready;
+        QTest::newRow("ack of block 0") << ack(0);
+    }
+
+    void noImage()
+    {
+        QFETCH(QByteArray, reply);
+        connectUpgrade(QByteArray());
+        FWebUp->pb_WebUp->setValue(30);
+        tcp()->Arrive(reply);
+        QVERIFY(tcp()->Sent.isEmpty());
+        verifyIdle();
+        QCOMPARE(info(), QStringLiteral("Connect"));
+        QVERIFY(!FMain->tmr_TCP_TimeOut->isActive());
+    }
+
+    // A connection that cannot be made ends the upgrade with the
+    // disconnected text.
+    void connectionFails()
+    {
+        FWebUp->lbledt_Path->setText(QStringLiteral("/srv/pages"));
+        FWebUp->btn_Up->click();
+        QVERIFY(WebUpMode);
+        tcp()->Refuse();
+        QCOMPARE(info(), QStringLiteral("DisConnect"));
+        verifyIdle();
+        QVERIFY(tcp()->Sent.isEmpty());
+    }
+
+    void emptyPathMessage()
+    {
+        FWebUp->SetWebImage(pattern(100));
+        FWebUp->btn_Up->click();
+        QCOMPARE(dialogs().Messages, QStringList{QStringLiteral("Please select a webpage folder path！")});
+        QCOMPARE(tcp()->Opens, 0);
+        QVERIFY(!WebUpMode);
+    }
+
+    // The image sent is the one ready when the device said ready, even when
+    // another folder is built while it goes out.
+    void buildDuringTransferKeepsSentImage()
+    {
+        const QByteArray first = pattern(1000);
+        connectUpgrade(first);
+        tcp()->Arrive(Ready);
+        FWebUp->SetWebImage(QByteArray(1000, 'x'));
+        tcp()->Arrive(ack(0));
+        QCOMPARE(tcp()->Sent.at(1).mid(4), first.mid(512));
+    }
+
+    // The single-file example: 12 name bytes, 100 data bytes, 136 in all.
+    void buildFromFolder()
+    {
+        QTemporaryDir pages;
+        WriteTestFile(pages.filePath(QStringLiteral("index.html")), pattern(100));
+        dialogs().FolderAnswer = pages.path();
+        FWebUp->btn_path->click();
+
+        QCOMPARE(dialogs().Captions, QStringList{QStringLiteral("Please select a webpage folder path！")});
+        QCOMPARE(FWebUp->lbledt_Path->text(), pages.path());
+        QCOMPARE(FWebUp->WebImageSize(), qint64(136));
+        const QByteArray image = FWebUp->WebImage();
+        QCOMPARE(image.size(), 136);
+        QCOMPARE(image.mid(4, 12), QByteArray("/index.html", 12));
+        QCOMPARE(image.mid(16, 100), pattern(100));
+        QCOMPARE(info(), QStringLiteral("Finished processing, can begin to upgrade... The file size: 136"));
+        QVERIFY(dialogs().Messages.isEmpty());
+        QVERIFY(FWebUp->btn_path->isEnabled());
+        QVERIFY(!FWebUp->Building());
+    }
+
+    // Every failed build keeps the image that was ready.
+    void failedBuildKeepsImage_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("text"); // status text; empty: the message box's
+        QTest::newRow("dialog cancelled") << "cancel" << "Please select a webpage folder path！";
+        QTest::newRow("too large") << "oversize" << "The file cannot be greater than 133120 bytes!";
+        QTest::newRow("empty folder") << "empty" << "";
+        QTest::newRow("name that cannot be stored") << "badname" << "";
+        QTest::newRow("file that cannot be read") << "fifo" << "";
+    }
+
+    void failedBuildKeepsImage()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        QTemporaryDir good;
+        WriteTestFile(good.filePath(QStringLiteral("index.html")), pattern(100));
+        dialogs().FolderAnswer = good.path();
+        FWebUp->btn_path->click();
+        const QByteArray before = FWebUp->WebImage();
+        QCOMPARE(before.size(), 136);
+
+        QTemporaryDir bad;
+        QString culprit = bad.path();
+        if (kind == QLatin1String("oversize")) {
+            WriteTestFile(bad.filePath(QStringLiteral("big.bin")), QByteArray(WebImageMaxSize, 'b'));
+        } else if (kind == QLatin1String("badname")) {
+            culprit = bad.filePath(QStringLiteral("页.html"));
+            WriteTestFile(culprit, "x");
+        } else if (kind == QLatin1String("fifo")) {
+            culprit = bad.filePath(QStringLiteral("pipe"));
+            QCOMPARE(::mkfifo(QFile::encodeName(culprit).constData(), 0600), 0);
+        }
+        dialogs().FolderAnswer = kind == QLatin1String("cancel") ? QString() : bad.path();
+        FWebUp->btn_path->click();
+
+        QCOMPARE(FWebUp->WebImage(), before);
+        QCOMPARE(FWebUp->WebImageSize(), qint64(136));
+        QVERIFY(FWebUp->btn_path->isEnabled());
+        if (text.isEmpty()) {
+            QCOMPARE(dialogs().Messages.size(), 1);
+            QVERIFY2(dialogs().Messages.first().contains(culprit), qPrintable(dialogs().Messages.first()));
+            QCOMPARE(info(), dialogs().Messages.first());
+        } else {
+            QVERIFY(dialogs().Messages.isEmpty());
+            QCOMPARE(info(), text);
+        }
+
+        // The kept image is the one an upgrade sends.
+        connectUpgrade(FWebUp->WebImage());
+        tcp()->Arrive(Ready);
+        QCOMPARE(tcp()->Sent.first().mid(4), before);
+    }
+
+    // The walk lets events through: the window repaints, and a click that
+    // arrives meanwhile starts no second build.
+    void noSecondBuildWhileBuilding()
+    {
+        QTemporaryDir pages;
+        for (int i = 0; i < 5; ++i)
+            WriteTestFile(pages.filePath(QStringLiteral("d%1/f%1.txt").arg(i)), pattern(10 + i));
+        dialogs().FolderAnswer = pages.path();
+
+        bool ran = false;
+        bool buttonEnabled = true;
+        bool building = false;
+        QString shown;
+        QTimer::singleShot(0, FWebUp.get(), [&] {
+            ran = true;
+            buttonEnabled = FWebUp->btn_path->isEnabled();
+            building = FWebUp->Building();
+            shown = info();
+            FWebUp->btn_pathClick();
+        });
+        FWebUp->btn_path->click();
+
+        QVERIFY(ran);
+        QVERIFY(!buttonEnabled);
+        QVERIFY(building);
+        QCOMPARE(shown, QStringLiteral("Searching file..."));
+        QCOMPARE(dialogs().FolderDialogs, 1);
+        QVERIFY(FWebUp->btn_path->isEnabled());
+        QVERIFY(!FWebUp->Building());
+        QCOMPARE(FWebUp->WebImage(), MakeWebImage(pages.path()).WebImage);
+    }
+
+    void showForAddress_data()
+    {
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("current device") << "10.66.0.12" << "10.66.0.12";
+        QTest::newRow("no device keeps the last text") << "" << "192.168.0.77";
+    }
+
+    void showForAddress()
+    {
+        QFETCH(QString, ip);
+        QFETCH(QString, shown);
+        FWebUp->lbledt_IP->setText(QStringLiteral("192.168.0.77"));
+        QString seen;
+        bool modal = false;
+        QTimer::singleShot(0, FWebUp.get(), [&] {
+            seen = FWebUp->lbledt_IP->text();
+            modal = FWebUp->isModal() && FWebUp->isVisible();
+            FWebUp->reject();
+        });
+        FWebUp->ShowFor(ip);
+        QCOMPARE(seen, shown);
+        QVERIFY(modal);
+    }
+};
+
+QTEST_MAIN(TestWebUp)
+#include "tst_webup.moc"
