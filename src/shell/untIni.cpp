@@ -43,6 +43,11 @@ bool ParseKeyLine(const QString &line, QString *key, QString *value)
 
 QString OneLine(QString value)
 {
+    // A value is a zero-terminated string to the profile functions: a
+    // zero-padded byte field (a device name from its record) ends at its
+    // first zero instead of putting zero bytes into the file.
+    if (const qsizetype zero = value.indexOf(QChar(0)); zero >= 0)
+        value.truncate(zero);
     value.replace(QLatin1Char('\r'), QLatin1Char(' '));
     value.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return value;
