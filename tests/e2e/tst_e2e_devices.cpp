@@ -1,0 +1,413 @@
+// The device list end to end, inside the test LAN's txhost: the real main
+// window (offscreen) with the platform's own UDP endpoint and client socket,
+// against the simulators e2e_devices.sh starts:
+//   10.66.0.11  Bench1, 4/4/2, ID 101, HTTP port 8080
+//   10.66.0.12  Bench2, 6/3/1, ID 102
+//   10.66.0.13  Bench3, 8/8/2, ID 103, password "s3cret" (not the default)
+//   10.66.0.14  module "Lamp7" of the other family
+// Searches run on the real timers; every wait is bounded.
+
+#include "E2ETrace.h"
+
+#include "devices/untIOTDevList.h"
+#include "lang/untLang.h"
+#include "logic/untIOTFrmPro.h"
+#include "protocol/untCheckSum.h"
+#include "shell/frmMain.h"
+#include "shell/untControls.h"
+#include "shell/untIni.h"
+#include "windows/frmLog.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+struct TSimDev
+{
+    const char *ip;
+    const char *name;
+    QByteArray mac;
+    const char *counts;
+    const char *id;
+    const char *trace;
+};
+
+const TSimDev Sim1{"10.66.0.11", "Bench1", QByteArray::fromHex("D8B04C000021"), "4 / 4 / 2", "101", "sim1.jsonl"};
+const TSimDev Sim2{"10.66.0.12", "Bench2", QByteArray::fromHex("D8B04C000022"), "6 / 3 / 1", "102", "sim2.jsonl"};
+const TSimDev Sim3{"10.66.0.13", "Bench3", QByteArray::fromHex("D8B04C000023"), "8 / 8 / 2", "103", "sim3.jsonl"};
+const QString ModuleIP = QStringLiteral("10.66.0.14");
+const QByteArray ModuleMAC = QByteArray::fromHex("ACCF23000024");
+
+constexpr int SearchWaitMs = 15000; // 2000 ms window, 200 ms a read, and room
+constexpr int ReplyWaitMs = 5000;
+
+QString macText(const QByteArray &mac)
+{
+    // Each byte as two upper-case digits followed by one blank.
+    QString s;
+    for (char c : mac)
+        s += QStringLiteral("%1 ").arg(quint8(c), 2, 16, QLatin1Char('0')).toUpper();
+    return s;
+}
+
+QString shown(const char *key)
+{
+    // The status line puts one blank before every text.
+    return QLatin1Char(' ') + LangText(QString::fromLatin1(key));
+}
+
+} // namespace
+
+class TestE2EDevices : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void searchShowsControllersAndModule();
+    void passwordTileReadAfterLogin();
+    void restartLinkReachesItsDevice();
+    void basicSettingsWriteRenamesDevice();
+    void listSurvivesRestart();
+
+private:
+    TKivo_IOTScrollBox &list() const { return *m_main->IOTDev; }
+    QString status() const { return m_main->StateText(0); }
+    TKivo_IOTDev *tileAt(const QString &ip) const { return list().FGet(TileIndexByIP(ip)); }
+    QList<TTraceLine> trace(const TSimDev &d) const { return ReadTrace(m_dir + QLatin1Char('/') + d.trace); }
+    void createMain();
+    // Presses the search button and waits until the read loop has ended and
+    // Tiles tiles are there; panel 1 is checked against the tiles that the
+    // last record or module reply left.
+    void search(int Tiles);
+    void clickTile(int index, int tag);
+    // The configuration frame with Command for Dev reached it, was acted on
+    // (not taken for another device) and got the acknowledgement; every other
+    // controller saw the same broadcast and left it.
+    void checkParamFrameReached(const TSimDev &Dev, quint8 Command);
+
+    QString m_dir;
+    QTemporaryDir m_appDir;
+    std::unique_ptr<QtServices> m_services;
+    std::unique_ptr<Tfrm_Main> m_main;
+    QString m_loginUser;
+    QString m_loginPassword;
+    int m_loginPrompts = 0;
+    int m_countAtLastListChange = -1;
+};
+
+void TestE2EDevices::initTestCase()
+{
+    m_dir = qEnvironmentVariable("TARVEX_E2E_DIR");
+    QVERIFY2(!m_dir.isEmpty(), "TARVEX_E2E_DIR is not set; run this through e2e_devices.sh");
+    QVERIFY(m_appDir.isValid());
+    InstallFontSubstitutes();
+    CreateLangList(m_appDir.path(), QStringLiteral("en_US"));
+    OpenSettings(m_appDir.path());
+    LangList->LangBool = false;
+    m_services = std::make_unique<QtServices>();
+    SetLoginPrompt([this] {
+        ++m_loginPrompts;
+        LogOK = true;
+        LogUsrName = m_loginUser;
+        LogPassword = m_loginPassword;
+    });
+    createMain();
+    QVERIFY(m_main->UDPSvr->IsOpen());
+}
+
+void TestE2EDevices::cleanupTestCase()
+{
+    SetLoginPrompt({});
+    m_main.reset();
+    m_services.reset();
+    CloseSettings();
+    FreeLangList();
+}
+
+void TestE2EDevices::createMain()
+{
+    m_main = std::make_unique<Tfrm_Main>(*m_services);
+    // Showing the window opens the UDP endpoint, as at a real start.
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    // Runs after the window's own handler: the tile count that a record or a
+    // module reply leaves is what panel 1 must show.
+    connect(m_main->UDPSvr.get(), &UdpEndpoint::Datagram, this,
+            [this](const QByteArray &bytes, const QHostAddress &, quint16 port) {
+                if ((port == ParamPort && bytes.size() == 287) || port == ModulePort)
+                    m_countAtLastListChange = m_main->IOTDev->Count();
+            });
+}
+
+void TestE2EDevices::search(int Tiles)
+{
+    m_countAtLastListChange = -1;
+    QVERIFY(m_main->btn_Search->isEnabled());
+    QTest::mouseClick(m_main->btn_Search, Qt::LeftButton);
+    QVERIFY(!m_main->btn_Search->isEnabled());
+    QCOMPARE(status(), shown("lang_Hint_Searching"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_main->btn_Search->isEnabled(), SearchWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(list().Count(), Tiles, ReplyWaitMs);
+    QCOMPARE(ModuleList.size(), 3); // the three controllers announced themselves once
+    QVERIFY(m_countAtLastListChange > 0);
+    QCOMPARE(m_main->StateText(1), shown("lang_Hint_DevNum") + QString::number(m_countAtLastListChange));
+}
+
+void TestE2EDevices::clickTile(int index, int tag)
+{
+    TKivo_IOTDev *tile = list().FGet(index);
+    QVERIFY(tile);
+    QTest::mouseClick(tile->TagWidget(tag), Qt::LeftButton);
+}
+
+void TestE2EDevices::checkParamFrameReached(const TSimDev &Dev, quint8 Command)
+{
+    const auto isOurs = [&](const TTraceLine &l) { return IsParamFrameFor(l, Command, Dev.mac); };
+    // The device's reply: FF 01, the command, 4B.
+    const QString ack = HexTokens(QByteArray::fromHex("FF01") + char(Command) + char(UdpStatusAck));
+    int in = -1;
+    QTRY_VERIFY_WITH_TIMEOUT((in = FindLine(trace(Dev), isOurs)) >= 0, ReplyWaitMs);
+    const QList<TTraceLine> lines = trace(Dev);
+    QVERIFY2(!lines.at(in).meaning.contains(QLatin1String("ignored")), qPrintable(lines.at(in).meaning));
+    const int out = FindLine(
+        lines, [&](const TTraceLine &l) { return l.transport == QLatin1String("udp") && l.dir == QLatin1String("out"); },
+        in + 1);
+    QVERIFY(out > in);
+    QCOMPARE(lines.at(out).hex.join(QLatin1Char(' ')), ack);
+    for (const TSimDev *other : {&Sim1, &Sim2, &Sim3}) {
+        if (other == &Dev)
+            continue;
+        QTRY_VERIFY_WITH_TIMEOUT(FindLine(trace(*other), isOurs) >= 0, ReplyWaitMs);
+        const QList<TTraceLine> seen = trace(*other);
+        QVERIFY2(seen.at(FindLine(seen, isOurs)).meaning.contains(QLatin1String("another device")),
+                 qPrintable(seen.at(FindLine(seen, isOurs)).meaning));
+    }
+}
+
+void TestE2EDevices::searchShowsControllersAndModule()
+{
+    search(4);
+
+    for (const TSimDev *d : {&Sim1, &Sim2}) {
+        TKivo_IOTDev *tile = tileAt(QString::fromLatin1(d->ip));
+        QVERIFY2(tile, d->ip);
+        QVERIFY(!tile->IsRemote());
+        QVERIFY(tile->PDevParam());
+        QVERIFY(tile->LogInfo.IsLog);
+        QCOMPARE(tile->NameLabel()->text(), QString::fromLatin1(d->name));
+        QCOMPARE(UntilFirstZero(tile->DevName()), QString::fromLatin1(d->name));
+        QCOMPARE(tile->DevIP(), QString::fromLatin1(d->ip));
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(tile->DevMAC().data()), 6), d->mac);
+        QCOMPARE(tile->MACLabel()->text(), macText(d->mac));
+        QCOMPARE(tile->IOCountLabel()->text(), QString::fromLatin1(d->counts));
+        QCOMPARE(tile->IDLabel()->text(), QString::fromLatin1(d->id));
+        QCOMPARE(tile->StateInfo(), 0);
+        QCOMPARE(tile->TCPStateLabel()->text(), LangText(QStringLiteral("lang_Hint_TCPDisConnect")));
+    }
+
+    // Bench3 refused the default password: a tile with address and MAC only.
+    TKivo_IOTDev *locked = tileAt(QString::fromLatin1(Sim3.ip));
+    QVERIFY(locked);
+    QCOMPARE(locked->StateInfo(), 3);
+    QCOMPARE(locked->TCPStateLabel()->text(), LangText(QStringLiteral("lang_Hint_UsrPSDErr")));
+    QVERIFY(!locked->LogInfo.IsLog);
+    QVERIFY(!locked->PDevParam());
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(locked->DevMAC().data()), 6), Sim3.mac);
+    QCOMPARE(locked->NameLabel()->text(), LangText(QStringLiteral("lang_Lbl_DevName")));
+    const QList<TTraceLine> lines3 = trace(Sim3);
+    const int refused = FindLine(lines3, [](const TTraceLine &l) {
+        return IsParamFrameFor(l, UdpCmdReadParam, Sim3.mac) && l.meaning.contains(QLatin1String("user \"admin\""));
+    });
+    QVERIFY(refused >= 0);
+    const int answer = FindLine(lines3, [](const TTraceLine &l) { return l.dir == QLatin1String("out") && l.port == 1901; },
+                                refused + 1);
+    QVERIFY(answer > refused);
+    QCOMPARE(lines3.at(answer).hex.join(QLatin1Char(' ')), QStringLiteral("FF 01 03 50"));
+
+    // The module: a remote tile with the name and MAC of its reply.
+    TKivo_IOTDev *module = tileAt(ModuleIP);
+    QVERIFY(module);
+    QVERIFY(module->IsRemote());
+    QCOMPARE(module->DevName(), QStringLiteral("Lamp7"));
+    QCOMPARE(module->NameLabel()->text(), QStringLiteral("Lamp7"));
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(module->DevMAC().data()), 6), ModuleMAC);
+    QCOMPARE(module->IOCountLabel()->text(), LangText(QStringLiteral("lang_Hint_Noinfo")));
+    QVERIFY(!module->RestartLink()->LinkEnabled());
+
+    // With every tile there after a record or module reply, panel 1 counts
+    // them all.
+    if (m_countAtLastListChange == 4)
+        QCOMPARE(m_main->StateText(1), shown("lang_Hint_DevNum") + QStringLiteral("4"));
+}
+
+void TestE2EDevices::passwordTileReadAfterLogin()
+{
+    const int index = TileIndexByIP(QString::fromLatin1(Sim3.ip));
+    QVERIFY(index >= 0);
+    m_loginUser = QStringLiteral("admin");
+    m_loginPassword = QStringLiteral("s3cret");
+    m_loginPrompts = 0;
+    clickTile(index, TKivo_IOTDev::TagBack);
+    QCOMPARE(m_loginPrompts, 1);
+    QCOMPARE(NowDevIndex, index);
+
+    TKivo_IOTDev *tile = list().FGet(index);
+    QTRY_COMPARE_WITH_TIMEOUT(tile->StateInfo(), 2, ReplyWaitMs);
+    QCOMPARE(tile->TCPStateLabel()->text(), LangText(QStringLiteral("lang_Hint_TCPConnect")));
+    QVERIFY(tile->ClickState());
+    // The read after the connect carried the typed credentials.
+    QTRY_VERIFY_WITH_TIMEOUT(tile->LogInfo.IsLog, ReplyWaitMs);
+    QVERIFY(tile->PDevParam());
+    QCOMPARE(tile->NameLabel()->text(), QString::fromLatin1(Sim3.name));
+    QCOMPARE(tile->IOCountLabel()->text(), QString::fromLatin1(Sim3.counts));
+    QCOMPARE(tile->IDLabel()->text(), QString::fromLatin1(Sim3.id));
+    QCOMPARE(m_main->lbledt_DevName->text(), QString::fromLatin1(Sim3.name));
+    QCOMPARE(m_main->lbledt_DevID->text(), QString::fromLatin1(Sim3.id));
+    QCOMPARE(m_main->lbledt_MAC->text(), macText(Sim3.mac).chopped(1));
+    QVERIFY(FindLine(trace(Sim3), [](const TTraceLine &l) {
+                return IsParamFrameFor(l, UdpCmdReadParam, Sim3.mac) && !l.meaning.contains(QLatin1String("ignored"));
+            }) >= 0);
+    // The I/O read sequence ran on the new link as well.
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->IOTCtrl->OutCount(), 8, ReplyWaitMs);
+    QCOMPARE(m_main->IOTCtrl->InCount(), 8);
+    QTRY_VERIFY_WITH_TIMEOUT(!IsReadChain, ReplyWaitMs);
+
+    // Logged in now: a second click connects without asking again.
+    clickTile(index, TKivo_IOTDev::TagRefresh);
+    QCOMPARE(m_loginPrompts, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(tile->StateInfo(), 2, ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!IsReadChain, ReplyWaitMs);
+}
+
+void TestE2EDevices::restartLinkReachesItsDevice()
+{
+    const int index = TileIndexByIP(QString::fromLatin1(Sim2.ip));
+    QVERIFY(index >= 0);
+    const int now = NowDevIndex;
+    clickTile(index, TKivo_IOTDev::TagRestart);
+    QTRY_COMPARE_WITH_TIMEOUT(status(), shown("lang_Hint_ACK"), ReplyWaitMs);
+    QCOMPARE(NowDevIndex, now);
+    checkParamFrameReached(Sim2, UdpCmdRestart);
+    QVERIFY(FindLine(trace(Sim2), [](const TTraceLine &l) {
+                return l.transport == QLatin1String("sim") && l.meaning.startsWith(QLatin1String("restarted"));
+            }) >= 0);
+}
+
+void TestE2EDevices::basicSettingsWriteRenamesDevice()
+{
+    const int index = TileIndexByIP(QString::fromLatin1(Sim1.ip));
+    QVERIFY(index >= 0);
+    TKivo_IOTDev *tile = list().FGet(index);
+    const int before = TileIndexByIP(QString::fromLatin1(Sim3.ip));
+    m_loginPrompts = 0;
+    clickTile(index, TKivo_IOTDev::TagBack);
+    QCOMPARE(m_loginPrompts, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(tile->StateInfo(), 2, ReplyWaitMs);
+    // The tile left behind is marked disconnected.
+    QTRY_COMPARE_WITH_TIMEOUT(list().FGet(before)->StateInfo(), 0, ReplyWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->lbledt_DevName->text(), QString::fromLatin1(Sim1.name), ReplyWaitMs);
+    QCOMPARE(m_main->lbledt_Http->text(), QStringLiteral("8080"));
+    QTRY_VERIFY_WITH_TIMEOUT(!IsReadChain, ReplyWaitMs);
+    QVERIFY(m_main->btn_SetBasic->isEnabled());
+
+    m_main->lbledt_DevName->setText(QStringLiteral("Renamed1"));
+    QTest::mouseClick(m_main->btn_SetBasic, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(status(), shown("lang_Hint_ACK"), ReplyWaitMs);
+    checkParamFrameReached(Sim1, UdpCmdWriteParam);
+    QVERIFY(FindLine(trace(Sim1), [](const TTraceLine &l) {
+                return IsParamFrameFor(l, UdpCmdWriteParam, Sim1.mac)
+                       && l.meaning.contains(QLatin1String("new name \"Renamed1\""));
+            }) >= 0);
+    // The tile keeps its record's new name but is not redrawn.
+    QCOMPARE(UntilFirstZero(tile->PDevParam()->modName()), QStringLiteral("Renamed1"));
+
+    // Save and restart keeps the new name through the device's restart.
+    QTest::mouseClick(m_main->btn_UDP_Save, Qt::LeftButton);
+    QCOMPARE(status(), shown("lang_Hint_Sending"));
+    QTRY_COMPARE_WITH_TIMEOUT(status(), shown("lang_Hint_ACK"), ReplyWaitMs);
+    checkParamFrameReached(Sim1, UdpCmdSaveRestart);
+    // The restart drops the link.
+    QTRY_COMPARE_WITH_TIMEOUT(tile->StateInfo(), 0, ReplyWaitMs);
+
+    // A new search finds the device under its new name.
+    search(4);
+    TKivo_IOTDev *renamed = tileAt(QString::fromLatin1(Sim1.ip));
+    QVERIFY(renamed);
+    QCOMPARE(renamed->NameLabel()->text(), QStringLiteral("Renamed1"));
+    QCOMPARE(UntilFirstZero(renamed->DevName()), QStringLiteral("Renamed1"));
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(renamed->DevMAC().data()), 6), Sim1.mac);
+    QCOMPARE(tileAt(QString::fromLatin1(Sim2.ip))->NameLabel()->text(), QString::fromLatin1(Sim2.name));
+}
+
+void TestE2EDevices::listSurvivesRestart()
+{
+    // Three LAN tiles (one never logged in) and the module's remote tile.
+    QCOMPARE(list().Count(), 4);
+    struct TShown
+    {
+        QString name, ip, mac, counts, label;
+        bool remote;
+        TBuf6 macBytes;
+    };
+    const auto snapshot = [this] {
+        QList<TShown> tiles;
+        for (int i = 0; i < list().Count(); ++i) {
+            const TKivo_IOTDev *t = list().FGet(i);
+            tiles << TShown{UntilFirstZero(t->DevName()), t->DevIP(), t->MACLabel()->text(), t->IOCountLabel()->text(),
+                            t->NameLabel()->text(), t->IsRemote(), t->DevMAC()};
+        }
+        return tiles;
+    };
+    const QList<TShown> before = snapshot();
+
+    QVERIFY(m_main->close());
+    m_main.reset();
+    QFile ini(m_appDir.filePath(QString::fromLatin1(SettingsFileName)));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QByteArray saved = ini.readAll();
+    // A name read from a record is a zero-padded byte field: the file holds
+    // the name only, text without zero bytes.
+    QVERIFY(!saved.contains('\0'));
+    QVERIFY(saved.contains("Name=Renamed1\r\n") || saved.contains("Name=Renamed1\n"));
+
+    createMain();
+    QVERIFY(m_main->UDPSvr->IsOpen());
+    const QList<TShown> after = snapshot();
+    QCOMPARE(after.size(), before.size());
+    for (int i = 0; i < before.size(); ++i) {
+        const TShown &b = before.at(i);
+        const TShown &a = after.at(i);
+        QCOMPARE(a.name, b.name);
+        QCOMPARE(a.ip, b.ip);
+        QCOMPARE(a.remote, b.remote);
+        QVERIFY(a.macBytes == b.macBytes);
+        QCOMPARE(a.mac, b.mac);
+        // Loaded tiles have no record: their counts are not known yet.
+        QCOMPARE(a.counts, b.remote ? b.counts : LangText(QStringLiteral("lang_Hint_Noinfo")));
+    }
+    // The renamed device is still there under its new name.
+    TKivo_IOTDev *renamed = tileAt(QString::fromLatin1(Sim1.ip));
+    QVERIFY(renamed);
+    QCOMPARE(renamed->NameLabel()->text(), QStringLiteral("Renamed1"));
+
+    // A loaded LAN tile is not logged in: selecting it asks first, then
+    // connects and reads.
+    m_loginUser = QStringLiteral("admin");
+    m_loginPassword = QStringLiteral("tesvo");
+    m_loginPrompts = 0;
+    const int index = TileIndexByIP(QString::fromLatin1(Sim2.ip));
+    clickTile(index, TKivo_IOTDev::TagBack);
+    QCOMPARE(m_loginPrompts, 1);
+    TKivo_IOTDev *tile = list().FGet(index);
+    QTRY_COMPARE_WITH_TIMEOUT(tile->StateInfo(), 2, ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(tile->PDevParam() != nullptr, ReplyWaitMs);
+    QCOMPARE(tile->IOCountLabel()->text(), QString::fromLatin1(Sim2.counts));
+    QTRY_VERIFY_WITH_TIMEOUT(!IsReadChain, ReplyWaitMs);
+}
+
+QTEST_MAIN(TestE2EDevices)
+#include "tst_e2e_devices.moc"

@@ -1,0 +1,390 @@
+// The I/O link end to end, inside the test LAN's txhost: the real main window
+// (offscreen) with the platform's own sockets, against the simulators
+// e2e_devices.sh starts in io mode:
+//   10.66.0.11  IoOne, 4/4/2, output 2 and input 1 on, PWM 50 % @ 1000 and
+//               25 % @ 14000; takes control commands from sim1.ctl
+//   10.66.0.12  Muted, --mute-tcp: takes the connection and data, never answers
+//   10.66.0.13  IoTwo, 6/3/1
+// Every wait is bounded.
+
+#include "E2ETrace.h"
+
+#include "devices/untIOTDevList.h"
+#include "iopanel/untIOTCtrl.h"
+#include "iopanel/untIOTCtrlUnit.h"
+#include "lang/untLang.h"
+#include "logic/untIOTFrmPro.h"
+#include "protocol/untCheckSum.h"
+#include "shell/frmMain.h"
+#include "shell/untControls.h"
+#include "shell/untIni.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const QString One = QStringLiteral("10.66.0.11");
+const QString Muted = QStringLiteral("10.66.0.12");
+const QString Two = QStringLiteral("10.66.0.13");
+
+constexpr int SearchWaitMs = 15000;
+constexpr int ReplyWaitMs = 5000;
+constexpr int TimeOutWaitMs = 10000; // the 3000 ms reply time-out and room
+
+QString shown(const QString &text)
+{
+    return QLatin1Char(' ') + text;
+}
+
+QString text(const char *key)
+{
+    return LangText(QString::fromLatin1(key));
+}
+
+QByteArray hx(const char *hex)
+{
+    return QByteArray::fromHex(hex);
+}
+
+} // namespace
+
+class TestE2EIO : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void selectConnectsAndReads();
+    void outputClickFollowsReply();
+    void allOnAllOffInvert();
+    void pwmDutyAndFrequency();
+    void configureRebuildsPanels();
+    void flippedInputShowsAfterRefresh();
+    void mutedDeviceTimesOut();
+    void selectingAnotherDisconnectsFirst();
+
+private:
+    TKivo_IOTScrollBox &list() const { return *m_main->IOTDev; }
+    TKivo_IOTCtrl &ctrl() const { return *m_main->IOTCtrl; }
+    QString status() const { return m_main->StateText(0); }
+    TKivo_IOTDev *tileAt(const QString &ip) const { return list().FGet(TileIndexByIP(ip)); }
+    QList<TTraceLine> trace(int n) const { return ReadTrace(m_dir + QStringLiteral("/sim%1.jsonl").arg(n)); }
+    // Waits until simulator n received Request over TCP and wrote Reply back.
+    bool exchanged(int n, const QByteArray &Request, const QByteArray &Reply) const;
+    QList<bool> outputs() const;
+    QList<bool> inputs() const;
+    void select(const QString &ip, int tag = TKivo_IOTDev::TagBack);
+
+    QString m_dir;
+    QTemporaryDir m_appDir;
+    std::unique_ptr<QtServices> m_services;
+    std::unique_ptr<Tfrm_Main> m_main;
+    int m_traceMark = 0; // lines of sim1's trace before the current step
+};
+
+void TestE2EIO::initTestCase()
+{
+    m_dir = qEnvironmentVariable("TARVEX_E2E_DIR");
+    QVERIFY2(!m_dir.isEmpty(), "TARVEX_E2E_DIR is not set; run this through e2e_devices.sh");
+    QVERIFY(m_appDir.isValid());
+    InstallFontSubstitutes();
+    CreateLangList(m_appDir.path(), QStringLiteral("en_US"));
+    OpenSettings(m_appDir.path());
+    LangList->LangBool = false;
+    m_services = std::make_unique<QtServices>();
+    m_main = std::make_unique<Tfrm_Main>(*m_services);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    QVERIFY(m_main->UDPSvr->IsOpen());
+
+    // The three controllers log in with the default credentials.
+    QTest::mouseClick(m_main->btn_Search, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(m_main->btn_Search->isEnabled(), SearchWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(list().Count(), 3, ReplyWaitMs);
+    for (const QString &ip : {One, Muted, Two}) {
+        QVERIFY2(tileAt(ip), qPrintable(ip));
+        QTRY_VERIFY_WITH_TIMEOUT(tileAt(ip)->LogInfo.IsLog, ReplyWaitMs);
+    }
+}
+
+void TestE2EIO::cleanupTestCase()
+{
+    m_main.reset();
+    m_services.reset();
+    CloseSettings();
+    FreeLangList();
+}
+
+bool TestE2EIO::exchanged(int n, const QByteArray &Request, const QByteArray &Reply) const
+{
+    QDeadlineTimer deadline(ReplyWaitMs);
+    do {
+        const QList<TTraceLine> lines = trace(n);
+        const int in = FindLine(lines, [&](const TTraceLine &l) { return IsTcp(l, QStringLiteral("in"), Request); },
+                                n == 1 ? m_traceMark : 0);
+        if (in >= 0 && FindLine(lines, [&](const TTraceLine &l) { return IsTcp(l, QStringLiteral("out"), Reply); }, in + 1) > in)
+            return true;
+        QTest::qWait(20);
+    } while (!deadline.hasExpired());
+    return false;
+}
+
+QList<bool> TestE2EIO::outputs() const
+{
+    QList<bool> s;
+    for (int i = 0; i < ctrl().IOT_Out->ItemsCount(); ++i)
+        s << ctrl().IOT_Out->FGet(i)->State();
+    return s;
+}
+
+QList<bool> TestE2EIO::inputs() const
+{
+    QList<bool> s;
+    for (int i = 0; i < ctrl().IOT_In->ItemsCount(); ++i)
+        s << ctrl().IOT_In->FGet(i)->State();
+    return s;
+}
+
+void TestE2EIO::select(const QString &ip, int tag)
+{
+    TKivo_IOTDev *tile = tileAt(ip);
+    QVERIFY(tile);
+    m_traceMark = trace(1).size();
+    QTest::mouseClick(tile->TagWidget(tag), Qt::LeftButton);
+}
+
+void TestE2EIO::selectConnectsAndReads()
+{
+    // Panels from an earlier device must not pass for this one's.
+    ctrl().SetOutCount(1);
+    ctrl().SetInCount(1);
+    ctrl().SetPWMCount(0);
+
+    TKivo_IOTDev *tile = tileAt(One);
+    QList<int> states;
+    const auto record = [&] { states << tile->StateInfo(); };
+    const auto c1 = connect(m_main->TCPClnt.get(), &ClientSocket::Connecting, this, record);
+    const auto c2 = connect(m_main->TCPClnt.get(), &ClientSocket::Connect, this, record);
+    select(One);
+    QTRY_COMPARE_WITH_TIMEOUT(tile->StateInfo(), 2, ReplyWaitMs);
+    disconnect(c1);
+    disconnect(c2);
+    QCOMPARE(states, (QList<int>{1, 2}));
+    QCOMPARE(tile->TCPStateLabel()->text(), text("lang_Hint_TCPConnect"));
+    QVERIFY(m_main->TCPClnt->Connected());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!IsReadChain, ReplyWaitMs);
+    QCOMPARE(ctrl().OutCount(), 4);
+    QCOMPARE(ctrl().InCount(), 4);
+    QCOMPARE(ctrl().PWMCount(), 2);
+    QCOMPARE(ctrl().ConfigStrip()->LblEdt_Out->text(), QStringLiteral("4"));
+    QCOMPARE(ctrl().ConfigStrip()->LblEdt_In->text(), QStringLiteral("4"));
+    QCOMPARE(ctrl().ConfigStrip()->LblEdt_PWM->text(), QStringLiteral("2"));
+    QCOMPARE(outputs(), (QList<bool>{false, true, false, false}));
+    QCOMPARE(inputs(), (QList<bool>{true, false, false, false}));
+    QCOMPARE(ctrl().IOT_PWM->FGet(0)->Percentage(), 50);
+    QCOMPARE(ctrl().IOT_PWM->FGet(0)->Frequency(), 1000);
+    QCOMPARE(ctrl().IOT_PWM->FGet(1)->Percentage(), 25);
+    QCOMPARE(ctrl().IOT_PWM->FGet(1)->Frequency(), 14000);
+    QCOMPARE(status(), shown(text("lang_Hint_ReadPWM")));
+    // The basic settings came from the parameter read sent on connect.
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->lbledt_DevName->text(), QStringLiteral("IoOne"), ReplyWaitMs);
+
+    // The device saw the read sequence in order, each after the reply before.
+    const QList<TTraceLine> lines = trace(1);
+    int at = m_traceMark;
+    for (const char *request : {"7E", "0A", "14", "24"}) {
+        const int in = FindLine(lines, [&](const TTraceLine &l) { return IsTcp(l, QStringLiteral("in"), hx(request)); }, at);
+        QVERIFY2(in >= at, request);
+        const int out = FindLine(
+            lines, [](const TTraceLine &l) { return l.transport == QLatin1String("tcp") && l.dir == QLatin1String("out"); },
+            in + 1);
+        QVERIFY2(out > in, request);
+        at = out + 1;
+    }
+    QCOMPARE(FindLine(lines, [](const TTraceLine &l) { return l.transport == QLatin1String("tcp") && l.dir == QLatin1String("in"); }, at),
+             -1);
+}
+
+void TestE2EIO::outputClickFollowsReply()
+{
+    TKivo_IOTCtrl_Out_Unit *third = ctrl().IOT_Out->FGet(2);
+    QVERIFY(third);
+    QVERIFY(!third->State());
+    m_traceMark = trace(1).size();
+    QTest::mouseClick(third, Qt::LeftButton);
+    // The button changes only with the device's reply.
+    QVERIFY(!third->State());
+    QVERIFY(exchanged(1, hx("0203"), hx("820301")));
+    QTRY_VERIFY_WITH_TIMEOUT(third->State(), ReplyWaitMs);
+    QCOMPARE(status(), shown(text("lang_Hint_Output") + QStringLiteral("3：") + text("lang_Hint_ON")));
+    QCOMPARE(outputs(), (QList<bool>{false, true, true, false}));
+
+    m_traceMark = trace(1).size();
+    QTest::mouseClick(third, Qt::LeftButton);
+    QVERIFY(exchanged(1, hx("0103"), hx("810300")));
+    QTRY_VERIFY_WITH_TIMEOUT(!third->State(), ReplyWaitMs);
+    QCOMPARE(status(), shown(text("lang_Hint_Output") + QStringLiteral("3：") + text("lang_Hint_OFF")));
+    QCOMPARE(outputs(), (QList<bool>{false, true, false, false}));
+}
+
+void TestE2EIO::allOnAllOffInvert()
+{
+    m_traceMark = trace(1).size();
+    QTest::mouseClick(ctrl().IOT_Out->CtrlOnButton(), Qt::LeftButton);
+    QVERIFY(exchanged(1, hx("05"), hx("8501")));
+    QTRY_COMPARE_WITH_TIMEOUT(outputs(), (QList<bool>{true, true, true, true}), ReplyWaitMs);
+    QCOMPARE(status(), shown(text("lang_Hint_IOTOutAllON")));
+
+    m_traceMark = trace(1).size();
+    QTest::mouseClick(ctrl().IOT_Out->CtrlOffButton(), Qt::LeftButton);
+    QVERIFY(exchanged(1, hx("04"), hx("8400")));
+    QTRY_COMPARE_WITH_TIMEOUT(outputs(), (QList<bool>{false, false, false, false}), ReplyWaitMs);
+    QCOMPARE(status(), shown(text("lang_Hint_IOTOutAllOFF")));
+
+    // Output 1 on, then inverted: 0 1 1 1.
+    m_traceMark = trace(1).size();
+    QTest::mouseClick(ctrl().IOT_Out->FGet(0), Qt::LeftButton);
+    QVERIFY(exchanged(1, hx("0201"), hx("820101")));
+    QTRY_VERIFY_WITH_TIMEOUT(ctrl().IOT_Out->FGet(0)->State(), ReplyWaitMs);
+    m_traceMark = trace(1).size();
+    QTest::mouseClick(ctrl().IOT_Out->CtrlNotButton(), Qt::LeftButton);
+    QVERIFY(exchanged(1, hx("06"), hx("860E")));
+    QTRY_COMPARE_WITH_TIMEOUT(outputs(), (QList<bool>{false, true, true, true}), ReplyWaitMs);
+    QCOMPARE(status(), shown(text("lang_Hint_IOTOutAllNot")));
+}
+
+void TestE2EIO::pwmDutyAndFrequency()
+{
+    TKivo_IOTCtrl_PWM_Unit *second = ctrl().IOT_PWM->FGet(1);
+    QVERIFY(second);
+    // The duty goes out when the mouse is released on the track bar.
+    m_traceMark = trace(1).size();
+    second->TrackBar()->setValue(70);
+    QTest::mouseRelease(second->TrackBar(), Qt::LeftButton, {}, second->TrackBar()->rect().center());
+    QVERIFY(exchanged(1, hx("220246"), hx("A20246")));
+    QTRY_COMPARE_WITH_TIMEOUT(second->Percentage(), 70, ReplyWaitMs);
+    QCOMPARE(status(), shown(text("lang_Hint_PWM") + QStringLiteral("2 ") + text("lang_Lbl_DevPWMPercentage")
+                             + QStringLiteral("70%")));
+
+    m_traceMark = trace(1).size();
+    second->FrequencyBox()->setCurrentText(QStringLiteral("2500"));
+    QTest::mouseClick(second->FrequencyButton(), Qt::LeftButton);
+    QVERIFY(exchanged(1, hx("320209C4"), hx("B20209C4")));
+    QTRY_COMPARE_WITH_TIMEOUT(second->Frequency(), 2500, ReplyWaitMs);
+    QCOMPARE(status(), shown(text("lang_Hint_PWM") + QStringLiteral("2 ") + text("lang_Lbl_DevPWMFrequency")
+                             + QStringLiteral("2500")));
+    // The other channel kept its values.
+    QCOMPARE(ctrl().IOT_PWM->FGet(0)->Percentage(), 50);
+    QCOMPARE(ctrl().IOT_PWM->FGet(0)->Frequency(), 1000);
+}
+
+void TestE2EIO::configureRebuildsPanels()
+{
+    const int heightBefore = m_main->pnl_IOTCtrl->height();
+    TKivo_IOTCtrl_Config *strip = ctrl().ConfigStrip();
+    strip->LblEdt_In->setText(QStringLiteral("8"));
+    strip->LblEdt_Out->setText(QStringLiteral("8"));
+    strip->LblEdt_PWM->setText(QStringLiteral("2"));
+    m_traceMark = trace(1).size();
+    QTest::mouseClick(strip->Btn_Config, Qt::LeftButton);
+    QVERIFY(exchanged(1, hx("72080802"), hx("F2080802")));
+    QVERIFY(exchanged(1, hx("7A"), hx("FA")));
+    QTRY_COMPARE_WITH_TIMEOUT(ctrl().IOT_Out->ItemsCount(), 8, ReplyWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(status(), shown(text("lang_Hint_IOTSave")), ReplyWaitMs);
+    QCOMPARE(ctrl().OutCount(), 8);
+    QCOMPARE(ctrl().InCount(), 8);
+    QCOMPARE(ctrl().PWMCount(), 2);
+    QCOMPARE(ctrl().IOT_In->ItemsCount(), 8);
+    QCOMPARE(ctrl().IOT_PWM->ItemsCount(), 2);
+    QVERIFY(ctrl().IOT_Out->FGet(7));
+    QVERIFY(ctrl().IOT_In->FGet(7));
+    // Eight buttons and indicators take more room; the window follows.
+    QTRY_VERIFY_WITH_TIMEOUT(m_main->pnl_IOTCtrl->height() > heightBefore, ReplyWaitMs);
+}
+
+void TestE2EIO::flippedInputShowsAfterRefresh()
+{
+    QCOMPARE(inputs().value(2), false);
+    {
+        QFile control(m_dir + QStringLiteral("/sim1.ctl"));
+        QVERIFY(control.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        QCOMPARE(control.write("input 3 on\n"), qint64(11));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(FindLine(trace(1), [](const TTraceLine &l) {
+                                 return l.transport == QLatin1String("sim") && l.meaning.startsWith(QLatin1String("control \"input 3 on\""));
+                             }) >= 0,
+                             ReplyWaitMs);
+    // Nothing shows it before the tool reads again.
+    QTest::qWait(100);
+    QCOMPARE(inputs().value(2), false);
+
+    TKivo_IOTDev *tile = tileAt(One);
+    QList<int> states;
+    const auto record = [&] { states << tile->StateInfo(); };
+    const auto c0 = connect(m_main->TCPClnt.get(), &ClientSocket::Disconnect, this, record);
+    const auto c1 = connect(m_main->TCPClnt.get(), &ClientSocket::Connecting, this, record);
+    const auto c2 = connect(m_main->TCPClnt.get(), &ClientSocket::Connect, this, record);
+    select(One, TKivo_IOTDev::TagRefresh);
+    QTRY_COMPARE_WITH_TIMEOUT(tile->StateInfo(), 2, ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!IsReadChain, ReplyWaitMs);
+    disconnect(c0);
+    disconnect(c1);
+    disconnect(c2);
+    // Disconnected, connecting, connected: the same tile closed and reopened.
+    QCOMPARE(states, (QList<int>{0, 1, 2}));
+    // Inputs 1 and 3 of eight.
+    QVERIFY(exchanged(1, hx("14"), hx("9405")));
+    QCOMPARE(inputs(), (QList<bool>{true, false, true, false, false, false, false, false}));
+    QCOMPARE(ctrl().InCount(), 8);
+}
+
+void TestE2EIO::mutedDeviceTimesOut()
+{
+    TKivo_IOTDev *first = tileAt(One);
+    TKivo_IOTDev *muted = tileAt(Muted);
+    QCOMPARE(first->StateInfo(), 2);
+    select(Muted);
+    QTRY_COMPARE_WITH_TIMEOUT(muted->StateInfo(), 2, ReplyWaitMs);
+    QCOMPARE(first->StateInfo(), 0);
+    QCOMPARE(first->TCPStateLabel()->text(), text("lang_Hint_TCPDisConnect"));
+    QVERIFY(IsReadChain);
+    QTRY_COMPARE_WITH_TIMEOUT(status(), shown(text("lang_Hint_OverTime")), TimeOutWaitMs);
+    QVERIFY(!IsReadChain);
+    QVERIFY(!m_main->tmr_TCP_TimeOut->isActive());
+    // The connection stays open and the tile connected.
+    QVERIFY(m_main->TCPClnt->Connected());
+    QCOMPARE(muted->StateInfo(), 2);
+    // The request reached the muted controller; it never answered.
+    const QList<TTraceLine> lines = trace(2);
+    QVERIFY(FindLine(lines, [](const TTraceLine &l) { return IsTcp(l, QStringLiteral("in"), hx("7E")); }) >= 0);
+    QCOMPARE(FindLine(lines, [](const TTraceLine &l) { return l.transport == QLatin1String("tcp") && l.dir == QLatin1String("out"); }),
+             -1);
+    // The panels still show the last device read.
+    QCOMPARE(ctrl().OutCount(), 8);
+}
+
+void TestE2EIO::selectingAnotherDisconnectsFirst()
+{
+    TKivo_IOTDev *muted = tileAt(Muted);
+    TKivo_IOTDev *two = tileAt(Two);
+    select(Two);
+    QTRY_COMPARE_WITH_TIMEOUT(two->StateInfo(), 2, ReplyWaitMs);
+    QCOMPARE(muted->StateInfo(), 0);
+    QCOMPARE(muted->TCPStateLabel()->text(), text("lang_Hint_TCPDisConnect"));
+    QCOMPARE(tileAt(One)->StateInfo(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!IsReadChain, ReplyWaitMs);
+    QCOMPARE(ctrl().OutCount(), 6);
+    QCOMPARE(ctrl().InCount(), 3);
+    QCOMPARE(ctrl().PWMCount(), 1);
+    QCOMPARE(m_main->lbledt_DevName->text(), QStringLiteral("IoTwo"));
+    QVERIFY(two->ClickState());
+    QVERIFY(!muted->ClickState());
+}
+
+QTEST_MAIN(TestE2EIO)
+#include "tst_e2e_io.moc"
