@@ -1,0 +1,145 @@
+// Loading a saved list of 250 devices and showing their tiles. program.ini is
+// written into a temporary folder; the main window uses the fake endpoint and
+// socket (nothing is sent or bound). Figures:
+//   start   building the main window, which loads the list, and showing it
+//           until its first paint is done
+//   reload  IOT_Clear, LoadDevList and the repaint of the shown window
+//   read    ReadDevList alone (the settings file)
+//   tiles   IOT_Clear, IOT_Add and the tile setters for the same entries,
+//           and the repaint, without the file
+// Usage: bench_devlist [rounds] [devices]
+#include "FakeServices.h"
+
+#include "lang/untLang.h"
+#include "logic/untIOTFrmPro.h"
+#include "devices/untIOTDevList.h"
+#include "shell/frmMain.h"
+#include "shell/untControls.h"
+#include "shell/untIni.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool writeList(const QString &folder, int devices)
+{
+    QFile f(folder + QStringLiteral("/program.ini"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray text = "[System]\r\nLanguage=0\r\nWelcomScreen=0\r\nGPIOPort=8899\r\n[DevList]\r\nCount="
+                      + QByteArray::number(devices) + "\r\n";
+    for (int i = 0; i < devices; ++i) {
+        const bool remote = i % 10 == 9;
+        text += "[" + QByteArray::number(i) + "]\r\nIsRemote=" + (remote ? "1" : "0") + "\r\nIP=10.66."
+                + QByteArray::number(i / 200) + "." + QByteArray::number(i % 200 + 11) + "\r\nName="
+                + (remote ? "remote.example" : "Controller ") + QByteArray::number(i) + "\r\nMAC="
+                + (remote ? QByteArray("00 00 00 00 00 00")
+                          : "D8 B0 4C 00 " + QByteArray::number(i / 256, 16).rightJustified(2, '0').toUpper() + " "
+                                + QByteArray::number(i % 256, 16).rightJustified(2, '0').toUpper())
+                + "\r\n";
+    }
+    return f.write(text) == text.size();
+}
+
+struct Figures
+{
+    QList<qint64> ns;
+    void add(qint64 v) { ns << v; }
+    void print(const char *what) const
+    {
+        QList<qint64> s = ns;
+        std::sort(s.begin(), s.end());
+        qint64 total = 0;
+        for (qint64 v : s)
+            total += v;
+        std::printf("%-8s rounds %3lld  mean %8.2f ms  median %8.2f ms  best %8.2f ms  worst %8.2f ms\n", what,
+                    qlonglong(s.size()), total / 1e6 / s.size(), s.at(s.size() / 2) / 1e6, s.first() / 1e6,
+                    s.last() / 1e6);
+    }
+};
+
+void paintNow(Tfrm_Main &w)
+{
+    QCoreApplication::processEvents();
+    w.repaint();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const int devices = argc > 2 ? std::max(1, std::atoi(argv[2])) : 250;
+
+    QTemporaryDir dir;
+    if (!dir.isValid() || !writeList(dir.path(), devices)) {
+        std::fprintf(stderr, "cannot write program.ini\n");
+        return 1;
+    }
+    InstallFontSubstitutes();
+    CreateLangList(dir.path(), QStringLiteral("en_US"));
+    OpenSettings(dir.path());
+    LangList->LangBool = false;
+
+    Figures start, reload, read, build;
+    int tiles = 0;
+    for (int r = 0; r < rounds; ++r) {
+        FakeServices services;
+        QElapsedTimer t;
+        t.start();
+        auto w = std::make_unique<Tfrm_Main>(services);
+        w->show();
+        paintNow(*w);
+        start.add(t.nsecsElapsed());
+        tiles = w->IOTDev->Count();
+
+        t.restart();
+        w->IOTDev->IOT_Clear();
+        w->LoadDevList();
+        paintNow(*w);
+        reload.add(t.nsecsElapsed());
+        if (w->IOTDev->Count() != devices) {
+            std::fprintf(stderr, "loaded %d tiles, expected %d\n", w->IOTDev->Count(), devices);
+            return 1;
+        }
+        t.restart();
+        const TDevListData data = ReadDevList();
+        read.add(t.nsecsElapsed());
+
+        t.restart();
+        w->IOTDev->IOT_Clear();
+        for (const TDevListEntry &e : data.Entries) {
+            w->IOTDev->IOT_Add();
+            TKivo_IOTDev *tile = w->IOTDev->FGet(w->IOTDev->Count() - 1);
+            tile->SetIsRemote(e.IsRemote);
+            tile->SetDevName(e.Name);
+            tile->SetDevIP(e.IP);
+            if (e.MACRead)
+                tile->SetDevMAC(e.MAC);
+        }
+        paintNow(*w);
+        build.add(t.nsecsElapsed());
+
+        // Closing would write the list back; the file stays as the benchmark made it.
+        w.reset();
+    }
+    std::printf("device list of %d tiles (%d loaded)\n", devices, tiles);
+    start.print("start");
+    reload.print("reload");
+    read.print("read");
+    build.print("tiles");
+
+    CloseSettings();
+    FreeLangList();
+    return 0;
+}

@@ -1,0 +1,109 @@
+// From the connect to the last reply of the initial read sequence (0x7E,
+// 0x0A, 0x14, 0x24 chained by their replies) against a simulated controller
+// in the test LAN: the real main window (offscreen) and sockets, run inside
+// txhost by bench_ioread.sh. Each round is a refresh click on the device's
+// tile, which closes and reopens the connection; the time runs from the
+// client's connect event to the handling of the PWM reply that ends the
+// sequence. The parameter read that goes out on connect is answered at the
+// same time, as in real use.
+// Usage: bench_ioread DEVICE_IP DEVICE_MAC [rounds]
+#include "devices/untIOTDevList.h"
+#include "iopanel/untIOTCtrl.h"
+#include "lang/untLang.h"
+#include "logic/untIOTFrmPro.h"
+#include "shell/frmMain.h"
+#include "shell/untControls.h"
+#include "shell/untIni.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: bench_ioread DEVICE_IP DEVICE_MAC [rounds]\n");
+        return 2;
+    }
+    const QString ip = QString::fromLocal8Bit(argv[1]);
+    const TBuf6 mac = StrToMAC(QString::fromLocal8Bit(argv[2]));
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 50;
+
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    InstallFontSubstitutes();
+    CreateLangList(dir.path(), QStringLiteral("en_US"));
+    OpenSettings(dir.path());
+    LangList->LangBool = false;
+    QtServices services;
+    auto w = std::make_unique<Tfrm_Main>(services);
+    w->show();
+    QCoreApplication::processEvents();
+
+    // A LAN tile that the device has accepted: a click connects at once.
+    w->IOTDev->IOT_Add();
+    TKivo_IOTDev *tile = w->IOTDev->FGet(w->IOTDev->Count() - 1);
+    tile->SetDevIP(ip);
+    tile->SetDevMAC(mac);
+    tile->LogInfo.IsLog = true;
+
+    QElapsedTimer clock;
+    qint64 connectedAt = -1;
+    qint64 endedAt = -1;
+    QObject::connect(w->TCPClnt.get(), &ClientSocket::Connect, [&] { connectedAt = clock.nsecsElapsed(); });
+    // Connected after the window's own read handler: runs once the reply is handled.
+    QObject::connect(w->TCPClnt.get(), &ClientSocket::Read, [&] {
+        if (connectedAt >= 0 && endedAt < 0 && !IsReadChain)
+            endedAt = clock.nsecsElapsed();
+    });
+
+    QList<qint64> ns;
+    int failures = 0;
+    for (int r = 0; r < rounds + 1; ++r) {
+        connectedAt = endedAt = -1;
+        clock.start();
+        w->OnIOTDevClick(0, r == 0 ? TKivo_IOTDev::TagBack : TKivo_IOTDev::TagRefresh);
+        QElapsedTimer limit;
+        limit.start();
+        while (endedAt < 0 && limit.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (endedAt < 0) {
+            ++failures;
+            continue;
+        }
+        // The first round warms up the address resolution and the caches.
+        if (r > 0)
+            ns << endedAt - connectedAt;
+        // Let the parameter record and any straggler arrive before the next round.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 30)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+    if (ns.isEmpty() || w->IOTCtrl->OutCount() <= 0) {
+        std::fprintf(stderr, "no read sequence completed (%d failed)\n", failures);
+        return 1;
+    }
+    std::sort(ns.begin(), ns.end());
+    qint64 total = 0;
+    for (qint64 v : ns)
+        total += v;
+    std::printf("initial read sequence against %s: %lld rounds, %d failed, counts %d/%d/%d\n", qPrintable(ip),
+                qlonglong(ns.size()), failures, w->IOTCtrl->OutCount(), w->IOTCtrl->InCount(),
+                w->IOTCtrl->PWMCount());
+    std::printf("connect to last reply  mean %7.3f ms  median %7.3f ms  best %7.3f ms  worst %7.3f ms\n",
+                total / 1e6 / ns.size(), ns.at(ns.size() / 2) / 1e6, ns.first() / 1e6, ns.last() / 1e6);
+    w.reset();
+    CloseSettings();
+    FreeLangList();
+    return failures == 0 ? 0 : 1;
+}
