@@ -118,20 +118,23 @@ QByteArray TIniText::ToBytes() const
 
 TIniText::TBlock TIniText::FindSection(const QString &Section) const
 {
-    TBlock block;
-    QString name;
-    for (int i = 0; i < FLines.size(); ++i) {
-        if (!ParseSectionLine(FLines.at(i), &name))
-            continue;
-        if (block.Header >= 0) {
-            block.End = i;
-            return block;
+    if (!FHeadersValid) {
+        FHeaders.clear();
+        QString name;
+        for (int i = 0; i < FLines.size(); ++i) {
+            if (ParseSectionLine(FLines.at(i), &name))
+                FHeaders.append(THeader{i, name});
         }
-        if (SameName(name, Section))
-            block.Header = i;
+        FHeadersValid = true;
     }
-    if (block.Header >= 0)
-        block.End = int(FLines.size());
+    TBlock block;
+    for (int k = 0; k < FHeaders.size(); ++k) {
+        if (SameName(FHeaders.at(k).Name, Section)) {
+            block.Header = FHeaders.at(k).Line;
+            block.End = k + 1 < FHeaders.size() ? FHeaders.at(k + 1).Line : int(FLines.size());
+            break;
+        }
+    }
     return block;
 }
 
@@ -195,7 +198,12 @@ void TIniText::WriteString(const QString &Section, const QString &Ident, const Q
 {
     const QString line = Ident + QLatin1Char('=') + OneLine(Value);
     const TBlock block = FindSection(Section);
+    // A key whose name looks like a header would become one.
+    QString name;
+    if (ParseSectionLine(line, &name))
+        FHeadersValid = false;
     if (block.Header < 0) {
+        FHeadersValid = false;
         FLines << QLatin1Char('[') + Section + QLatin1Char(']') << line;
         return;
     }
@@ -213,6 +221,10 @@ void TIniText::WriteString(const QString &Section, const QString &Ident, const Q
         }
     }
     FLines.insert(insert, line);
+    for (THeader &h : FHeaders) {
+        if (h.Line >= insert)
+            ++h.Line;
+    }
 }
 
 // --- TIniFile ------------------------------------------------------------------

@@ -52,6 +52,16 @@ private:
     int FindKey(const TBlock &block, const QString &Ident, QString *value) const;
 
     QStringList FLines;
+    // Line and name of every section header, in file order; made on the
+    // first lookup after a change, so reading a long device list does not
+    // parse every line of the file for each of its keys.
+    struct THeader
+    {
+        int Line = 0;
+        QString Name;
+    };
+    mutable QList<THeader> FHeaders;
+    mutable bool FHeadersValid = false;
 };
 
 class TIniFile
