@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QHash>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -23,6 +24,49 @@ QFont tileFont(int pointSize, bool bold)
     f.setPointSize(pointSize);
     f.setBold(bold);
     return f;
+}
+
+// Sizes a label to its text as adjustSize() does. Laying a text out is the
+// dearest part of building a tile, and most texts (captions, links, the
+// no-info and state texts) are the same on every tile, so each size is
+// measured once per kind of label, screen resolution, font and text.
+struct TLabelKey
+{
+    const QMetaObject *Kind;
+    int Dpi;
+    QFont Font;
+    QString Text;
+    bool operator==(const TLabelKey &other) const
+    {
+        return Kind == other.Kind && Dpi == other.Dpi && Text == other.Text && Font == other.Font;
+    }
+};
+
+size_t qHash(const TLabelKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.Kind, key.Dpi, key.Font, key.Text);
+}
+
+void fitLabel(QLabel *label)
+{
+    label->ensurePolished();
+    // Only plain one-line labels without frame, margin or indent, as on the
+    // tiles; anything else is measured each time.
+    if (label->textFormat() != Qt::PlainText || label->wordWrap() || label->margin() != 0 || label->indent() != -1
+        || label->frameWidth() != 0 || !label->contentsMargins().isNull()) {
+        label->adjustSize();
+        return;
+    }
+    static QHash<TLabelKey, QSize> sizes;
+    TLabelKey key{label->metaObject(), label->logicalDpiY(), label->font(), label->text()};
+    if (const auto it = sizes.constFind(key); it != sizes.cend()) {
+        label->resize(*it);
+        return;
+    }
+    label->adjustSize();
+    if (sizes.size() >= 4096)
+        sizes.clear();
+    sizes.insert(std::move(key), label->size());
 }
 
 } // namespace
@@ -139,7 +183,7 @@ void TKivo_IOTDev::setLabelText(QLabel *label, const QString &text)
 {
     // A byte field shows up to its first zero character.
     label->setText(UntilFirstZero(text));
-    label->adjustSize();
+    fitLabel(label);
 }
 
 QWidget *TKivo_IOTDev::TagWidget(int tag) const
@@ -258,12 +302,30 @@ void TKivo_IOTDev::SetAndDisplayParam(std::unique_ptr<TUDP_Dev_Param_Recd> param
 
 void TKivo_IOTDev::drawBackground()
 {
+    // The canvas is drawn when it is next painted or looked at: a list of
+    // hundreds of tiles draws only those that come into view.
     FImg_Back->resize(size());
-    QImage &canvas = FImg_Back->newCanvas();
+    FBackgroundPending = true;
+    FImg_Back->update();
+}
+
+void TKivo_IOTDev::paintBackground()
+{
+    FBackgroundPending = false;
+    // Not newCanvas(): this may run inside the image's own paint event.
+    QImage &canvas = FImg_Back->canvas();
+    canvas = QImage(FImg_Back->size(), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
     DrawFrame(canvas, width() - 1, height() - 1, FClickState ? SelectedFill : QColor(Qt::white), FrameColor);
     if (!FSmallState)
         DrawDotLine(canvas, 0, height() - SeparatorFromBottom, width(), height() - SeparatorFromBottom, FrameColor);
-    FImg_Back->update();
+}
+
+TKivoImage *TKivo_IOTDev::Background()
+{
+    if (FBackgroundPending)
+        paintBackground();
+    return FImg_Back;
 }
 
 void TKivo_IOTDev::resizeEvent(QResizeEvent *event)
@@ -280,6 +342,8 @@ void TKivo_IOTDev::click(int tag)
 
 bool TKivo_IOTDev::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == FImg_Back && event->type() == QEvent::Paint && FBackgroundPending)
+        paintBackground();
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || widget->parent() != this)
         return QFrame::eventFilter(watched, event);

@@ -80,7 +80,8 @@ public:
     QLabel *TCPStateLabel() const { return FLbl_TCPState; }
     TKivoLinkLabel *RestartLink() const { return FLbl_DevReStart; }
     QWidget *TagWidget(int tag) const;
-    TKivoImage *Background() const { return FImg_Back; }
+    // The background image, its canvas drawn for the current state.
+    TKivoImage *Background();
 
     static QString ShortName(const QString &name);
 
@@ -98,6 +99,7 @@ private:
     TKivoImage *makeImage(int left, int top, int tag);
     void setLabelText(QLabel *label, const QString &text);
     void drawBackground();
+    void paintBackground();
     void loadArrow();
     void click(int tag);
 
@@ -126,6 +128,7 @@ private:
     TKivoImage *FImg_DevIco4 = nullptr;
     const TImageList *FDevImgList = nullptr;
     const TImageList *FDevImgList16 = nullptr;
+    bool FBackgroundPending = false;
     int FStateInfo = 0;
     QString FDevName;
     bool FIsRemote = false;
