@@ -259,6 +259,12 @@ void TestE2EDevices::passwordTileReadAfterLogin()
     QTRY_COMPARE_WITH_TIMEOUT(tile->StateInfo(), 2, ReplyWaitMs);
     QCOMPARE(tile->TCPStateLabel()->text(), LangText(QStringLiteral("lang_Hint_TCPConnect")));
     QVERIFY(tile->ClickState());
+    // As painted: the selected tile in its fill inside the frame, the others white.
+    const QImage selected = tile->grab().toImage();
+    QCOMPARE(QColor(selected.pixel(0, 0)), QColor(0xB9, 0xD7, 0xFB));
+    QCOMPARE(QColor(selected.pixel(5, 40)), QColor(0xE9, 0xF4, 0xFE));
+    const QImage other = list().FGet(index == 0 ? 1 : 0)->grab().toImage();
+    QCOMPARE(QColor(other.pixel(5, 40)), QColor(Qt::white));
     // The read after the connect carried the typed credentials.
     QTRY_VERIFY_WITH_TIMEOUT(tile->LogInfo.IsLog, ReplyWaitMs);
     QVERIFY(tile->PDevParam());
