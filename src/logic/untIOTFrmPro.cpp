@@ -456,8 +456,48 @@ int TileIndexByIP(const QString &IP)
     return -1;
 }
 
+namespace {
+
+// The four bytes whose dotted text (as IPToStr writes it) is exactly Text.
+bool DottedIPBytes(const QString &Text, quint8 *Bytes)
+{
+    const QStringList parts = Text.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        const QString &p = parts.at(i);
+        if (p.isEmpty() || p.size() > 3 || (p.size() > 1 && p.at(0) == QLatin1Char('0')))
+            return false;
+        int v = 0;
+        for (QChar c : p) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+            v = v * 10 + (c.unicode() - '0');
+        }
+        if (v > 255)
+            return false;
+        Bytes[i] = quint8(v);
+    }
+    return true;
+}
+
+} // namespace
+
 int ModuleIndexByIP(const QString &IP)
 {
+    // Every record of a search looks its address up here: compare the
+    // announcements' address bytes instead of writing each one as text.
+    quint8 ip[4];
+    if (DottedIPBytes(IP, ip)) {
+        for (int i = 0; i < ModuleList.size(); ++i) {
+            const QByteArray &a = ModuleList.at(i);
+            if (a.size() >= AnnounceIPOffset + 4 && quint8(a.at(AnnounceIPOffset)) == ip[0]
+                && quint8(a.at(AnnounceIPOffset + 1)) == ip[1] && quint8(a.at(AnnounceIPOffset + 2)) == ip[2]
+                && quint8(a.at(AnnounceIPOffset + 3)) == ip[3])
+                return i;
+        }
+        return -1;
+    }
     for (int i = 0; i < ModuleList.size(); ++i) {
         if (AnnounceIP(ModuleList.at(i)) == IP)
             return i;
