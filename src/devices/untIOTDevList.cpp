@@ -104,7 +104,7 @@ void TKivoLinkLabel::updateLook()
     setCursor(FLinkEnabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-TKivo_IOTDev::TKivo_IOTDev(QWidget *parent) : QFrame(parent)
+TKivo_IOTDev::TKivo_IOTDev(QWidget *parent, bool DeferControls) : QFrame(parent)
 {
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(true);
@@ -112,40 +112,64 @@ TKivo_IOTDev::TKivo_IOTDev(QWidget *parent) : QFrame(parent)
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
     setGeometry(TileLeft, 0, TileWidth, ExpandedHeight);
+    setCursor(Qt::PointingHandCursor);
 
+    const QString none = LangText(QStringLiteral("lang_Hint_Noinfo"));
+    FNameText = LangText(QStringLiteral("lang_Lbl_DevName"));
+    FIOCountText = none;
+    FIDText = none;
+    FMACText = none;
+    FIPText = none;
+    FStateText = LangText(QStringLiteral("lang_Hint_TCPDisConnect"));
+    LogInfo = TLog_Rec::withCredentials(DefaultUserName(), DefaultPassword());
+    if (!DeferControls)
+        EnsureControls();
+}
+
+void TKivo_IOTDev::EnsureControls()
+{
+    if (FImg_Back)
+        return;
     FImg_Back = makeImage(0, 0, TagBack);
-    FImg_Back->resize(TileWidth, ExpandedHeight);
+    FImg_Back->resize(size());
     FImg_DevIco = makeImage(8, 10, TagBack);
     FImg_Arrow = makeImage(235, 10, TagName);
-    FLbl_DevName = makeLabel(38, 12, 12, true, TagName, QStringLiteral("lang_Lbl_DevName"));
+    FLbl_DevName = makeLabel(38, 12, 12, true, TagName, FNameText);
 
     FImg_DevIco1 = makeImage(37, 45, TagBack);
-    FLbl_DevIOCount1 = makeLabel(56, 45, 9, false, TagBack, QStringLiteral("lang_Lbl_IOCount"));
-    FLbl_DevIOCount = makeLabel(136, 45, 9, false, TagBack, QStringLiteral("lang_Hint_Noinfo"));
+    FLbl_DevIOCount1 = makeLabel(56, 45, 9, false, TagBack, LangText(QStringLiteral("lang_Lbl_IOCount")));
+    FLbl_DevIOCount = makeLabel(136, 45, 9, false, TagBack, FIOCountText);
     FImg_DevIco2 = makeImage(37, 63, TagBack);
-    FLbl_DevID1 = makeLabel(56, 63, 9, false, TagBack, QStringLiteral("lang_Lbl_DevID"));
-    FLbl_DevID = makeLabel(136, 63, 9, false, TagBack, QStringLiteral("lang_Hint_Noinfo"));
+    FLbl_DevID1 = makeLabel(56, 63, 9, false, TagBack, LangText(QStringLiteral("lang_Lbl_DevID")));
+    FLbl_DevID = makeLabel(136, 63, 9, false, TagBack, FIDText);
     FImg_DevIco3 = makeImage(37, 80, TagBack);
-    FLbl_DevMAC1 = makeLabel(56, 81, 9, false, TagBack, QStringLiteral("lang_Lbl_DevMAC"));
-    FLbl_DevMAC = makeLabel(136, 81, 9, false, TagBack, QStringLiteral("lang_Hint_Noinfo"));
+    FLbl_DevMAC1 = makeLabel(56, 81, 9, false, TagBack, LangText(QStringLiteral("lang_Lbl_DevMAC")));
+    FLbl_DevMAC = makeLabel(136, 81, 9, false, TagBack, FMACText);
     FImg_DevIco4 = makeImage(37, 99, TagBack);
-    FLbl_DevDevIP1 = makeLabel(56, 99, 9, false, TagBack, QStringLiteral("lang_Lbl_DevIP"));
-    FLbl_DevDevIP = makeLabel(136, 99, 9, false, TagBack, QStringLiteral("lang_Hint_Noinfo"));
+    FLbl_DevDevIP1 = makeLabel(56, 99, 9, false, TagBack, LangText(QStringLiteral("lang_Lbl_DevIP")));
+    FLbl_DevDevIP = makeLabel(136, 99, 9, false, TagBack, FIPText);
 
-    FLbl_TCPState = makeLabel(10, 123, 9, false, TagBack, QStringLiteral("lang_Hint_TCPDisConnect"));
+    FLbl_TCPState = makeLabel(10, 123, 9, false, TagBack, FStateText);
     FLbl_DevDel = makeLink(83, 123, TagDelete, QStringLiteral("lang_Lbl_DevDevDel"));
     FLbl_DevOpenURL = makeLink(115, 123, TagOpenURL, QStringLiteral("lang_Lbl_DevWebsite"));
     FLbl_DevReState = makeLink(170, 123, TagRefresh, QStringLiteral("lang_Lbl_DevRefresh"));
     FLbl_DevReStart = makeLink(225, 123, TagRestart, QStringLiteral("lang_Lbl_DevRestart"));
+    if (!FRestartEnabled)
+        FLbl_DevReStart->SetLinkEnabled(false);
 
     FImg_Back->lower();
-    LogInfo = TLog_Rec::withCredentials(DefaultUserName(), DefaultPassword());
+    showPictures();
     drawBackground();
+    // Made after the tile was shown: children do not show themselves then.
+    if (isVisible()) {
+        for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            child->show();
+    }
 }
 
 TKivo_IOTDev::~TKivo_IOTDev() = default;
 
-QLabel *TKivo_IOTDev::makeLabel(int left, int top, int pointSize, bool bold, int tag, const QString &key)
+QLabel *TKivo_IOTDev::makeLabel(int left, int top, int pointSize, bool bold, int tag, const QString &text)
 {
     auto *label = new QLabel(this);
     label->setTextFormat(Qt::PlainText);
@@ -154,7 +178,8 @@ QLabel *TKivo_IOTDev::makeLabel(int left, int top, int pointSize, bool bold, int
     label->setProperty(TagProperty, tag);
     label->setCursor(Qt::PointingHandCursor);
     label->installEventFilter(this);
-    setLabelText(label, LangText(key));
+    label->setText(text);
+    fitLabel(label);
     return label;
 }
 
@@ -165,7 +190,8 @@ TKivoLinkLabel *TKivo_IOTDev::makeLink(int left, int top, int tag, const QString
     link->setGeometry(left, top, 185, 16);
     link->setProperty(TagProperty, tag);
     link->installEventFilter(this);
-    setLabelText(link, LangText(key));
+    link->setText(LangText(key));
+    fitLabel(link);
     return link;
 }
 
@@ -179,15 +205,19 @@ TKivoImage *TKivo_IOTDev::makeImage(int left, int top, int tag)
     return image;
 }
 
-void TKivo_IOTDev::setLabelText(QLabel *label, const QString &text)
+void TKivo_IOTDev::setLabelText(QLabel *label, QString &shown, const QString &text)
 {
     // A byte field shows up to its first zero character.
-    label->setText(UntilFirstZero(text));
-    fitLabel(label);
+    shown = UntilFirstZero(text);
+    if (label) {
+        label->setText(shown);
+        fitLabel(label);
+    }
 }
 
-QWidget *TKivo_IOTDev::TagWidget(int tag) const
+QWidget *TKivo_IOTDev::TagWidget(int tag)
 {
+    EnsureControls();
     switch (tag) {
     case TagName: return FLbl_DevName;
     case TagOpenURL: return FLbl_DevOpenURL;
@@ -201,26 +231,34 @@ QWidget *TKivo_IOTDev::TagWidget(int tag) const
 void TKivo_IOTDev::SetDevImgList(const TImageList *list)
 {
     FDevImgList = list;
-    if (list) {
-        FImg_DevIco->setPicture(ImgListBitmap(*list, 0));
-        loadArrow();
-    }
+    showPictures();
 }
 
 void TKivo_IOTDev::SetDevImgList16(const TImageList *list)
 {
     FDevImgList16 = list;
-    if (!list)
+    showPictures();
+}
+
+void TKivo_IOTDev::showPictures()
+{
+    if (!FImg_Back)
         return;
-    FImg_DevIco1->setPicture(ImgListBitmap(*list, 0));
-    FImg_DevIco2->setPicture(ImgListBitmap(*list, 1));
-    FImg_DevIco3->setPicture(ImgListBitmap(*list, 2));
-    FImg_DevIco4->setPicture(ImgListBitmap(*list, 3));
+    if (FDevImgList) {
+        FImg_DevIco->setPicture(ImgListBitmap(*FDevImgList, 0));
+        loadArrow();
+    }
+    if (FDevImgList16) {
+        FImg_DevIco1->setPicture(ImgListBitmap(*FDevImgList16, 0));
+        FImg_DevIco2->setPicture(ImgListBitmap(*FDevImgList16, 1));
+        FImg_DevIco3->setPicture(ImgListBitmap(*FDevImgList16, 2));
+        FImg_DevIco4->setPicture(ImgListBitmap(*FDevImgList16, 3));
+    }
 }
 
 void TKivo_IOTDev::loadArrow()
 {
-    if (FDevImgList)
+    if (FDevImgList && FImg_Arrow)
         FImg_Arrow->setPicture(ImgListBitmap(*FDevImgList, FSmallState ? 1 : 2));
 }
 
@@ -244,33 +282,39 @@ void TKivo_IOTDev::SetStateInfo(int value)
     static const char *const keys[] = {"lang_Hint_TCPDisConnect", "lang_Hint_TCPConnecting",
                                        "lang_Hint_TCPConnect", "lang_Hint_UsrPSDErr"};
     if (value >= 0 && value < 4)
-        setLabelText(FLbl_TCPState, LangText(QString::fromLatin1(keys[value])));
+        setLabelText(FLbl_TCPState, FStateText, LangText(QString::fromLatin1(keys[value])));
 }
 
 QString TKivo_IOTDev::DevIP() const
 {
-    return FLbl_DevDevIP->text();
+    return FIPText;
 }
 
 void TKivo_IOTDev::SetDevIP(const QString &value)
 {
-    setLabelText(FLbl_DevDevIP, value);
+    setLabelText(FLbl_DevDevIP, FIPText, value);
 }
 
 void TKivo_IOTDev::SetIsRemote(bool value)
 {
     FIsRemote = value;
-    if (value)
-        FLbl_DevReStart->SetLinkEnabled(false);
+    if (value) {
+        FRestartEnabled = false;
+        if (FLbl_DevReStart)
+            FLbl_DevReStart->SetLinkEnabled(false);
+    }
     const QString none = LangText(QStringLiteral("lang_Hint_Noinfo"));
-    for (QLabel *l : {FLbl_DevName, FLbl_DevIOCount, FLbl_DevID, FLbl_DevMAC, FLbl_DevDevIP})
-        setLabelText(l, none);
+    setLabelText(FLbl_DevName, FNameText, none);
+    setLabelText(FLbl_DevIOCount, FIOCountText, none);
+    setLabelText(FLbl_DevID, FIDText, none);
+    setLabelText(FLbl_DevMAC, FMACText, none);
+    setLabelText(FLbl_DevDevIP, FIPText, none);
 }
 
 void TKivo_IOTDev::SetDevMAC(const TBuf6 &value)
 {
     FDevMAC = value;
-    setLabelText(FLbl_DevMAC, MACToStr(value));
+    setLabelText(FLbl_DevMAC, FMACText, MACToStr(value));
 }
 
 QString TKivo_IOTDev::ShortName(const QString &name)
@@ -281,7 +325,7 @@ QString TKivo_IOTDev::ShortName(const QString &name)
 void TKivo_IOTDev::SetDevName(const QString &value)
 {
     FDevName = value;
-    setLabelText(FLbl_DevName, ShortName(value));
+    setLabelText(FLbl_DevName, FNameText, ShortName(value));
 }
 
 void TKivo_IOTDev::SetAndDisplayParam(std::unique_ptr<TUDP_Dev_Param_Recd> param, const QString &ip,
@@ -295,15 +339,17 @@ void TKivo_IOTDev::SetAndDisplayParam(std::unique_ptr<TUDP_Dev_Param_Recd> param
     SetDevIP(ip);
     if (MACIsSet(newMAC))
         SetDevMAC(newMAC);
-    setLabelText(FLbl_DevName, FDevName);
-    setLabelText(FLbl_DevIOCount, FDevParam->countsText());
-    setLabelText(FLbl_DevID, QString::number(FDevParam->deviceId()));
+    setLabelText(FLbl_DevName, FNameText, FDevName);
+    setLabelText(FLbl_DevIOCount, FIOCountText, FDevParam->countsText());
+    setLabelText(FLbl_DevID, FIDText, QString::number(FDevParam->deviceId()));
 }
 
 void TKivo_IOTDev::drawBackground()
 {
     // The canvas is drawn when it is next painted or looked at: a list of
     // hundreds of tiles draws only those that come into view.
+    if (!FImg_Back)
+        return;
     FImg_Back->resize(size());
     FBackgroundPending = true;
     FImg_Back->update();
@@ -323,6 +369,7 @@ void TKivo_IOTDev::paintBackground()
 
 TKivoImage *TKivo_IOTDev::Background()
 {
+    EnsureControls();
     if (FBackgroundPending)
         paintBackground();
     return FImg_Back;
@@ -373,6 +420,14 @@ bool TKivo_IOTDev::eventFilter(QObject *watched, QEvent *event)
     return QFrame::eventFilter(watched, event);
 }
 
+void TKivo_IOTDev::paintEvent(QPaintEvent *event)
+{
+    // A tile painted before anything made its controls makes them next.
+    if (!ControlsMade())
+        QMetaObject::invokeMethod(this, &TKivo_IOTDev::EnsureControls, Qt::QueuedConnection);
+    QFrame::paintEvent(event);
+}
+
 void TKivo_IOTDev::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
@@ -398,6 +453,7 @@ TKivo_IOTScrollBox::TKivo_IOTScrollBox(QWidget *parent) : QScrollArea(parent)
     setWidget(FContent);
     viewport()->setPalette(pal);
     verticalScrollBar()->setTracking(true);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TKivo_IOTScrollBox::makeVisibleTiles);
 }
 
 TKivo_IOTScrollBox::~TKivo_IOTScrollBox()
@@ -408,7 +464,8 @@ TKivo_IOTScrollBox::~TKivo_IOTScrollBox()
 
 void TKivo_IOTScrollBox::IOT_Add()
 {
-    auto *tile = new TKivo_IOTDev(FContent);
+    // The tile's controls are made once it comes into view.
+    auto *tile = new TKivo_IOTDev(FContent, true);
     const int top = FIOTDevList.isEmpty() ? Gap : FIOTDevList.last()->geometry().bottom() + 1 + Gap;
     tile->move(TKivo_IOTDev::TileLeft, top);
     tile->Index = Count();
@@ -418,6 +475,8 @@ void TKivo_IOTScrollBox::IOT_Add()
     FIOTDevList.append(tile);
     tile->show();
     fitContent();
+    if (tile->geometry().intersects(visibleContent()))
+        tile->EnsureControls();
 }
 
 void TKivo_IOTScrollBox::IOT_Clear()
@@ -492,6 +551,7 @@ void TKivo_IOTScrollBox::relay()
         top += tile->height() + Gap;
     }
     fitContent();
+    makeVisibleTiles();
 }
 
 void TKivo_IOTScrollBox::renumber()
@@ -514,6 +574,25 @@ void TKivo_IOTScrollBox::resizeEvent(QResizeEvent *event)
     QScrollArea::resizeEvent(event);
     // Tiles added before the box had its final size keep their full width.
     fitContent();
+    makeVisibleTiles();
+}
+
+QRect TKivo_IOTScrollBox::visibleContent() const
+{
+    // In content coordinates, with one tile more below for smooth scrolling.
+    return QRect(0, verticalScrollBar()->value(), viewport()->width(),
+                 viewport()->height() + TKivo_IOTDev::ExpandedHeight);
+}
+
+void TKivo_IOTScrollBox::makeVisibleTiles()
+{
+    const QRect visible = visibleContent();
+    for (PKivo_IOTDev tile : std::as_const(FIOTDevList)) {
+        if (tile->y() > visible.bottom())
+            break;
+        if (!tile->ControlsMade() && tile->geometry().intersects(visible))
+            tile->EnsureControls();
+    }
 }
 
 void TKivo_IOTScrollBox::wheelEvent(QWheelEvent *event)

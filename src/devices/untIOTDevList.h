@@ -42,7 +42,10 @@ public:
     // Region tags reported with a click.
     enum Tag { TagBack = 0, TagName = 1, TagOpenURL = 2, TagRefresh = 3, TagRestart = 4, TagDelete = 5 };
 
-    explicit TKivo_IOTDev(QWidget *parent = nullptr);
+    // With DeferControls the child controls are made by EnsureControls, when
+    // the list box brings the tile into view or something asks for one of
+    // them; until then the tile holds its texts alone.
+    explicit TKivo_IOTDev(QWidget *parent = nullptr, bool DeferControls = false);
     ~TKivo_IOTDev() override;
 
     void SetDevImgList(const TImageList *list);
@@ -72,14 +75,17 @@ public:
     int Index = 0;
     TLog_Rec LogInfo;
 
+    void EnsureControls();
+    bool ControlsMade() const { return FImg_Back != nullptr; }
+
     // For tests and the list box: the labels as shown.
-    QLabel *NameLabel() const { return FLbl_DevName; }
-    QLabel *IOCountLabel() const { return FLbl_DevIOCount; }
-    QLabel *IDLabel() const { return FLbl_DevID; }
-    QLabel *MACLabel() const { return FLbl_DevMAC; }
-    QLabel *TCPStateLabel() const { return FLbl_TCPState; }
-    TKivoLinkLabel *RestartLink() const { return FLbl_DevReStart; }
-    QWidget *TagWidget(int tag) const;
+    QLabel *NameLabel() { EnsureControls(); return FLbl_DevName; }
+    QLabel *IOCountLabel() { EnsureControls(); return FLbl_DevIOCount; }
+    QLabel *IDLabel() { EnsureControls(); return FLbl_DevID; }
+    QLabel *MACLabel() { EnsureControls(); return FLbl_DevMAC; }
+    QLabel *TCPStateLabel() { EnsureControls(); return FLbl_TCPState; }
+    TKivoLinkLabel *RestartLink() { EnsureControls(); return FLbl_DevReStart; }
+    QWidget *TagWidget(int tag);
     // The background image, its canvas drawn for the current state.
     TKivoImage *Background();
 
@@ -91,13 +97,16 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QLabel *makeLabel(int left, int top, int pointSize, bool bold, int tag, const QString &key);
+    QLabel *makeLabel(int left, int top, int pointSize, bool bold, int tag, const QString &text);
     TKivoLinkLabel *makeLink(int left, int top, int tag, const QString &key);
     TKivoImage *makeImage(int left, int top, int tag);
-    void setLabelText(QLabel *label, const QString &text);
+    // Keeps the text as shown in Shown and puts it on the label, if made.
+    void setLabelText(QLabel *label, QString &Shown, const QString &text);
+    void showPictures();
     void drawBackground();
     void paintBackground();
     void loadArrow();
@@ -129,6 +138,15 @@ private:
     const TImageList *FDevImgList = nullptr;
     const TImageList *FDevImgList16 = nullptr;
     bool FBackgroundPending = false;
+    bool FRestartEnabled = true;
+    // The value texts as shown (the IP text is the tile's only store of
+    // its address), kept also while the labels are not made.
+    QString FNameText;
+    QString FIOCountText;
+    QString FIDText;
+    QString FMACText;
+    QString FIPText;
+    QString FStateText;
     int FStateInfo = 0;
     QString FDevName;
     bool FIsRemote = false;
@@ -174,6 +192,8 @@ private:
     void relay();
     void renumber();
     void fitContent();
+    QRect visibleContent() const;
+    void makeVisibleTiles();
 
     QList<PKivo_IOTDev> FIOTDevList;
     int FNowIOTDevIndex = 0;

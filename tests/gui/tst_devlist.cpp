@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <QScrollBar>
+
 #include "devices/untIOTDevList.h"
 #include "lang/untLang.h"
 
@@ -66,6 +68,7 @@ private slots:
     void deleteRenumbers();
     void clearKeepsOldSelectionIndexHarmless();
     void handlerMayClearTheList();
+    void controlsMadeWhenInView();
 
 private:
     QTemporaryDir m_dir;
@@ -325,6 +328,42 @@ void TestDevList::handlerMayClearTheList()
     clickOn(box.FGet(0)->TagWidget(TKivo_IOTDev::TagBack));
     QCOMPARE(box.Count(), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestDevList::controlsMadeWhenInView()
+{
+    TKivo_IOTScrollBox box;
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    for (int i = 0; i < 20; ++i)
+        box.IOT_Add();
+    // 530 px of view and one tile more: tiles 0 to 4 (tops 2 .. 590).
+    for (int i = 0; i < 20; ++i)
+        QCOMPARE(box.FGet(i)->ControlsMade(), i <= 4);
+
+    // A tile out of view keeps what it is given and shows it once made.
+    TKivo_IOTDev *far = box.FGet(15);
+    far->SetIsRemote(true);
+    far->SetDevIP(QStringLiteral("10.66.0.15"));
+    far->SetDevName(QStringLiteral("Far"));
+    far->SetStateInfo(2);
+    QCOMPARE(far->DevIP(), QStringLiteral("10.66.0.15"));
+    QVERIFY(!far->ControlsMade());
+
+    box.verticalScrollBar()->setValue(far->y());
+    QVERIFY(far->ControlsMade());
+    QVERIFY(!box.FGet(10)->ControlsMade());
+    QCOMPARE(far->NameLabel()->text(), QStringLiteral("Far"));
+    QCOMPARE(far->TCPStateLabel()->text(), QStringLiteral("Connect"));
+    QCOMPARE(far->IOCountLabel()->text(), QStringLiteral("No info"));
+    QVERIFY(!far->RestartLink()->LinkEnabled());
+    QVERIFY(far->NameLabel()->isVisible());
+    QVERIFY(far->TCPStateLabel()->width() > 0);
+
+    // Asking for a control makes them too.
+    QVERIFY(!box.FGet(10)->ControlsMade());
+    QVERIFY(box.FGet(10)->TagWidget(TKivo_IOTDev::TagDelete));
+    QVERIFY(box.FGet(10)->ControlsMade());
 }
 
 QTEST_MAIN(TestDevList)
