@@ -362,7 +362,7 @@ void TestE2EDevices::listSurvivesRestart()
     const auto snapshot = [this] {
         QList<TShown> tiles;
         for (int i = 0; i < list().Count(); ++i) {
-            const TKivo_IOTDev *t = list().FGet(i);
+            TKivo_IOTDev *t = list().FGet(i);
             tiles << TShown{UntilFirstZero(t->DevName()), t->DevIP(), t->MACLabel()->text(), t->IOCountLabel()->text(),
                             t->NameLabel()->text(), t->IsRemote(), t->DevMAC()};
         }
