@@ -101,9 +101,7 @@ private slots:
 
     void init()
     {
-        CreateLangList(FDir.path(), QStringLiteral("en_US"));
-        OpenSettings(FDir.path());
-        LangList->LangBool = false;
+        OpenTestSettings(FDir.path());
         FServices = std::make_unique<FakeServices>();
         FMain = std::make_unique<Tfrm_Main>(*FServices);
         list().IOT_Clear();
@@ -123,8 +121,7 @@ private slots:
         SetLoginPrompt({});
         FMain.reset();
         FServices.reset();
-        CloseSettings();
-        FreeLangList();
+        CloseTestSettings();
     }
 
     // --- search -------------------------------------------------------------

@@ -37,9 +37,7 @@ private slots:
 
     void init()
     {
-        CreateLangList(FDir.path(), QStringLiteral("en_US"));
-        OpenSettings(FDir.path());
-        LangList->LangBool = false;
+        OpenTestSettings(FDir.path());
         FServices = std::make_unique<FakeServices>();
         FMain = std::make_unique<Tfrm_Main>(*FServices);
     }
@@ -48,8 +46,7 @@ private slots:
     {
         FMain.reset();
         FServices.reset();
-        CloseSettings();
-        FreeLangList();
+        CloseTestSettings();
     }
 
     void stateInfoOneBlankAndPanel2Empty()

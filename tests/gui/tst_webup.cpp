@@ -127,9 +127,7 @@ private slots:
 
     void init()
     {
-        CreateLangList(FDir.path(), QStringLiteral("en_US"));
-        OpenSettings(FDir.path());
-        LangList->LangBool = false;
+        OpenTestSettings(FDir.path());
         FServices = std::make_unique<WebUpServices>();
         FMain = std::make_unique<Tfrm_Main>(*FServices);
         FWebUp = std::make_unique<Tfrm_WebUp>();
@@ -141,8 +139,7 @@ private slots:
         FWebUp.reset();
         FMain.reset();
         FServices.reset();
-        CloseSettings();
-        FreeLangList();
+        CloseTestSettings();
     }
 
     // Ready, then each block after the acknowledgement of the one before;
