@@ -1,8 +1,10 @@
 // Loading a saved list of 250 devices and showing their tiles. program.ini is
 // written into a temporary folder; the main window uses the fake endpoint and
 // socket (nothing is sent or bound). Figures:
-//   start   building the main window, which loads the list, and showing it
-//           until its first paint is done
+//   first   building the main window, which loads the list, and showing it
+//           until its first paint is done, for the first time in the process
+//           (after a main window without a list brought Qt and its fonts up)
+//   start   the same again
 //   reload  IOT_Clear, LoadDevList and the repaint of the shown window
 //   read    ReadDevList alone (the settings file)
 //   tiles   IOT_Clear, IOT_Add and the tile setters for the same entries,
@@ -88,10 +90,22 @@ int main(int argc, char **argv)
     }
     InstallFontSubstitutes();
     CreateLangList(dir.path(), QStringLiteral("en_US"));
-    OpenSettings(dir.path());
     LangList->LangBool = false;
 
-    Figures start, reload, read, build;
+    // What the program has done before its main window loads the list: Qt,
+    // its fonts and styles are up (here through a main window with no list).
+    {
+        QTemporaryDir empty;
+        OpenSettings(empty.path());
+        FakeServices services;
+        Tfrm_Main w(services);
+        w.show();
+        paintNow(w);
+        CloseSettings();
+    }
+    OpenSettings(dir.path());
+
+    Figures first, start, reload, read, build;
     int tiles = 0;
     for (int r = 0; r < rounds; ++r) {
         FakeServices services;
@@ -100,7 +114,8 @@ int main(int argc, char **argv)
         auto w = std::make_unique<Tfrm_Main>(services);
         w->show();
         paintNow(*w);
-        start.add(t.nsecsElapsed());
+        // The first load is the one a program start does: nothing of the tiles is warm yet.
+        (r == 0 ? first : start).add(t.nsecsElapsed());
         tiles = w->IOTDev->Count();
 
         t.restart();
@@ -134,7 +149,9 @@ int main(int argc, char **argv)
         w.reset();
     }
     std::printf("device list of %d tiles (%d loaded)\n", devices, tiles);
-    start.print("start");
+    first.print("first");
+    if (!start.ns.isEmpty())
+        start.print("start");
     reload.print("reload");
     read.print("read");
     build.print("tiles");
