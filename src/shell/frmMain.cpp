@@ -238,7 +238,7 @@ TLabeledEdit *Tfrm_Main::NewField(int left, int top, int maxLength, bool digitsO
     edit->EditLabel()->setFont(KivoFont(FontYaHei, 12));
     edit->setGeometry(left, top, 121, 21);
     if (maxLength > 0)
-        edit->setMaxLength(maxLength);
+        edit->SetTypingLimit(maxLength);
     edit->SetNumbersOnly(digitsOnly);
     return edit;
 }

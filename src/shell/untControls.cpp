@@ -164,6 +164,31 @@ TLabeledEdit::TLabeledEdit(QWidget *parent, TLabelPosition position, int spacing
     FLabel = new QLabel(parent);
     FLabel->setTextFormat(Qt::PlainText);
     placeLabel();
+    // Every change reports textChanged; the user's own report textEdited
+    // first, so limitTyped still sees the length from before the edit. The
+    // length is read from the edit: a report may carry an older text.
+    connect(this, &QLineEdit::textChanged, this, [this] { FLength = text().size(); });
+    connect(this, &QLineEdit::textEdited, this, &TLabeledEdit::limitTyped);
+}
+
+void TLabeledEdit::SetTypingLimit(int Length)
+{
+    FTypingLimit = qMax(0, Length);
+}
+
+void TLabeledEdit::limitTyped()
+{
+    // The user may shorten a longer text the program set, never lengthen it.
+    const QString typed = text();
+    const qsizetype allowed = qMax<qsizetype>(FTypingLimit, FLength);
+    if (FTypingLimit <= 0 || typed.size() <= allowed)
+        return;
+    // Drop what was just typed or pasted past the limit: the characters
+    // before the cursor.
+    const qsizetype excess = typed.size() - allowed;
+    const qsizetype at = qMax<qsizetype>(0, cursorPosition() - excess);
+    setText(QString(typed).remove(at, excess));
+    setCursorPosition(int(at));
 }
 
 TLabeledEdit::~TLabeledEdit()

@@ -96,6 +96,12 @@ public:
     QLabel *EditLabel() const { return FLabel; }
     void SetLabelText(const QString &text);
     void SetNumbersOnly(bool on);
+    // Limits what the user types to Length characters (0: no limit). A text
+    // the program sets is kept whole, as the original toolkit's edits do: a
+    // six-byte password read from a device stays six characters in a field
+    // that takes five typed ones, and is written back unchanged.
+    void SetTypingLimit(int Length);
+    int TypingLimit() const { return FTypingLimit; }
     void setVisible(bool visible) override;
 
 protected:
@@ -105,8 +111,11 @@ protected:
 
 private:
     void placeLabel();
+    void limitTyped();
 
     QPointer<QLabel> FLabel;
     TLabelPosition FPosition;
     int FSpacing;
+    int FTypingLimit = 0;
+    qsizetype FLength = 0; // the text's length as of its last reported change
 };
