@@ -69,7 +69,7 @@ if [ "$mode" = devices ]; then
     "$netlan" up 4 || exit 1
     sim 1 --name Bench1 --mac D8:B0:4C:00:00:21 --outputs 4 --inputs 4 --pwms 2 --id 101 --http-port 8080
     sim 2 --name Bench2 --mac D8:B0:4C:00:00:22 --outputs 6 --inputs 3 --pwms 1 --id 102
-    sim 3 --name Bench3 --mac D8:B0:4C:00:00:23 --outputs 8 --inputs 8 --pwms 2 --id 103 --password s3cret
+    sim 3 --name Bench3 --mac D8:B0:4C:00:00:23 --outputs 8 --inputs 8 --pwms 2 --id 103 --id-type 12 --password s3cret
     sim 4 --module Lamp7 --mac AC:CF:23:00:00:24
     count=4
 else

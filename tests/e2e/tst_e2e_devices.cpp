@@ -3,7 +3,8 @@
 // against the simulators e2e_devices.sh starts:
 //   10.66.0.11  Bench1, 4/4/2, ID 101, HTTP port 8080
 //   10.66.0.12  Bench2, 6/3/1, ID 102
-//   10.66.0.13  Bench3, 8/8/2, ID 103, password "s3cret" (not the default)
+//   10.66.0.13  Bench3, 8/8/2, ID 103, ID type 12, password "s3cret" (not the
+//               default)
 //   10.66.0.14  module "Lamp7" of the other family
 // Searches run on the real timers; every wait is bounded.
 
@@ -69,6 +70,7 @@ private slots:
     void cleanupTestCase();
     void searchShowsControllersAndModule();
     void passwordTileReadAfterLogin();
+    void unchangedWriteKeepsDeviceSettings();
     void restartLinkReachesItsDevice();
     void basicSettingsWriteRenamesDevice();
     void listSurvivesRestart();
@@ -287,6 +289,37 @@ void TestE2EDevices::passwordTileReadAfterLogin()
     QCOMPARE(m_loginPrompts, 1);
     QTRY_COMPARE_WITH_TIMEOUT(tile->StateInfo(), 2, ReplyWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!IsReadChain, ReplyWaitMs);
+}
+
+void TestE2EDevices::unchangedWriteKeepsDeviceSettings()
+{
+    // The panel shows what the device holds, also where it is longer than
+    // a user could type into the field.
+    const int index = TileIndexByIP(QString::fromLatin1(Sim3.ip));
+    QCOMPARE(NowDevIndex, index);
+    TKivo_IOTDev *tile = list().FGet(index);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->lbledt_PSD->text(), QStringLiteral("s3cret"), ReplyWaitMs);
+    QCOMPARE(m_main->lbledt_User->text(), QStringLiteral("admin"));
+    QCOMPARE(m_main->lbledt_DevType->text(), QStringLiteral("12"));
+
+    // Writing the panel back unchanged leaves the device as it was: it still
+    // takes its password and reads back the same.
+    QTest::mouseClick(m_main->btn_SetBasic, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(status(), shown("lang_Hint_ACK"), ReplyWaitMs);
+    checkParamFrameReached(Sim3, UdpCmdWriteParam);
+    clickTile(index, TKivo_IOTDev::TagRefresh);
+    QTRY_COMPARE_WITH_TIMEOUT(tile->StateInfo(), 2, ReplyWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(status(), shown("lang_Hint_ReadPWM"), ReplyWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->lbledt_DevName->text(), QString::fromLatin1(Sim3.name), ReplyWaitMs);
+    QVERIFY(tile->LogInfo.IsLog);
+    QCOMPARE(tile->StateInfo(), 2);
+    QCOMPARE(m_main->lbledt_PSD->text(), QStringLiteral("s3cret"));
+    QCOMPARE(m_main->lbledt_DevType->text(), QStringLiteral("12"));
+    const QList<TTraceLine> lines = trace(Sim3);
+    const int write = FindLine(lines, [](const TTraceLine &l) { return IsParamFrameFor(l, UdpCmdWriteParam, Sim3.mac); });
+    QCOMPARE(FindLine(lines, [](const TTraceLine &l) { return l.dir == QLatin1String("out") && l.hex.join(' ').endsWith(QLatin1String("50")) && l.hex.size() == 4; },
+                      write),
+             -1);
 }
 
 void TestE2EDevices::restartLinkReachesItsDevice()
