@@ -77,7 +77,8 @@ else
     sim 1 --name IoOne --mac D8:B0:4C:00:00:31 --outputs 4 --inputs 4 --pwms 2 \
         --outputs-on 2 --inputs-on 1 --pwm 50@1000,25@14000 --control "$work/sim1.ctl"
     sim 2 --name Muted --mac D8:B0:4C:00:00:32 --mute-tcp
-    sim 3 --name IoTwo --mac D8:B0:4C:00:00:33 --outputs 6 --inputs 3 --pwms 1
+    # A prompt device: replies leave at once, back to back.
+    sim 3 --name IoTwo --mac D8:B0:4C:00:00:33 --outputs 6 --inputs 3 --pwms 1 --reply-gap 0
     count=3
 fi
 

@@ -4,7 +4,7 @@
 //   10.66.0.11  IoOne, 4/4/2, output 2 and input 1 on, PWM 50 % @ 1000 and
 //               25 % @ 14000; takes control commands from sim1.ctl
 //   10.66.0.12  Muted, --mute-tcp: takes the connection and data, never answers
-//   10.66.0.13  IoTwo, 6/3/1
+//   10.66.0.13  IoTwo, 6/3/1, answers at once (--reply-gap 0)
 // Every wait is bounded.
 
 #include "E2ETrace.h"
@@ -66,6 +66,7 @@ private slots:
     void flippedInputShowsAfterRefresh();
     void mutedDeviceTimesOut();
     void selectingAnotherDisconnectsFirst();
+    void promptDeviceConfigure();
 
 private:
     TKivo_IOTScrollBox &list() const { return *m_main->IOTDev; }
@@ -384,6 +385,35 @@ void TestE2EIO::selectingAnotherDisconnectsFirst()
     QCOMPARE(m_main->lbledt_DevName->text(), QStringLiteral("IoTwo"));
     QVERIFY(two->ClickState());
     QVERIFY(!muted->ClickState());
+}
+
+void TestE2EIO::promptDeviceConfigure()
+{
+    // The counts and the saved reply come back to back, often in one piece:
+    // both are acted on.
+    QCOMPARE(tileAt(Two)->StateInfo(), 2);
+    TKivo_IOTCtrl_Config *strip = ctrl().ConfigStrip();
+    strip->LblEdt_Out->setText(QStringLiteral("10"));
+    strip->LblEdt_In->setText(QStringLiteral("12"));
+    strip->LblEdt_PWM->setText(QStringLiteral("2"));
+    QTest::mouseClick(strip->Btn_Config, Qt::LeftButton);
+    QVERIFY(exchanged(3, hx("720A0C02"), hx("F20A0C02")));
+    QVERIFY(exchanged(3, hx("7A"), hx("FA")));
+    QTRY_COMPARE_WITH_TIMEOUT(status(), shown(text("lang_Hint_IOTSave")), ReplyWaitMs);
+    QCOMPARE(ctrl().OutCount(), 10);
+    QCOMPARE(ctrl().InCount(), 12);
+    QCOMPARE(ctrl().PWMCount(), 2);
+    QCOMPARE(ctrl().IOT_Out->ItemsCount(), 10);
+    QCOMPARE(ctrl().IOT_In->ItemsCount(), 12);
+
+    // A read after it shows the device's new outputs and inputs.
+    select(Two, TKivo_IOTDev::TagRefresh);
+    QTRY_COMPARE_WITH_TIMEOUT(tileAt(Two)->StateInfo(), 2, ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!IsReadChain, ReplyWaitMs);
+    QVERIFY(exchanged(3, hx("7E"), hx("FE0A0C02")));
+    QCOMPARE(ctrl().OutCount(), 10);
+    QCOMPARE(outputs(), QList<bool>(10, false));
+    QCOMPARE(inputs(), QList<bool>(12, false));
 }
 
 QTEST_MAIN(TestE2EIO)
