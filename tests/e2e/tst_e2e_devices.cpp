@@ -19,7 +19,10 @@
 #include "shell/untIni.h"
 #include "windows/frmLog.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
@@ -73,6 +76,7 @@ private slots:
     void unchangedWriteKeepsDeviceSettings();
     void restartLinkReachesItsDevice();
     void basicSettingsWriteRenamesDevice();
+    void remoteDeviceAndDelete();
     void listSurvivesRestart();
 
 private:
@@ -90,6 +94,8 @@ private:
     // (not taken for another device) and got the acknowledgement; every other
     // controller saw the same broadcast and left it.
     void checkParamFrameReached(const TSimDev &Dev, quint8 Command);
+    // Runs Action while a timer answers the modal windows it opens with Answer.
+    void answeringModals(const std::function<void()> &Action, const std::function<void(QWidget *)> &Answer);
 
     QString m_dir;
     QTemporaryDir m_appDir;
@@ -382,9 +388,87 @@ void TestE2EDevices::basicSettingsWriteRenamesDevice()
     QCOMPARE(tileAt(QString::fromLatin1(Sim2.ip))->NameLabel()->text(), QString::fromLatin1(Sim2.name));
 }
 
+void TestE2EDevices::answeringModals(const std::function<void()> &Action,
+                                     const std::function<void(QWidget *)> &Answer)
+{
+    QTimer answer;
+    answer.setInterval(50);
+    connect(&answer, &QTimer::timeout, this, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            Answer(modal);
+    });
+    answer.start();
+    Action();
+    answer.stop();
+}
+
+void TestE2EDevices::remoteDeviceAndDelete()
+{
+    QCOMPARE(list().Count(), 4);
+    // Sim2's address typed with blanks, as a remote device.
+    answeringModals([this] { QTest::mouseClick(m_main->btn_AddDev, Qt::LeftButton); },
+                    [](QWidget *modal) {
+                        auto *edit = modal->findChild<QLineEdit *>();
+                        auto *dialog = qobject_cast<QDialog *>(modal);
+                        if (edit && dialog) {
+                            edit->setText(QStringLiteral(" 10.66. 0.12 "));
+                            dialog->accept();
+                        }
+                    });
+    QCOMPARE(list().Count(), 5);
+    const int remoteIndex = 4;
+    TKivo_IOTDev *remote = list().FGet(remoteIndex);
+    QVERIFY(remote->IsRemote());
+    QCOMPARE(remote->DevIP(), QString::fromLatin1(Sim2.ip));
+    QCOMPARE(remote->NameLabel()->text(), QString::fromLatin1(Sim2.ip));
+    QVERIFY(!remote->RestartLink()->LinkEnabled());
+    QVERIFY(!MACIsSet(remote->DevMAC()));
+
+    // Selecting it connects at once: no login, no configuration frame.
+    const int linesBefore = int(trace(Sim2).size());
+    m_loginPrompts = 0;
+    clickTile(remoteIndex, TKivo_IOTDev::TagBack);
+    QCOMPARE(m_loginPrompts, 0);
+    QVERIFY(!m_main->btn_SetBasic->isEnabled());
+    QVERIFY(!m_main->btn_UDP_Save->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(remote->StateInfo(), 2, ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!IsReadChain, ReplyWaitMs);
+    QCOMPARE(m_main->IOTCtrl->OutCount(), 6);
+    QCOMPARE(m_main->IOTCtrl->InCount(), 3);
+    const QList<TTraceLine> lines = trace(Sim2);
+    QVERIFY(FindLine(lines, [](const TTraceLine &l) { return IsTcp(l, QStringLiteral("in"), QByteArray(1, char(0x7E))); },
+                     linesBefore)
+            >= 0);
+    QCOMPARE(FindLine(lines, [](const TTraceLine &l) { return l.transport == QLatin1String("udp") && l.dir == QLatin1String("in"); },
+                      linesBefore),
+             -1);
+
+    // Deleting Sim2's LAN tile asks first; No keeps it, Yes removes it and
+    // the tiles after it move up. The connection stays.
+    const int lanIndex = TileIndexByIP(QString::fromLatin1(Sim2.ip));
+    QVERIFY(lanIndex >= 0 && lanIndex < remoteIndex);
+    const auto answerDelete = [this](QMessageBox::StandardButton button, int index) {
+        answeringModals([&] { clickTile(index, TKivo_IOTDev::TagDelete); },
+                        [button](QWidget *modal) {
+                            if (auto *box = qobject_cast<QMessageBox *>(modal))
+                                box->button(button)->click();
+                        });
+    };
+    answerDelete(QMessageBox::No, lanIndex);
+    QCOMPARE(list().Count(), 5);
+    answerDelete(QMessageBox::Yes, lanIndex);
+    QCOMPARE(list().Count(), 4);
+    QCOMPARE(list().FGet(remoteIndex - 1), remote);
+    QCOMPARE(remote->Index, remoteIndex - 1);
+    QCOMPARE(TileIndexByIP(QString::fromLatin1(Sim2.ip)), remoteIndex - 1);
+    QVERIFY(m_main->TCPClnt->Connected());
+    QCOMPARE(remote->StateInfo(), 2);
+}
+
 void TestE2EDevices::listSurvivesRestart()
 {
-    // Three LAN tiles (one never logged in) and the module's remote tile.
+    // Two LAN tiles (one never logged in), the module's remote tile and the
+    // remote device added by address.
     QCOMPARE(list().Count(), 4);
     struct TShown
     {
@@ -433,18 +517,20 @@ void TestE2EDevices::listSurvivesRestart()
     QVERIFY(renamed);
     QCOMPARE(renamed->NameLabel()->text(), QStringLiteral("Renamed1"));
 
+    QVERIFY(tileAt(QString::fromLatin1(Sim2.ip))->IsRemote());
+
     // A loaded LAN tile is not logged in: selecting it asks first, then
     // connects and reads.
     m_loginUser = QStringLiteral("admin");
     m_loginPassword = QStringLiteral("tesvo");
     m_loginPrompts = 0;
-    const int index = TileIndexByIP(QString::fromLatin1(Sim2.ip));
+    const int index = TileIndexByIP(QString::fromLatin1(Sim1.ip));
     clickTile(index, TKivo_IOTDev::TagBack);
     QCOMPARE(m_loginPrompts, 1);
     TKivo_IOTDev *tile = list().FGet(index);
     QTRY_COMPARE_WITH_TIMEOUT(tile->StateInfo(), 2, ReplyWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(tile->PDevParam() != nullptr, ReplyWaitMs);
-    QCOMPARE(tile->IOCountLabel()->text(), QString::fromLatin1(Sim2.counts));
+    QCOMPARE(tile->IOCountLabel()->text(), QString::fromLatin1(Sim1.counts));
     QTRY_VERIFY_WITH_TIMEOUT(!IsReadChain, ReplyWaitMs);
 }
 
