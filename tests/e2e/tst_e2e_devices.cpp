@@ -161,7 +161,11 @@ void TestE2EDevices::search(int Tiles)
     QTRY_VERIFY_WITH_TIMEOUT(m_main->btn_Search->isEnabled(), SearchWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(list().Count(), Tiles, ReplyWaitMs);
     QCOMPARE(ModuleList.size(), 3); // the three controllers announced themselves once
-    QVERIFY(m_countAtLastListChange > 0);
+    // Panel 1 counts the tiles after every record and module reply. The
+    // password tile comes from a status reply, which leaves the count as it
+    // was: when that reply came last, the panel shows one less.
+    QVERIFY2(m_countAtLastListChange == Tiles || m_countAtLastListChange == Tiles - 1,
+             qPrintable(QString::number(m_countAtLastListChange)));
     QCOMPARE(m_main->StateText(1), shown("lang_Hint_DevNum") + QString::number(m_countAtLastListChange));
 }
 
@@ -245,11 +249,6 @@ void TestE2EDevices::searchShowsControllersAndModule()
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(module->DevMAC().data()), 6), ModuleMAC);
     QCOMPARE(module->IOCountLabel()->text(), LangText(QStringLiteral("lang_Hint_Noinfo")));
     QVERIFY(!module->RestartLink()->LinkEnabled());
-
-    // With every tile there after a record or module reply, panel 1 counts
-    // them all.
-    if (m_countAtLastListChange == 4)
-        QCOMPARE(m_main->StateText(1), shown("lang_Hint_DevNum") + QStringLiteral("4"));
 }
 
 void TestE2EDevices::passwordTileReadAfterLogin()
