@@ -9,47 +9,17 @@ set -uo pipefail
 
 bin=${1:?usage: bench_webup.sh BIN_DIR [rounds]}
 rounds=${2:-10}
-netlan="$(cd "$(dirname "$0")/.." && pwd)/tests/e2e/netlan"
+lan_name=bench_webup
+. "$(dirname "$0")/../tests/e2e/lanlib.sh"
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "bench_webup needs root to build the test LAN (network namespaces)"
-    exit 77
-fi
+lan_require_root
+lan_lock
+lan_up 1
 
-exec 9>/tmp/tarvex-netlan.lock
-if ! flock -w 600 9; then
-    echo "bench_webup: the test LAN stayed busy (lock /tmp/tarvex-netlan.lock)"
-    exit 1
-fi
+sim 1 --name Bench --reply-gap 0 --block-quiet 20 --image-out "$work/image.bin"
+lan_wait_sims
 
-work=$(mktemp -d /tmp/tarvex-bench-webup.XXXXXX)
-sim=""
-cleanup() {
-    local rc=$?
-    if [ -n "$sim" ]; then
-        kill -TERM "$sim" 2>/dev/null
-        for _ in $(seq 50); do kill -0 "$sim" 2>/dev/null || break; sleep 0.1; done
-        kill -KILL "$sim" 2>/dev/null
-    fi
-    "$netlan" down >/dev/null
-    rm -rf "$work"
-    exit "$rc"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-"$netlan" down >/dev/null
-"$netlan" up 1 >/dev/null || exit 1
-
-ip netns exec txdev1 "$bin/tarvex-sim" --name Bench --reply-gap 0 --block-quiet 20 \
-    --log "$work/sim.jsonl" --image-out "$work/image.bin" </dev/null >"$work/sim.out" 2>&1 &
-sim=$!
-for _ in $(seq 100); do
-    [ -s "$work/sim.jsonl" ] && break
-    kill -0 "$sim" 2>/dev/null || { cat "$work/sim.out"; exit 1; }
-    sleep 0.1
-done
-[ -s "$work/sim.jsonl" ] || { echo "simulator not ready"; exit 1; }
-
-timeout 300 ip netns exec txhost env QT_QPA_PLATFORM=offscreen \
-    "$bin/bench_webup" 10.66.0.11 "$rounds" "$work/image.bin"
+lan_timeout=300 lan_run bench_webup 10.66.0.11 "$rounds" "$work/image.bin"
+rc=$?
+lan_end_sims || rc=1
+exit "$rc"
