@@ -3,6 +3,8 @@
 // tiles read from records; the fake endpoint delivers (nothing is bound or
 // sent). Figures:
 //   record           287-byte record updating an existing tile, round robin
+//   record/view      the same for the tiles in view only (their labels are
+//                    made and laid out again)
 //   record+panel     the same while the TCP client is connected, so each
 //                    record also fills the basic-settings panel
 //   mixed            record, acknowledgement, checksum error, password error
@@ -117,6 +119,17 @@ int main(int argc, char **argv)
     const double recordNs = run(udp, records, peers, ports);
     QCoreApplication::processEvents();
 
+    // Only the first four tiles, the ones in view, whose labels are made.
+    QList<QByteArray> inView;
+    QList<QHostAddress> inViewPeers;
+    for (int n = 0; n < count; ++n) {
+        const int i = n % std::min(4, tiles);
+        inView << record(i, n + 1);
+        inViewPeers << QHostAddress(address(i));
+    }
+    const double inViewNs = run(udp, inView, inViewPeers, ports);
+    QCoreApplication::processEvents();
+
     services.Tcp->Open();
     services.Tcp->AcceptConnection();
     services.Tcp->Sent.clear();
@@ -144,6 +157,7 @@ int main(int argc, char **argv)
 
     std::printf("datagram handling, %d tiles, %d datagrams each\n", tiles, count);
     std::printf("record        %8.2f us per datagram\n", recordNs / 1000);
+    std::printf("record/view   %8.2f us per datagram\n", inViewNs / 1000);
     std::printf("record+panel  %8.2f us per datagram\n", panelNs / 1000);
     std::printf("mixed         %8.2f us per datagram\n", mixedNs / 1000);
     if (w->IOTDev->Count() != tiles)
