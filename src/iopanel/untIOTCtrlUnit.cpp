@@ -469,11 +469,16 @@ TKivo_IOTCtrl_PWM_Unit::TKivo_IOTCtrl_PWM_Unit(QWidget *parent) : QFrame(parent)
     Flbl_Frequency = makeLabel(this, 15, 80, 120, 13, LangText(QStringLiteral("lang_Lbl_DevPWMFrequency")));
     Flbl_Frequency->lower();
     // Where the caption is wider in this font than the design allowed, the box
-    // and its button move right so the caption stays readable.
+    // starts later and gives up width, so the caption stays readable and the
+    // button keeps its place inside the strip.
     const int captionEnd = Flbl_Frequency->x() + Flbl_Frequency->fontMetrics().horizontalAdvance(Flbl_Frequency->text()) + 4;
     if (const int shift = captionEnd - Fcbb_Frequency->x(); shift > 0) {
-        Fcbb_Frequency->move(Fcbb_Frequency->x() + shift, Fcbb_Frequency->y());
-        Fbtn_Frequency->move(Fbtn_Frequency->x() + shift, Fbtn_Frequency->y());
+        const QRect box = Fcbb_Frequency->geometry();
+        const int minWidth = Fcbb_Frequency->fontMetrics().horizontalAdvance(QStringLiteral("14000")) + 28;
+        const int width = std::max(minWidth, box.width() - shift);
+        Fcbb_Frequency->setGeometry(box.x() + shift, box.y(), width, box.height());
+        const int buttonShift = std::max(0, Fcbb_Frequency->geometry().right() + 6 - Fbtn_Frequency->x());
+        Fbtn_Frequency->move(Fbtn_Frequency->x() + buttonShift, Fbtn_Frequency->y());
     }
 
     showPercentage(Ftrckbr_Percentage->value());

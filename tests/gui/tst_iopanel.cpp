@@ -496,10 +496,15 @@ void TestIOPanel::pwmStripDefaults()
         else
             QCOMPARE(p.w->x(), p.r.x());
         QCOMPARE(p.w->y(), p.r.y());
-        QCOMPARE(p.w->width(), p.r.width());
+        if (p.w == box)
+            QVERIFY(p.w->width() <= p.r.width());
+        else
+            QCOMPARE(p.w->width(), p.r.width());
         QVERIFY(p.w->height() >= p.r.height());
     }
-    QCOMPARE(s->FrequencyButton()->x() - box->x(), 143 - 57);
+    // The largest preset still fits the box, and the button follows it.
+    QVERIFY(box->fontMetrics().horizontalAdvance(QStringLiteral("14000")) < box->width() - 20);
+    QVERIFY(s->FrequencyButton()->x() > box->geometry().right());
     const QLabel *caption = s->FrequencyLabel();
     QVERIFY(caption->x() + caption->fontMetrics().horizontalAdvance(caption->text()) < box->x());
     // Still inside the narrowest strip.
