@@ -10,6 +10,7 @@
 //   mixed            record, acknowledgement, checksum error, password error
 //                    for a known tile, module reply outside a search, in turn
 // Usage: bench_datagram [datagrams] [tiles]
+#include "TestSettings.h"
 #include "FakeServices.h"
 
 #include "devices/untIOTDevList.h"
@@ -85,9 +86,7 @@ int main(int argc, char **argv)
     if (!dir.isValid())
         return 1;
     InstallFontSubstitutes();
-    CreateLangList(dir.path(), QStringLiteral("en_US"));
-    OpenSettings(dir.path());
-    LangList->LangBool = false;
+    OpenTestSettings(dir.path());
     FakeServices services;
     auto w = std::make_unique<Tfrm_Main>(services);
     w->show();
@@ -164,7 +163,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "note: the list changed to %d tiles\n", w->IOTDev->Count());
 
     w.reset();
-    CloseSettings();
-    FreeLangList();
+    CloseTestSettings();
     return 0;
 }

@@ -7,6 +7,7 @@
 // sequence. The parameter read that goes out on connect is answered at the
 // same time, as in real use.
 // Usage: bench_ioread DEVICE_IP DEVICE_MAC [rounds]
+#include "TestSettings.h"
 #include "devices/untIOTDevList.h"
 #include "iopanel/untIOTCtrl.h"
 #include "lang/untLang.h"
@@ -41,9 +42,7 @@ int main(int argc, char **argv)
     if (!dir.isValid())
         return 1;
     InstallFontSubstitutes();
-    CreateLangList(dir.path(), QStringLiteral("en_US"));
-    OpenSettings(dir.path());
-    LangList->LangBool = false;
+    OpenTestSettings(dir.path());
     QtServices services;
     auto w = std::make_unique<Tfrm_Main>(services);
     w->show();
@@ -103,7 +102,6 @@ int main(int argc, char **argv)
     std::printf("connect to last reply  mean %7.3f ms  median %7.3f ms  best %7.3f ms  worst %7.3f ms\n",
                 total / 1e6 / ns.size(), ns.at(ns.size() / 2) / 1e6, ns.first() / 1e6, ns.last() / 1e6);
     w.reset();
-    CloseSettings();
-    FreeLangList();
+    CloseTestSettings();
     return failures == 0 ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 // Runs inside the test LAN: bench/bench_webup.sh starts it.
 //   bench_webup HOST [rounds] [image-out file of the simulator]
 
+#include "TestSettings.h"
 #include "lang/untLang.h"
 #include "shell/frmMain.h"
 #include "shell/untControls.h"
@@ -86,9 +87,7 @@ int main(int argc, char **argv)
     if (!appDir.isValid() || !small.isValid() || !full.isValid())
         return 1;
     InstallFontSubstitutes();
-    CreateLangList(appDir.path(), QStringLiteral("en_US"));
-    OpenSettings(appDir.path());
-    LangList->LangBool = false;
+    OpenTestSettings(appDir.path());
     int rc = 0;
     {
         BenchServices services;
@@ -183,7 +182,6 @@ int main(int argc, char **argv)
             std::printf("per acknowledged block (median round): %.3f ms\n", ms(median) / 261);
         }
     }
-    CloseSettings();
-    FreeLangList();
+    CloseTestSettings();
     return rc;
 }

@@ -3,6 +3,7 @@
 // end-to-end programs that drive the real main window.
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
@@ -19,6 +20,21 @@ struct TTraceLine
     QStringList hex;   // one upper-case byte a token
     QString meaning;
 };
+
+// Every line of a trace as its JSON object, in order.
+inline QJsonArray ReadTraceJson(const QString &path)
+{
+    QJsonArray lines;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return lines;
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine().trimmed();
+        if (!line.isEmpty())
+            lines.append(QJsonDocument::fromJson(line).object());
+    }
+    return lines;
+}
 
 inline QList<TTraceLine> ReadTrace(const QString &path)
 {

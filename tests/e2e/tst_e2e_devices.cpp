@@ -8,6 +8,7 @@
 //   10.66.0.14  module "Lamp7" of the other family
 // Searches run on the real timers; every wait is bounded.
 
+#include "TestSettings.h"
 #include "E2ETrace.h"
 
 #include "devices/untIOTDevList.h"
@@ -113,9 +114,7 @@ void TestE2EDevices::initTestCase()
     QVERIFY2(!m_dir.isEmpty(), "TARVEX_E2E_DIR is not set; run this through e2e_devices.sh");
     QVERIFY(m_appDir.isValid());
     InstallFontSubstitutes();
-    CreateLangList(m_appDir.path(), QStringLiteral("en_US"));
-    OpenSettings(m_appDir.path());
-    LangList->LangBool = false;
+    OpenTestSettings(m_appDir.path());
     m_services = std::make_unique<QtServices>();
     SetLoginPrompt([this] {
         ++m_loginPrompts;
@@ -132,8 +131,7 @@ void TestE2EDevices::cleanupTestCase()
     SetLoginPrompt({});
     m_main.reset();
     m_services.reset();
-    CloseSettings();
-    FreeLangList();
+    CloseTestSettings();
 }
 
 void TestE2EDevices::createMain()

@@ -7,6 +7,7 @@
 //   10.66.0.13  IoTwo, 6/3/1, answers at once (--reply-gap 0)
 // Every wait is bounded.
 
+#include "TestSettings.h"
 #include "E2ETrace.h"
 
 #include "devices/untIOTDevList.h"
@@ -93,9 +94,7 @@ void TestE2EIO::initTestCase()
     QVERIFY2(!m_dir.isEmpty(), "TARVEX_E2E_DIR is not set; run this through e2e_devices.sh");
     QVERIFY(m_appDir.isValid());
     InstallFontSubstitutes();
-    CreateLangList(m_appDir.path(), QStringLiteral("en_US"));
-    OpenSettings(m_appDir.path());
-    LangList->LangBool = false;
+    OpenTestSettings(m_appDir.path());
     m_services = std::make_unique<QtServices>();
     m_main = std::make_unique<Tfrm_Main>(*m_services);
     m_main->show();
@@ -116,8 +115,7 @@ void TestE2EIO::cleanupTestCase()
 {
     m_main.reset();
     m_services.reset();
-    CloseSettings();
-    FreeLangList();
+    CloseTestSettings();
 }
 
 bool TestE2EIO::exchanged(int n, const QByteArray &Request, const QByteArray &Reply) const

@@ -15,6 +15,7 @@
 #include <QTcpSocket>
 #include <QUdpSocket>
 
+#include "E2ETrace.h"
 #include "protocol/untCheckSum.h"
 #include "protocol/untDevParam.h"
 #include "protocol/untIOTNetCtrl.h"
@@ -126,16 +127,7 @@ QByteArray TestE2ELan::readBytes(QTcpSocket &s, int n)
 
 QJsonArray TestE2ELan::trace(const QString &name) const
 {
-    QJsonArray lines;
-    QFile f(m_dir + QLatin1Char('/') + name);
-    if (!f.open(QIODevice::ReadOnly))
-        return lines;
-    while (!f.atEnd()) {
-        const QByteArray line = f.readLine().trimmed();
-        if (!line.isEmpty())
-            lines.append(QJsonDocument::fromJson(line).object());
-    }
-    return lines;
+    return ReadTraceJson(m_dir + QLatin1Char('/') + name);
 }
 
 void TestE2ELan::search()

@@ -6,6 +6,8 @@
 //   10.66.0.99  nothing there
 // Every wait is bounded.
 
+#include "E2ETrace.h"
+#include "TestSettings.h"
 #include "SimUpgrade.h"
 
 #include "lang/untLang.h"
@@ -81,9 +83,7 @@ void TestE2EWebUp::initTestCase()
     QVERIFY2(!m_dir.isEmpty(), "TARVEX_E2E_DIR is not set; run this through e2e_webup.sh");
     QVERIFY(m_appDir.isValid() && m_pages.isValid());
     InstallFontSubstitutes();
-    CreateLangList(m_appDir.path(), QStringLiteral("en_US"));
-    OpenSettings(m_appDir.path());
-    LangList->LangBool = false;
+    OpenTestSettings(m_appDir.path());
     m_services = std::make_unique<QtServices>();
     m_main = std::make_unique<Tfrm_Main>(*m_services);
     m_webUp = std::make_unique<Tfrm_WebUp>();
@@ -112,8 +112,7 @@ void TestE2EWebUp::cleanupTestCase()
     m_webUp.reset();
     m_main.reset();
     m_services.reset();
-    CloseSettings();
-    FreeLangList();
+    CloseTestSettings();
 }
 
 void TestE2EWebUp::buildFrom(const QString &Folder)
@@ -144,16 +143,7 @@ void TestE2EWebUp::buildFrom(const QString &Folder)
 
 QJsonArray TestE2EWebUp::trace(const QString &name) const
 {
-    QJsonArray lines;
-    QFile f(m_dir + QLatin1Char('/') + name);
-    if (!f.open(QIODevice::ReadOnly))
-        return lines;
-    while (!f.atEnd()) {
-        const QByteArray line = f.readLine().trimmed();
-        if (!line.isEmpty())
-            lines.append(QJsonDocument::fromJson(line).object());
-    }
-    return lines;
+    return ReadTraceJson(m_dir + QLatin1Char('/') + name);
 }
 
 bool TestE2EWebUp::hasFrame(const QJsonArray &lines, int port, const QString &dir, const QString &hex)

@@ -3,9 +3,8 @@
 // and ask, and let a test inject what arrives. Nothing here touches a
 // network or starts a program.
 
-#include "lang/untLang.h"
+#include "TestSettings.h"
 #include "net/Services.h"
-#include "shell/untIni.h"
 
 #include <QList>
 #include <QPair>
@@ -187,17 +186,3 @@ public:
     FakeDialogs DialogsFake;
 };
 
-// English texts and the settings file in Folder, opened as the welcome
-// window opens them, for a main window built over the fakes.
-inline void OpenTestSettings(const QString &Folder)
-{
-    CreateLangList(Folder, QStringLiteral("en_US"));
-    OpenSettings(Folder);
-    LangList->LangBool = false;
-}
-
-inline void CloseTestSettings()
-{
-    CloseSettings();
-    FreeLangList();
-}
