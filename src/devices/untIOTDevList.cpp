@@ -15,16 +15,7 @@ namespace {
 const QColor FrameColor(0xB9, 0xD7, 0xFB);
 const QColor SelectedFill(0xE9, 0xF4, 0xFE);
 const char TagProperty[] = "kivoTag";
-const char TileFontFamily[] = "微软雅黑";
 constexpr int SeparatorFromBottom = 27;
-
-QFont tileFont(int pointSize, bool bold)
-{
-    QFont f(QString::fromUtf8(TileFontFamily));
-    f.setPointSize(pointSize);
-    f.setBold(bold);
-    return f;
-}
 
 // Sizes a label to its text as adjustSize() does. Laying a text out is the
 // dearest part of building a tile, and most texts (captions, links, the
@@ -73,7 +64,7 @@ void fitLabel(QLabel *label)
 
 TKivoLinkLabel::TKivoLinkLabel(QWidget *parent) : QLabel(parent)
 {
-    setFont(tileFont(9, false));
+    setFont(CardFont(9, false));
     updateLook();
 }
 
@@ -173,7 +164,7 @@ QLabel *TKivo_IOTDev::makeLabel(int left, int top, int pointSize, bool bold, int
 {
     auto *label = new QLabel(this);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(tileFont(pointSize, bold));
+    label->setFont(CardFont(pointSize, bold));
     label->setGeometry(left, top, 185, 16);
     label->setProperty(TagProperty, tag);
     label->setCursor(Qt::PointingHandCursor);

@@ -16,16 +16,7 @@ namespace {
 const QColor TitleFill(0xE3, 0xF9, 0xE1);
 const QColor TitleBorder(0xD3, 0xE8, 0xD0);
 const QColor DotLineColor(0xC7, 0xC7, 0xC7);
-const char PanelFontFamily[] = "微软雅黑";
 constexpr int TitleLabelWidth = 550;
-
-QFont panelFont(int pointSize, bool bold)
-{
-    QFont f(QString::fromUtf8(PanelFontFamily));
-    f.setPointSize(pointSize);
-    f.setBold(bold);
-    return f;
-}
 
 // A caption that, like a windowless label, never takes a click from the
 // controls it overlaps.
@@ -159,8 +150,8 @@ TKivo_IOTCtrl_Out::TKivo_IOTCtrl_Out(QWidget *parent) : QFrame(parent)
     makePanelFrame(this);
     FImg_Title = new TKivoImage(this);
     FImg_Title->setGeometry(rect());
-    FLbl_Title = makeTitleLabel(this, 13, 3, panelFont(10, false), "lang_Lbl_DevOutCtrl");
-    FLbl_Ctrl = makeTitleLabel(this, 13, CtrlTop + 5, panelFont(10, false), "lang_Lbl_DevOutAllCtrl");
+    FLbl_Title = makeTitleLabel(this, 13, 3, CardFont(10, false), "lang_Lbl_DevOutCtrl");
+    FLbl_Ctrl = makeTitleLabel(this, 13, CtrlTop + 5, CardFont(10, false), "lang_Lbl_DevOutAllCtrl");
     FBtn_Ctrl_ON = makeCtrlButton(CtrlLeft + 85, "lang_Lbl_DevOutAllON", 1);
     FBtn_Ctrl_OFF = makeCtrlButton(CtrlLeft + CtrlWidth + 100, "lang_Lbl_DevOutAllOFF", 2);
     FBtn_Ctrl_NOT = makeCtrlButton(2 * CtrlWidth + CtrlLeft + 115, "lang_Lbl_DevOutAllNOT", 3);
@@ -307,7 +298,7 @@ TKivo_IOTCtrl_In::TKivo_IOTCtrl_In(QWidget *parent) : QFrame(parent)
     makePanelFrame(this);
     FImg_Title = new TKivoImage(this);
     FImg_Title->setGeometry(rect());
-    FLbl_Title = makeTitleLabel(this, 14, 3, panelFont(10, false), "lang_Lbl_DevInDisplay");
+    FLbl_Title = makeTitleLabel(this, 14, 3, CardFont(10, false), "lang_Lbl_DevInDisplay");
 }
 
 void TKivo_IOTCtrl_In::Init(const QPixmap &Pic_In_ON, const QPixmap &Pic_In_OFF)
@@ -532,7 +523,7 @@ TKivo_IOTCtrl_PWM::TKivo_IOTCtrl_PWM(QWidget *parent) : QFrame(parent)
     makePanelFrame(this);
     FImg_Title = new TKivoImage(this);
     FImg_Title->setGeometry(rect());
-    FLbl_Title = makeTitleLabel(this, 14, 3, panelFont(10, false), "lang_Lbl_DevPWMCtrl");
+    FLbl_Title = makeTitleLabel(this, 14, 3, CardFont(10, false), "lang_Lbl_DevPWMCtrl");
     createItems(InitCount);
 }
 

@@ -37,6 +37,14 @@ void TKivoImage::mouseReleaseEvent(QMouseEvent *event)
     QWidget::mouseReleaseEvent(event);
 }
 
+QFont CardFont(int pointSize, bool bold)
+{
+    QFont f(QString::fromUtf8("微软雅黑"));
+    f.setPointSize(pointSize);
+    f.setBold(bold);
+    return f;
+}
+
 void DrawFrame(QImage &image, int right, int bottom, const QColor &fill, const QColor &pen)
 {
     if (image.isNull())

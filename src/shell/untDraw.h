@@ -3,6 +3,7 @@
 // separators. Cards and panels draw these on an image control that fills them.
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QPixmap>
@@ -33,6 +34,10 @@ private:
     QImage m_canvas;
     QPixmap m_picture;
 };
+
+// The typeface the cards and panels name ("微软雅黑"; the application maps it
+// to an installed CJK sans-serif), at a point size.
+QFont CardFont(int pointSize, bool bold = false);
 
 // A list of same-sized pictures, owned by the window that fills it.
 using TImageList = QList<QPixmap>;
