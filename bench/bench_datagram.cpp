@@ -20,7 +20,7 @@
 #include "protocol/untDevParam.h"
 #include "shell/frmMain.h"
 #include "shell/untControls.h"
-#include "shell/untIni.h"
+#include "settings/untIni.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -134,7 +134,7 @@ int main(int argc, char **argv)
     services.Tcp->Sent.clear();
     const double panelNs = run(udp, records, peers, ports);
     QCoreApplication::processEvents();
-    w->TCPClnt->Close();
+    w->IoLink->close();
 
     QList<QByteArray> mixed;
     QList<QHostAddress> mixedPeers;

@@ -17,7 +17,7 @@
 #include "devices/untIOTDevList.h"
 #include "shell/frmMain.h"
 #include "shell/untControls.h"
-#include "shell/untIni.h"
+#include "settings/untIni.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

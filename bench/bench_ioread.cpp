@@ -14,7 +14,7 @@
 #include "logic/untIOTFrmPro.h"
 #include "shell/frmMain.h"
 #include "shell/untControls.h"
-#include "shell/untIni.h"
+#include "settings/untIni.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -58,10 +58,15 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     qint64 connectedAt = -1;
     qint64 endedAt = -1;
-    QObject::connect(w->TCPClnt.get(), &ClientSocket::Connect, [&] { connectedAt = clock.nsecsElapsed(); });
-    // Connected after the window's own read handler: runs once the reply is handled.
-    QObject::connect(w->TCPClnt.get(), &ClientSocket::Read, [&] {
-        if (connectedAt >= 0 && endedAt < 0 && !IsReadChain)
+    QObject::connect(w->IoLink.get(), &IoSession::linkStateChanged, [&](IoSession::LinkState state) {
+        if (state == IoSession::LinkState::Connected)
+            connectedAt = clock.nsecsElapsed();
+    });
+    // Connected after the window's own handler: runs once the PWM reply has
+    // ended the read sequence and reached the panels.
+    QObject::connect(w->IoLink.get(), &IoSession::report, [&](const IoSession::Report &report) {
+        if (connectedAt >= 0 && endedAt < 0 && report.kind == IoSession::Report::PwmRead
+            && !w->IoLink->readSequenceRunning())
             endedAt = clock.nsecsElapsed();
     });
 

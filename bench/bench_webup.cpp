@@ -9,9 +9,9 @@
 #include "lang/untLang.h"
 #include "shell/frmMain.h"
 #include "shell/untControls.h"
-#include "shell/untIni.h"
+#include "settings/untIni.h"
 #include "webup/frmWebUp.h"
-#include "webup/untMakeFileList.h"
+#include "webimage/untMakeFileList.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -92,7 +92,7 @@ int main(int argc, char **argv)
     {
         BenchServices services;
         Tfrm_Main main(services);
-        Tfrm_WebUp webUp;
+        Tfrm_WebUp webUp(*main.Upload, services.GetDialogs());
         const auto info = [&] { return webUp.lbl_Info->text(); };
 
         // 10 folders of 20 files, 500 bytes each.
@@ -132,12 +132,12 @@ int main(int argc, char **argv)
         const QString complete = LangText(QStringLiteral("lang_Hint_UpgradeComplete"));
         QEventLoop loop;
         int reads = 0;
-        QObject::connect(main.TCPClnt.get(), &ClientSocket::Read, &loop, [&] {
-            ++reads;
-            if (info() == complete)
+        QObject::connect(main.Upload.get(), &WebUpload::bytesReceived, &loop, [&] { ++reads; });
+        // Completed, or ended any other way.
+        QObject::connect(main.Upload.get(), &WebUpload::event, &loop, [&](WebUpload::Event e) {
+            if (e != WebUpload::Event::Connecting && e != WebUpload::Event::Connected)
                 loop.quit();
         });
-        QObject::connect(main.TCPClnt.get(), &ClientSocket::Disconnect, &loop, [&] { loop.quit(); });
         QTimer deadline;
         deadline.setSingleShot(true);
         QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);

@@ -4,7 +4,7 @@
 // end-to-end client or a benchmark.
 
 #include "lang/untLang.h"
-#include "shell/untIni.h"
+#include "settings/untIni.h"
 
 #include <QString>
 

@@ -17,7 +17,7 @@
 #include "protocol/untCheckSum.h"
 #include "shell/frmMain.h"
 #include "shell/untControls.h"
-#include "shell/untIni.h"
+#include "settings/untIni.h"
 #include "windows/frmLog.h"
 
 #include <QApplication>
@@ -285,13 +285,13 @@ void TestE2EDevices::passwordTileReadAfterLogin()
     // The I/O read sequence ran on the new link as well.
     QTRY_COMPARE_WITH_TIMEOUT(m_main->IOTCtrl->OutCount(), 8, ReplyWaitMs);
     QCOMPARE(m_main->IOTCtrl->InCount(), 8);
-    QTRY_VERIFY_WITH_TIMEOUT(!IsReadChain, ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->IoLink->readSequenceRunning(), ReplyWaitMs);
 
     // Logged in now: a second click connects without asking again.
     clickTile(index, TKivo_IOTDev::TagRefresh);
     QCOMPARE(m_loginPrompts, 1);
     QTRY_COMPARE_WITH_TIMEOUT(tile->StateInfo(), 2, ReplyWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!IsReadChain, ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->IoLink->readSequenceRunning(), ReplyWaitMs);
 }
 
 void TestE2EDevices::unchangedWriteKeepsDeviceSettings()
@@ -353,7 +353,7 @@ void TestE2EDevices::basicSettingsWriteRenamesDevice()
     QTRY_COMPARE_WITH_TIMEOUT(list().FGet(before)->StateInfo(), 0, ReplyWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(m_main->lbledt_DevName->text(), QString::fromLatin1(Sim1.name), ReplyWaitMs);
     QCOMPARE(m_main->lbledt_Http->text(), QStringLiteral("8080"));
-    QTRY_VERIFY_WITH_TIMEOUT(!IsReadChain, ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->IoLink->readSequenceRunning(), ReplyWaitMs);
     QVERIFY(m_main->btn_SetBasic->isEnabled());
 
     m_main->lbledt_DevName->setText(QStringLiteral("Renamed1"));
@@ -429,7 +429,7 @@ void TestE2EDevices::remoteDeviceAndDelete()
     QVERIFY(!m_main->btn_SetBasic->isEnabled());
     QVERIFY(!m_main->btn_UDP_Save->isEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(remote->StateInfo(), 2, ReplyWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!IsReadChain, ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->IoLink->readSequenceRunning(), ReplyWaitMs);
     QCOMPARE(m_main->IOTCtrl->OutCount(), 6);
     QCOMPARE(m_main->IOTCtrl->InCount(), 3);
     const QList<TTraceLine> lines = trace(Sim2);
@@ -458,7 +458,7 @@ void TestE2EDevices::remoteDeviceAndDelete()
     QCOMPARE(list().FGet(remoteIndex - 1), remote);
     QCOMPARE(remote->Index, remoteIndex - 1);
     QCOMPARE(TileIndexByIP(QString::fromLatin1(Sim2.ip)), remoteIndex - 1);
-    QVERIFY(m_main->TCPClnt->Connected());
+    QVERIFY(m_main->IoLink->isConnected());
     QCOMPARE(remote->StateInfo(), 2);
 }
 
@@ -528,7 +528,7 @@ void TestE2EDevices::listSurvivesRestart()
     QTRY_COMPARE_WITH_TIMEOUT(tile->StateInfo(), 2, ReplyWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(tile->PDevParam() != nullptr, ReplyWaitMs);
     QCOMPARE(tile->IOCountLabel()->text(), QString::fromLatin1(Sim1.counts));
-    QTRY_VERIFY_WITH_TIMEOUT(!IsReadChain, ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->IoLink->readSequenceRunning(), ReplyWaitMs);
 }
 
 QTEST_MAIN(TestE2EDevices)

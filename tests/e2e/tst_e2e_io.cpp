@@ -18,7 +18,7 @@
 #include "protocol/untCheckSum.h"
 #include "shell/frmMain.h"
 #include "shell/untControls.h"
-#include "shell/untIni.h"
+#include "settings/untIni.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -166,17 +166,15 @@ void TestE2EIO::selectConnectsAndReads()
     TKivo_IOTDev *tile = tileAt(One);
     QList<int> states;
     const auto record = [&] { states << tile->StateInfo(); };
-    const auto c1 = connect(m_main->TCPClnt.get(), &ClientSocket::Connecting, this, record);
-    const auto c2 = connect(m_main->TCPClnt.get(), &ClientSocket::Connect, this, record);
+    const auto c1 = connect(m_main->IoLink.get(), &IoSession::linkStateChanged, this, record);
     select(One);
     QTRY_COMPARE_WITH_TIMEOUT(tile->StateInfo(), 2, ReplyWaitMs);
     disconnect(c1);
-    disconnect(c2);
     QCOMPARE(states, (QList<int>{1, 2}));
     QCOMPARE(tile->TCPStateLabel()->text(), text("lang_Hint_TCPConnect"));
-    QVERIFY(m_main->TCPClnt->Connected());
+    QVERIFY(m_main->IoLink->isConnected());
 
-    QTRY_VERIFY_WITH_TIMEOUT(!IsReadChain, ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->IoLink->readSequenceRunning(), ReplyWaitMs);
     QCOMPARE(ctrl().OutCount(), 4);
     QCOMPARE(ctrl().InCount(), 4);
     QCOMPARE(ctrl().PWMCount(), 2);
@@ -325,15 +323,11 @@ void TestE2EIO::flippedInputShowsAfterRefresh()
     TKivo_IOTDev *tile = tileAt(One);
     QList<int> states;
     const auto record = [&] { states << tile->StateInfo(); };
-    const auto c0 = connect(m_main->TCPClnt.get(), &ClientSocket::Disconnect, this, record);
-    const auto c1 = connect(m_main->TCPClnt.get(), &ClientSocket::Connecting, this, record);
-    const auto c2 = connect(m_main->TCPClnt.get(), &ClientSocket::Connect, this, record);
+    const auto c0 = connect(m_main->IoLink.get(), &IoSession::linkStateChanged, this, record);
     select(One, TKivo_IOTDev::TagRefresh);
     QTRY_COMPARE_WITH_TIMEOUT(tile->StateInfo(), 2, ReplyWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!IsReadChain, ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->IoLink->readSequenceRunning(), ReplyWaitMs);
     disconnect(c0);
-    disconnect(c1);
-    disconnect(c2);
     // Disconnected, connecting, connected: the same tile closed and reopened.
     QCOMPARE(states, (QList<int>{0, 1, 2}));
     // Inputs 1 and 3 of eight.
@@ -351,12 +345,12 @@ void TestE2EIO::mutedDeviceTimesOut()
     QTRY_COMPARE_WITH_TIMEOUT(muted->StateInfo(), 2, ReplyWaitMs);
     QCOMPARE(first->StateInfo(), 0);
     QCOMPARE(first->TCPStateLabel()->text(), text("lang_Hint_TCPDisConnect"));
-    QVERIFY(IsReadChain);
+    QVERIFY(m_main->IoLink->readSequenceRunning());
     QTRY_COMPARE_WITH_TIMEOUT(status(), shown(text("lang_Hint_OverTime")), TimeOutWaitMs);
-    QVERIFY(!IsReadChain);
-    QVERIFY(!m_main->tmr_TCP_TimeOut->isActive());
+    QVERIFY(!m_main->IoLink->readSequenceRunning());
+    QVERIFY(!m_main->IoLink->replyTimerActive());
     // The connection stays open and the tile connected.
-    QVERIFY(m_main->TCPClnt->Connected());
+    QVERIFY(m_main->IoLink->isConnected());
     QCOMPARE(muted->StateInfo(), 2);
     // The request reached the muted controller; it never answered.
     const QList<TTraceLine> lines = trace(2);
@@ -376,7 +370,7 @@ void TestE2EIO::selectingAnotherDisconnectsFirst()
     QCOMPARE(muted->StateInfo(), 0);
     QCOMPARE(muted->TCPStateLabel()->text(), text("lang_Hint_TCPDisConnect"));
     QCOMPARE(tileAt(One)->StateInfo(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!IsReadChain, ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->IoLink->readSequenceRunning(), ReplyWaitMs);
     QCOMPARE(ctrl().OutCount(), 6);
     QCOMPARE(ctrl().InCount(), 3);
     QCOMPARE(ctrl().PWMCount(), 1);
@@ -407,7 +401,7 @@ void TestE2EIO::promptDeviceConfigure()
     // A read after it shows the device's new outputs and inputs.
     select(Two, TKivo_IOTDev::TagRefresh);
     QTRY_COMPARE_WITH_TIMEOUT(tileAt(Two)->StateInfo(), 2, ReplyWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!IsReadChain, ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->IoLink->readSequenceRunning(), ReplyWaitMs);
     QVERIFY(exchanged(3, hx("7E"), hx("FE0A0C02")));
     QCOMPARE(ctrl().OutCount(), 10);
     QCOMPARE(outputs(), QList<bool>(10, false));

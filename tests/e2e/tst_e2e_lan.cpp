@@ -19,7 +19,7 @@
 #include "protocol/untCheckSum.h"
 #include "protocol/untDevParam.h"
 #include "protocol/untIOTNetCtrl.h"
-#include "webup/untMakeFileList.h"
+#include "webimage/untMakeFileList.h"
 
 namespace {
 

@@ -14,8 +14,9 @@
 #include "logic/untIOTFrmPro.h"
 #include "shell/frmMain.h"
 #include "shell/untControls.h"
-#include "shell/untIni.h"
+#include "settings/untIni.h"
 #include "webup/frmWebUp.h"
+#include "protocol/uploadframes.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -86,7 +87,7 @@ void TestE2EWebUp::initTestCase()
     OpenTestSettings(m_appDir.path());
     m_services = std::make_unique<QtServices>();
     m_main = std::make_unique<Tfrm_Main>(*m_services);
-    m_webUp = std::make_unique<Tfrm_WebUp>();
+    m_webUp = std::make_unique<Tfrm_WebUp>(*m_main->Upload, m_services->GetDialogs());
 
     // Pages in subfolders, a binary file, an empty one and a dot file.
     m_files = {
@@ -163,23 +164,26 @@ void TestE2EWebUp::upgradeFolderWithSubfolders()
     QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('\n')));
     QCOMPARE(QDir(m_webUp->lbledt_Path->text()), QDir(m_pages.path()));
     const QByteArray image = m_webUp->WebImage();
-    QVERIFY(image.size() > 4 * Tfrm_WebUp::WebUpBlockSize);
+    QVERIFY(image.size() > 4 * WebUpBlockSize);
     QCOMPARE(info(), QStringLiteral("Finished processing, can begin to upgrade... The file size: %1").arg(image.size()));
 
     const QString out = m_dir + QStringLiteral("/image1.bin");
     QFile::remove(out);
     bool disabledOnConnect = false;
-    const auto onConnect = connect(m_main->TCPClnt.get(), &ClientSocket::Connect, this,
-                                   [&] { disabledOnConnect = !m_webUp->btn_Up->isEnabled(); });
+    const auto onConnect = connect(m_main->Upload.get(), &WebUpload::event, this, [&](WebUpload::Event e) {
+        if (e == WebUpload::Event::Connected)
+            disabledOnConnect = !m_webUp->btn_Up->isEnabled();
+    });
     m_webUp->lbledt_IP->setText(Dev1IP);
     m_webUp->btn_Up->click();
     QTRY_COMPARE_WITH_TIMEOUT(info(), QStringLiteral("Upgrade is complete."), 10000);
     disconnect(onConnect);
     QVERIFY(disabledOnConnect);
-    QVERIFY(!WebUpMode);
+    QVERIFY(!m_main->Upload->isRunning());
     QVERIFY(m_webUp->btn_Up->isEnabled());
     QCOMPARE(m_webUp->pb_WebUp->value(), 0);
-    QVERIFY(m_main->TCPClnt->Connected());
+    // The upgrade's connection stays open after the last acknowledgement.
+    QVERIFY(m_main->Upload->isConnected());
 
     QFile written(out);
     QVERIFY2(written.open(QIODevice::ReadOnly), "the simulator wrote no image");
@@ -207,17 +211,19 @@ void TestE2EWebUp::mutedDeviceEndsInTimeOut()
 {
     QVERIFY(m_webUp->WebImageSize() > 0);
     bool disabledOnConnect = false;
-    const auto onConnect = connect(m_main->TCPClnt.get(), &ClientSocket::Connect, this,
-                                   [&] { disabledOnConnect = !m_webUp->btn_Up->isEnabled(); });
+    const auto onConnect = connect(m_main->Upload.get(), &WebUpload::event, this, [&](WebUpload::Event e) {
+        if (e == WebUpload::Event::Connected)
+            disabledOnConnect = !m_webUp->btn_Up->isEnabled();
+    });
     m_webUp->lbledt_IP->setText(MutedIP);
     m_webUp->btn_Up->click();
     QTRY_COMPARE_WITH_TIMEOUT(info(), QStringLiteral(" Receive over time."), TimeOutWaitMs);
     disconnect(onConnect);
     QVERIFY(disabledOnConnect);
     QVERIFY(m_webUp->btn_Up->isEnabled());
-    QVERIFY(!WebUpMode);
+    QVERIFY(!m_main->Upload->isRunning());
     QCOMPARE(m_webUp->pb_WebUp->value(), 0);
-    QVERIFY(!m_main->TCPClnt->Active());
+    QVERIFY(!m_main->Upload->isConnected());
     // The request reached the muted controller.
     QTRY_VERIFY_WITH_TIMEOUT(hasFrame(trace(QStringLiteral("sim2.jsonl")), sim::UpgradePort, "in",
                                       "FF FF FF FF FF FF"),
@@ -228,8 +234,8 @@ void TestE2EWebUp::failedConnectionLeavesOrdinaryTileClick()
 {
     m_webUp->lbledt_IP->setText(NobodyIP);
     m_webUp->btn_Up->click();
-    QVERIFY(WebUpMode);
-    QTRY_VERIFY_WITH_TIMEOUT(!WebUpMode, FailedConnectWaitMs);
+    QVERIFY(m_main->Upload->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->Upload->isRunning(), FailedConnectWaitMs);
     QCOMPARE(info(), QStringLiteral("DisConnect"));
     QVERIFY(m_webUp->btn_Up->isEnabled());
     QCOMPARE(m_webUp->pb_WebUp->value(), 0);
@@ -244,18 +250,16 @@ void TestE2EWebUp::failedConnectionLeavesOrdinaryTileClick()
 
     QList<int> states;
     const auto record = [&] { states << tile->StateInfo(); };
-    const auto c1 = connect(m_main->TCPClnt.get(), &ClientSocket::Connecting, this, record);
-    const auto c2 = connect(m_main->TCPClnt.get(), &ClientSocket::Connect, this, record);
+    const auto c1 = connect(m_main->IoLink.get(), &IoSession::linkStateChanged, this, record);
     const QString before = info();
     QVERIFY(m_main->IOTCtrl->OutCount() != 6);
     m_main->OnIOTDevClick(index, TKivo_IOTDev::TagBack);
     QTRY_COMPARE_WITH_TIMEOUT(m_main->IOTCtrl->OutCount(), 6, 5000);
     QCOMPARE(m_main->IOTCtrl->InCount(), 3);
     disconnect(c1);
-    disconnect(c2);
     QCOMPARE(states, (QList<int>{1, 2}));
     QCOMPARE(tile->StateInfo(), 2);
-    QVERIFY(!WebUpMode);
+    QVERIFY(!m_main->Upload->isRunning());
     QCOMPARE(info(), before);
 
     const QJsonArray sim1 = trace(QStringLiteral("sim1.jsonl"));

@@ -2,7 +2,7 @@
 
 #include "iopanel/untIOTCtrl.h"
 #include "lang/untLang.h"
-#include "net/Dialogs.h"
+#include "platform/Dialogs.h"
 
 namespace {
 

@@ -11,9 +11,10 @@
 #include "protocol/untCheckSum.h"
 #include "protocol/untDevParam.h"
 #include "protocol/untIOTNetCtrl.h"
+#include "protocol/uploadframes.h"
 #include "shell/frmMain.h"
 #include "shell/untControls.h"
-#include "shell/untIni.h"
+#include "settings/untIni.h"
 #include "windows/frmLog.h"
 
 #include <QComboBox>
@@ -499,7 +500,7 @@ private slots:
                  BuildParamFrame(UdpCmdReadParam, b->DevMAC(), b->LogInfo.UsrName, b->LogInfo.Password));
         QCOMPARE(tcp().Sent, QList<QByteArray>{QByteArray::fromHex("7e")});
         QCOMPARE(tcp().KeepAlive.last(), (QList<int>{1, 3000, 1}));
-        QVERIFY(IsReadChain);
+        QVERIFY(FMain->IoLink->readSequenceRunning());
     }
 
     void refusedConnectionMarksTile()
@@ -609,7 +610,7 @@ private slots:
         QCOMPARE(FMain->IOTCtrl->IOT_PWM->FGet(0)->Percentage(), 50);
         QCOMPARE(FMain->IOTCtrl->IOT_PWM->FGet(1)->Frequency(), 14000);
         QCOMPARE(status(), QStringLiteral("  Read PWM State."));
-        QVERIFY(!IsReadChain);
+        QVERIFY(!FMain->IoLink->readSequenceRunning());
         QCOMPARE(tcp().Sent.size(), 4);
         // Out of the sequence the same replies only update the panels.
         tcp().Arrive(QByteArray::fromHex("fe040402"));
@@ -646,13 +647,15 @@ private slots:
         QFETCH(QString, text);
         connectedLanTile();
         tcp().Arrive(QByteArray::fromHex("fe040402"));
-        IsReadChain = false;
+        // Out of the read sequence, with a request waiting for its reply.
+        FMain->IoLink->replyTimedOut();
+        FMain->OnOutCtrlClick(tagged(this, 1));
+        QVERIFY(FMain->IoLink->replyTimerActive());
         const int sent = tcp().Sent.size();
         FMain->StateInfo(0, QStringLiteral("before"));
-        EnableTimer(FMain->tmr_TCP_TimeOut);
         tcp().Arrive(reply);
         QCOMPARE(status(), text);
-        QVERIFY(!FMain->tmr_TCP_TimeOut->isActive());
+        QVERIFY(!FMain->IoLink->replyTimerActive());
         QCOMPARE(tcp().Sent.size(), sent);
         if (reply == QByteArray::fromHex("820301"))
             QVERIFY(FMain->IOTCtrl->IOT_Out->FGet(2)->State());
@@ -665,7 +668,7 @@ private slots:
     void countsAndSavedInOneBlock()
     {
         connectedLanTile();
-        IsReadChain = false;
+        FMain->IoLink->replyTimedOut();
         tcp().Arrive(QByteArray::fromHex("f2080802" "fa"));
         QCOMPARE(FMain->IOTCtrl->OutCount(), 8);
         QCOMPARE(FMain->IOTCtrl->InCount(), 8);
@@ -675,20 +678,20 @@ private slots:
     void timeOutKeepsConnection()
     {
         connectedLanTile();
-        QVERIFY(FMain->tmr_TCP_TimeOut->isActive());
-        FMain->tmr_TCP_TimeOutTimer();
+        QVERIFY(FMain->IoLink->replyTimerActive());
+        FMain->IoLink->replyTimedOut();
         QCOMPARE(status(), QStringLiteral("  Receive over time."));
         QVERIFY(tcp().Connected());
-        QVERIFY(!IsReadChain);
-        QVERIFY(!FMain->tmr_TCP_TimeOut->isActive());
+        QVERIFY(!FMain->IoLink->readSequenceRunning());
+        QVERIFY(!FMain->IoLink->replyTimerActive());
     }
 
     void sendWithoutConnectionDoesNothing()
     {
         FMain->StateInfo(0, QStringLiteral("before"));
-        OutClickPro(tagged(this, 2));
+        FMain->OnOutClick(tagged(this, 2));
         QCOMPARE(status(), QStringLiteral(" before"));
-        QVERIFY(!FMain->tmr_TCP_TimeOut->isActive());
+        QVERIFY(!FMain->IoLink->replyTimerActive());
     }
 
     // --- I/O actions ----------------------------------------------------------------
@@ -726,15 +729,15 @@ private slots:
         tcp().Arrive(QByteArray::fromHex("fe040402"));
         tcp().Sent.clear();
         if (action == "config")
-            IOConfigPro(FMain->IOTCtrl, args[0], args[1], args[2]);
+            FMain->OnConfigClick(FMain->IOTCtrl, args[0], args[1], args[2]);
         else if (action == "out")
-            OutClickPro(tagged(this, args[0]));
+            FMain->OnOutClick(tagged(this, args[0]));
         else if (action == "ctrl")
-            OutCtrlClickPro(tagged(this, args[0]));
+            FMain->OnOutCtrlClick(tagged(this, args[0]));
         else if (action == "duty")
-            PWMPercentagePro(tagged(this, args[0]), args[1]);
+            FMain->OnPWMPercentageMouseUp(tagged(this, args[0]), args[1]);
         else
-            PWMFrequencyPro(tagged(this, args[0]), args[1]);
+            FMain->OnPWMFrequencyClick(tagged(this, args[0]), args[1]);
         QCOMPARE(tcp().Sent.join(), frames);
         QCOMPARE(FServices->DialogsFake.Messages, message.isEmpty() ? QStringList() : QStringList{message});
     }
@@ -745,25 +748,44 @@ private slots:
         tcp().Arrive(QByteArray::fromHex("fe040402"));
         tcp().Arrive(QByteArray::fromHex("8a04"));
         tcp().Sent.clear();
-        OutClickPro(tagged(this, 2));
+        FMain->OnOutClick(tagged(this, 2));
         QCOMPARE(tcp().Sent.last(), QByteArray::fromHex("0103"));
         // The button follows the reply, not the click.
         QVERIFY(FMain->IOTCtrl->IOT_Out->FGet(2)->State());
     }
 
-    void failedUpgradeConnectionLeavesIOMode()
+    // The upgrade has a connection of its own: starting it closes the I/O
+    // link (the device serves one at a time) and marks its tile; a failed
+    // upgrade leaves the next tile click an ordinary I/O connection.
+    void upgradeUsesItsOwnConnection()
     {
-        datagram(record("Hall"), Dev1);
-        WebUpConnectPro(QStringLiteral("10.66.0.99"));
-        QVERIFY(WebUpMode);
-        QCOMPARE(tcp().Port(), WebUpPort);
-        tcp().Refuse();
-        QVERIFY(!WebUpMode);
+        TKivo_IOTDev *tile = connectedLanTile();
+        tcp().Sent.clear();
+        QVERIFY(FMain->Upload->start(QStringLiteral("10.66.0.99"), QByteArray(10, 'x')));
+        QVERIFY(!tcp().Active());
+        QCOMPARE(tile->StateInfo(), 0);
+        FakeClientSocket &web = *FServices->WebTcp;
+        QCOMPARE(web.Host(), QStringLiteral("10.66.0.99"));
+        QCOMPARE(web.Port(), WebUpPort);
+        web.Refuse();
+        QVERIFY(!FMain->Upload->isRunning());
+        QCOMPARE(tile->StateInfo(), 0);
+
         IOTDevClickPro(0, TKivo_IOTDev::TagBack);
         QCOMPARE(tcp().Port(), quint16(GPIOPort));
         tcp().AcceptConnection();
         QCOMPARE(tcp().Sent, QList<QByteArray>{QByteArray::fromHex("7e")});
-        QCOMPARE(list().FGet(0)->StateInfo(), 2);
+        QCOMPARE(tile->StateInfo(), 2);
+        QVERIFY(web.Sent.isEmpty());
+    }
+
+    // Both connections' traffic reaches the status line as the sending text.
+    void upgradeTrafficShowsSending()
+    {
+        FMain->Upload->start(QStringLiteral("10.66.0.99"), QByteArray(10, 'x'));
+        FMain->StateInfo(0, QStringLiteral("before"));
+        FServices->WebTcp->AcceptConnection();
+        QCOMPARE(status(), QStringLiteral("  Data has been sent."));
     }
 };
 

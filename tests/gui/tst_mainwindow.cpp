@@ -7,7 +7,7 @@
 #include "shell/frmMain.h"
 #include "shell/untControls.h"
 #include "shell/untDraw.h"
-#include "shell/untIni.h"
+#include "settings/untIni.h"
 
 #include <QComboBox>
 #include <QLabel>

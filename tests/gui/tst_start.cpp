@@ -7,7 +7,7 @@
 #include "shell/frmMain.h"
 #include "shell/untApplication.h"
 #include "shell/untControls.h"
-#include "shell/untIni.h"
+#include "settings/untIni.h"
 #include "webup/frmWebUp.h"
 #include "windows/frmAbout.h"
 #include "windows/frmLog.h"

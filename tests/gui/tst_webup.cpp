@@ -1,17 +1,16 @@
 // The web page upgrade window: building the image from a folder, the
-// transfer in acknowledged blocks over the main window's client socket, and
-// the ways it ends.
+// transfer in acknowledged blocks over the upgrade's own client socket, and
+// the ways it ends as the window shows them.
 
 #include "FakeServices.h"
 #include "TestFiles.h"
 
 #include "lang/untLang.h"
-#include "logic/untIOTFrmPro.h"
 #include "shell/frmMain.h"
 #include "shell/untControls.h"
-#include "shell/untIni.h"
+#include "settings/untIni.h"
 #include "webup/frmWebUp.h"
-#include "webup/untMakeFileList.h"
+#include "webimage/untMakeFileList.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -84,7 +83,7 @@ private:
     std::unique_ptr<Tfrm_Main> FMain;
     std::unique_ptr<Tfrm_WebUp> FWebUp;
 
-    FakeClientSocket *tcp() const { return FServices->Tcp; }
+    FakeClientSocket *tcp() const { return FServices->WebTcp; }
     CountingDialogs &dialogs() const { return FServices->Counting; }
     QString info() const { return FWebUp->lbl_Info->text(); }
 
@@ -96,7 +95,7 @@ private:
         FWebUp->lbledt_Path->setText(QStringLiteral("/srv/pages"));
         FWebUp->lbledt_IP->setText(QStringLiteral("10.66.0.11"));
         FWebUp->btn_Up->click();
-        QVERIFY(WebUpMode);
+        QVERIFY(FMain->Upload->isRunning());
         QCOMPARE(tcp()->Opens, 1);
         QCOMPARE(tcp()->Host(), QStringLiteral("10.66.0.11"));
         QCOMPARE(tcp()->Port(), quint16(1902));
@@ -107,13 +106,13 @@ private:
         QCOMPARE(info(), QStringLiteral("Connect"));
         QVERIFY(!FWebUp->btn_Up->isEnabled());
         QCOMPARE(tcp()->Sent, QList<QByteArray>{Request});
-        QVERIFY(FMain->tmr_TCP_TimeOut->isActive());
+        QVERIFY(FMain->Upload->replyTimerActive());
         tcp()->Sent.clear();
     }
 
     void verifyIdle()
     {
-        QVERIFY(!WebUpMode);
+        QVERIFY(!FMain->Upload->isRunning());
         QVERIFY(FWebUp->btn_Up->isEnabled());
         QCOMPARE(FWebUp->pb_WebUp->value(), 0);
     }
@@ -130,7 +129,7 @@ private slots:
         OpenTestSettings(FDir.path());
         FServices = std::make_unique<WebUpServices>();
         FMain = std::make_unique<Tfrm_Main>(*FServices);
-        FWebUp = std::make_unique<Tfrm_WebUp>();
+        FWebUp = std::make_unique<Tfrm_WebUp>(*FMain->Upload, FServices->Counting);
         QCOMPARE(frm_WebUp, FWebUp.get());
     }
 
@@ -174,9 +173,9 @@ private slots:
             received += block.mid(4);
             if (!progress.isEmpty())
                 QCOMPARE(FWebUp->pb_WebUp->value(), progress.at(n));
-            QVERIFY(WebUpMode);
+            QVERIFY(FMain->Upload->isRunning());
             QVERIFY(!FWebUp->btn_Up->isEnabled());
-            QVERIFY(FMain->tmr_TCP_TimeOut->isActive());
+            QVERIFY(FMain->Upload->replyTimerActive());
             tcp()->Arrive(ack(n));
         }
         QCOMPARE(received, image);
@@ -185,7 +184,7 @@ private slots:
         QCOMPARE(info(), QStringLiteral("Upgrade is complete."));
         // The connection is left open.
         QVERIFY(tcp()->Connected());
-        QVERIFY(!FMain->tmr_TCP_TimeOut->isActive());
+        QVERIFY(!FMain->Upload->replyTimerActive());
     }
 
     // The next block is the acknowledged number plus one, whatever was sent.
@@ -221,7 +220,7 @@ private slots:
         QCOMPARE(block.left(4), frame(0x03, next));
         QCOMPARE(block.mid(4), image.mid(512 * next, 512));
         QCOMPARE(FWebUp->pb_WebUp->value(), 100 * (512 * next + 512) / 3000);
-        QVERIFY(WebUpMode);
+        QVERIFY(FMain->Upload->isRunning());
     }
 
     // Only a read that is exactly one of the two device frames counts;
@@ -244,16 +243,16 @@ private slots:
         for (const QByteArray &r : reads)
             tcp()->Arrive(r);
         QVERIFY(tcp()->Sent.isEmpty());
-        QVERIFY(FMain->tmr_TCP_TimeOut->isActive());
+        QVERIFY(FMain->Upload->replyTimerActive());
         QCOMPARE(FWebUp->pb_WebUp->value(), 51);
 
         const int closes = tcp()->Closes;
-        FMain->tmr_TCP_TimeOutTimer();
+        FMain->Upload->replyTimedOut();
         QCOMPARE(tcp()->Closes, closes + 1);
         QVERIFY(!tcp()->Connected());
-        QVERIFY(!WebUpMode);
+        QVERIFY(!FMain->Upload->isRunning());
         QVERIFY(FWebUp->btn_Up->isEnabled());
-        QVERIFY(!FMain->tmr_TCP_TimeOut->isActive());
+        QVERIFY(!FMain->Upload->replyTimerActive());
         QCOMPARE(info(), QStringLiteral(" Receive over time."));
     }
 
@@ -275,7 +274,7 @@ private slots:
         QVERIFY(tcp()->Sent.isEmpty());
         verifyIdle();
         QCOMPARE(info(), QStringLiteral("Connect"));
-        QVERIFY(!FMain->tmr_TCP_TimeOut->isActive());
+        QVERIFY(!FMain->Upload->replyTimerActive());
     }
 
     // A connection that cannot be made ends the upgrade with the
@@ -284,11 +283,34 @@ private slots:
     {
         FWebUp->lbledt_Path->setText(QStringLiteral("/srv/pages"));
         FWebUp->btn_Up->click();
-        QVERIFY(WebUpMode);
+        QVERIFY(FMain->Upload->isRunning());
         tcp()->Refuse();
         QCOMPARE(info(), QStringLiteral("DisConnect"));
         verifyIdle();
         QVERIFY(tcp()->Sent.isEmpty());
+    }
+
+    // An empty address is refused with a text instead of a connection
+    // that can only fail.
+    void emptyHostRefused_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("empty") << "";
+        QTest::newRow("blanks") << "   ";
+    }
+
+    void emptyHostRefused()
+    {
+        QFETCH(QString, host);
+        FWebUp->SetWebImage(pattern(100));
+        FWebUp->lbledt_Path->setText(QStringLiteral("/srv/pages"));
+        FWebUp->lbledt_IP->setText(host);
+        FWebUp->btn_Up->click();
+        QCOMPARE(info(), QStringLiteral("Please enter the target IP first!"));
+        QCOMPARE(tcp()->Opens, 0);
+        QVERIFY(!FMain->Upload->isRunning());
+        QVERIFY(FWebUp->btn_Up->isEnabled());
+        QVERIFY(dialogs().Messages.isEmpty());
     }
 
     void emptyPathMessage()
@@ -297,7 +319,7 @@ private slots:
         FWebUp->btn_Up->click();
         QCOMPARE(dialogs().Messages, QStringList{QStringLiteral("Please select a webpage folder path！")});
         QCOMPARE(tcp()->Opens, 0);
-        QVERIFY(!WebUpMode);
+        QVERIFY(!FMain->Upload->isRunning());
     }
 
     // The image sent is the one ready when the device said ready, even when
@@ -420,17 +442,37 @@ private slots:
         QCOMPARE(FWebUp->WebImage(), MakeWebImage(pages.path()).WebImage);
     }
 
+    // The main window's button opens the window for the current tile, whose
+    // address may be empty: a remote device added with an empty text.
+    void mainButtonTakesCurrentTileAddress()
+    {
+        dialogs().InputAnswer = QString();
+        FMain->btn_AddDevClick();
+        QCOMPARE(FMain->IOTDev->Count(), 1);
+        FWebUp->lbledt_IP->setText(QStringLiteral("192.168.0.77"));
+        QString seen = QStringLiteral("unchanged");
+        QTimer::singleShot(0, FWebUp.get(), [&] {
+            seen = FWebUp->lbledt_IP->text();
+            FWebUp->reject();
+        });
+        FMain->btn_WebUp->click();
+        QCOMPARE(seen, QString());
+    }
+
     void showForAddress_data()
     {
-        QTest::addColumn<QString>("ip");
+        QTest::addColumn<std::optional<QString>>("ip");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("current device") << "10.66.0.12" << "10.66.0.12";
-        QTest::newRow("no device keeps the last text") << "" << "192.168.0.77";
+        QTest::newRow("current device") << std::optional<QString>(QStringLiteral("10.66.0.12")) << "10.66.0.12";
+        // A remote tile added with an empty text: its empty address is shown,
+        // not the one before.
+        QTest::newRow("current device without address") << std::optional<QString>(QString()) << "";
+        QTest::newRow("no device keeps the last text") << std::optional<QString>() << "192.168.0.77";
     }
 
     void showForAddress()
     {
-        QFETCH(QString, ip);
+        QFETCH(std::optional<QString>, ip);
         QFETCH(QString, shown);
         FWebUp->lbledt_IP->setText(QStringLiteral("192.168.0.77"));
         QString seen;

@@ -5,7 +5,7 @@
 #include <QStringEncoder>
 
 #include "lang/untLang.h"
-#include "shell/untIni.h"
+#include "settings/untIni.h"
 
 namespace {
 

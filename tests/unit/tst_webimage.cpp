@@ -2,7 +2,7 @@
 
 #include "TestFiles.h"
 
-#include "webup/untMakeFileList.h"
+#include "webimage/untMakeFileList.h"
 
 #include <QDir>
 #include <QFile>

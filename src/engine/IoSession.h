@@ -1,0 +1,133 @@
+#pragma once
+// The TCP I/O link to one controller: connect, the initial read sequence
+// (counts, outputs, inputs, PWM), the reply time-out, keep-alive, the state
+// the replies report, and the five I/O actions. Replies are matched by their
+// code alone, never to a request. Status goes out as reports that the window
+// turns into texts.
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+class ClientSocket;
+struct TIOTReply;
+
+class IoSession : public QObject
+{
+    Q_OBJECT
+public:
+    enum class LinkState { Closed, Connecting, Connected };
+    Q_ENUM(LinkState)
+
+    // What a reply (or the lack of one) said.
+    struct Report
+    {
+        enum Kind {
+            Failed,         // 00
+            Busy,           // 7F
+            OutputSwitched, // channel, on
+            AllOn,
+            AllOff,
+            Inverted,
+            OutputsRead,
+            InputsRead,
+            PwmDuty,        // channel, value = duty
+            PwmFrequency,   // channel, value = frequency
+            PwmRead,
+            NoSuchChannel,  // a PWM reply for a channel the device did not report
+            Counts,         // value = inputs, value2 = outputs
+            Saved,
+            TimedOut,
+        };
+        Kind kind = Failed;
+        int channel = 0;    // from 1, as on the wire
+        int value = 0;
+        int value2 = 0;
+        bool on = false;
+    };
+
+    // Why an action sent nothing.
+    enum class Refusal { None, InOutOver24, PwmOver2, FrequencyOver };
+    enum class AllOutputs { On, Off, Invert };
+
+    struct PwmChannel
+    {
+        int duty = 0;
+        int frequency = 0;
+    };
+
+    static constexpr int ReplyTimeoutMs = 3000;
+
+    explicit IoSession(std::unique_ptr<ClientSocket> socket, QObject *parent = nullptr);
+    ~IoSession() override;
+
+    // Closes any open link, then connects to host:port.
+    void open(const QString &host, quint16 port);
+    // Drops the link; Closed is reported when one was connecting or open.
+    void close();
+
+    LinkState linkState() const;
+    bool isConnected() const;
+    QString host() const;
+    bool readSequenceRunning() const { return FReadChain; }
+    bool replyTimerActive() const { return FReplyTimer.isActive(); }
+
+    int outputCount() const { return int(FOutputs.size()); }
+    int inputCount() const { return int(FInputs.size()); }
+    int pwmCount() const { return int(FPwm.size()); }
+    // Output or input at index (from 0); off when there is none.
+    bool output(int index) const { return index >= 0 && index < FOutputs.size() && FOutputs.at(index); }
+    bool input(int index) const { return index >= 0 && index < FInputs.size() && FInputs.at(index); }
+    PwmChannel pwm(int index) const { return index >= 0 && index < FPwm.size() ? FPwm.at(index) : PwmChannel{}; }
+
+    // The actions. Checks come before any link test, so a refusal is
+    // reported also with no device connected; without a link nothing goes out.
+    Refusal configure(int inputs, int outputs, int pwms);
+    void toggleOutput(int index);
+    void switchAllOutputs(AllOutputs action);
+    void setPwmDuty(int index, int duty);
+    Refusal setPwmFrequency(int index, int frequency);
+
+public slots:
+    // The reply timer's end; public so that tests need not wait for it.
+    void replyTimedOut();
+
+signals:
+    void linkStateChanged(IoSession::LinkState state);
+    // After the link came up and the first request of the read sequence left.
+    void readSequenceStarted();
+    void report(const IoSession::Report &report);
+    void countsChanged();
+    void outputChanged(int index, bool on);
+    void outputsChanged();
+    void inputsChanged();
+    void pwmDutyChanged(int index, int duty);
+    void pwmFrequencyChanged(int index, int frequency);
+    // Raw traffic, for the status line and the traffic window.
+    void bytesSent(const QByteArray &bytes);
+    void bytesReceived(const QByteArray &bytes);
+
+private:
+    void onConnecting();
+    void onConnected();
+    void onDisconnected();
+    void onReadyRead();
+    void handleReply(const TIOTReply &reply);
+    void setCounts(const TIOTReply &reply);
+    void send(const QByteArray &bytes);
+    void sendByte(quint8 value);
+    void emitReport(Report::Kind kind, int channel = 0, int value = 0, int value2 = 0, bool on = false);
+
+    std::unique_ptr<ClientSocket> FSocket;
+    QTimer FReplyTimer;
+    bool FReadChain = false;
+    QList<bool> FOutputs;
+    QList<bool> FInputs;
+    QList<PwmChannel> FPwm;
+};
+
+Q_DECLARE_METATYPE(IoSession::Report)

@@ -1,0 +1,83 @@
+#pragma once
+// The web page upgrade of one device: its own connection to port 1902, the
+// request, one 512-byte block after each acknowledgement, and the reply
+// time-out. It never touches the I/O connection; it reports what happens as
+// events and progress, and the window turns them into texts.
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+class ClientSocket;
+
+class WebUpload : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Event {
+        Connecting,    // the connection is being made
+        Connected,     // the request went out; blocks follow the device's ready
+        Disconnected,  // the connection closed or failed while the upgrade ran; it has ended
+        Completed,     // the last block was acknowledged; the connection stays open
+        TimedOut,      // no reply in time; the connection is closed
+        Failed,        // nothing to send (no image); ended without a text of its own
+        NoHost,        // start refused: no address to connect to
+    };
+    Q_ENUM(Event)
+
+    static constexpr int ReplyTimeoutMs = 3000;
+
+    explicit WebUpload(std::unique_ptr<ClientSocket> socket, QObject *parent = nullptr);
+    ~WebUpload() override;
+
+    // Drops any earlier upgrade connection and connects to host; image is
+    // what goes out once the device is ready. False for an empty host.
+    bool start(const QString &host, const QByteArray &image);
+
+    // From start until it completes, fails or times out.
+    bool isRunning() const { return FRunning; }
+    // The device took the request: blocks are going out.
+    bool isTransferring() const { return FTransferring; }
+    bool replyTimerActive() const { return FReplyTimer.isActive(); }
+    // The upgrade connection is up (it stays up after a completed upgrade).
+    bool isConnected() const;
+    QString host() const { return FHost; }
+
+public slots:
+    // The reply timer's end; public so that tests need not wait for it.
+    void replyTimedOut();
+
+signals:
+    // A start was accepted; the connection opens right after.
+    void starting();
+    void event(WebUpload::Event event);
+    // Percent of the image sent, 0 when the upgrade ends.
+    void progressChanged(int percent);
+    void transferringChanged(bool transferring);
+    // Raw traffic on the upgrade connection, for the traffic window.
+    void bytesSent(const QByteArray &bytes);
+    void bytesReceived(const QByteArray &bytes);
+
+private:
+    void onConnecting();
+    void onConnected();
+    void onDisconnected();
+    void onReadyRead();
+    void sendBlock(quint16 number);
+    void send(const QByteArray &bytes);
+    // Back to idle: no transfer, bar at 0, timer stopped.
+    void finish();
+    void setTransferring(bool transferring);
+
+    std::unique_ptr<ClientSocket> FSocket;
+    QTimer FReplyTimer;
+    QString FHost;
+    QByteArray FImage;
+    bool FRunning = false;
+    bool FTransferring = false;
+    // Our own close of an earlier connection is no report.
+    bool FClosingEarlier = false;
+};

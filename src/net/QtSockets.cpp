@@ -1,0 +1,179 @@
+#include "QtSockets.h"
+
+#include <QNetworkDatagram>
+#include <QTcpSocket>
+#include <QUdpSocket>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+namespace {
+
+class QtUdpEndpoint : public UdpEndpoint
+{
+public:
+    bool Open(const QList<quint16> &ports) override
+    {
+        Close();
+        FPorts = ports;
+        FError.clear();
+        for (quint16 port : ports) {
+            auto *socket = new QUdpSocket(this);
+            // Without address sharing a port that another program holds
+            // fails here instead of silently splitting its datagrams.
+            if (!socket->bind(QHostAddress::AnyIPv4, port, QAbstractSocket::DontShareAddress)) {
+                FError = QStringLiteral("%1: %2").arg(port).arg(socket->errorString());
+                delete socket;
+                Close();
+                return false;
+            }
+            connect(socket, &QUdpSocket::readyRead, this, [this, socket] { drain(socket); });
+            FSockets << socket;
+        }
+        return true;
+    }
+
+    void Close() override
+    {
+        const QList<QUdpSocket *> sockets = FSockets;
+        FSockets.clear();
+        for (QUdpSocket *socket : sockets) {
+            socket->close();
+            // A receive handler may close the endpoint while this socket's
+            // signal is still on the stack.
+            socket->deleteLater();
+        }
+    }
+
+    bool IsOpen() const override { return !FSockets.isEmpty(); }
+    QString ErrorString() const override { return FError; }
+
+    bool SendTo(const QString &host, quint16 port, const QByteArray &bytes) override
+    {
+        if (!IsOpen() && (FPorts.isEmpty() || !Open(FPorts)))
+            return false;
+        const QHostAddress address(host);
+        if (address.isNull()) {
+            FError = QStringLiteral("%1: not an address").arg(host);
+            return false;
+        }
+        QUdpSocket *socket = FSockets.first();
+        if (socket->writeDatagram(bytes, address, port) != bytes.size()) {
+            FError = socket->errorString();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    void drain(QUdpSocket *socket)
+    {
+        while (FSockets.contains(socket) && socket->hasPendingDatagrams()) {
+            const QNetworkDatagram datagram = socket->receiveDatagram();
+            if (!datagram.isValid())
+                break;
+            emit Datagram(datagram.data(), datagram.senderAddress(), quint16(datagram.senderPort()));
+        }
+    }
+
+    QList<QUdpSocket *> FSockets;
+    QList<quint16> FPorts;
+    QString FError;
+};
+
+class QtClientSocket : public ClientSocket
+{
+public:
+    QtClientSocket()
+    {
+        FSocket = new QTcpSocket(this);
+        connect(FSocket, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
+            if (state == QAbstractSocket::ConnectingState)
+                emit Connecting();
+            else if (state == QAbstractSocket::UnconnectedState)
+                Closed();
+        });
+        connect(FSocket, &QTcpSocket::connected, this, &ClientSocket::Connect);
+        connect(FSocket, &QTcpSocket::readyRead, this, &ClientSocket::Read);
+        connect(FSocket, &QTcpSocket::errorOccurred, this,
+                [this](QAbstractSocket::SocketError error) { emit Error(int(error)); });
+    }
+
+    ~QtClientSocket() override
+    {
+        // No events into a window that is going away.
+        FSocket->disconnect(this);
+        FSocket->abort();
+    }
+
+    void Open() override
+    {
+        if (Active())
+            return;
+        FOpen = true;
+        FSocket->connectToHost(Host(), Port());
+    }
+
+    void Close() override
+    {
+        FSocket->abort();
+        // Also when abort() had no state change to report (host lookup).
+        Closed();
+    }
+
+    bool Active() const override { return FSocket->state() != QAbstractSocket::UnconnectedState; }
+    bool Connected() const override { return FSocket->state() == QAbstractSocket::ConnectedState; }
+
+    qint64 SendBuf(const QByteArray &bytes) override
+    {
+        if (!Connected())
+            return -1;
+        return FSocket->write(bytes);
+    }
+
+    qint64 ReceiveLength() const override { return FSocket->bytesAvailable(); }
+    QByteArray ReceiveBuf() override { return FSocket->readAll(); }
+
+    bool SetKeepAlive(quint32 OnOff, int KeepAliveTime, int KeepAliveInterval) override
+    {
+        const qintptr fd = FSocket->socketDescriptor();
+        if (fd < 0)
+            return false;
+        bool ok = true;
+        const int on = OnOff ? 1 : 0;
+        ok &= ::setsockopt(int(fd), SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) == 0;
+        // Whole seconds here; one second is the shortest probe interval.
+        const int idle = qMax(1, KeepAliveTime / 1000);
+        const int interval = qMax(1, KeepAliveInterval / 1000);
+        ok &= ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle) == 0;
+        ok &= ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval) == 0;
+        return ok;
+    }
+
+private:
+    // Every way from connecting or connected back to closed reports once:
+    // a refused or failed connect as well as a close or a peer's close.
+    void Closed()
+    {
+        if (!FOpen)
+            return;
+        FOpen = false;
+        emit Disconnect();
+    }
+
+    QTcpSocket *FSocket = nullptr;
+    bool FOpen = false;
+};
+
+} // namespace
+
+std::unique_ptr<UdpEndpoint> QtSocketFactory::CreateUdpEndpoint()
+{
+    return std::make_unique<QtUdpEndpoint>();
+}
+
+std::unique_ptr<ClientSocket> QtSocketFactory::CreateClientSocket()
+{
+    return std::make_unique<QtClientSocket>();
+}

@@ -1,0 +1,594 @@
+#include "untIOTDevList.h"
+
+#include "lang/untLang.h"
+#include "settings/untIni.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHash>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace {
+
+const QColor FrameColor(0xB9, 0xD7, 0xFB);
+const QColor SelectedFill(0xE9, 0xF4, 0xFE);
+const char TagProperty[] = "kivoTag";
+constexpr int SeparatorFromBottom = 27;
+
+// Sizes a label to its text as adjustSize() does. Laying a text out is the
+// dearest part of building a tile, and most texts (captions, links, the
+// no-info and state texts) are the same on every tile, so each size is
+// measured once per kind of label, screen resolution, font and text.
+struct TLabelKey
+{
+    const QMetaObject *Kind;
+    int Dpi;
+    QFont Font;
+    QString Text;
+    bool operator==(const TLabelKey &other) const
+    {
+        return Kind == other.Kind && Dpi == other.Dpi && Text == other.Text && Font == other.Font;
+    }
+};
+
+size_t qHash(const TLabelKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.Kind, key.Dpi, key.Font, key.Text);
+}
+
+void fitLabel(QLabel *label)
+{
+    label->ensurePolished();
+    // Only plain one-line labels without frame, margin or indent, as on the
+    // tiles; anything else is measured each time.
+    if (label->textFormat() != Qt::PlainText || label->wordWrap() || label->margin() != 0 || label->indent() != -1
+        || label->frameWidth() != 0 || !label->contentsMargins().isNull()) {
+        label->adjustSize();
+        return;
+    }
+    static QHash<TLabelKey, QSize> sizes;
+    TLabelKey key{label->metaObject(), label->logicalDpiY(), label->font(), label->text()};
+    if (const auto it = sizes.constFind(key); it != sizes.cend()) {
+        label->resize(*it);
+        return;
+    }
+    label->adjustSize();
+    if (sizes.size() >= 4096)
+        sizes.clear();
+    sizes.insert(std::move(key), label->size());
+}
+
+} // namespace
+
+TKivoLinkLabel::TKivoLinkLabel(QWidget *parent) : QLabel(parent)
+{
+    setFont(CardFont(9, false));
+    updateLook();
+}
+
+void TKivoLinkLabel::SetLinkEnabled(bool enabled)
+{
+    FLinkEnabled = enabled;
+    if (!enabled)
+        FHover = false;
+    updateLook();
+}
+
+void TKivoLinkLabel::SetHover(bool hover)
+{
+    FHover = hover && FLinkEnabled;
+    updateLook();
+}
+
+void TKivoLinkLabel::updateLook()
+{
+    QFont f = font();
+    f.setUnderline(FHover);
+    setFont(f);
+    QPalette pal = palette();
+    const QColor colour = FLinkEnabled ? QApplication::palette().color(QPalette::Highlight)
+                                       : QApplication::palette().color(QPalette::Disabled, QPalette::WindowText);
+    pal.setColor(QPalette::WindowText, colour);
+    setPalette(pal);
+    setCursor(FLinkEnabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+TKivo_IOTDev::TKivo_IOTDev(QWidget *parent, bool DeferControls) : QFrame(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setGeometry(TileLeft, 0, TileWidth, ExpandedHeight);
+    setCursor(Qt::PointingHandCursor);
+
+    const QString none = LangText(QStringLiteral("lang_Hint_Noinfo"));
+    FNameText = LangText(QStringLiteral("lang_Lbl_DevName"));
+    FIOCountText = none;
+    FIDText = none;
+    FMACText = none;
+    FIPText = none;
+    FStateText = LangText(QStringLiteral("lang_Hint_TCPDisConnect"));
+    LogInfo = TLog_Rec::withCredentials(DefaultUserName(), DefaultPassword());
+    if (!DeferControls)
+        EnsureControls();
+}
+
+void TKivo_IOTDev::EnsureControls()
+{
+    if (FImg_Back)
+        return;
+    FImg_Back = makeImage(0, 0, TagBack);
+    FImg_Back->resize(size());
+    FImg_DevIco = makeImage(8, 10, TagBack);
+    FImg_Arrow = makeImage(235, 10, TagName);
+    FLbl_DevName = makeLabel(38, 12, 12, true, TagName, FNameText);
+
+    FImg_DevIco1 = makeImage(37, 45, TagBack);
+    FLbl_DevIOCount1 = makeLabel(56, 45, 9, false, TagBack, LangText(QStringLiteral("lang_Lbl_IOCount")));
+    FLbl_DevIOCount = makeLabel(136, 45, 9, false, TagBack, FIOCountText);
+    FImg_DevIco2 = makeImage(37, 63, TagBack);
+    FLbl_DevID1 = makeLabel(56, 63, 9, false, TagBack, LangText(QStringLiteral("lang_Lbl_DevID")));
+    FLbl_DevID = makeLabel(136, 63, 9, false, TagBack, FIDText);
+    FImg_DevIco3 = makeImage(37, 80, TagBack);
+    FLbl_DevMAC1 = makeLabel(56, 81, 9, false, TagBack, LangText(QStringLiteral("lang_Lbl_DevMAC")));
+    FLbl_DevMAC = makeLabel(136, 81, 9, false, TagBack, FMACText);
+    FImg_DevIco4 = makeImage(37, 99, TagBack);
+    FLbl_DevDevIP1 = makeLabel(56, 99, 9, false, TagBack, LangText(QStringLiteral("lang_Lbl_DevIP")));
+    FLbl_DevDevIP = makeLabel(136, 99, 9, false, TagBack, FIPText);
+
+    FLbl_TCPState = makeLabel(10, 123, 9, false, TagBack, FStateText);
+    FLbl_DevDel = makeLink(83, 123, TagDelete, QStringLiteral("lang_Lbl_DevDevDel"));
+    FLbl_DevOpenURL = makeLink(115, 123, TagOpenURL, QStringLiteral("lang_Lbl_DevWebsite"));
+    FLbl_DevReState = makeLink(170, 123, TagRefresh, QStringLiteral("lang_Lbl_DevRefresh"));
+    FLbl_DevReStart = makeLink(225, 123, TagRestart, QStringLiteral("lang_Lbl_DevRestart"));
+    if (!FRestartEnabled)
+        FLbl_DevReStart->SetLinkEnabled(false);
+
+    FImg_Back->lower();
+    showPictures();
+    drawBackground();
+    // Made after the tile was shown: children do not show themselves then.
+    if (isVisible()) {
+        for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            child->show();
+    }
+}
+
+TKivo_IOTDev::~TKivo_IOTDev() = default;
+
+QLabel *TKivo_IOTDev::makeLabel(int left, int top, int pointSize, bool bold, int tag, const QString &text)
+{
+    auto *label = new QLabel(this);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(CardFont(pointSize, bold));
+    label->setGeometry(left, top, 185, 16);
+    label->setProperty(TagProperty, tag);
+    label->setCursor(Qt::PointingHandCursor);
+    label->installEventFilter(this);
+    label->setText(text);
+    fitLabel(label);
+    return label;
+}
+
+TKivoLinkLabel *TKivo_IOTDev::makeLink(int left, int top, int tag, const QString &key)
+{
+    auto *link = new TKivoLinkLabel(this);
+    link->setTextFormat(Qt::PlainText);
+    link->setGeometry(left, top, 185, 16);
+    link->setProperty(TagProperty, tag);
+    link->installEventFilter(this);
+    link->setText(LangText(key));
+    fitLabel(link);
+    return link;
+}
+
+TKivoImage *TKivo_IOTDev::makeImage(int left, int top, int tag)
+{
+    auto *image = new TKivoImage(this);
+    image->setGeometry(left, top, 24, 24);
+    image->setProperty(TagProperty, tag);
+    image->setCursor(Qt::PointingHandCursor);
+    image->installEventFilter(this);
+    return image;
+}
+
+void TKivo_IOTDev::setLabelText(QLabel *label, QString &shown, const QString &text)
+{
+    // A byte field shows up to its first zero character.
+    shown = UntilFirstZero(text);
+    if (label) {
+        label->setText(shown);
+        fitLabel(label);
+    }
+}
+
+QWidget *TKivo_IOTDev::TagWidget(int tag)
+{
+    EnsureControls();
+    switch (tag) {
+    case TagName: return FLbl_DevName;
+    case TagOpenURL: return FLbl_DevOpenURL;
+    case TagRefresh: return FLbl_DevReState;
+    case TagRestart: return FLbl_DevReStart;
+    case TagDelete: return FLbl_DevDel;
+    default: return FImg_Back;
+    }
+}
+
+void TKivo_IOTDev::SetDevImgList(const TImageList *list)
+{
+    FDevImgList = list;
+    showPictures();
+}
+
+void TKivo_IOTDev::SetDevImgList16(const TImageList *list)
+{
+    FDevImgList16 = list;
+    showPictures();
+}
+
+void TKivo_IOTDev::showPictures()
+{
+    if (!FImg_Back)
+        return;
+    if (FDevImgList) {
+        FImg_DevIco->setPicture(ImgListBitmap(*FDevImgList, 0));
+        loadArrow();
+    }
+    if (FDevImgList16) {
+        FImg_DevIco1->setPicture(ImgListBitmap(*FDevImgList16, 0));
+        FImg_DevIco2->setPicture(ImgListBitmap(*FDevImgList16, 1));
+        FImg_DevIco3->setPicture(ImgListBitmap(*FDevImgList16, 2));
+        FImg_DevIco4->setPicture(ImgListBitmap(*FDevImgList16, 3));
+    }
+}
+
+void TKivo_IOTDev::loadArrow()
+{
+    if (FDevImgList && FImg_Arrow)
+        FImg_Arrow->setPicture(ImgListBitmap(*FDevImgList, FSmallState ? 1 : 2));
+}
+
+void TKivo_IOTDev::SetClickState(bool value)
+{
+    FClickState = value;
+    drawBackground();
+}
+
+void TKivo_IOTDev::SetSmallState(bool value)
+{
+    FSmallState = value;
+    loadArrow();
+    resize(width(), value ? CollapsedHeight : ExpandedHeight);
+    drawBackground();
+}
+
+void TKivo_IOTDev::SetStateInfo(int value)
+{
+    FStateInfo = value;
+    static const char *const keys[] = {"lang_Hint_TCPDisConnect", "lang_Hint_TCPConnecting",
+                                       "lang_Hint_TCPConnect", "lang_Hint_UsrPSDErr"};
+    if (value >= 0 && value < 4)
+        setLabelText(FLbl_TCPState, FStateText, LangText(QString::fromLatin1(keys[value])));
+}
+
+QString TKivo_IOTDev::DevIP() const
+{
+    return FIPText;
+}
+
+void TKivo_IOTDev::SetDevIP(const QString &value)
+{
+    setLabelText(FLbl_DevDevIP, FIPText, value);
+}
+
+void TKivo_IOTDev::SetIsRemote(bool value)
+{
+    FIsRemote = value;
+    if (value) {
+        FRestartEnabled = false;
+        if (FLbl_DevReStart)
+            FLbl_DevReStart->SetLinkEnabled(false);
+    }
+    const QString none = LangText(QStringLiteral("lang_Hint_Noinfo"));
+    setLabelText(FLbl_DevName, FNameText, none);
+    setLabelText(FLbl_DevIOCount, FIOCountText, none);
+    setLabelText(FLbl_DevID, FIDText, none);
+    setLabelText(FLbl_DevMAC, FMACText, none);
+    setLabelText(FLbl_DevDevIP, FIPText, none);
+}
+
+void TKivo_IOTDev::SetDevMAC(const TBuf6 &value)
+{
+    FDevMAC = value;
+    setLabelText(FLbl_DevMAC, FMACText, MACToStr(value));
+}
+
+QString TKivo_IOTDev::ShortName(const QString &name)
+{
+    return name.size() > 18 ? name.left(16) + QStringLiteral("...") : name;
+}
+
+void TKivo_IOTDev::SetDevName(const QString &value)
+{
+    FDevName = value;
+    setLabelText(FLbl_DevName, FNameText, ShortName(value));
+}
+
+void TKivo_IOTDev::SetAndDisplayParam(std::unique_ptr<TUDP_Dev_Param_Recd> param, const QString &ip,
+                                      const TBuf6 &mac)
+{
+    if (!param)
+        return;
+    const TBuf6 newMAC = mac;
+    FDevParam = std::move(param);
+    SetDevName(BufToStr(FDevParam->ucModName));
+    SetDevIP(ip);
+    if (MACIsSet(newMAC))
+        SetDevMAC(newMAC);
+    setLabelText(FLbl_DevName, FNameText, FDevName);
+    setLabelText(FLbl_DevIOCount, FIOCountText, FDevParam->countsText());
+    setLabelText(FLbl_DevID, FIDText, QString::number(FDevParam->deviceId()));
+}
+
+void TKivo_IOTDev::drawBackground()
+{
+    // The canvas is drawn when it is next painted or looked at: a list of
+    // hundreds of tiles draws only those that come into view.
+    if (!FImg_Back)
+        return;
+    FImg_Back->resize(size());
+    FBackgroundPending = true;
+    FImg_Back->update();
+}
+
+void TKivo_IOTDev::paintBackground()
+{
+    FBackgroundPending = false;
+    // Not newCanvas(): this may run inside the image's own paint event.
+    QImage &canvas = FImg_Back->canvas();
+    canvas = QImage(FImg_Back->size(), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    DrawFrame(canvas, width() - 1, height() - 1, FClickState ? SelectedFill : QColor(Qt::white), FrameColor);
+    if (!FSmallState)
+        DrawDotLine(canvas, 0, height() - SeparatorFromBottom, width(), height() - SeparatorFromBottom, FrameColor);
+}
+
+TKivoImage *TKivo_IOTDev::Background()
+{
+    EnsureControls();
+    if (FBackgroundPending)
+        paintBackground();
+    return FImg_Back;
+}
+
+void TKivo_IOTDev::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    if (FImg_Back && FImg_Back->size() != size())
+        drawBackground();
+}
+
+void TKivo_IOTDev::click(int tag)
+{
+    emit OnIOTDevClick(Index, tag);
+}
+
+bool TKivo_IOTDev::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == FImg_Back && event->type() == QEvent::Paint && FBackgroundPending)
+        paintBackground();
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget->parent() != this)
+        return QFrame::eventFilter(watched, event);
+    auto *link = qobject_cast<TKivoLinkLabel *>(widget);
+    switch (event->type()) {
+    case QEvent::Enter:
+        if (link)
+            link->SetHover(true);
+        break;
+    case QEvent::Leave:
+        if (link)
+            link->SetHover(false);
+        break;
+    case QEvent::MouseButtonRelease: {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (me->button() == Qt::LeftButton && widget->rect().contains(me->position().toPoint())) {
+            // A disabled link is not there for the mouse: the click is the background's.
+            const int tag = (link && !link->LinkEnabled()) ? int(TagBack) : widget->property(TagProperty).toInt();
+            click(tag);
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void TKivo_IOTDev::paintEvent(QPaintEvent *event)
+{
+    // A tile painted before anything made its controls makes them next.
+    if (!ControlsMade())
+        QMetaObject::invokeMethod(this, &TKivo_IOTDev::EnsureControls, Qt::QueuedConnection);
+    QFrame::paintEvent(event);
+}
+
+void TKivo_IOTDev::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        click(TagBack);
+    QFrame::mouseReleaseEvent(event);
+}
+
+TKivo_IOTScrollBox::TKivo_IOTScrollBox(QWidget *parent) : QScrollArea(parent)
+{
+    setGeometry(12, 12, 295, 530);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setWidgetResizable(false);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    FContent = new QWidget;
+    FContent->setAutoFillBackground(true);
+    FContent->setPalette(pal);
+    FContent->resize(295, Gap);
+    setWidget(FContent);
+    viewport()->setPalette(pal);
+    verticalScrollBar()->setTracking(true);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TKivo_IOTScrollBox::makeVisibleTiles);
+}
+
+TKivo_IOTScrollBox::~TKivo_IOTScrollBox()
+{
+    // The tiles are children of the content widget and go with it.
+    FIOTDevList.clear();
+}
+
+void TKivo_IOTScrollBox::IOT_Add()
+{
+    // The tile's controls are made once it comes into view.
+    auto *tile = new TKivo_IOTDev(FContent, true);
+    const int top = FIOTDevList.isEmpty() ? Gap : FIOTDevList.last()->geometry().bottom() + 1 + Gap;
+    tile->move(TKivo_IOTDev::TileLeft, top);
+    tile->Index = Count();
+    connect(tile, &TKivo_IOTDev::OnIOTDevClick, this, &TKivo_IOTScrollBox::TileClick);
+    tile->SetDevImgList(IOTImgList_Dev);
+    tile->SetDevImgList16(IOTImgList_Dev16);
+    FIOTDevList.append(tile);
+    tile->show();
+    fitContent();
+    if (tile->geometry().intersects(visibleContent()))
+        tile->EnsureControls();
+}
+
+void TKivo_IOTScrollBox::IOT_Clear()
+{
+    const QList<PKivo_IOTDev> tiles = std::exchange(FIOTDevList, {});
+    for (PKivo_IOTDev tile : tiles) {
+        // Deferred: the clear may run inside a handler of one of these tiles.
+        tile->hide();
+        tile->deleteLater();
+    }
+    fitContent();
+}
+
+void TKivo_IOTScrollBox::DelItem(int Item)
+{
+    if (Item < 0 || Item >= Count())
+        return;
+    PKivo_IOTDev tile = FIOTDevList.takeAt(Item);
+    // The click that asked for the delete may still be on this tile's stack.
+    tile->hide();
+    tile->deleteLater();
+    renumber();
+}
+
+PKivo_IOTDev TKivo_IOTScrollBox::FGet(int Index) const
+{
+    return (Index >= 0 && Index < Count()) ? FIOTDevList.at(Index) : nullptr;
+}
+
+void TKivo_IOTScrollBox::FPut(int Index, PKivo_IOTDev Item)
+{
+    if (Index >= 0 && Index < Count() && FIOTDevList.at(Index) != Item)
+        FIOTDevList[Index] = Item;
+}
+
+void TKivo_IOTScrollBox::TileClick(int ItemIndex, int Tag)
+{
+    setFocus();
+    emit OnIOTDevClick(ItemIndex, Tag);
+    // The handler may have cleared or shrunk the list.
+    PKivo_IOTDev tile = FGet(ItemIndex);
+    if (!tile)
+        return;
+    switch (Tag) {
+    case TKivo_IOTDev::TagBack:
+    case TKivo_IOTDev::TagRefresh:
+        if (PKivo_IOTDev now = FGet(FNowIOTDevIndex); now && now->ClickState())
+            now->SetClickState(false);
+        FNowIOTDevIndex = ItemIndex;
+        tile->SetClickState(true);
+        if (tile->SmallState()) {
+            tile->SetSmallState(false);
+            relay();
+        }
+        break;
+    case TKivo_IOTDev::TagName:
+        tile->SetSmallState(!tile->SmallState());
+        relay();
+        break;
+    default:
+        break;
+    }
+}
+
+void TKivo_IOTScrollBox::relay()
+{
+    // Tile tops live in content coordinates here, so the stack is the same
+    // at any scroll position.
+    int top = Gap;
+    for (PKivo_IOTDev tile : std::as_const(FIOTDevList)) {
+        tile->move(TKivo_IOTDev::TileLeft, top);
+        top += tile->height() + Gap;
+    }
+    fitContent();
+    makeVisibleTiles();
+}
+
+void TKivo_IOTScrollBox::renumber()
+{
+    for (int i = 0; i < Count(); ++i)
+        FIOTDevList.at(i)->Index = i;
+    relay();
+}
+
+void TKivo_IOTScrollBox::fitContent()
+{
+    int bottom = Gap;
+    if (!FIOTDevList.isEmpty())
+        bottom = FIOTDevList.last()->geometry().bottom() + 1 + Gap;
+    FContent->resize(viewport()->width(), bottom);
+}
+
+void TKivo_IOTScrollBox::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    // Tiles added before the box had its final size keep their full width.
+    fitContent();
+    makeVisibleTiles();
+}
+
+QRect TKivo_IOTScrollBox::visibleContent() const
+{
+    // In content coordinates, with one tile more below for smooth scrolling.
+    return QRect(0, verticalScrollBar()->value(), viewport()->width(),
+                 viewport()->height() + TKivo_IOTDev::ExpandedHeight);
+}
+
+void TKivo_IOTScrollBox::makeVisibleTiles()
+{
+    const QRect visible = visibleContent();
+    for (PKivo_IOTDev tile : std::as_const(FIOTDevList)) {
+        if (tile->y() > visible.bottom())
+            break;
+        if (!tile->ControlsMade() && tile->geometry().intersects(visible))
+            tile->EnsureControls();
+    }
+}
+
+void TKivo_IOTScrollBox::wheelEvent(QWheelEvent *event)
+{
+    verticalScrollBar()->triggerAction(event->angleDelta().y() < 0 ? QAbstractSlider::SliderSingleStepAdd
+                                                                   : QAbstractSlider::SliderSingleStepSub);
+    event->accept();
+}

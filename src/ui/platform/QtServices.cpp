@@ -1,0 +1,121 @@
+#include "platform/Services.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+class QtShell : public Shell
+{
+public:
+    bool OpenURL(const QString &url) override
+    {
+        const QUrl address(url.trimmed(), QUrl::StrictMode);
+        const QString scheme = address.scheme().toLower();
+        if (!address.isValid() || address.host().isEmpty()
+            || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+            return false;
+        return QDesktopServices::openUrl(address);
+    }
+
+    bool StartDetached(const QString &program, const QStringList &arguments) override
+    {
+        return QProcess::startDetached(program, arguments);
+    }
+
+    bool RunHidden(const QString &program, const QStringList &arguments) override
+    {
+        QProcess process;
+        process.setProgram(program);
+        process.setArguments(arguments);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        return process.startDetached();
+    }
+};
+
+class QtDialogs : public Dialogs
+{
+public:
+    void Message(QWidget *parent, const QString &text) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, title(parent), text, QMessageBox::Ok, parent);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
+
+    bool YesNo(QWidget *parent, const QString &text) override
+    {
+        QMessageBox box(QMessageBox::Question, title(parent), text, QMessageBox::Yes | QMessageBox::No, parent);
+        box.setTextFormat(Qt::PlainText);
+        return box.exec() == QMessageBox::Yes;
+    }
+
+    bool InputQuery(QWidget *parent, const QString &caption, const QString &prompt, QString *value) override
+    {
+        QDialog dialog(parent);
+        dialog.setWindowTitle(caption);
+        auto *layout = new QVBoxLayout(&dialog);
+        auto *label = new QLabel(prompt, &dialog);
+        label->setTextFormat(Qt::PlainText);
+        auto *edit = new QLineEdit(*value, &dialog);
+        edit->setMinimumWidth(260);
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        layout->addWidget(label);
+        layout->addWidget(edit);
+        layout->addWidget(buttons);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        *value = edit->text();
+        return true;
+    }
+
+    QString SelectFolder(QWidget *parent, const QString &caption, const QString &start) override
+    {
+        return QFileDialog::getExistingDirectory(parent, caption, start);
+    }
+
+private:
+    static QString title(QWidget *parent)
+    {
+        return parent ? parent->window()->windowTitle() : QString();
+    }
+};
+
+} // namespace
+
+QtServices::QtServices() : FShell(std::make_unique<QtShell>()), FDialogs(std::make_unique<QtDialogs>())
+{
+}
+
+QtServices::~QtServices() = default;
+
+std::unique_ptr<UdpEndpoint> QtServices::CreateUdpEndpoint()
+{
+    return FSockets.CreateUdpEndpoint();
+}
+
+std::unique_ptr<ClientSocket> QtServices::CreateClientSocket()
+{
+    return FSockets.CreateClientSocket();
+}
+
+Shell &QtServices::GetShell()
+{
+    return *FShell;
+}
+
+Dialogs &QtServices::GetDialogs()
+{
+    return *FDialogs;
+}

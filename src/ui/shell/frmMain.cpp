@@ -1,0 +1,788 @@
+#include "shell/frmMain.h"
+
+#include "assets/untAssets.h"
+#include "protocol/untCheckSum.h"
+#include "lang/untLang.h"
+#include "lang/untLangForms.h"
+#include "logic/untIOTFrmPro.h"
+#include "shell/untApplication.h"
+#include "shell/untControls.h"
+#include "webup/frmWebUp.h"
+#include "windows/frmAbout.h"
+#include "windows/frmTest.h"
+#include "windows/frmWelcom.h"
+#include "iopanel/untIOTCtrlUnit.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+Tfrm_Main *frm_Main = nullptr;
+
+const QColor Tfrm_Main::BasicFill(0xE3, 0xF9, 0xE1);
+const QColor Tfrm_Main::BasicBorder(0xD3, 0xE8, 0xD0);
+
+namespace {
+
+constexpr int ClientWidth = 1004;
+constexpr int ClientHeight = 622;
+constexpr int StatusHeight = 19;
+constexpr int DevPanelWidth = 320;
+constexpr int TitleHeight = 41;
+const int StatusWidths[3] = {250, 150, 200};
+
+// Tags of the menu entries that share MenuClick.
+enum TMenuTag { TagShowWelcom = 1, TagLanguage = 3, TagAbout = 4, TagUpgradeWeb = 5, TagExit = 6 };
+
+QPushButton *NewButton(QWidget *parent, const QRect &geometry)
+{
+    auto *button = new QPushButton(parent);
+    button->setGeometry(geometry);
+    return button;
+}
+
+} // namespace
+
+void EnableTimer(QTimer *timer)
+{
+    if (!timer->isActive())
+        timer->start();
+}
+
+Tfrm_Main::Tfrm_Main(Services &services, QWidget *parent) : QMainWindow(parent), FServices(services)
+{
+    frm_Main = this;
+    CreateControls();
+    FormCreate();
+}
+
+Tfrm_Main::~Tfrm_Main()
+{
+    if (frm_Main == this)
+        frm_Main = nullptr;
+}
+
+// --- construction ---------------------------------------------------------------
+
+void Tfrm_Main::LoadImageLists()
+{
+    const QSize s24(24, 24), s16(16, 16), s12(12, 12);
+    il_Dev = {AssetPixmap(QStringLiteral("device24"), s24), AssetPixmap(QStringLiteral("arrow_down24"), s24),
+              AssetPixmap(QStringLiteral("arrow_up24"), s24)};
+    il_Dev16 = {AssetPixmap(QStringLiteral("row_io16"), s16), AssetPixmap(QStringLiteral("row_id16"), s16),
+                AssetPixmap(QStringLiteral("row_mac16"), s16), AssetPixmap(QStringLiteral("row_ip16"), s16),
+                AssetPixmap(QStringLiteral("all_on16"), s16), AssetPixmap(QStringLiteral("all_off16"), s16),
+                AssetPixmap(QStringLiteral("all_not16"), s16)};
+    il_12 = {AssetPixmap(QStringLiteral("chevron_down12"), s12), AssetPixmap(QStringLiteral("chevron_up12"), s12)};
+    il_24 = {AssetPixmap(QStringLiteral("out_off24"), s24), AssetPixmap(QStringLiteral("out_on24"), s24)};
+}
+
+void Tfrm_Main::CreateControls()
+{
+    setFont(KivoFont(FontMSSansSerif, 11));
+    setWindowIcon(QIcon(AssetPixmap(QStringLiteral("logo"))));
+    LoadImageLists();
+
+    // Menu: tagged entries share MenuClick; the debug entry stays hidden.
+    mm1 = menuBar();
+    N3 = mm1->addMenu(QStringLiteral("设备(&D)"));
+    N7 = N3->addAction(QStringLiteral("显示欢迎界面(&S)"));
+    N7->setCheckable(true);
+    N7->setData(int(TagShowWelcom));
+    N4 = N3->addAction(QStringLiteral("升级网页(&W)"));
+    N4->setData(int(TagUpgradeWeb));
+    N5 = N3->addSeparator();
+    N6 = N3->addAction(QStringLiteral("退出"));
+    N6->setData(int(TagExit));
+    English1 = mm1->addAction(QStringLiteral("English(&L)"));
+    English1->setData(int(TagLanguage));
+    N2 = mm1->addAction(QStringLiteral("关于(&A)"));
+    N2->setData(int(TagAbout));
+    N1 = mm1->addAction(QStringLiteral("调试"));
+    N1->setVisible(false);
+    for (QAction *action : {N7, N4, N6, English1, N2})
+        connect(action, &QAction::triggered, this, [this, action] { MenuClick(action); });
+    connect(N1, &QAction::triggered, this, &Tfrm_Main::N1Click);
+
+    // pnl_IOT fills the window: device column left, settings right, status below.
+    pnl_IOT = new TPanel;
+    pnl_IOT->SetColor(Qt::white);
+    pnl_IOT->setMinimumSize(ClientWidth, ClientHeight);
+    setCentralWidget(pnl_IOT);
+    auto *column = new QVBoxLayout(pnl_IOT);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    column->addLayout(row, 1);
+
+    stat_IOT = new QStatusBar(pnl_IOT);
+    stat_IOT->setSizeGripEnabled(false);
+    stat_IOT->setFixedHeight(StatusHeight);
+    for (int i = 0; i < 3; ++i) {
+        stat_Panels[i] = new QLabel(stat_IOT);
+        stat_Panels[i]->setTextFormat(Qt::PlainText);
+        stat_Panels[i]->setFixedWidth(StatusWidths[i]);
+        stat_Panels[i]->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        stat_IOT->addWidget(stat_Panels[i]);
+    }
+    column->addWidget(stat_IOT);
+
+    const int bodyHeight = ClientHeight - StatusHeight;
+    pnl_Dev = new TPanel(pnl_IOT);
+    pnl_Dev->SetColor(QColor(0xE8, 0xF8, 0xFF));
+    pnl_Dev->setFixedWidth(DevPanelWidth);
+    pnl_Dev->resize(DevPanelWidth, bodyHeight);
+    row->addWidget(pnl_Dev);
+
+    img_In_ON = new TKivoImage(pnl_Dev);
+    img_In_ON->setGeometry(192, 19, 40, 40);
+    img_In_ON->setPicture(AssetPixmap(QStringLiteral("in_on40"), QSize(40, 40)));
+    img_In_OFF = new TKivoImage(pnl_Dev);
+    img_In_OFF->setGeometry(238, 19, 40, 40);
+    img_In_OFF->setPicture(AssetPixmap(QStringLiteral("in_off40"), QSize(40, 40)));
+
+    btn_Search = NewButton(pnl_Dev, QRect(22, 555, 130, 35));
+    btn_Search->setIcon(QIcon(AssetPixmap(QStringLiteral("search16"), QSize(16, 16))));
+    btn_AddDev = NewButton(pnl_Dev, QRect(169, 555, 130, 35));
+    btn_AddDev->setIcon(QIcon(AssetPixmap(QStringLiteral("add16"), QSize(16, 16))));
+    pnl_Dev->Anchor(btn_Search, Qt::LeftEdge | Qt::BottomEdge);
+    pnl_Dev->Anchor(btn_AddDev, Qt::LeftEdge | Qt::BottomEdge);
+
+    pnl_CtrlBasic = new TPanel(pnl_IOT);
+    pnl_CtrlBasic->SetColor(Qt::white);
+    row->addWidget(pnl_CtrlBasic, 1);
+    auto *right = new QVBoxLayout(pnl_CtrlBasic);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+
+    pnl_Title = new TPanel(pnl_CtrlBasic);
+    pnl_Title->SetColor(Qt::white);
+    pnl_Title->setFixedHeight(TitleHeight);
+    lbl_Edt_Info = NewLabel(pnl_Title, QRect(30, 12, 300, 20));
+    lbl_Edt_Info->setFont(KivoFont(FontYaHei, 15, true));
+    lbl_Edt_Info->setText(QStringLiteral("关于 Tarvex 的控制信息"));
+    right->addWidget(pnl_Title);
+
+    scrlbx_DevList = new TScrollBox(pnl_CtrlBasic);
+    scrlbx_DevList->Content()->SetColor(Qt::white);
+    scrlbx_DevList->verticalScrollBar()->setSingleStep(50);
+    scrlbx_DevList->verticalScrollBar()->setTracking(true);
+    right->addWidget(scrlbx_DevList, 1);
+    TPanel *content = scrlbx_DevList->Content();
+    content->resize(ClientWidth - DevPanelWidth, bodyHeight - TitleHeight);
+
+    CreateBasicPanel(content);
+
+    pnl_IOTCtrl = new TPanel(content);
+    pnl_IOTCtrl->SetColor(Qt::white);
+    pnl_IOTCtrl->setGeometry(30, 80, 600, 500);
+    content->Anchor(pnl_Basic, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
+    content->Anchor(pnl_IOTCtrl, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
+    scrlbx_DevList->Watch(pnl_Basic);
+    scrlbx_DevList->Watch(pnl_IOTCtrl);
+    connect(pnl_IOTCtrl, &TPanel::Resized, this, &Tfrm_Main::pnl_IOTCtrlResize);
+
+    // Timers, disabled until their senders enable them.
+    auto newTimer = [this](int interval) {
+        auto *timer = new QTimer(this);
+        timer->setInterval(interval);
+        return timer;
+    };
+    tmr_UDP_Srch = newTimer(2000);
+    tmr_UDP_TimeOut = newTimer(3000);
+    tmr_UDP_SrchLoop = newTimer(200);
+    // The search counts its collection window and read loop in milliseconds.
+    for (QTimer *timer : {tmr_UDP_Srch, tmr_UDP_TimeOut, tmr_UDP_SrchLoop})
+        timer->setTimerType(Qt::PreciseTimer);
+    connect(tmr_UDP_Srch, &QTimer::timeout, this, &Tfrm_Main::tmr_UDP_SrchTimer);
+    connect(tmr_UDP_TimeOut, &QTimer::timeout, this, &Tfrm_Main::tmr_UDP_TimeOutTimer);
+    connect(tmr_UDP_SrchLoop, &QTimer::timeout, this, &Tfrm_Main::tmr_UDP_SrchLoopTimer);
+
+    UDPSvr = FServices.CreateUdpEndpoint();
+    connect(UDPSvr.get(), &UdpEndpoint::Datagram, this, &Tfrm_Main::UDPSvrUDPRead);
+    CreateEngine();
+
+    connect(btn_Search, &QPushButton::clicked, this, &Tfrm_Main::btn_SearchClick);
+    connect(btn_AddDev, &QPushButton::clicked, this, &Tfrm_Main::btn_AddDevClick);
+    connect(btn_ShowBasic, &QPushButton::clicked, this, &Tfrm_Main::btn_ShowBasicClick);
+    connect(btn_SetBasic, &QPushButton::clicked, this, &Tfrm_Main::btn_SetBasicClick);
+    connect(btn_UDP_Save, &QPushButton::clicked, this, &Tfrm_Main::btn_UDP_SaveClick);
+    connect(btn_WebUp, &QPushButton::clicked, this, &Tfrm_Main::btn_WebUpClick);
+    connect(cbb_IPType, &QComboBox::activated, this, &Tfrm_Main::cbb_IPTypeChange);
+
+    // Normal size centred on the screen; the window starts maximized.
+    resize(ClientWidth, ClientHeight + mm1->sizeHint().height());
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    setWindowState(Qt::WindowMaximized);
+}
+
+TLabeledEdit *Tfrm_Main::NewField(int left, int top, int maxLength, bool digitsOnly)
+{
+    auto *edit = new TLabeledEdit(pnl_Basic_Data, TLabeledEdit::lpLeft);
+    edit->EditLabel()->setFont(KivoFont(FontYaHei, 12));
+    edit->setGeometry(left, top, 121, 21);
+    if (maxLength > 0)
+        edit->SetTypingLimit(maxLength);
+    edit->SetNumbersOnly(digitsOnly);
+    return edit;
+}
+
+void Tfrm_Main::CreateBasicPanel(QWidget *parent)
+{
+    pnl_Basic = new TPanel(parent);
+    pnl_Basic->setGeometry(30, 6, 600, BasicCollapsedHeight);
+    img_Basic = new TKivoImage(pnl_Basic);
+    img_Basic->setGeometry(pnl_Basic->rect());
+
+    lbl_Basic = NewLabel(pnl_Basic, QRect(25, 10, 300, 20));
+    lbl_Basic->setFont(KivoFont(FontYaHei, 13, true));
+    lbl_BasicInfo = NewLabel(pnl_Basic, QRect(25, 31, 400, 20));
+    lbl_BasicInfo->setFont(KivoFont(FontYaHei, 12));
+
+    btn_ShowBasic = NewButton(pnl_Basic, QRect(438, 16, 137, 30));
+    // The glyph stands right of the caption.
+    btn_ShowBasic->setLayoutDirection(Qt::RightToLeft);
+    btn_ShowBasic->setIconSize(QSize(12, 12));
+    btn_ShowBasic->setIcon(QIcon(ImgListBitmap(il_12, 0)));
+    pnl_Basic->Anchor(btn_ShowBasic, Qt::TopEdge | Qt::RightEdge);
+
+    pnl_Basic_Data = new TPanel(pnl_Basic);
+    pnl_Basic_Data->SetColor(Qt::white);
+    pnl_Basic_Data->setGeometry(25, 60, 550, 209);
+    img_BasicWhite = new TKivoImage(pnl_Basic_Data);
+    img_BasicWhite->setGeometry(0, 0, 550, 209);
+
+    lbledt_UPNP = NewField(116, 19, 5, true);
+    lbledt_Http = NewField(116, 49, 5, true);
+    lbledt_DevID = NewField(116, 79, 5, true);
+    lbledt_DevType = NewField(116, 109, 1, true);
+    lbledt_User = NewField(116, 139, 5, false);
+    lbledt_PSD = NewField(116, 169, 5, false);
+    lbledt_PSD->setEchoMode(QLineEdit::Password);
+    lbledt_PSD->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    lbledt_DevName = NewField(363, 19, 16, false);
+    lbledt_MAC = NewField(363, 49, 0, false);
+
+    lbl_IPType = NewLabel(pnl_Basic_Data, QRect(302, 80, 58, 20));
+    lbl_IPType->setFont(KivoFont(FontYaHei, 12));
+    lbl_IPType->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cbb_IPType = new QComboBox(pnl_Basic_Data);
+    cbb_IPType->setEditable(false);
+    cbb_IPType->setGeometry(364, 79, 120, 22);
+    cbb_IPType->addItems({QStringLiteral("DHCP/动态IP"), QStringLiteral("静态IP")});
+    cbb_IPType->setCurrentIndex(0);
+
+    lbledt_StaticIP = NewField(363, 109, 0, false);
+    lbledt_Gateway = NewField(363, 139, 0, false);
+    lbledt_Mask = NewField(363, 169, 0, false);
+
+    btn_SetBasic = NewButton(pnl_Basic, QRect(100, 283, 120, 35));
+    btn_UDP_Save = NewButton(pnl_Basic, QRect(240, 283, 120, 35));
+    btn_WebUp = NewButton(pnl_Basic, QRect(380, 283, 120, 35));
+}
+
+void Tfrm_Main::FormCreate()
+{
+    ResetIOTFrmPro();
+    SetMainLang(*this);
+    InitIOT();
+    N7->setChecked(WelcomScreen);
+}
+
+void Tfrm_Main::FitTexts()
+{
+    lbl_Basic->adjustSize();
+    lbl_BasicInfo->adjustSize();
+    // Right-aligned against the combo box.
+    const int right = lbl_IPType->geometry().right();
+    const int width = lbl_IPType->sizeHint().width();
+    lbl_IPType->setGeometry(right + 1 - width, lbl_IPType->y(), width, lbl_IPType->height());
+}
+
+void Tfrm_Main::InitIOT()
+{
+    // The list box lies over the two input pictures it hands on.
+    IOTDev = new TKivo_IOTScrollBox(pnl_Dev);
+    IOTDev->IOTImgList_Dev = &il_Dev;
+    IOTDev->IOTImgList_Dev16 = &il_Dev16;
+    IOTDev->setFrameShape(QFrame::NoFrame);
+    connect(IOTDev, &TKivo_IOTScrollBox::OnIOTDevClick, this, &Tfrm_Main::OnIOTDevClick);
+    pnl_Dev->Anchor(IOTDev, Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge);
+
+    IOTCtrl = new TKivo_IOTCtrl(pnl_IOTCtrl);
+    IOTCtrl->SetDialogs(&FServices.GetDialogs());
+    // Connected before the panels are filled, so that the first height
+    // report already sizes pnl_IOTCtrl.
+    connect(IOTCtrl, &TKivo_IOTCtrl::OnDynamicHeightToPanel, this, &Tfrm_Main::OnDynamicHeightToPanel);
+    IOTCtrl->IOT_In->Init(img_In_ON->picture(), img_In_OFF->picture());
+    IOTCtrl->IOT_Out->Init(ImgListBitmap(il_24, 1), ImgListBitmap(il_24, 0), ImgListBitmap(il_Dev16, 4),
+                           ImgListBitmap(il_Dev16, 5), ImgListBitmap(il_Dev16, 6));
+    connect(IOTCtrl, &TKivo_IOTCtrl::OnConfigClick, this, &Tfrm_Main::OnConfigClick);
+    connect(IOTCtrl, &TKivo_IOTCtrl::OnOutClick, this, &Tfrm_Main::OnOutClick);
+    connect(IOTCtrl, &TKivo_IOTCtrl::OnOutCtrlClick, this, &Tfrm_Main::OnOutCtrlClick);
+    connect(IOTCtrl, &TKivo_IOTCtrl::OnPWMPercentageMouseUp, this, &Tfrm_Main::OnPWMPercentageMouseUp);
+    connect(IOTCtrl, &TKivo_IOTCtrl::OnPWMFrequencyClick, this, &Tfrm_Main::OnPWMFrequencyClick);
+
+    LoadDevList();
+}
+
+// --- settings -------------------------------------------------------------------
+
+void Tfrm_Main::LoadDevList()
+{
+    if (!IOTDev)
+        return;
+    const TDevListData data = ReadDevList();
+    for (const TDevListEntry &entry : data.Entries) {
+        IOTDev->IOT_Add();
+        TKivo_IOTDev *tile = IOTDev->FGet(IOTDev->Count() - 1);
+        tile->SetIsRemote(entry.IsRemote);
+        tile->SetDevName(entry.Name);
+        tile->SetDevIP(entry.IP);
+        // An all-zero MAC keeps the caption the remote flag gave the tile.
+        if (entry.MACRead)
+            tile->SetDevMAC(entry.MAC);
+    }
+    if (!data.Error.isEmpty())
+        FServices.GetDialogs().Message(this, data.Error);
+}
+
+QList<TDevListEntry> Tfrm_Main::DevListEntries() const
+{
+    QList<TDevListEntry> entries;
+    for (int i = 0; IOTDev && i < IOTDev->Count(); ++i) {
+        const TKivo_IOTDev *tile = IOTDev->FGet(i);
+        TDevListEntry entry;
+        entry.IsRemote = tile->IsRemote();
+        entry.IP = tile->DevIP();
+        entry.Name = tile->DevName();
+        entry.MAC = tile->DevMAC();
+        entry.MACRead = MACIsSet(entry.MAC);
+        entries << entry;
+    }
+    return entries;
+}
+
+bool Tfrm_Main::SaveDevList()
+{
+    // Once the list box is gone there is nothing left to write over the file.
+    if (!IOTDev)
+        return true;
+    if (WriteDevList(DevListEntries()))
+        return true;
+    StateInfo(0, LangText(QStringLiteral("lang_Hint_IniWriteErr")));
+    return false;
+}
+
+// --- status line ----------------------------------------------------------------
+
+void Tfrm_Main::StateInfo(int Index, const QString &Str)
+{
+    if (Index < 0 || Index >= 3)
+        return;
+    stat_Panels[Index]->setText(QLatin1Char(' ') + Str);
+}
+
+QString Tfrm_Main::StateText(int Index) const
+{
+    return Index >= 0 && Index < 3 ? stat_Panels[Index]->text() : QString();
+}
+
+// --- showing and closing --------------------------------------------------------
+
+void Tfrm_Main::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void Tfrm_Main::FormShow()
+{
+    if (Application)
+        Application->SetTitle(windowTitle());
+    OpenUDPSvrPro();
+    img_BasicWhite->newCanvas();
+    DrawFrame(img_BasicWhite, img_BasicWhite->width() - 1, img_BasicWhite->height() - 1, Qt::white, BasicBorder);
+    BasicLayout();
+    IOTCtrl->SizeChange();
+}
+
+void Tfrm_Main::OpenUDPSvr()
+{
+    StateInfo(1, LangText(QStringLiteral("lang_Hint_DevNum")) + QLatin1Char('0'));
+    UDPSvr->Close();
+    if (!UDPSvr->Open({ParamPort, ModulePort}))
+        StateInfo(0, LangText(QStringLiteral("lang_Hint_UDPPortInUse")));
+}
+
+void Tfrm_Main::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    event->accept();
+}
+
+void Tfrm_Main::FormClose()
+{
+    if (FClosed)
+        return;
+    FClosed = true;
+    if (!SaveDevList())
+        qWarning("The device list could not be written to %s", SettingsFileName);
+    delete IOTDev;
+    IOTDev = nullptr;
+    ModuleList.clear();
+    if (frm_Welcom) {
+        frm_Welcom->close();
+        // A window that was never shown gets no close event.
+        frm_Welcom->FormClose();
+    }
+}
+
+// --- menu -----------------------------------------------------------------------
+
+void Tfrm_Main::MenuClick(QAction *Sender)
+{
+    MenuClickTag(Sender->data().toInt());
+}
+
+void Tfrm_Main::MenuClickTag(int Tag)
+{
+    switch (Tag) {
+    case TagShowWelcom:
+        // A checkable entry has already flipped its mark when triggered.
+        WelcomScreen = N7->isChecked();
+        if (!SaveWelcomScreen())
+            StateInfo(0, LangText(QStringLiteral("lang_Hint_IniWriteErr")));
+        break;
+    case TagLanguage:
+        if (!SwitchLanguage())
+            StateInfo(0, LangText(QStringLiteral("lang_Hint_IniWriteErr")));
+        break;
+    case TagAbout:
+        if (frm_About) {
+            frm_About->show();
+            frm_About->raise();
+            frm_About->activateWindow();
+        }
+        break;
+    case TagUpgradeWeb:
+        btn_WebUp->click();
+        break;
+    case TagExit:
+        close();
+        break;
+    default:
+        break;
+    }
+}
+
+void Tfrm_Main::N1Click()
+{
+    if (frm_Test) {
+        frm_Test->show();
+        frm_Test->raise();
+    }
+}
+
+// --- basic-settings panel -------------------------------------------------------
+
+void Tfrm_Main::pnl_IOTCtrlResize()
+{
+    BasicLayout();
+    if (IOTCtrl)
+        IOTCtrl->SizeChange();
+}
+
+void Tfrm_Main::btn_ShowBasicClick()
+{
+    ShowBasic = !ShowBasic;
+    pnl_Basic->resize(pnl_Basic->width(), ShowBasic ? BasicExpandedHeight : BasicCollapsedHeight);
+    btn_ShowBasic->setIcon(QIcon(ImgListBitmap(il_12, ShowBasic ? 1 : 0)));
+    pnl_IOTCtrl->move(pnl_IOTCtrl->x(), pnl_Basic->y() + pnl_Basic->height() + BasicToIOTCtrlGap);
+    BasicLayout();
+}
+
+void Tfrm_Main::BasicLayout()
+{
+    img_Basic->setGeometry(pnl_Basic->rect());
+    img_Basic->lower();
+    img_Basic->newCanvas();
+    DrawFrame(img_Basic, img_Basic->width() - 1, img_Basic->height() - 1, BasicFill, BasicBorder);
+
+    const int total = btn_SetBasic->width() + btn_UDP_Save->width() + btn_WebUp->width() + 2 * BasicButtonGap;
+    btn_SetBasic->move(pnl_Basic->width() / 2 - total / 2, btn_SetBasic->y());
+    btn_UDP_Save->move(btn_SetBasic->x() + btn_SetBasic->width() + BasicButtonGap, btn_UDP_Save->y());
+    btn_WebUp->move(btn_UDP_Save->x() + btn_UDP_Save->width() + BasicButtonGap, btn_WebUp->y());
+
+    pnl_Basic_Data->move(pnl_Basic->width() / 2 - pnl_Basic_Data->width() / 2, pnl_Basic_Data->y());
+}
+
+void Tfrm_Main::OnDynamicHeightToPanel(QObject *, int Height)
+{
+    pnl_IOTCtrl->resize(pnl_IOTCtrl->width(), Height);
+}
+
+void Tfrm_Main::cbb_IPTypeChange()
+{
+    UpdateIPTypeFields();
+}
+
+void UpdateIPTypeFields()
+{
+    if (!frm_Main)
+        return;
+    const bool dhcp = frm_Main->cbb_IPType->currentIndex() == 0;
+    const QColor color = dhcp ? QColor(0xC0, 0xC0, 0xC0) : frm_Main->palette().color(QPalette::Active, QPalette::WindowText);
+    for (TLabeledEdit *edit : {frm_Main->lbledt_StaticIP, frm_Main->lbledt_Gateway, frm_Main->lbledt_Mask}) {
+        edit->setEnabled(!dhcp);
+        SetFontColor(edit, color);
+    }
+}
+
+void ClearBasicFields()
+{
+    if (!frm_Main)
+        return;
+    for (TLabeledEdit *edit : frm_Main->pnl_Basic_Data->findChildren<TLabeledEdit *>(Qt::FindDirectChildrenOnly))
+        edit->clear();
+}
+
+// --- handlers the device and I/O logic fill ---------------------------------------
+
+void Tfrm_Main::ReportError(const std::exception &error, QTimer *timer)
+{
+    // A timer that keeps running would stack boxes behind this one.
+    if (timer)
+        timer->stop();
+    FServices.GetDialogs().Message(this, QString::fromStdString(error.what()));
+}
+
+void Tfrm_Main::btn_SearchClick()
+{
+    try {
+        SearchPro();
+    } catch (const std::exception &e) {
+        ReportError(e);
+    }
+}
+
+void Tfrm_Main::tmr_UDP_SrchTimer()
+{
+    SrchTimerPro();
+}
+
+void Tfrm_Main::tmr_UDP_SrchLoopTimer()
+{
+    try {
+        SrchLoopTimerPro();
+    } catch (const std::exception &e) {
+        btn_Search->setEnabled(true);
+        ReportError(e, tmr_UDP_SrchLoop);
+    }
+}
+
+void Tfrm_Main::tmr_UDP_TimeOutTimer()
+{
+    UDPTimeOutPro();
+}
+
+void Tfrm_Main::UDPSvrUDPRead(const QByteArray &Data, const QHostAddress &PeerIP, quint16 PeerPort)
+{
+    bool isV4 = false;
+    const quint32 v4 = PeerIP.toIPv4Address(&isV4);
+    UDPReadPro(Data, isV4 ? QHostAddress(v4).toString() : PeerIP.toString(), PeerPort);
+}
+
+void Tfrm_Main::btn_AddDevClick()
+{
+    AddRemotePro();
+}
+
+void Tfrm_Main::btn_SetBasicClick()
+{
+    SetBasicPro();
+}
+
+void Tfrm_Main::btn_UDP_SaveClick()
+{
+    try {
+        UDPSavePro();
+    } catch (const std::exception &e) {
+        ReportError(e);
+    }
+}
+
+void Tfrm_Main::OnIOTDevClick(int ItemIndex, int Tag)
+{
+    IOTDevClickPro(ItemIndex, Tag);
+}
+
+namespace {
+
+QString Text(const char *key)
+{
+    return LangText(QString::fromLatin1(key));
+}
+
+// The status line's text for what the I/O link reported.
+QString IoReportText(const IoSession::Report &r)
+{
+    using R = IoSession::Report;
+    switch (r.kind) {
+    case R::Failed: return Text("lang_Hint_IOTFailed");
+    case R::Busy: return Text("lang_Hint_IOTBusy");
+    case R::OutputSwitched:
+        return Text("lang_Hint_Output") + QString::number(r.channel) + QStringLiteral("：")
+               + Text(r.on ? "lang_Hint_ON" : "lang_Hint_OFF");
+    case R::AllOn: return Text("lang_Hint_IOTOutAllON");
+    case R::AllOff: return Text("lang_Hint_IOTOutAllOFF");
+    case R::Inverted: return Text("lang_Hint_IOTOutAllNot");
+    case R::OutputsRead: return Text("lang_Hint_ReadOutput");
+    case R::InputsRead: return Text("lang_Hint_ReadInput");
+    case R::PwmDuty:
+        return Text("lang_Hint_PWM") + QString::number(r.channel) + QLatin1Char(' ')
+               + Text("lang_Lbl_DevPWMPercentage") + QString::number(r.value) + QLatin1Char('%');
+    case R::PwmFrequency:
+        return Text("lang_Hint_PWM") + QString::number(r.channel) + QLatin1Char(' ')
+               + Text("lang_Lbl_DevPWMFrequency") + QString::number(r.value);
+    case R::PwmRead: return Text("lang_Hint_ReadPWM");
+    case R::NoSuchChannel: return Text("lang_Hint_SoftErr");
+    case R::Counts:
+        return Text("lang_Hint_InputCount") + QString::number(r.value) + QStringLiteral("  ")
+               + Text("lang_Hint_OutputCount") + QString::number(r.value2);
+    case R::Saved: return Text("lang_Hint_IOTSave");
+    case R::TimedOut: return Text("lang_Hint_OverTime");
+    }
+    return QString();
+}
+
+} // namespace
+
+void Tfrm_Main::CreateEngine()
+{
+    IoLink = std::make_unique<IoSession>(FServices.CreateClientSocket());
+    connect(IoLink.get(), &IoSession::linkStateChanged, this, [](IoSession::LinkState state) { IoLinkStatePro(state); });
+    connect(IoLink.get(), &IoSession::readSequenceStarted, this, [] { IoReadStartedPro(); });
+    connect(IoLink.get(), &IoSession::report, this, &Tfrm_Main::IoLinkReport);
+    connect(IoLink.get(), &IoSession::countsChanged, this, &Tfrm_Main::IoCountsChanged);
+    connect(IoLink.get(), &IoSession::outputsChanged, this, &Tfrm_Main::IoOutputsChanged);
+    connect(IoLink.get(), &IoSession::outputChanged, this, [this](int index, bool on) {
+        if (TKivo_IOTCtrl_Out_Unit *unit = IOTCtrl ? IOTCtrl->IOT_Out->FGet(index) : nullptr)
+            unit->SetState(on);
+    });
+    connect(IoLink.get(), &IoSession::inputsChanged, this, &Tfrm_Main::IoInputsChanged);
+    connect(IoLink.get(), &IoSession::pwmDutyChanged, this, [this](int index, int duty) {
+        if (TKivo_IOTCtrl_PWM_Unit *unit = IOTCtrl ? IOTCtrl->IOT_PWM->FGet(index) : nullptr)
+            unit->SetPercentage(duty);
+    });
+    connect(IoLink.get(), &IoSession::pwmFrequencyChanged, this, [this](int index, int frequency) {
+        if (TKivo_IOTCtrl_PWM_Unit *unit = IOTCtrl ? IOTCtrl->IOT_PWM->FGet(index) : nullptr)
+            unit->SetFrequency(frequency);
+    });
+
+    Upload = std::make_unique<WebUpload>(FServices.CreateClientSocket());
+    connect(Upload.get(), &WebUpload::starting, this, [] { WebUpStartingPro(); });
+
+    // Every request shows the sending text; the traffic window sees both ways.
+    const auto sent = [this](const QByteArray &bytes) {
+        StateInfo(0, Text("lang_Hint_Sending"));
+        TestInfo(bytes, TagTCPSend);
+    };
+    const auto received = [](const QByteArray &bytes) { TestInfo(bytes, TagTCPReceive); };
+    connect(IoLink.get(), &IoSession::bytesSent, this, sent);
+    connect(IoLink.get(), &IoSession::bytesReceived, this, received);
+    connect(Upload.get(), &WebUpload::bytesSent, this, sent);
+    connect(Upload.get(), &WebUpload::bytesReceived, this, received);
+}
+
+void Tfrm_Main::IoLinkReport(const IoSession::Report &Report)
+{
+    StateInfo(0, IoReportText(Report));
+}
+
+void Tfrm_Main::IoCountsChanged()
+{
+    if (!IOTCtrl)
+        return;
+    IOTCtrl->SetOutCount(IoLink->outputCount());
+    IOTCtrl->SetInCount(IoLink->inputCount());
+    IOTCtrl->SetPWMCount(IoLink->pwmCount());
+}
+
+void Tfrm_Main::IoOutputsChanged()
+{
+    for (int i = 0; IOTCtrl && i < IOTCtrl->IOT_Out->ItemsCount(); ++i)
+        IOTCtrl->IOT_Out->FGet(i)->SetState(IoLink->output(i));
+}
+
+void Tfrm_Main::IoInputsChanged()
+{
+    for (int i = 0; IOTCtrl && i < IOTCtrl->IOT_In->ItemsCount(); ++i)
+        IOTCtrl->IOT_In->FGet(i)->SetState(IoLink->input(i));
+}
+
+void Tfrm_Main::ShowRefusal(IoSession::Refusal refusal)
+{
+    const char *key = nullptr;
+    switch (refusal) {
+    case IoSession::Refusal::None: return;
+    case IoSession::Refusal::InOutOver24: key = "lang_Hint_IOTInOutOver24"; break;
+    case IoSession::Refusal::PwmOver2: key = "lang_Hint_IOTPWMOver2"; break;
+    case IoSession::Refusal::FrequencyOver: key = "lang_Hint_IOTPWMFrequencyOver"; break;
+    }
+    FServices.GetDialogs().Message(this, Text(key));
+}
+
+void Tfrm_Main::OnConfigClick(QObject *, int InCount, int OutCount, int PWMCount)
+{
+    ShowRefusal(IoLink->configure(InCount, OutCount, PWMCount));
+}
+
+void Tfrm_Main::OnOutClick(QObject *Sender)
+{
+    IoLink->toggleOutput(KivoTag(Sender));
+}
+
+void Tfrm_Main::OnOutCtrlClick(QObject *Sender)
+{
+    switch (KivoTag(Sender)) {
+    case 1: IoLink->switchAllOutputs(IoSession::AllOutputs::On); break;
+    case 2: IoLink->switchAllOutputs(IoSession::AllOutputs::Off); break;
+    case 3: IoLink->switchAllOutputs(IoSession::AllOutputs::Invert); break;
+    default: break;
+    }
+}
+
+void Tfrm_Main::OnPWMPercentageMouseUp(QObject *Sender, int Position)
+{
+    IoLink->setPwmDuty(KivoTag(Sender), Position);
+}
+
+void Tfrm_Main::OnPWMFrequencyClick(QObject *Sender, int Frequency)
+{
+    ShowRefusal(IoLink->setPwmFrequency(KivoTag(Sender), Frequency));
+}
+
+void Tfrm_Main::btn_WebUpClick()
+{
+    if (!frm_WebUp)
+        return;
+    // The current tile's address, also an empty one; without a tile the
+    // window keeps the address it had.
+    const TKivo_IOTDev *tile = IOTDev ? IOTDev->FGet(NowDevIndex) : nullptr;
+    frm_WebUp->ShowFor(tile ? std::optional<QString>(tile->DevIP()) : std::nullopt);
+}

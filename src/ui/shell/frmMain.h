@@ -1,0 +1,201 @@
+#pragma once
+// The main window: device list on the left, basic settings and the I/O
+// panels of the selected device on the right, a three-panel status line at
+// the bottom. It owns the UDP endpoint, the client socket, the four timers
+// and the image lists. Its handlers are thin; the device logic fills them.
+
+#include "IoSession.h"
+#include "WebUpload.h"
+#include "devices/untIOTDevList.h"
+#include "iopanel/untIOTCtrl.h"
+#include "platform/Services.h"
+#include "shell/untControls.h"
+#include "shell/untDraw.h"
+#include "settings/untIni.h"
+
+#include <QHostAddress>
+#include <QMainWindow>
+#include <QTimer>
+
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QStatusBar;
+
+class Tfrm_Main : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // Design sizes and places the layout routines rely on.
+    static constexpr int BasicExpandedHeight = 330;
+    static constexpr int BasicCollapsedHeight = 60;
+    static constexpr int BasicToIOTCtrlGap = 15;
+    static constexpr int BasicButtonGap = 20;
+    static const QColor BasicFill;    // E3 F9 E1
+    static const QColor BasicBorder;  // D3 E8 D0
+
+    explicit Tfrm_Main(Services &services, QWidget *parent = nullptr);
+    ~Tfrm_Main() override;
+
+    Services &GetServices() { return FServices; }
+
+    // Status panel Index := one blank followed by Str.
+    void StateInfo(int Index, const QString &Str);
+    QString StateText(int Index) const;
+
+    void InitIOT();
+    // Device list to and from the settings file.
+    void LoadDevList();
+    bool SaveDevList();
+    // The entries the list box holds now, in list order.
+    QList<TDevListEntry> DevListEntries() const;
+    // Sizes the self-sizing labels to their texts.
+    void FitTexts();
+
+    // Menu
+    QMenuBar *mm1 = nullptr;
+    QMenu *N3 = nullptr;
+    QAction *N7 = nullptr;
+    QAction *N4 = nullptr;
+    QAction *N5 = nullptr;
+    QAction *N6 = nullptr;
+    QAction *English1 = nullptr;
+    QAction *N2 = nullptr;
+    QAction *N1 = nullptr;
+
+    // Frame
+    TPanel *pnl_IOT = nullptr;
+    QStatusBar *stat_IOT = nullptr;
+    QLabel *stat_Panels[3] = {};
+    TPanel *pnl_Dev = nullptr;
+    TKivoImage *img_In_ON = nullptr;
+    TKivoImage *img_In_OFF = nullptr;
+    QPushButton *btn_Search = nullptr;
+    QPushButton *btn_AddDev = nullptr;
+    TPanel *pnl_CtrlBasic = nullptr;
+    TPanel *pnl_Title = nullptr;
+    QLabel *lbl_Edt_Info = nullptr;
+    TScrollBox *scrlbx_DevList = nullptr;
+
+    // Basic settings
+    TPanel *pnl_Basic = nullptr;
+    TKivoImage *img_Basic = nullptr;
+    QLabel *lbl_Basic = nullptr;
+    QLabel *lbl_BasicInfo = nullptr;
+    QPushButton *btn_ShowBasic = nullptr;
+    TPanel *pnl_Basic_Data = nullptr;
+    TKivoImage *img_BasicWhite = nullptr;
+    TLabeledEdit *lbledt_UPNP = nullptr;
+    TLabeledEdit *lbledt_Http = nullptr;
+    TLabeledEdit *lbledt_DevID = nullptr;
+    TLabeledEdit *lbledt_DevType = nullptr;
+    TLabeledEdit *lbledt_User = nullptr;
+    TLabeledEdit *lbledt_PSD = nullptr;
+    TLabeledEdit *lbledt_DevName = nullptr;
+    TLabeledEdit *lbledt_MAC = nullptr;
+    QLabel *lbl_IPType = nullptr;
+    QComboBox *cbb_IPType = nullptr;
+    TLabeledEdit *lbledt_StaticIP = nullptr;
+    TLabeledEdit *lbledt_Gateway = nullptr;
+    TLabeledEdit *lbledt_Mask = nullptr;
+    QPushButton *btn_SetBasic = nullptr;
+    QPushButton *btn_UDP_Save = nullptr;
+    QPushButton *btn_WebUp = nullptr;
+    TPanel *pnl_IOTCtrl = nullptr;
+
+    // The device list box and the I/O panel container, which fills
+    // pnl_IOTCtrl and reports the height it needs.
+    TKivo_IOTScrollBox *IOTDev = nullptr;
+    TKivo_IOTCtrl *IOTCtrl = nullptr;
+
+    // Non-visual parts
+    std::unique_ptr<UdpEndpoint> UDPSvr;
+    QTimer *tmr_UDP_Srch = nullptr;
+    QTimer *tmr_UDP_TimeOut = nullptr;
+    QTimer *tmr_UDP_SrchLoop = nullptr;
+    // The I/O link to the selected device and the web upgrade, each with a
+    // connection of its own.
+    std::unique_ptr<IoSession> IoLink;
+    std::unique_ptr<WebUpload> Upload;
+    TImageList il_Dev;    // 24 px: device, collapsed, expanded
+    TImageList il_Dev16;  // 16 px: count, ID, MAC, IP rows; all on, all off, all invert
+    TImageList il_12;     // 12 px: down and up chevron
+    TImageList il_24;     // 24 px: output off, output on
+
+    bool ShowBasic = false;
+
+public slots:
+    void MenuClick(QAction *Sender);
+    void MenuClickTag(int Tag);
+    void N1Click();
+    void pnl_IOTCtrlResize();
+    void btn_ShowBasicClick();
+    // Background, button group and data panel of the basic settings.
+    void BasicLayout();
+    void OnDynamicHeightToPanel(QObject *Sender, int Height);
+
+    // Opens the UDP bindings; "port in use" in the status line on failure.
+    void OpenUDPSvr();
+
+    // Filled by the search, the datagram handling, the basic settings and
+    // the tile actions.
+    void btn_SearchClick();
+    void tmr_UDP_SrchTimer();
+    void tmr_UDP_SrchLoopTimer();
+    void tmr_UDP_TimeOutTimer();
+    void UDPSvrUDPRead(const QByteArray &Data, const QHostAddress &PeerIP, quint16 PeerPort);
+    void btn_AddDevClick();
+    void btn_SetBasicClick();
+    void btn_UDP_SaveClick();
+    void cbb_IPTypeChange();
+    void OnIOTDevClick(int ItemIndex, int Tag);
+
+    // The I/O link's reports and the I/O panels' actions.
+    void IoLinkReport(const IoSession::Report &Report);
+    void IoCountsChanged();
+    void IoOutputsChanged();
+    void IoInputsChanged();
+    void OnConfigClick(QObject *Sender, int InCount, int OutCount, int PWMCount);
+    void OnOutClick(QObject *Sender);
+    void OnOutCtrlClick(QObject *Sender);
+    void OnPWMPercentageMouseUp(QObject *Sender, int Position);
+    void OnPWMFrequencyClick(QObject *Sender, int Frequency);
+
+    void btn_WebUpClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // Shows an error that no handler below caught, as one message box.
+    void ReportError(const std::exception &error, QTimer *timer = nullptr);
+    void ShowRefusal(IoSession::Refusal refusal);
+    void CreateEngine();
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void CreateControls();
+    void CreateBasicPanel(QWidget *parent);
+    void LoadImageLists();
+    TLabeledEdit *NewField(int left, int top, int maxLength, bool digitsOnly);
+
+    Services &FServices;
+    bool FClosed = false;
+};
+
+extern Tfrm_Main *frm_Main;
+
+// Enabling a running timer does not restart it.
+void EnableTimer(QTimer *timer);
+
+// Item 0 (DHCP) greys the three address edits, any other item enables them;
+// their texts stay.
+void UpdateIPTypeFields();
+// Empties every labeled edit of the basic-settings data panel.
+void ClearBasicFields();

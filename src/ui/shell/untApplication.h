@@ -1,0 +1,61 @@
+#pragma once
+// The application object: the program's folder, its windows in creation
+// order (the first one is the main window: closing it ends the program), the
+// title, and the end of the run, with a fresh start after it when the
+// language switch asks for one.
+
+#include "platform/Services.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class TApplication : public QObject
+{
+    Q_OBJECT
+public:
+    // Folder holds program.ini, lang.txt, img and About.jpg.
+    TApplication(Services &services, const QString &folder, QObject *parent = nullptr);
+    ~TApplication() override;
+
+    Services &GetServices() { return FServices; }
+    QString Folder() const { return FFolder; }
+
+    // Creates the six windows in the start order: welcome, main, about, web
+    // upgrade, debug, login.
+    void CreateForms();
+    // Shows the main window, as the message loop starts.
+    void Run();
+    const QList<QPointer<QWidget>> &Forms() const { return FForms; }
+    QWidget *MainForm() const;
+
+    QString Title() const { return FTitle; }
+    void SetTitle(const QString &title) { FTitle = title; }
+
+    // Leaves the message loop; the running handler finishes first.
+    void Terminate();
+    // The same, and the program starts anew once this instance has let go
+    // of its windows and ports.
+    void TerminateAndRestart();
+    bool Terminated() const { return FTerminated; }
+    bool RestartRequested() const { return FRestart; }
+
+    // After the message loop: frees the windows, the language list and the
+    // settings, then starts the new instance when asked. True unless that
+    // start failed.
+    bool Finish();
+
+private:
+    void FreeForms();
+
+    Services &FServices;
+    QString FFolder;
+    QList<QPointer<QWidget>> FForms;
+    QString FTitle;
+    bool FTerminated = false;
+    bool FRestart = false;
+};
+
+extern TApplication *Application;

@@ -1,0 +1,162 @@
+#include "webup/frmWebUp.h"
+
+#include "lang/untLang.h"
+#include "lang/untLangForms.h"
+#include "platform/Dialogs.h"
+#include "shell/untControls.h"
+#include "webimage/untMakeFileList.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+
+Tfrm_WebUp *frm_WebUp = nullptr;
+
+Tfrm_WebUp::Tfrm_WebUp(WebUpload &upload, Dialogs &dialogs, QWidget *parent)
+    : QDialog(parent), FUpload(upload), FDialogs(dialogs)
+{
+    frm_WebUp = this;
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    setFont(KivoFont(FontTahoma, 11));
+    setFixedSize(382, 159);
+
+    lbledt_IP = new TLabeledEdit(this, TLabeledEdit::lpLeft);
+    lbledt_IP->setGeometry(94, 26, 121, 21);
+    lbledt_IP->setText(QStringLiteral("192.168.0.66"));
+    lbledt_Path = new TLabeledEdit(this, TLabeledEdit::lpAbove);
+    lbledt_Path->setGeometry(46, 76, 169, 21);
+    btn_path = new QPushButton(QStringLiteral("..."), this);
+    btn_path->setGeometry(221, 74, 34, 25);
+    btn_Up = new QPushButton(this);
+    btn_Up->setGeometry(261, 74, 75, 25);
+    lbl_Info = NewLabel(this, QRect(46, 105, 290, 15));
+    pb_WebUp = new QProgressBar(this);
+    pb_WebUp->setGeometry(0, 159 - 19, 382, 19);
+    pb_WebUp->setRange(0, 100);
+    pb_WebUp->setValue(0);
+    pb_WebUp->setTextVisible(false);
+
+    // Neither button may close the window as a default button would.
+    btn_path->setAutoDefault(false);
+    btn_Up->setAutoDefault(false);
+    connect(btn_path, &QPushButton::clicked, this, &Tfrm_WebUp::btn_pathClick);
+    connect(btn_Up, &QPushButton::clicked, this, &Tfrm_WebUp::btn_UpClick);
+    // A transfer goes on when the window is closed; its reports still land here.
+    connect(&FUpload, &WebUpload::event, this, &Tfrm_WebUp::UploadEvent);
+    connect(&FUpload, &WebUpload::progressChanged, pb_WebUp, &QProgressBar::setValue);
+    connect(&FUpload, &WebUpload::transferringChanged, this,
+            [this](bool transferring) { btn_Up->setEnabled(!transferring); });
+
+    SetWebUpLang(*this);
+}
+
+Tfrm_WebUp::~Tfrm_WebUp()
+{
+    if (frm_WebUp == this)
+        frm_WebUp = nullptr;
+}
+
+void Tfrm_WebUp::Info(const QString &Info)
+{
+    lbl_Info->setText(Info);
+}
+
+int Tfrm_WebUp::ShowFor(const std::optional<QString> &IP)
+{
+    if (IP)
+        lbledt_IP->setText(*IP);
+    return exec();
+}
+
+void Tfrm_WebUp::SetWebImage(const QByteArray &Image)
+{
+    FWebImage = Image;
+    FWebImageSize = Image.size();
+}
+
+void Tfrm_WebUp::btn_pathClick()
+{
+    // The walk lets clicks through; a second build would interleave with it.
+    if (FBuilding)
+        return;
+    const QString folder = FDialogs.SelectFolder(this, LangText(QStringLiteral("lang_Hint_SelectPath")),
+                                                 lbledt_Path->text());
+    if (folder.isEmpty()) {
+        Info(LangText(QStringLiteral("lang_Hint_SelectPath")));
+        return;
+    }
+    lbledt_Path->setText(folder);
+
+    FBuilding = true;
+    btn_path->setEnabled(false);
+    QPointer<Tfrm_WebUp> self(this);
+    const auto done = qScopeGuard([&] {
+        if (self) {
+            FBuilding = false;
+            btn_path->setEnabled(true);
+        }
+    });
+
+    Info(LangText(QStringLiteral("lang_Hint_SearchingFile")));
+    const TWebImageResult result = MakeWebImage(folder, [&](const QString &StatusKey) {
+        if (!self)
+            return;
+        Info(LangText(StatusKey));
+        // Keeps the window painting during a long walk.
+        QCoreApplication::processEvents();
+    });
+    if (!self)
+        return;
+
+    if (result.Ok()) {
+        SetWebImage(result.WebImage);
+        Info(LangText(result.StatusKey) + QString::number(FWebImageSize));
+    } else if (!result.StatusKey.isEmpty()) {
+        Info(LangText(result.StatusKey));
+    } else {
+        const QString text = WebImageFailureText(result, LangList && LangList->LangBool);
+        Info(text);
+        FDialogs.Message(this, text);
+    }
+}
+
+void Tfrm_WebUp::btn_UpClick()
+{
+    if (lbledt_Path->text().isEmpty()) {
+        FDialogs.Message(this, LangText(QStringLiteral("lang_Hint_SelectPath")));
+        return;
+    }
+    // The image ready now is the one sent, even if another folder is built
+    // while it goes out.
+    FUpload.start(lbledt_IP->text(), FWebImage);
+}
+
+void Tfrm_WebUp::UploadEvent(WebUpload::Event event)
+{
+    switch (event) {
+    case WebUpload::Event::Connecting:
+        Info(LangText(QStringLiteral("lang_Hint_TCPConnecting")));
+        break;
+    case WebUpload::Event::Connected:
+        Info(LangText(QStringLiteral("lang_Hint_TCPConnect")));
+        break;
+    case WebUpload::Event::Disconnected:
+        Info(LangText(QStringLiteral("lang_Hint_TCPDisConnect")));
+        break;
+    case WebUpload::Event::Completed:
+        Info(LangText(QStringLiteral("lang_Hint_UpgradeComplete")));
+        break;
+    case WebUpload::Event::TimedOut:
+        Info(LangText(QStringLiteral("lang_Hint_OverTime")));
+        break;
+    case WebUpload::Event::NoHost:
+        Info(LangText(QStringLiteral("lang_Hint_UpWebNoHost")));
+        break;
+    case WebUpload::Event::Failed:
+        break;
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Program name, version, description and the maker's contact data; the web
+// address opens in the browser.
+
+#include "platform/Services.h"
+
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class TKivoImage;
+
+class Tfrm_About : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit Tfrm_About(Services &services, QWidget *parent = nullptr);
+    ~Tfrm_About() override;
+
+    TKivoImage *img_About = nullptr;
+    QLabel *lbl_SoftName = nullptr;
+    QLabel *lbl_About_version = nullptr;
+    QLabel *lbl_version = nullptr;
+    QLabel *lbl_Aboutl_Description = nullptr;
+    QFrame *Bevel1 = nullptr;
+    QLabel *lbl_About_Contact = nullptr;
+    QLabel *lbl_About_Website = nullptr;
+    QLabel *lbl_About_Tel = nullptr;
+    QLabel *lbl_About_Email = nullptr;
+    QPushButton *btn_About_Yes = nullptr;
+
+    // Makes room for texts longer than designed, keeping each row's order.
+    void FitTexts();
+
+public slots:
+    void lbl_About_WebsiteClick();
+    void btn_About_YesClick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    Services &FServices;
+};
+
+extern Tfrm_About *frm_About;

@@ -1,0 +1,90 @@
+#pragma once
+// The welcome window: the first window of the program and its main one. Its
+// creation builds the language list and opens the settings; closing it ends
+// the program. Its start picture, or the stored choice to skip it, leads to
+// the main window.
+
+#include "platform/Services.h"
+#include "shell/untControls.h"
+#include "shell/untDraw.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QMenuBar;
+
+class Tfrm_Welcom : public QMainWindow
+{
+    Q_OBJECT
+public:
+    static constexpr int ClientWidth = 651;
+    static constexpr int ClientHeight = 652;
+    static const QColor LinkColor; // 24, 88, 153
+
+    explicit Tfrm_Welcom(Services &services, QWidget *parent = nullptr);
+    ~Tfrm_Welcom() override;
+
+    QMenuBar *mm1 = nullptr;
+    QAction *S1 = nullptr;
+    QAction *English1 = nullptr;
+    TPanel *pnl_Start = nullptr;
+    TKivoImage *img_Strat_Back = nullptr;
+    TKivoImage *img_StartHere = nullptr;
+    TKivoImage *img_StartHere_Click = nullptr;
+    TKivoImage *img0_3 = nullptr;
+    TKivoImage *img0_2 = nullptr;
+    TKivoImage *img0_1 = nullptr;
+    TKivoImage *img1_3 = nullptr;
+    TKivoImage *img1_2 = nullptr;
+    TKivoImage *img1_1 = nullptr;
+    TKivoImage *img_Welcom = nullptr;
+    QLabel *lbl_Before = nullptr;
+    QLabel *lbl_Litle1 = nullptr;
+    QLabel *lbl_Litle2 = nullptr;
+    QLabel *lbl_Litle3 = nullptr;
+    QLabel *lbl_Litle1Info = nullptr;
+    QLabel *lbl_Litle2Info = nullptr;
+    QLabel *lbl_Litle3Info = nullptr;
+    QCheckBox *chk_ShowAgain = nullptr;
+    // A short note when a setting could not be written.
+    QLabel *lbl_Info = nullptr;
+
+    // Widens controls whose text needs more room than designed.
+    void FitTexts();
+
+public slots:
+    // Hide this window and show the main window.
+    void StartClick();
+    void OpenLink(int Tag);
+    void chk_ShowAgainClick();
+    void English1Click();
+    // The window painted: hands over when the welcome window is not wanted.
+    void FormPaint();
+    // Closing steps: the I/O port is written, settings and texts released,
+    // and the program ends. Runs once.
+    void FormClose();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormCreate();
+    void CreateControls();
+    void DrawBack();
+    void UpdateHover();
+    void ShowInfo(const QString &text);
+    TKivoImage *NewImage(const QRect &geometry, int tag, const QPixmap &picture);
+    QLabel *NewLinkLabel(const QRect &geometry, int tag);
+
+    Services &FServices;
+    TKivoImage *FHot[3] = {};
+    TKivoImage *FStrip[3] = {};
+    QList<QWidget *> FLinkElements;
+    bool FHandOverQueued = false;
+    bool FClosed = false;
+};
+
+extern Tfrm_Welcom *frm_Welcom;
