@@ -96,9 +96,10 @@ int main(int argc, char **argv)
     // A finished search: every device announced and read once.
     for (int i = 0; i < tiles; ++i) {
         const QStringList parts = address(i).split(QLatin1Char('.'));
-        ModuleList << BuildAnnounce(TBuf4{quint8(parts[0].toUInt()), quint8(parts[1].toUInt()),
-                                          quint8(parts[2].toUInt()), quint8(parts[3].toUInt())},
-                                    mac(i));
+        udp.Inject(BuildAnnounce(TBuf4{quint8(parts[0].toUInt()), quint8(parts[1].toUInt()),
+                                       quint8(parts[2].toUInt()), quint8(parts[3].toUInt())},
+                                 mac(i)),
+                   QHostAddress(address(i)), ParamPort);
         udp.Inject(record(i, 0), QHostAddress(address(i)), ParamPort);
     }
     if (w->IOTDev->Count() != tiles) {

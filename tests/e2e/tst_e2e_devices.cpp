@@ -123,7 +123,7 @@ void TestE2EDevices::initTestCase()
         LogPassword = m_loginPassword;
     });
     createMain();
-    QVERIFY(m_main->UDPSvr->IsOpen());
+    QVERIFY(m_main->UdpLink->isOpen());
 }
 
 void TestE2EDevices::cleanupTestCase()
@@ -142,11 +142,12 @@ void TestE2EDevices::createMain()
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
     // Runs after the window's own handler: the tile count that a record or a
     // module reply leaves is what panel 1 must show.
-    connect(m_main->UDPSvr.get(), &UdpEndpoint::Datagram, this,
-            [this](const QByteArray &bytes, const QHostAddress &, quint16 port) {
-                if ((port == ParamPort && bytes.size() == 287) || port == ModulePort)
-                    m_countAtLastListChange = m_main->IOTDev->Count();
-            });
+    connect(m_main->UdpLink.get(), &DeviceUdpLink::controllerDatagram, this, [this](const QByteArray &bytes) {
+        if (bytes.size() == 287)
+            m_countAtLastListChange = m_main->IOTDev->Count();
+    });
+    connect(m_main->UdpLink.get(), &DeviceUdpLink::moduleDatagram, this,
+            [this] { m_countAtLastListChange = m_main->IOTDev->Count(); });
 }
 
 void TestE2EDevices::search(int Tiles)
@@ -158,7 +159,7 @@ void TestE2EDevices::search(int Tiles)
     QCOMPARE(status(), shown("lang_Hint_Searching"));
     QTRY_VERIFY_WITH_TIMEOUT(m_main->btn_Search->isEnabled(), SearchWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(list().Count(), Tiles, ReplyWaitMs);
-    QCOMPARE(ModuleList.size(), 3); // the three controllers announced themselves once
+    QCOMPARE(m_main->Search->announcements().size(), 3); // the three controllers announced themselves once
     // Panel 1 counts the tiles after every record and module reply. The
     // password tile comes from a status reply, which leaves the count as it
     // was: when that reply came last, the panel shows one less.
@@ -495,7 +496,7 @@ void TestE2EDevices::listSurvivesRestart()
     QVERIFY(saved.contains("Name=Renamed1\r\n") || saved.contains("Name=Renamed1\n"));
 
     createMain();
-    QVERIFY(m_main->UDPSvr->IsOpen());
+    QVERIFY(m_main->UdpLink->isOpen());
     const QList<TShown> after = snapshot();
     QCOMPARE(after.size(), before.size());
     for (int i = 0; i < before.size(); ++i) {

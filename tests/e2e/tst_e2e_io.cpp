@@ -99,7 +99,7 @@ void TestE2EIO::initTestCase()
     m_main = std::make_unique<Tfrm_Main>(*m_services);
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-    QVERIFY(m_main->UDPSvr->IsOpen());
+    QVERIFY(m_main->UdpLink->isOpen());
 
     // The three controllers log in with the default credentials.
     QTest::mouseClick(m_main->btn_Search, Qt::LeftButton);

@@ -83,10 +83,16 @@ private:
     {
         udp().Inject(bytes, QHostAddress(peer), port);
     }
+    // A configuration frame goes out and waits for its reply.
+    void startUdpReplyTimer()
+    {
+        QVERIFY(FMain->Config->restart(Mac1, TLog_Rec{}));
+        QVERIFY(FMain->UdpLink->replyTimerActive());
+    }
     // A LAN tile read from Dev1 (logged in), current and connected.
     TKivo_IOTDev *connectedLanTile()
     {
-        ModuleList << announce(Dev1, Mac1);
+        datagram(announce(Dev1, Mac1), Dev1);
         datagram(record("Hall"), Dev1);
         IOTDevClickPro(0, TKivo_IOTDev::TagBack);
         tcp().AcceptConnection();
@@ -106,7 +112,7 @@ private slots:
         FServices = std::make_unique<FakeServices>();
         FMain = std::make_unique<Tfrm_Main>(*FServices);
         list().IOT_Clear();
-        OpenUDPSvrPro();
+        FMain->OpenUDPSvr();
         FLoginPrompts = 0;
         LogOK = false;
         SetLoginPrompt([this] {
@@ -130,10 +136,10 @@ private slots:
     void searchSendsFrameAndKeyword()
     {
         list().IOT_Add();
-        ModuleList << announce(Dev2, Mac2);
+        datagram(announce(Dev2, Mac2), Dev2);
         FMain->btn_SearchClick();
         QCOMPARE(list().Count(), 0);
-        QVERIFY(ModuleList.isEmpty());
+        QVERIFY(FMain->Search->announcements().isEmpty());
         QCOMPARE(udp().Sent.size(), 2);
         QCOMPARE(udp().Sent.at(0).Host, QStringLiteral("255.255.255.255"));
         QCOMPARE(udp().Sent.at(0).Port, quint16(1901));
@@ -141,8 +147,8 @@ private slots:
         QCOMPARE(udp().Sent.at(1).Port, quint16(48899));
         QCOMPARE(udp().Sent.at(1).Bytes, QByteArray("HF-A11ASSISTHREAD"));
         QVERIFY(!FMain->btn_Search->isEnabled());
-        QVERIFY(FMain->tmr_UDP_Srch->isActive());
-        QVERIFY(!FMain->tmr_UDP_TimeOut->isActive());
+        QVERIFY(FMain->Search->isCollecting());
+        QVERIFY(!FMain->UdpLink->replyTimerActive());
         QCOMPARE(status(), QStringLiteral("  Search online Device..."));
         QCOMPARE(FMain->StateText(1), QStringLiteral("  On-line Device NUM:0"));
     }
@@ -152,30 +158,30 @@ private slots:
         FMain->btn_SearchClick();
         datagram(announce(Dev1, Mac1), Dev1);
         datagram(announce(Dev2, Mac2), Dev2);
-        QCOMPARE(ModuleList.size(), 2);
-        FMain->tmr_UDP_SrchTimer();
-        QVERIFY(!FMain->tmr_UDP_Srch->isActive());
-        QVERIFY(FMain->tmr_UDP_SrchLoop->isActive());
+        QCOMPARE(FMain->Search->announcements().size(), 2);
+        FMain->Search->collectingEnded();
+        QVERIFY(!FMain->Search->isCollecting());
+        QVERIFY(FMain->Search->isReading());
         udp().Sent.clear();
-        FMain->tmr_UDP_SrchLoopTimer();
-        FMain->tmr_UDP_SrchLoopTimer();
+        FMain->Search->readNext();
+        FMain->Search->readNext();
         QCOMPARE(udp().Sent.size(), 2);
         const TLog_Rec defaults = TLog_Rec::withCredentials(QStringLiteral("admin"), QStringLiteral("tesvo"));
         QCOMPARE(udp().Sent.at(0).Bytes, BuildParamFrame(UdpCmdReadParam, Mac1, defaults.UsrName, defaults.Password));
         QCOMPARE(udp().Sent.at(1).Bytes, BuildParamFrame(UdpCmdReadParam, Mac2, defaults.UsrName, defaults.Password));
-        QVERIFY(FMain->tmr_UDP_TimeOut->isActive());
+        QVERIFY(FMain->UdpLink->replyTimerActive());
         QVERIFY(!FMain->btn_Search->isEnabled());
-        FMain->tmr_UDP_SrchLoopTimer();
+        FMain->Search->readNext();
         QVERIFY(FMain->btn_Search->isEnabled());
-        QVERIFY(!FMain->tmr_UDP_SrchLoop->isActive());
+        QVERIFY(!FMain->Search->isReading());
         QCOMPARE(udp().Sent.size(), 2);
     }
 
     void searchWithoutAnswers()
     {
         FMain->btn_SearchClick();
-        FMain->tmr_UDP_SrchTimer();
-        QVERIFY(!FMain->tmr_UDP_SrchLoop->isActive());
+        FMain->Search->collectingEnded();
+        QVERIFY(!FMain->Search->isReading());
         QVERIFY(FMain->btn_Search->isEnabled());
         QCOMPARE(status(), QStringLiteral("  No device available in LAN."));
     }
@@ -183,10 +189,10 @@ private slots:
     void replyTimeOut()
     {
         FMain->btn_SearchClick();
-        FMain->tmr_UDP_TimeOutTimer();
+        FMain->UdpLink->replyTimedOut();
         QCOMPARE(status(), QStringLiteral("  Receive over time."));
         QVERIFY(FMain->btn_Search->isEnabled());
-        QVERIFY(!FMain->tmr_UDP_TimeOut->isActive());
+        QVERIFY(!FMain->UdpLink->replyTimerActive());
     }
 
     void searchSendFailureIsReported()
@@ -196,7 +202,7 @@ private slots:
         FMain->btn_SearchClick();
         QCOMPARE(FServices->DialogsFake.Messages.size(), 1);
         // The collecting window still ends and frees the button.
-        FMain->tmr_UDP_SrchTimer();
+        FMain->Search->collectingEnded();
         QVERIFY(FMain->btn_Search->isEnabled());
     }
 
@@ -204,7 +210,7 @@ private slots:
 
     void recordCreatesThenUpdatesTile()
     {
-        ModuleList << announce(Dev1, Mac1);
+        datagram(announce(Dev1, Mac1), Dev1);
         datagram(record("Hall"), Dev1);
         QCOMPARE(list().Count(), 1);
         TKivo_IOTDev *tile = list().FGet(0);
@@ -214,8 +220,9 @@ private slots:
         QVERIFY(tile->LogInfo.IsLog);
         QCOMPARE(FMain->StateText(1), QStringLiteral("  On-line Device NUM:1"));
 
-        // A new search emptied the announcements: the tile keeps its MAC.
-        ModuleList.clear();
+        // The announcements are gone (the endpoint opened again): the tile
+        // keeps its MAC.
+        FMain->OpenUDPSvr();
         datagram(record("Yard"), Dev1);
         QCOMPARE(list().Count(), 1);
         QCOMPARE(tile->NameLabel()->text(), QStringLiteral("Yard"));
@@ -244,21 +251,21 @@ private slots:
     {
         QFETCH(QByteArray, datagram);
         QFETCH(QString, text);
-        EnableTimer(FMain->tmr_UDP_TimeOut);
+        startUdpReplyTimer();
         FMain->StateInfo(0, QStringLiteral("before"));
         this->datagram(datagram, Dev1);
         QCOMPARE(status(), text == "before" ? QStringLiteral(" before") : text);
         // Every datagram from a device's port stops the reply time-out.
-        QVERIFY(!FMain->tmr_UDP_TimeOut->isActive());
+        QVERIFY(!FMain->UdpLink->replyTimerActive());
     }
 
     void ownDatagramsAndOtherPortsIgnored()
     {
-        EnableTimer(FMain->tmr_UDP_TimeOut);
+        startUdpReplyTimer();
         datagram(QByteArray::fromHex("ff01034b"), QStringLiteral("127.0.0.1"));
-        QVERIFY(FMain->tmr_UDP_TimeOut->isActive());
+        QVERIFY(FMain->UdpLink->replyTimerActive());
         datagram(QByteArray::fromHex("ff01034b"), Dev1, 1902);
-        QVERIFY(FMain->tmr_UDP_TimeOut->isActive());
+        QVERIFY(FMain->UdpLink->replyTimerActive());
         QVERIFY(!status().contains(QStringLiteral("ACK")));
     }
 
@@ -275,7 +282,7 @@ private slots:
 
     void passwordFailureOfAnnouncedDevice()
     {
-        ModuleList << announce(Dev2, Mac2);
+        datagram(announce(Dev2, Mac2), Dev2);
         datagram(QByteArray::fromHex("ff010350"), Dev2);
         QCOMPARE(list().Count(), 1);
         QCOMPARE(list().FGet(0)->DevMAC(), Mac2);
@@ -306,7 +313,10 @@ private slots:
         QFETCH(bool, searching);
         QFETCH(int, tiles);
         QFETCH(QString, name);
-        FMain->btn_Search->setEnabled(!searching);
+        // Module replies count only while a search runs.
+        if (searching)
+            FMain->btn_SearchClick();
+        QCOMPARE(FMain->btn_Search->isEnabled(), !searching);
         datagram(reply, QStringLiteral("10.66.0.14"), ModulePort);
         QCOMPARE(list().Count(), tiles);
         if (tiles) {
@@ -399,7 +409,7 @@ private slots:
         QCOMPARE(udp().Sent.size(), 1);
         QCOMPARE(udp().Sent.at(0).Bytes,
                  BuildParamFrame(UdpCmdSaveRestart, Mac1, tile->LogInfo.UsrName, tile->LogInfo.Password));
-        QVERIFY(FMain->tmr_UDP_TimeOut->isActive());
+        QVERIFY(FMain->UdpLink->replyTimerActive());
     }
 
     void addRemote_data()
@@ -434,7 +444,7 @@ private slots:
 
     void selectAsksLoginOnce()
     {
-        ModuleList << announce(Dev1, Mac1);
+        datagram(announce(Dev1, Mac1), Dev1);
         datagram(QByteArray::fromHex("ff010350"), Dev1);   // a tile that is not logged in
         IOTDevClickPro(0, TKivo_IOTDev::TagBack);
         QCOMPARE(FLoginPrompts, 1);
@@ -457,7 +467,7 @@ private slots:
     void cancelledLoginConnectsNothing()
     {
         SetLoginPrompt([] { LogOK = false; });
-        ModuleList << announce(Dev1, Mac1);
+        datagram(announce(Dev1, Mac1), Dev1);
         datagram(QByteArray::fromHex("ff010350"), Dev1);
         IOTDevClickPro(0, TKivo_IOTDev::TagBack);
         QCOMPARE(tcp().Opens, 0);
@@ -568,7 +578,7 @@ private slots:
     {
         datagram(record("Hall"), Dev1);
         datagram(record("Yard"), Dev2);
-        ModuleList << announce(Dev2, Mac2);
+        datagram(announce(Dev2, Mac2), Dev2);
         datagram(record("Yard"), Dev2);
         TKivo_IOTDev *yard = list().FGet(1);
         udp().Sent.clear();

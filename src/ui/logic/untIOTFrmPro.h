@@ -1,11 +1,14 @@
 #pragma once
-// The logic behind the main window's handlers: the LAN search and every
-// datagram, basic settings and remote devices, the TCP I/O link and its
-// replies, the I/O actions and the tile actions. The window's handlers only
-// forward here; these routines reach the window's controls through frm_Main.
+// What the engine's reports and the user's clicks do to the device tiles and
+// the basic-settings panel: search results become tiles, the I/O link marks
+// the tile it belongs to, the basic settings go to the selected device, and
+// the tile actions. These routines reach the window's controls through
+// frm_Main; the device protocol itself lives in the engine.
 
+#include "DeviceConfig.h"
 #include "IoSession.h"
 #include "protocol/untChangeFormat.h"
+#include "protocol/untDevParam.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -13,23 +16,13 @@
 #include <QString>
 
 #include <functional>
-#include <stdexcept>
+#include <optional>
 
 class QObject;
 
 // Index of the tile the logic works on, and the one before the latest select.
 extern int NowDevIndex;
 extern int LastDevIndex;
-// Announcements of the running search (36 bytes each) and the next to read.
-extern QList<QByteArray> ModuleList;
-extern int ModuleReadIndex;
-
-// Raised by the UDP senders when the datagram could not leave the endpoint.
-class ESendError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // Resets the unit state (start of the main window, and tests).
 void ResetIOTFrmPro();
@@ -37,25 +30,13 @@ void ResetIOTFrmPro();
 // LogPassword. Tests replace it.
 void SetLoginPrompt(std::function<void()> Prompt);
 
-// UDP frames. Both raise ESendError when the endpoint cannot send.
-void SendUDPBytes(const QString &Address, quint16 Port, const QByteArray &Bytes);
-void SendParamFrame(const QString &Address, quint16 Port, quint8 Command, const TBuf6 &MAC, const TBuf6 &UsrName,
-                    const TBuf6 &Password, QByteArrayView Payload = {});
-
-// Search.
-void OpenUDPSvrPro();
-void SearchPro();
-void SrchTimerPro();
-void SrchLoopTimerPro();
-void UDPTimeOutPro();
+// The search's reports turned into tiles: the list empties when a search
+// starts; records, password failures and module replies add or mark tiles.
+void SearchStartingPro();
 int TileIndexByIP(const QString &IP);
-int ModuleIndexByIP(const QString &IP);
-TBuf6 ModuleMACByIP(const QString &IP);
-
-// Every datagram of the UDP endpoint.
-void UDPReadPro(const QByteArray &Data, const QString &PeerIP, quint16 PeerPort);
-// Own datagrams are recognised by every local address of this computer.
-void RefreshLocalAddresses();
+void RecordReceivedPro(const QString &PeerIP, const TUDP_Dev_Param_Recd &Record, const TBuf6 &AnnouncedMAC);
+void PasswordRejectedPro(const QString &PeerIP, const std::optional<TBuf6> &AnnouncedMAC);
+void ModuleFoundPro(const QString &PeerIP, const std::optional<QString> &Name, const std::optional<TBuf6> &MAC);
 
 // Basic settings, save and restart, remote devices.
 void SetBasicPro();

@@ -34,6 +34,11 @@ const QColor Tfrm_Main::BasicBorder(0xD3, 0xE8, 0xD0);
 
 namespace {
 
+QString Text(const char *key)
+{
+    return LangText(QString::fromLatin1(key));
+}
+
 constexpr int ClientWidth = 1004;
 constexpr int ClientHeight = 622;
 constexpr int StatusHeight = 19;
@@ -52,12 +57,6 @@ QPushButton *NewButton(QWidget *parent, const QRect &geometry)
 }
 
 } // namespace
-
-void EnableTimer(QTimer *timer)
-{
-    if (!timer->isActive())
-        timer->start();
-}
 
 Tfrm_Main::Tfrm_Main(Services &services, QWidget *parent) : QMainWindow(parent), FServices(services)
 {
@@ -194,24 +193,6 @@ void Tfrm_Main::CreateControls()
     scrlbx_DevList->Watch(pnl_IOTCtrl);
     connect(pnl_IOTCtrl, &TPanel::Resized, this, &Tfrm_Main::pnl_IOTCtrlResize);
 
-    // Timers, disabled until their senders enable them.
-    auto newTimer = [this](int interval) {
-        auto *timer = new QTimer(this);
-        timer->setInterval(interval);
-        return timer;
-    };
-    tmr_UDP_Srch = newTimer(2000);
-    tmr_UDP_TimeOut = newTimer(3000);
-    tmr_UDP_SrchLoop = newTimer(200);
-    // The search counts its collection window and read loop in milliseconds.
-    for (QTimer *timer : {tmr_UDP_Srch, tmr_UDP_TimeOut, tmr_UDP_SrchLoop})
-        timer->setTimerType(Qt::PreciseTimer);
-    connect(tmr_UDP_Srch, &QTimer::timeout, this, &Tfrm_Main::tmr_UDP_SrchTimer);
-    connect(tmr_UDP_TimeOut, &QTimer::timeout, this, &Tfrm_Main::tmr_UDP_TimeOutTimer);
-    connect(tmr_UDP_SrchLoop, &QTimer::timeout, this, &Tfrm_Main::tmr_UDP_SrchLoopTimer);
-
-    UDPSvr = FServices.CreateUdpEndpoint();
-    connect(UDPSvr.get(), &UdpEndpoint::Datagram, this, &Tfrm_Main::UDPSvrUDPRead);
     CreateEngine();
 
     connect(btn_Search, &QPushButton::clicked, this, &Tfrm_Main::btn_SearchClick);
@@ -414,7 +395,7 @@ void Tfrm_Main::FormShow()
 {
     if (Application)
         Application->SetTitle(windowTitle());
-    OpenUDPSvrPro();
+    OpenUDPSvr();
     img_BasicWhite->newCanvas();
     DrawFrame(img_BasicWhite, img_BasicWhite->width() - 1, img_BasicWhite->height() - 1, Qt::white, BasicBorder);
     BasicLayout();
@@ -424,8 +405,7 @@ void Tfrm_Main::FormShow()
 void Tfrm_Main::OpenUDPSvr()
 {
     StateInfo(1, LangText(QStringLiteral("lang_Hint_DevNum")) + QLatin1Char('0'));
-    UDPSvr->Close();
-    if (!UDPSvr->Open({ParamPort, ModulePort}))
+    if (!Search->open())
         StateInfo(0, LangText(QStringLiteral("lang_Hint_UDPPortInUse")));
 }
 
@@ -444,7 +424,6 @@ void Tfrm_Main::FormClose()
         qWarning("The device list could not be written to %s", SettingsFileName);
     delete IOTDev;
     IOTDev = nullptr;
-    ModuleList.clear();
     if (frm_Welcom) {
         frm_Welcom->close();
         // A window that was never shown gets no close event.
@@ -563,48 +542,14 @@ void ClearBasicFields()
 
 // --- handlers the device and I/O logic fill ---------------------------------------
 
-void Tfrm_Main::ReportError(const std::exception &error, QTimer *timer)
-{
-    // A timer that keeps running would stack boxes behind this one.
-    if (timer)
-        timer->stop();
-    FServices.GetDialogs().Message(this, QString::fromStdString(error.what()));
-}
-
 void Tfrm_Main::btn_SearchClick()
 {
-    try {
-        SearchPro();
-    } catch (const std::exception &e) {
-        ReportError(e);
+    Search->setReadLogin(TLog_Rec::withCredentials(DefaultUserName(), DefaultPassword()));
+    if (!Search->startSearch()) {
+        FServices.GetDialogs().Message(this, UdpLink->errorString());
+        return;
     }
-}
-
-void Tfrm_Main::tmr_UDP_SrchTimer()
-{
-    SrchTimerPro();
-}
-
-void Tfrm_Main::tmr_UDP_SrchLoopTimer()
-{
-    try {
-        SrchLoopTimerPro();
-    } catch (const std::exception &e) {
-        btn_Search->setEnabled(true);
-        ReportError(e, tmr_UDP_SrchLoop);
-    }
-}
-
-void Tfrm_Main::tmr_UDP_TimeOutTimer()
-{
-    UDPTimeOutPro();
-}
-
-void Tfrm_Main::UDPSvrUDPRead(const QByteArray &Data, const QHostAddress &PeerIP, quint16 PeerPort)
-{
-    bool isV4 = false;
-    const quint32 v4 = PeerIP.toIPv4Address(&isV4);
-    UDPReadPro(Data, isV4 ? QHostAddress(v4).toString() : PeerIP.toString(), PeerPort);
+    StateInfo(0, Text("lang_Hint_Searching"));
 }
 
 void Tfrm_Main::btn_AddDevClick()
@@ -619,11 +564,7 @@ void Tfrm_Main::btn_SetBasicClick()
 
 void Tfrm_Main::btn_UDP_SaveClick()
 {
-    try {
-        UDPSavePro();
-    } catch (const std::exception &e) {
-        ReportError(e);
-    }
+    UDPSavePro();
 }
 
 void Tfrm_Main::OnIOTDevClick(int ItemIndex, int Tag)
@@ -632,11 +573,6 @@ void Tfrm_Main::OnIOTDevClick(int ItemIndex, int Tag)
 }
 
 namespace {
-
-QString Text(const char *key)
-{
-    return LangText(QString::fromLatin1(key));
-}
 
 // The status line's text for what the I/O link reported.
 QString IoReportText(const IoSession::Report &r)
@@ -674,6 +610,49 @@ QString IoReportText(const IoSession::Report &r)
 
 void Tfrm_Main::CreateEngine()
 {
+    UdpLink = std::make_unique<DeviceUdpLink>(FServices.CreateUdpEndpoint());
+    // Each frame clears the status line first, and shows the sending text
+    // once it left; the traffic window sees both ways.
+    connect(UdpLink.get(), &DeviceUdpLink::sending, this, [this] { stat_Panels[0]->clear(); });
+    connect(UdpLink.get(), &DeviceUdpLink::bytesSent, this, [this](const QByteArray &bytes) {
+        StateInfo(0, Text("lang_Hint_Sending"));
+        TestInfo(bytes, TagUDPSend);
+    });
+    connect(UdpLink.get(), &DeviceUdpLink::controllerDatagram, this,
+            [](const QByteArray &bytes) { TestInfo(bytes, TagUDPReceive); });
+    connect(UdpLink.get(), &DeviceUdpLink::timedOut, this, [this] { StateInfo(0, Text("lang_Hint_OverTime")); });
+
+    Search = std::make_unique<Discovery>(*UdpLink);
+    connect(Search.get(), &Discovery::searchStarting, this, [] { SearchStartingPro(); });
+    connect(Search.get(), &Discovery::searchingChanged, this,
+            [this](bool searching) { btn_Search->setEnabled(!searching); });
+    connect(Search.get(), &Discovery::nothingFound, this, [this] { StateInfo(0, Text("lang_Hint_SearchNoDev")); });
+    connect(Search.get(), &Discovery::readFailed, this,
+            [this](const QString &error) { FServices.GetDialogs().Message(this, error); });
+    connect(Search.get(), &Discovery::statusReply, this, [this](Discovery::Status status, quint8 code) {
+        switch (status) {
+        case Discovery::Status::CheckError:
+            StateInfo(0, Text("lang_Hint_CheckErr") + QStringLiteral("%1").arg(code, 2, 16, QLatin1Char('0')).toUpper());
+            break;
+        case Discovery::Status::Ack:
+            StateInfo(0, Text("lang_Hint_ACK"));
+            break;
+        case Discovery::Status::OtherError:
+            StateInfo(0, Text("lang_Hint_OtherErr"));
+            break;
+        }
+    });
+    connect(Search.get(), &Discovery::recordReceived, this, [](const QString &peer, const TUDP_Dev_Param_Recd &record, const TBuf6 &mac) {
+        RecordReceivedPro(peer, record, mac);
+    });
+    connect(Search.get(), &Discovery::passwordRejected, this,
+            [](const QString &peer, const std::optional<TBuf6> &mac) { PasswordRejectedPro(peer, mac); });
+    connect(Search.get(), &Discovery::moduleFound, this,
+            [](const QString &peer, const std::optional<QString> &name, const std::optional<TBuf6> &mac) {
+                ModuleFoundPro(peer, name, mac);
+            });
+    Config = std::make_unique<DeviceConfig>(*UdpLink);
+
     IoLink = std::make_unique<IoSession>(FServices.CreateClientSocket());
     connect(IoLink.get(), &IoSession::linkStateChanged, this, [](IoSession::LinkState state) { IoLinkStatePro(state); });
     connect(IoLink.get(), &IoSession::readSequenceStarted, this, [] { IoReadStartedPro(); });

@@ -4,6 +4,9 @@
 // the bottom. It owns the UDP endpoint, the client socket, the four timers
 // and the image lists. Its handlers are thin; the device logic fills them.
 
+#include "DeviceConfig.h"
+#include "DeviceUdpLink.h"
+#include "Discovery.h"
 #include "IoSession.h"
 #include "WebUpload.h"
 #include "devices/untIOTDevList.h"
@@ -114,10 +117,11 @@ public:
     TKivo_IOTCtrl *IOTCtrl = nullptr;
 
     // Non-visual parts
-    std::unique_ptr<UdpEndpoint> UDPSvr;
-    QTimer *tmr_UDP_Srch = nullptr;
-    QTimer *tmr_UDP_TimeOut = nullptr;
-    QTimer *tmr_UDP_SrchLoop = nullptr;
+    // The UDP side: the endpoint with the reply time-out, the search with
+    // its timers, and the configuration frames.
+    std::unique_ptr<DeviceUdpLink> UdpLink;
+    std::unique_ptr<Discovery> Search;
+    std::unique_ptr<DeviceConfig> Config;
     // The I/O link to the selected device and the web upgrade, each with a
     // connection of its own.
     std::unique_ptr<IoSession> IoLink;
@@ -142,13 +146,8 @@ public slots:
     // Opens the UDP bindings; "port in use" in the status line on failure.
     void OpenUDPSvr();
 
-    // Filled by the search, the datagram handling, the basic settings and
-    // the tile actions.
+    // The search, the basic settings and the tile actions.
     void btn_SearchClick();
-    void tmr_UDP_SrchTimer();
-    void tmr_UDP_SrchLoopTimer();
-    void tmr_UDP_TimeOutTimer();
-    void UDPSvrUDPRead(const QByteArray &Data, const QHostAddress &PeerIP, quint16 PeerPort);
     void btn_AddDevClick();
     void btn_SetBasicClick();
     void btn_UDP_SaveClick();
@@ -173,8 +172,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // Shows an error that no handler below caught, as one message box.
-    void ReportError(const std::exception &error, QTimer *timer = nullptr);
     void ShowRefusal(IoSession::Refusal refusal);
     void CreateEngine();
     void FormCreate();
@@ -191,8 +188,6 @@ private:
 
 extern Tfrm_Main *frm_Main;
 
-// Enabling a running timer does not restart it.
-void EnableTimer(QTimer *timer);
 
 // Item 0 (DHCP) greys the three address edits, any other item enables them;
 // their texts stay.

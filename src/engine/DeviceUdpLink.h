@@ -1,0 +1,70 @@
+#pragma once
+// The UDP side of the device protocol: the endpoint with its two bindings
+// (1901 for the controllers, 48899 for the modules of the other family),
+// sends with the 3000 ms reply time-out, and every datagram handed on by the
+// port it came from. The tool's own broadcasts come back to it; datagrams
+// from any local address are dropped here.
+
+#include "protocol/untChangeFormat.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+class QHostAddress;
+class UdpEndpoint;
+
+class DeviceUdpLink : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int ReplyTimeoutMs = 3000;
+
+    explicit DeviceUdpLink(std::unique_ptr<UdpEndpoint> endpoint, QObject *parent = nullptr);
+    ~DeviceUdpLink() override;
+
+    // Binds both ports anew; false when one is taken (later sends retry).
+    bool open();
+    bool isOpen() const;
+
+    // One datagram; false with errorString() when it could not leave.
+    bool send(const QString &address, quint16 port, const QByteArray &bytes);
+    // A general frame of the configuration protocol to 255.255.255.255:1901;
+    // it starts the reply time-out.
+    bool sendParamFrame(quint8 command, const TBuf6 &mac, const TBuf6 &userName, const TBuf6 &password,
+                        QByteArrayView payload = {});
+    // A datagram that is neither traced nor timed (the module keyword).
+    void sendQuietly(const QString &address, quint16 port, const QByteArray &bytes);
+    QString errorString() const { return FError; }
+
+    // Learns this computer's addresses again (at open and at each search).
+    void refreshLocalAddresses();
+    bool replyTimerActive() const { return FReplyTimer.isActive(); }
+
+public slots:
+    // The reply timer's end; public so that tests need not wait for it.
+    void replyTimedOut();
+
+signals:
+    // Before a send is tried, and once it left.
+    void sending();
+    void bytesSent(const QByteArray &bytes);
+    // A datagram from a controller's port 1901 (the reply timer is stopped)
+    // or from a module's port 48899, peer as dotted text.
+    void controllerDatagram(const QByteArray &bytes, const QString &peer);
+    void moduleDatagram(const QByteArray &bytes, const QString &peer);
+    void timedOut();
+
+private:
+    void onDatagram(const QByteArray &bytes, const QHostAddress &peer, quint16 peerPort);
+
+    std::unique_ptr<UdpEndpoint> FEndpoint;
+    QTimer FReplyTimer;
+    QSet<QString> FLocalAddresses;
+    QString FError;
+};

@@ -1,0 +1,90 @@
+#pragma once
+// The LAN search: the search broadcast and the module keyword, a 2000 ms
+// window that collects the controllers' announcements, then a read loop that
+// asks each announced controller for its parameter record, one every 200 ms.
+// It reads every controller datagram and module reply of the UDP link and
+// reports what they mean; the device list decides what becomes a tile.
+
+#include "protocol/untDevParam.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <optional>
+
+class DeviceUdpLink;
+
+class Discovery : public QObject
+{
+    Q_OBJECT
+public:
+    // A status reply of a controller to a configuration frame.
+    enum class Status { Ack, OtherError, CheckError };
+    Q_ENUM(Status)
+
+    static constexpr int CollectMs = 2000;
+    static constexpr int ReadIntervalMs = 200;
+
+    explicit Discovery(DeviceUdpLink &link, QObject *parent = nullptr);
+
+    // Binds the ports; the announcements of an earlier search are dropped.
+    bool open();
+
+    // Starts a search: searchStarting goes out first (the list empties, the
+    // I/O link closes), then the search frame and the module keyword. False
+    // when the search frame could not be sent (the link's error says why);
+    // the collecting window runs anyway.
+    bool startSearch();
+    // The credentials of the read loop's parameter reads.
+    void setReadLogin(const TLog_Rec &login) { FReadLogin = login; }
+
+    // A search is running: collecting or reading, until the loop ends or a
+    // reply times out. Module replies count only meanwhile.
+    bool isSearching() const { return FSearching; }
+    bool isCollecting() const { return FCollectTimer.isActive(); }
+    bool isReading() const { return FReadTimer.isActive(); }
+
+    // The announcements of this search, in arrival order (a device that
+    // answered twice is there twice).
+    const QList<QByteArray> &announcements() const { return FAnnouncements; }
+    int announcementIndexByAddress(const QString &address) const;
+    // The MAC an announcement gave for the address; nothing when none did.
+    std::optional<TBuf6> announcedMac(const QString &address) const;
+
+public slots:
+    // The timers' ticks; public so that tests need not wait for them.
+    void collectingEnded();
+    void readNext();
+
+signals:
+    void searchStarting();
+    void searchingChanged(bool searching);
+    // The collecting window ended without any announcement.
+    void nothingFound();
+    // A read of the loop could not be sent; the loop has stopped.
+    void readFailed(const QString &error);
+    void statusReply(Discovery::Status status, quint8 code);
+    void recordReceived(const QString &peer, const TUDP_Dev_Param_Recd &record, const TBuf6 &announcedMac);
+    // The controller at peer refused the credentials of a frame.
+    void passwordRejected(const QString &peer, const std::optional<TBuf6> &announcedMac);
+    // A module of the other family answered the keyword: its name and MAC
+    // as far as the reply holds them.
+    void moduleFound(const QString &peer, const std::optional<QString> &name, const std::optional<TBuf6> &mac);
+
+private:
+    void onControllerDatagram(const QByteArray &bytes, const QString &peer);
+    void onModuleDatagram(const QByteArray &bytes, const QString &peer);
+    void onTimedOut();
+    void setSearching(bool searching);
+
+    DeviceUdpLink &FLink;
+    QTimer FCollectTimer;
+    QTimer FReadTimer;
+    QList<QByteArray> FAnnouncements;
+    int FReadIndex = 0;
+    bool FSearching = false;
+    TLog_Rec FReadLogin;
+};
