@@ -64,7 +64,7 @@ private:
     void onDatagram(const QByteArray &bytes, const QHostAddress &peer, quint16 peerPort);
 
     std::unique_ptr<UdpEndpoint> FEndpoint;
-    QTimer FReplyTimer;
+    QTimer FReplyTimer{this};
     QSet<QString> FLocalAddresses;
     QString FError;
 };

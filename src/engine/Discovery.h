@@ -81,8 +81,8 @@ private:
     void setSearching(bool searching);
 
     DeviceUdpLink &FLink;
-    QTimer FCollectTimer;
-    QTimer FReadTimer;
+    QTimer FCollectTimer{this};
+    QTimer FReadTimer{this};
     QList<QByteArray> FAnnouncements;
     int FReadIndex = 0;
     bool FSearching = false;

@@ -123,7 +123,7 @@ private:
     void emitReport(Report::Kind kind, int channel = 0, int value = 0, int value2 = 0, bool on = false);
 
     std::unique_ptr<ClientSocket> FSocket;
-    QTimer FReplyTimer;
+    QTimer FReplyTimer{this};
     bool FReadChain = false;
     QList<bool> FOutputs;
     QList<bool> FInputs;

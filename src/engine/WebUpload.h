@@ -73,7 +73,7 @@ private:
     void setTransferring(bool transferring);
 
     std::unique_ptr<ClientSocket> FSocket;
-    QTimer FReplyTimer;
+    QTimer FReplyTimer{this};
     QString FHost;
     QByteArray FImage;
     bool FRunning = false;

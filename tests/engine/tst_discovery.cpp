@@ -1,0 +1,347 @@
+// The search and the configuration frames without any window: the search
+// phases and their timers, the read loop, what each controller datagram and
+// module reply means, and the basic-settings write, through the fake UDP
+// endpoint.
+
+#include "FakeSockets.h"
+
+#include "DeviceConfig.h"
+#include "DeviceUdpLink.h"
+#include "Discovery.h"
+#include "protocol/untCheckSum.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const QString Dev1 = QStringLiteral("10.66.0.11");
+const QString Dev2 = QStringLiteral("10.66.0.12");
+const TBuf6 Mac1{0xD8, 0xB0, 0x4C, 0, 0, 1};
+const TBuf6 Mac2{0xD8, 0xB0, 0x4C, 0, 0, 2};
+
+QByteArray announce(const QString &ip, const TBuf6 &mac)
+{
+    const QStringList p = ip.split(QLatin1Char('.'));
+    return BuildAnnounce(TBuf4{quint8(p[0].toUInt()), quint8(p[1].toUInt()), quint8(p[2].toUInt()),
+                               quint8(p[3].toUInt())},
+                         mac);
+}
+
+QByteArray record(const QString &name)
+{
+    TUDP_Dev_Param_Recd r;
+    StrToFixedBuf(r.ucModName, name);
+    r.ucUserMAC = Mac1;
+    return r.toBytes();
+}
+
+} // namespace
+
+class TestDiscovery : public QObject
+{
+    Q_OBJECT
+
+private:
+    FakeUdpEndpoint *FUdp = nullptr;
+    std::unique_ptr<DeviceUdpLink> FLink;
+    std::unique_ptr<Discovery> FSearch;
+    TLog_Rec FLogin = TLog_Rec::withCredentials(QStringLiteral("admin"), QStringLiteral("tesvo"));
+
+    FakeUdpEndpoint &udp() { return *FUdp; }
+    void datagram(const QByteArray &bytes, const QString &peer, quint16 port = ParamPort)
+    {
+        udp().Inject(bytes, QHostAddress(peer), port);
+    }
+
+private slots:
+    void init()
+    {
+        auto endpoint = std::make_unique<FakeUdpEndpoint>();
+        FUdp = endpoint.get();
+        FLink = std::make_unique<DeviceUdpLink>(std::move(endpoint));
+        FSearch = std::make_unique<Discovery>(*FLink);
+        FSearch->setReadLogin(FLogin);
+        QVERIFY(FSearch->open());
+        QCOMPARE(udp().Opens.last(), (QList<quint16>{1901, 48899}));
+    }
+
+    void cleanup()
+    {
+        FSearch.reset();
+        FLink.reset();
+        FUdp = nullptr;
+    }
+
+    // Starting tells the listeners first, then the search frame and the
+    // module keyword leave; no reply timer runs yet.
+    void startSendsFrameAndKeyword()
+    {
+        int sentWhenStarting = -1;
+        connect(FSearch.get(), &Discovery::searchStarting, this, [&] { sentWhenStarting = int(udp().Sent.size()); });
+        datagram(announce(Dev2, Mac2), Dev2);
+        QVERIFY(FSearch->startSearch());
+        QCOMPARE(sentWhenStarting, 0);
+        QVERIFY(FSearch->announcements().isEmpty());
+        QCOMPARE(udp().Sent.size(), 2);
+        QCOMPARE(udp().Sent.at(0).Host, QStringLiteral("255.255.255.255"));
+        QCOMPARE(udp().Sent.at(0).Port, quint16(1901));
+        QCOMPARE(udp().Sent.at(0).Bytes, QByteArray::fromHex("ff010102"));
+        QCOMPARE(udp().Sent.at(1).Port, quint16(48899));
+        QCOMPARE(udp().Sent.at(1).Bytes, QByteArray("HF-A11ASSISTHREAD"));
+        QVERIFY(FSearch->isSearching());
+        QVERIFY(FSearch->isCollecting());
+        QVERIFY(!FLink->replyTimerActive());
+    }
+
+    // Announced controllers are read one per tick in arrival order, with
+    // the read credentials; the tick after the last read ends the search.
+    void readLoop()
+    {
+        QSignalSpy searching(FSearch.get(), &Discovery::searchingChanged);
+        FSearch->startSearch();
+        datagram(announce(Dev1, Mac1), Dev1);
+        datagram(announce(Dev2, Mac2), Dev2);
+        FSearch->collectingEnded();
+        QVERIFY(!FSearch->isCollecting());
+        QVERIFY(FSearch->isReading());
+        udp().Sent.clear();
+        FSearch->readNext();
+        FSearch->readNext();
+        QCOMPARE(udp().Sent.size(), 2);
+        QCOMPARE(udp().Sent.at(0).Bytes, BuildParamFrame(UdpCmdReadParam, Mac1, FLogin.UsrName, FLogin.Password));
+        QCOMPARE(udp().Sent.at(1).Bytes, BuildParamFrame(UdpCmdReadParam, Mac2, FLogin.UsrName, FLogin.Password));
+        QVERIFY(FLink->replyTimerActive());
+        QVERIFY(FSearch->isSearching());
+        FSearch->readNext();
+        QVERIFY(!FSearch->isSearching());
+        QVERIFY(!FSearch->isReading());
+        QCOMPARE(udp().Sent.size(), 2);
+        QCOMPARE(searching.last().at(0).toBool(), false);
+    }
+
+    void nothingAnnounced()
+    {
+        QSignalSpy nothing(FSearch.get(), &Discovery::nothingFound);
+        FSearch->startSearch();
+        FSearch->collectingEnded();
+        QCOMPARE(nothing.size(), 1);
+        QVERIFY(!FSearch->isReading());
+        QVERIFY(!FSearch->isSearching());
+    }
+
+    // A time-out ends the search for the button; the loop reads on.
+    void timeOutDuringLoop()
+    {
+        QSignalSpy timedOut(FLink.get(), &DeviceUdpLink::timedOut);
+        FSearch->startSearch();
+        datagram(announce(Dev1, Mac1), Dev1);
+        datagram(announce(Dev2, Mac2), Dev2);
+        FSearch->collectingEnded();
+        FSearch->readNext();
+        FLink->replyTimedOut();
+        QCOMPARE(timedOut.size(), 1);
+        QVERIFY(!FLink->replyTimerActive());
+        QVERIFY(!FSearch->isSearching());
+        QVERIFY(FSearch->isReading());
+        FSearch->readNext();
+        QCOMPARE(udp().Sent.last().Bytes, BuildParamFrame(UdpCmdReadParam, Mac2, FLogin.UsrName, FLogin.Password));
+    }
+
+    // Sends that cannot leave: the search frame says so to the caller and
+    // keeps the collecting window; a read stops the loop and reports.
+    void sendFailures()
+    {
+        udp().Close();
+        udp().FailOpen = true;
+        QVERIFY(!FSearch->startSearch());
+        QCOMPARE(FLink->errorString(), QStringLiteral("in use"));
+        QVERIFY(FSearch->isCollecting());
+        QVERIFY(!FSearch->isSearching());
+
+        udp().FailOpen = false;
+        QVERIFY(FSearch->open());
+        FSearch->startSearch();
+        datagram(announce(Dev1, Mac1), Dev1);
+        FSearch->collectingEnded();
+        udp().Close();
+        udp().FailOpen = true;
+        QSignalSpy failed(FSearch.get(), &Discovery::readFailed);
+        FSearch->readNext();
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("in use"));
+        QVERIFY(!FSearch->isReading());
+        QVERIFY(!FSearch->isSearching());
+    }
+
+    // What each controller datagram means; every one stops the reply timer.
+    void controllerDatagrams_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("meaning");
+        QTest::newRow("checksum") << QByteArray::fromHex("451f") << "status 2 31";
+        QTest::newRow("ack") << QByteArray::fromHex("ff01034b") << "status 0 0";
+        QTest::newRow("other") << QByteArray::fromHex("ff010545") << "status 1 0";
+        QTest::newRow("password, announced") << QByteArray::fromHex("ff010350") << "password announced";
+        QTest::newRow("record") << record(QStringLiteral("Hall")) << "record Hall announced";
+        QTest::newRow("ignored status") << QByteArray::fromHex("ff010041") << "";
+        QTest::newRow("ignored length") << QByteArray::fromHex("ff0100") << "";
+    }
+
+    void controllerDatagrams()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, meaning);
+        datagram(announce(Dev1, Mac1), Dev1);
+        QString seen;
+        connect(FSearch.get(), &Discovery::statusReply, this,
+                [&](Discovery::Status s, quint8 code) { seen = QStringLiteral("status %1 %2").arg(int(s)).arg(code); });
+        connect(FSearch.get(), &Discovery::passwordRejected, this, [&](const QString &peer, const std::optional<TBuf6> &mac) {
+            QCOMPARE(peer, Dev1);
+            seen = mac == Mac1 ? QStringLiteral("password announced") : QStringLiteral("password");
+        });
+        connect(FSearch.get(), &Discovery::recordReceived, this,
+                [&](const QString &peer, const TUDP_Dev_Param_Recd &r, const TBuf6 &mac) {
+                    QCOMPARE(peer, Dev1);
+                    seen = QStringLiteral("record %1 %2").arg(r.modName().remove(QChar(0)), mac == Mac1 ? "announced" : "unknown");
+                });
+        QVERIFY(FLink->sendParamFrame(UdpCmdRestart, Mac1, FLogin.UsrName, FLogin.Password));
+        QVERIFY(FLink->replyTimerActive());
+        datagram(bytes, Dev1);
+        QCOMPARE(seen, meaning);
+        QVERIFY(!FLink->replyTimerActive());
+    }
+
+    // A record or password failure from an address nobody announced.
+    void unannouncedPeer()
+    {
+        std::optional<TBuf6> rejected = TBuf6{1};
+        TBuf6 recordMac{1};
+        connect(FSearch.get(), &Discovery::passwordRejected, this,
+                [&](const QString &, const std::optional<TBuf6> &mac) { rejected = mac; });
+        connect(FSearch.get(), &Discovery::recordReceived, this,
+                [&](const QString &, const TUDP_Dev_Param_Recd &, const TBuf6 &mac) { recordMac = mac; });
+        datagram(QByteArray::fromHex("ff010350"), Dev2);
+        datagram(record(QStringLiteral("Yard")), Dev2);
+        QVERIFY(!rejected.has_value());
+        QCOMPARE(recordMac, TBuf6{});
+    }
+
+    // Datagrams from this computer and from other ports are dropped
+    // without touching the reply timer.
+    void ownAndOtherPortsIgnored()
+    {
+        QSignalSpy controller(FLink.get(), &DeviceUdpLink::controllerDatagram);
+        FLink->sendParamFrame(UdpCmdRestart, Mac1, FLogin.UsrName, FLogin.Password);
+        datagram(QByteArray::fromHex("ff01034b"), QStringLiteral("127.0.0.1"));
+        datagram(QByteArray::fromHex("ff01034b"), Dev1, 1902);
+        QVERIFY(controller.isEmpty());
+        QVERIFY(FLink->replyTimerActive());
+    }
+
+    // Module replies count only while searching, with what they hold.
+    void moduleReplies_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("searching");
+        QTest::addColumn<QString>("found"); // "-": nothing reported
+        QTest::newRow("module") << QByteArray("10.66.0.14,ACCF23000004,HF-LPB100") << true << "HF-LPB100 mac";
+        QTest::newRow("blank splits the name") << QByteArray("x,ACCF23000004,My Module") << true << "My mac";
+        QTest::newRow("after the search") << QByteArray("10.66.0.14,ACCF23000004,HF") << false << "-";
+        QTest::newRow("bad MAC keeps the name") << QByteArray("a,XYZ,Name") << true << "Name nomac";
+        QTest::newRow("not a reply") << QByteArray("\x01\x02\x03", 3) << true << "-";
+    }
+
+    void moduleReplies()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, searching);
+        QFETCH(QString, found);
+        if (searching)
+            FSearch->startSearch();
+        QString seen = QStringLiteral("-");
+        connect(FSearch.get(), &Discovery::moduleFound, this,
+                [&](const QString &peer, const std::optional<QString> &name, const std::optional<TBuf6> &mac) {
+                    QCOMPARE(peer, QStringLiteral("10.66.0.14"));
+                    seen = name.value_or(QStringLiteral("?")) + (mac == TBuf6{0xAC, 0xCF, 0x23, 0, 0, 4} ? " mac" : " nomac");
+                });
+        datagram(reply, QStringLiteral("10.66.0.14"), ModulePort);
+        QCOMPARE(seen, found);
+    }
+
+    void searchTimersArePrecise()
+    {
+        for (QTimer *timer : FSearch->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly))
+            QCOMPARE(timer->timerType(), Qt::PreciseTimer);
+        QCOMPARE(FSearch->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly).size(), 2);
+    }
+
+    // A basic-settings write: refused checks and bad values send nothing and
+    // leave the record; a good one sends the first 132 bytes.
+    void basicSettingsWrite_data()
+    {
+        QTest::addColumn<QString>("http");
+        QTest::addColumn<QString>("gateway");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("good") << "8080" << "10.66.0.1" << int(DeviceConfig::WriteResult::Sent);
+        QTest::newRow("equal ports") << "8000" << "10.66.0.1" << int(DeviceConfig::WriteResult::Refused);
+        QTest::newRow("not a number") << "80x" << "10.66.0.1" << int(DeviceConfig::WriteResult::BadValue);
+        QTest::newRow("bad gateway") << "8080" << "" << int(DeviceConfig::WriteResult::BadValue);
+    }
+
+    void basicSettingsWrite()
+    {
+        QFETCH(QString, http);
+        QFETCH(QString, gateway);
+        QFETCH(int, kind);
+        DeviceConfig config(*FLink);
+        auto rec = TUDP_Dev_Param_Recd::fromBytes(record(QStringLiteral("Hall")));
+        QVERIFY(rec);
+        TBasicFields fields = RecordToBasicFields(*rec);
+        fields.UPNP = QStringLiteral("8000");
+        fields.Http = http;
+        fields.DevID = QStringLiteral("7");
+        fields.DevType = QStringLiteral("1");
+        fields.User = QStringLiteral("admin");
+        fields.PSD = QStringLiteral("tesvo");
+        fields.DevName = QStringLiteral("Renamed");
+        fields.MAC = QStringLiteral("D8B04C000001");
+        fields.StaticIP = QStringLiteral("10.66.0.11");
+        fields.Gateway = gateway;
+        fields.Mask = QStringLiteral("255.255.255.0");
+        const TUDP_Dev_Param_Recd before = *rec;
+        udp().Sent.clear();
+        const DeviceConfig::WriteResult result = config.writeBasicSettings(Mac1, FLogin, fields, *rec);
+        QCOMPARE(int(result.kind), kind);
+        if (kind == DeviceConfig::WriteResult::Sent) {
+            QCOMPARE(rec->modName().remove(QChar(0)), QStringLiteral("Renamed"));
+            QCOMPARE(udp().Sent.size(), 1);
+            QCOMPARE(udp().Sent.at(0).Bytes,
+                     BuildParamFrame(UdpCmdWriteParam, Mac1, FLogin.UsrName, FLogin.Password, rec->writePrefix()));
+        } else {
+            QVERIFY(udp().Sent.isEmpty());
+            QCOMPARE(rec->toBytes(), before.toBytes());
+        }
+        if (kind == DeviceConfig::WriteResult::Refused)
+            QCOMPARE(result.refusalKey, QStringLiteral("lang_Hint_BasicEqualPort"));
+    }
+
+    void configFrames()
+    {
+        DeviceConfig config(*FLink);
+        QVERIFY(config.readParameters(Mac2, FLogin));
+        QVERIFY(config.saveAndRestart(Mac2, FLogin));
+        QVERIFY(config.restart(Mac2, FLogin));
+        QCOMPARE(udp().Sent.size(), 3);
+        QCOMPARE(udp().Sent.at(0).Bytes, BuildParamFrame(UdpCmdReadParam, Mac2, FLogin.UsrName, FLogin.Password));
+        QCOMPARE(udp().Sent.at(1).Bytes, BuildParamFrame(UdpCmdSaveRestart, Mac2, FLogin.UsrName, FLogin.Password));
+        QCOMPARE(udp().Sent.at(2).Bytes, BuildParamFrame(UdpCmdRestart, Mac2, FLogin.UsrName, FLogin.Password));
+        udp().Close();
+        udp().FailOpen = true;
+        QVERIFY(!config.restart(Mac2, FLogin));
+        QCOMPARE(config.errorString(), QStringLiteral("in use"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDiscovery)
+#include "tst_discovery.moc"
