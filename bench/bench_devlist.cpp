@@ -5,10 +5,10 @@
 //           until its first paint is done, for the first time in the process
 //           (after a main window without a list brought Qt and its fonts up)
 //   start   the same again
-//   reload  IOT_Clear, LoadDevList and the repaint of the shown window
+//   reload  emptying the device list, LoadDevList and the repaint of the shown window
 //   read    ReadDevList alone (the settings file)
-//   tiles   IOT_Clear, IOT_Add and the tile setters for the same entries,
-//           and the repaint, without the file
+//   tiles   emptying the device list and adding the same entries, with the
+//           tiles that follow and the repaint, without the file
 // Usage: bench_devlist [rounds] [devices]
 #include "FakeServices.h"
 
@@ -119,7 +119,7 @@ int main(int argc, char **argv)
         tiles = w->IOTDev->Count();
 
         t.restart();
-        w->IOTDev->IOT_Clear();
+        w->Devices->clear();
         w->LoadDevList();
         paintNow(*w);
         reload.add(t.nsecsElapsed());
@@ -132,16 +132,8 @@ int main(int argc, char **argv)
         read.add(t.nsecsElapsed());
 
         t.restart();
-        w->IOTDev->IOT_Clear();
-        for (const TDevListEntry &e : data.Entries) {
-            w->IOTDev->IOT_Add();
-            TKivo_IOTDev *tile = w->IOTDev->FGet(w->IOTDev->Count() - 1);
-            tile->SetIsRemote(e.IsRemote);
-            tile->SetDevName(e.Name);
-            tile->SetDevIP(e.IP);
-            if (e.MACRead)
-                tile->SetDevMAC(e.MAC);
-        }
+        w->Devices->clear();
+        w->Devices->addEntries(data.Entries);
         paintNow(*w);
         build.add(t.nsecsElapsed());
 

@@ -49,11 +49,11 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
 
     // A LAN tile that the device has accepted: a click connects at once.
-    w->IOTDev->IOT_Add();
-    TKivo_IOTDev *tile = w->IOTDev->FGet(w->IOTDev->Count() - 1);
-    tile->SetDevIP(ip);
-    tile->SetDevMAC(mac);
-    tile->LogInfo.IsLog = true;
+    DeviceRecord device = w->Devices->newRecord();
+    device.address = ip;
+    device.mac = mac;
+    device.login.IsLog = true;
+    w->Devices->add(device);
 
     QElapsedTimer clock;
     qint64 connectedAt = -1;

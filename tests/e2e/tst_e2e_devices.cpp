@@ -83,7 +83,7 @@ private slots:
 private:
     TKivo_IOTScrollBox &list() const { return *m_main->IOTDev; }
     QString status() const { return m_main->StateText(0); }
-    TKivo_IOTDev *tileAt(const QString &ip) const { return list().FGet(TileIndexByIP(ip)); }
+    TKivo_IOTDev *tileAt(const QString &ip) const { return list().FGet(m_main->Devices->indexOfAddress(ip)); }
     QList<TTraceLine> trace(const TSimDev &d) const { return ReadTrace(m_dir + QLatin1Char('/') + d.trace); }
     void createMain();
     // Presses the search button and waits until the read loop has ended and
@@ -207,8 +207,8 @@ void TestE2EDevices::searchShowsControllersAndModule()
         TKivo_IOTDev *tile = tileAt(QString::fromLatin1(d->ip));
         QVERIFY2(tile, d->ip);
         QVERIFY(!tile->IsRemote());
-        QVERIFY(tile->PDevParam());
-        QVERIFY(tile->LogInfo.IsLog);
+        QVERIFY(tile->Parameters());
+        QVERIFY(tile->Record().login.IsLog);
         QCOMPARE(tile->NameLabel()->text(), QString::fromLatin1(d->name));
         QCOMPARE(UntilFirstZero(tile->DevName()), QString::fromLatin1(d->name));
         QCOMPARE(tile->DevIP(), QString::fromLatin1(d->ip));
@@ -225,8 +225,8 @@ void TestE2EDevices::searchShowsControllersAndModule()
     QVERIFY(locked);
     QCOMPARE(locked->StateInfo(), 3);
     QCOMPARE(locked->TCPStateLabel()->text(), LangText(QStringLiteral("lang_Hint_UsrPSDErr")));
-    QVERIFY(!locked->LogInfo.IsLog);
-    QVERIFY(!locked->PDevParam());
+    QVERIFY(!locked->Record().login.IsLog);
+    QVERIFY(!locked->Parameters());
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(locked->DevMAC().data()), 6), Sim3.mac);
     QCOMPARE(locked->NameLabel()->text(), LangText(QStringLiteral("lang_Lbl_DevName")));
     const QList<TTraceLine> lines3 = trace(Sim3);
@@ -252,7 +252,7 @@ void TestE2EDevices::searchShowsControllersAndModule()
 
 void TestE2EDevices::passwordTileReadAfterLogin()
 {
-    const int index = TileIndexByIP(QString::fromLatin1(Sim3.ip));
+    const int index = m_main->Devices->indexOfAddress(QString::fromLatin1(Sim3.ip));
     QVERIFY(index >= 0);
     m_loginUser = QStringLiteral("admin");
     m_loginPassword = QStringLiteral("s3cret");
@@ -272,8 +272,8 @@ void TestE2EDevices::passwordTileReadAfterLogin()
     const QImage other = list().FGet(index == 0 ? 1 : 0)->grab().toImage();
     QCOMPARE(QColor(other.pixel(5, 40)), QColor(Qt::white));
     // The read after the connect carried the typed credentials.
-    QTRY_VERIFY_WITH_TIMEOUT(tile->LogInfo.IsLog, ReplyWaitMs);
-    QVERIFY(tile->PDevParam());
+    QTRY_VERIFY_WITH_TIMEOUT(tile->Record().login.IsLog, ReplyWaitMs);
+    QVERIFY(tile->Parameters());
     QCOMPARE(tile->NameLabel()->text(), QString::fromLatin1(Sim3.name));
     QCOMPARE(tile->IOCountLabel()->text(), QString::fromLatin1(Sim3.counts));
     QCOMPARE(tile->IDLabel()->text(), QString::fromLatin1(Sim3.id));
@@ -299,7 +299,7 @@ void TestE2EDevices::unchangedWriteKeepsDeviceSettings()
 {
     // The panel shows what the device holds, also where it is longer than
     // a user could type into the field.
-    const int index = TileIndexByIP(QString::fromLatin1(Sim3.ip));
+    const int index = m_main->Devices->indexOfAddress(QString::fromLatin1(Sim3.ip));
     QCOMPARE(NowDevIndex, index);
     TKivo_IOTDev *tile = list().FGet(index);
     QTRY_COMPARE_WITH_TIMEOUT(m_main->lbledt_PSD->text(), QStringLiteral("s3cret"), ReplyWaitMs);
@@ -315,7 +315,7 @@ void TestE2EDevices::unchangedWriteKeepsDeviceSettings()
     QTRY_COMPARE_WITH_TIMEOUT(tile->StateInfo(), 2, ReplyWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(status(), shown("lang_Hint_ReadPWM"), ReplyWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(m_main->lbledt_DevName->text(), QString::fromLatin1(Sim3.name), ReplyWaitMs);
-    QVERIFY(tile->LogInfo.IsLog);
+    QVERIFY(tile->Record().login.IsLog);
     QCOMPARE(tile->StateInfo(), 2);
     QCOMPARE(m_main->lbledt_PSD->text(), QStringLiteral("s3cret"));
     QCOMPARE(m_main->lbledt_DevType->text(), QStringLiteral("12"));
@@ -328,7 +328,7 @@ void TestE2EDevices::unchangedWriteKeepsDeviceSettings()
 
 void TestE2EDevices::restartLinkReachesItsDevice()
 {
-    const int index = TileIndexByIP(QString::fromLatin1(Sim2.ip));
+    const int index = m_main->Devices->indexOfAddress(QString::fromLatin1(Sim2.ip));
     QVERIFY(index >= 0);
     const int now = NowDevIndex;
     clickTile(index, TKivo_IOTDev::TagRestart);
@@ -342,10 +342,10 @@ void TestE2EDevices::restartLinkReachesItsDevice()
 
 void TestE2EDevices::basicSettingsWriteRenamesDevice()
 {
-    const int index = TileIndexByIP(QString::fromLatin1(Sim1.ip));
+    const int index = m_main->Devices->indexOfAddress(QString::fromLatin1(Sim1.ip));
     QVERIFY(index >= 0);
     TKivo_IOTDev *tile = list().FGet(index);
-    const int before = TileIndexByIP(QString::fromLatin1(Sim3.ip));
+    const int before = m_main->Devices->indexOfAddress(QString::fromLatin1(Sim3.ip));
     m_loginPrompts = 0;
     clickTile(index, TKivo_IOTDev::TagBack);
     QCOMPARE(m_loginPrompts, 0);
@@ -365,8 +365,9 @@ void TestE2EDevices::basicSettingsWriteRenamesDevice()
                 return IsParamFrameFor(l, UdpCmdWriteParam, Sim1.mac)
                        && l.meaning.contains(QLatin1String("new name \"Renamed1\""));
             }) >= 0);
-    // The tile keeps its record's new name but is not redrawn.
-    QCOMPARE(UntilFirstZero(tile->PDevParam()->modName()), QStringLiteral("Renamed1"));
+    // The list's record keeps the new name; the tile is not redrawn.
+    QCOMPARE(UntilFirstZero(m_main->Devices->at(index).parameters->modName()), QStringLiteral("Renamed1"));
+    QCOMPARE(tile->NameLabel()->text(), QString::fromLatin1(Sim1.name));
 
     // Save and restart keeps the new name through the device's restart.
     QTest::mouseClick(m_main->btn_UDP_Save, Qt::LeftButton);
@@ -443,7 +444,7 @@ void TestE2EDevices::remoteDeviceAndDelete()
 
     // Deleting Sim2's LAN tile asks first; No keeps it, Yes removes it and
     // the tiles after it move up. The connection stays.
-    const int lanIndex = TileIndexByIP(QString::fromLatin1(Sim2.ip));
+    const int lanIndex = m_main->Devices->indexOfAddress(QString::fromLatin1(Sim2.ip));
     QVERIFY(lanIndex >= 0 && lanIndex < remoteIndex);
     const auto answerDelete = [this](QMessageBox::StandardButton button, int index) {
         answeringModals([&] { clickTile(index, TKivo_IOTDev::TagDelete); },
@@ -458,7 +459,7 @@ void TestE2EDevices::remoteDeviceAndDelete()
     QCOMPARE(list().Count(), 4);
     QCOMPARE(list().FGet(remoteIndex - 1), remote);
     QCOMPARE(remote->Index, remoteIndex - 1);
-    QCOMPARE(TileIndexByIP(QString::fromLatin1(Sim2.ip)), remoteIndex - 1);
+    QCOMPARE(m_main->Devices->indexOfAddress(QString::fromLatin1(Sim2.ip)), remoteIndex - 1);
     QVERIFY(m_main->IoLink->isConnected());
     QCOMPARE(remote->StateInfo(), 2);
 }
@@ -522,12 +523,12 @@ void TestE2EDevices::listSurvivesRestart()
     m_loginUser = QStringLiteral("admin");
     m_loginPassword = QStringLiteral("tesvo");
     m_loginPrompts = 0;
-    const int index = TileIndexByIP(QString::fromLatin1(Sim1.ip));
+    const int index = m_main->Devices->indexOfAddress(QString::fromLatin1(Sim1.ip));
     clickTile(index, TKivo_IOTDev::TagBack);
     QCOMPARE(m_loginPrompts, 1);
     TKivo_IOTDev *tile = list().FGet(index);
     QTRY_COMPARE_WITH_TIMEOUT(tile->StateInfo(), 2, ReplyWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(tile->PDevParam() != nullptr, ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(tile->Parameters() != nullptr, ReplyWaitMs);
     QCOMPARE(tile->IOCountLabel()->text(), QString::fromLatin1(Sim1.counts));
     QTRY_VERIFY_WITH_TIMEOUT(!m_main->IoLink->readSequenceRunning(), ReplyWaitMs);
 }

@@ -73,7 +73,7 @@ private:
     TKivo_IOTScrollBox &list() const { return *m_main->IOTDev; }
     TKivo_IOTCtrl &ctrl() const { return *m_main->IOTCtrl; }
     QString status() const { return m_main->StateText(0); }
-    TKivo_IOTDev *tileAt(const QString &ip) const { return list().FGet(TileIndexByIP(ip)); }
+    TKivo_IOTDev *tileAt(const QString &ip) const { return list().FGet(m_main->Devices->indexOfAddress(ip)); }
     QList<TTraceLine> trace(int n) const { return ReadTrace(m_dir + QStringLiteral("/sim%1.jsonl").arg(n)); }
     // Waits until simulator n received Request over TCP and wrote Reply back.
     bool exchanged(int n, const QByteArray &Request, const QByteArray &Reply) const;
@@ -107,7 +107,7 @@ void TestE2EIO::initTestCase()
     QTRY_COMPARE_WITH_TIMEOUT(list().Count(), 3, ReplyWaitMs);
     for (const QString &ip : {One, Muted, Two}) {
         QVERIFY2(tileAt(ip), qPrintable(ip));
-        QTRY_VERIFY_WITH_TIMEOUT(tileAt(ip)->LogInfo.IsLog, ReplyWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(tileAt(ip)->Record().login.IsLog, ReplyWaitMs);
     }
 }
 

@@ -241,12 +241,12 @@ void TestE2EWebUp::failedConnectionLeavesOrdinaryTileClick()
     QCOMPARE(m_webUp->pb_WebUp->value(), 0);
 
     // A remote tile for controller 1: no login, no UDP frame.
-    m_main->IOTDev->IOT_Add();
-    const int index = m_main->IOTDev->Count() - 1;
+    DeviceRecord remote = m_main->Devices->newRecord();
+    remote.remote = true;
+    remote.address = Dev1IP;
+    const int index = m_main->Devices->add(remote);
     TKivo_IOTDev *tile = m_main->IOTDev->FGet(index);
     QVERIFY(tile);
-    tile->SetIsRemote(true); // clears the tile's texts, so the address goes in after it
-    tile->SetDevIP(Dev1IP);
 
     QList<int> states;
     const auto record = [&] { states << tile->StateInfo(); };

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::unique_ptr<TUDP_Dev_Param_Recd> record(const QByteArray &name, quint8 id0, quint8 id1)
+TUDP_Dev_Param_Recd record(const QByteArray &name, quint8 id0, quint8 id1)
 {
     QByteArray raw(TUDP_Dev_Param_Recd::Size, '\0');
     for (int i = 0; i < name.size() && i < 16; ++i)
@@ -17,7 +17,7 @@ std::unique_ptr<TUDP_Dev_Param_Recd> record(const QByteArray &name, quint8 id0, 
     raw[256] = 4;
     raw[257] = 4;
     raw[258] = 2;
-    return std::make_unique<TUDP_Dev_Param_Recd>(*TUDP_Dev_Param_Recd::fromBytes(raw));
+    return *TUDP_Dev_Param_Recd::fromBytes(raw);
 }
 
 void clickOn(QWidget *w)
@@ -94,10 +94,8 @@ void TestDevList::newTileState()
     QCOMPARE(tile.NameLabel()->text(), QStringLiteral("Unknown device"));
     QCOMPARE(tile.IOCountLabel()->text(), QStringLiteral("No info"));
     QCOMPARE(tile.TCPStateLabel()->text(), QStringLiteral("DisConnect"));
-    QCOMPARE(tile.LogInfo.UsrName, (TBuf6{'a', 'd', 'm', 'i', 'n', 0}));
-    QCOMPARE(tile.LogInfo.Password, (TBuf6{'t', 'e', 's', 'v', 'o', 0}));
-    QVERIFY(!tile.LogInfo.IsLog);
-    QVERIFY(!tile.PDevParam());
+    QCOMPARE(tile.DevIP(), QStringLiteral("No info"));
+    QVERIFY(!tile.Record().parameters);
     QVERIFY(tile.RestartLink()->LinkEnabled());
     QCOMPARE(tile.NameLabel()->textFormat(), Qt::PlainText);
 }
@@ -116,7 +114,9 @@ void TestDevList::shortName()
     QFETCH(QString, name);
     QFETCH(QString, shown);
     TKivo_IOTDev tile;
-    tile.SetDevName(name);
+    DeviceRecord r;
+    r.name = name;
+    tile.ShowRecord(r);
     QCOMPARE(tile.NameLabel()->text(), shown);
     QCOMPARE(tile.DevName(), name);
 }
@@ -125,7 +125,9 @@ void TestDevList::setAndDisplayParam()
 {
     TKivo_IOTDev tile;
     const TBuf6 mac{0xD8, 0xB0, 0x4C, 0, 0, 1};
-    tile.SetAndDisplayParam(record("Hall", 0x34, 0x12), QStringLiteral("10.66.0.11"), mac);
+    DeviceRecord r;
+    r.applyParameters(record("Hall", 0x34, 0x12), QStringLiteral("10.66.0.11"), mac);
+    tile.ShowRecord(r);
     QCOMPARE(tile.IDLabel()->text(), QStringLiteral("4660"));
     QCOMPARE(tile.IOCountLabel()->text(), QStringLiteral("4 / 4 / 2"));
     QCOMPARE(tile.NameLabel()->text(), QStringLiteral("Hall"));
@@ -134,24 +136,32 @@ void TestDevList::setAndDisplayParam()
     QCOMPARE(tile.MACLabel()->text(), QStringLiteral("D8 B0 4C 00 00 01 "));
 
     // A second record replaces the first; an all-zero MAC keeps the one shown.
-    QPointer<QObject> guard;
-    tile.SetAndDisplayParam(record("Yard", 1, 0), QStringLiteral("10.66.0.12"), TBuf6{});
+    r.applyParameters(record("Yard", 1, 0), QStringLiteral("10.66.0.12"), TBuf6{});
+    tile.ShowRecord(r);
     QCOMPARE(tile.NameLabel()->text(), QStringLiteral("Yard"));
     QCOMPARE(tile.DevMAC(), mac);
     QCOMPARE(tile.MACLabel()->text(), QStringLiteral("D8 B0 4C 00 00 01 "));
-    QCOMPARE(tile.PDevParam()->deviceId(), quint16(1));
+    QCOMPARE(tile.IDLabel()->text(), QStringLiteral("1"));
+    QCOMPARE(tile.DevIP(), QStringLiteral("10.66.0.12"));
 }
 
 void TestDevList::remoteFlagBlanksAndDisablesRestart()
 {
     TKivo_IOTDev tile;
-    tile.SetDevIP(QStringLiteral("example.invalid"));
-    tile.SetIsRemote(true);
+    DeviceRecord r;
+    r.remote = true;
+    tile.ShowRecord(r);
     QCOMPARE(tile.DevIP(), QStringLiteral("No info"));
     QCOMPARE(tile.NameLabel()->text(), QStringLiteral("No info"));
     QVERIFY(!tile.RestartLink()->LinkEnabled());
-    tile.SetIsRemote(false);
-    QVERIFY(!tile.RestartLink()->LinkEnabled());
+    // An empty address typed for a remote device shows as empty.
+    r.address = QString();
+    tile.ShowRecord(r);
+    QCOMPARE(tile.DevIP(), QString());
+    r.remote = false;
+    tile.ShowRecord(r);
+    QVERIFY(tile.RestartLink()->LinkEnabled());
+    QCOMPARE(tile.NameLabel()->text(), QStringLiteral("Unknown device"));
 }
 
 void TestDevList::stateInfo_data()
@@ -162,7 +172,6 @@ void TestDevList::stateInfo_data()
     QTest::newRow("1") << 1 << "Connecting...";
     QTest::newRow("2") << 2 << "Connect";
     QTest::newRow("3") << 3 << "Password!";
-    QTest::newRow("7 keeps") << 7 << "Connecting...";
 }
 
 void TestDevList::stateInfo()
@@ -170,8 +179,11 @@ void TestDevList::stateInfo()
     QFETCH(int, code);
     QFETCH(QString, text);
     TKivo_IOTDev tile;
-    tile.SetStateInfo(1);
-    tile.SetStateInfo(code);
+    DeviceRecord r;
+    r.link = DeviceRecord::Link::Connecting;
+    tile.ShowRecord(r);
+    r.link = DeviceRecord::Link(code);
+    tile.ShowRecord(r);
     QCOMPARE(tile.StateInfo(), code);
     QCOMPARE(tile.TCPStateLabel()->text(), text);
 }
@@ -219,7 +231,9 @@ void TestDevList::clickTags()
     QFETCH(int, reported);
     TKivo_IOTDev tile;
     tile.Index = 7;
-    tile.SetIsRemote(remote);
+    DeviceRecord r;
+    r.remote = remote;
+    tile.ShowRecord(r);
     tile.show();
     QSignalSpy spy(&tile, &TKivo_IOTDev::OnIOTDevClick);
     clickOn(tile.TagWidget(tag));
@@ -230,9 +244,10 @@ void TestDevList::clickTags()
 
 void TestDevList::stackOfThree()
 {
-    TKivo_IOTScrollBox box;
+    DeviceList devices;
+    TKivo_IOTScrollBox box(devices);
     for (int i = 0; i < 3; ++i)
-        box.IOT_Add();
+        devices.add({});
     QCOMPARE(box.Count(), 3);
     QCOMPARE(tops(box), (QList<int>{2, 149, 296}));
     for (int i = 0; i < 3; ++i)
@@ -244,10 +259,11 @@ void TestDevList::stackOfThree()
 
 void TestDevList::collapseMiddleMovesThird()
 {
-    TKivo_IOTScrollBox box;
+    DeviceList devices;
+    TKivo_IOTScrollBox box(devices);
     box.show();
     for (int i = 0; i < 3; ++i)
-        box.IOT_Add();
+        devices.add({});
     QSignalSpy spy(&box, &TKivo_IOTScrollBox::OnIOTDevClick);
     clickOn(box.FGet(1)->TagWidget(TKivo_IOTDev::TagName));
     QCOMPARE(spy.count(), 1);
@@ -258,10 +274,11 @@ void TestDevList::collapseMiddleMovesThird()
 
 void TestDevList::clickSelection()
 {
-    TKivo_IOTScrollBox box;
+    DeviceList devices;
+    TKivo_IOTScrollBox box(devices);
     box.show();
     for (int i = 0; i < 3; ++i)
-        box.IOT_Add();
+        devices.add({});
     clickOn(box.FGet(0)->TagWidget(TKivo_IOTDev::TagBack));
     QVERIFY(box.FGet(0)->ClickState());
     clickOn(box.FGet(0)->TagWidget(TKivo_IOTDev::TagBack));
@@ -285,32 +302,34 @@ void TestDevList::clickSelection()
 
 void TestDevList::deleteRenumbers()
 {
-    TKivo_IOTScrollBox box;
+    DeviceList devices;
+    TKivo_IOTScrollBox box(devices);
     for (int i = 0; i < 3; ++i) {
-        box.IOT_Add();
-        box.FGet(i)->SetDevName(QString::number(i));
+        devices.add({});
+        devices.update(i, [i](DeviceRecord &r) { r.name = QString::number(i); });
     }
-    box.DelItem(0);
+    devices.remove(0);
     QCOMPARE(box.Count(), 2);
     QCOMPARE(box.FGet(0)->DevName(), QStringLiteral("1"));
     QCOMPARE(box.FGet(0)->Index, 0);
     QCOMPARE(box.FGet(1)->Index, 1);
     QCOMPARE(tops(box), (QList<int>{2, 149}));
-    box.DelItem(5);   // past the end: nothing
+    devices.remove(5);   // past the end: nothing
     QCOMPARE(box.Count(), 2);
 }
 
 void TestDevList::clearKeepsOldSelectionIndexHarmless()
 {
-    TKivo_IOTScrollBox box;
+    DeviceList devices;
+    TKivo_IOTScrollBox box(devices);
     box.show();
     for (int i = 0; i < 3; ++i)
-        box.IOT_Add();
+        devices.add({});
     clickOn(box.FGet(2)->TagWidget(TKivo_IOTDev::TagBack));
-    box.IOT_Clear();
+    devices.clear();
     QCOMPARE(box.Count(), 0);
     QCOMPARE(box.NowIOTDevIndex(), 2);
-    box.IOT_Add();
+    devices.add({});
     clickOn(box.FGet(0)->TagWidget(TKivo_IOTDev::TagBack));
     QVERIFY(box.FGet(0)->ClickState());
     QCOMPARE(box.NowIOTDevIndex(), 0);
@@ -318,11 +337,12 @@ void TestDevList::clearKeepsOldSelectionIndexHarmless()
 
 void TestDevList::handlerMayClearTheList()
 {
-    TKivo_IOTScrollBox box;
+    DeviceList devices;
+    TKivo_IOTScrollBox box(devices);
     box.show();
-    box.IOT_Add();
-    box.IOT_Add();
-    connect(&box, &TKivo_IOTScrollBox::OnIOTDevClick, &box, [&box](int item, int) { box.DelItem(item); });
+    devices.add({});
+    devices.add({});
+    connect(&box, &TKivo_IOTScrollBox::OnIOTDevClick, &box, [&devices](int item, int) { devices.remove(item); });
     clickOn(box.FGet(1)->TagWidget(TKivo_IOTDev::TagDelete));
     QCOMPARE(box.Count(), 1);
     clickOn(box.FGet(0)->TagWidget(TKivo_IOTDev::TagBack));
@@ -332,21 +352,24 @@ void TestDevList::handlerMayClearTheList()
 
 void TestDevList::controlsMadeWhenInView()
 {
-    TKivo_IOTScrollBox box;
+    DeviceList devices;
+    TKivo_IOTScrollBox box(devices);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     for (int i = 0; i < 20; ++i)
-        box.IOT_Add();
+        devices.add({});
     // 530 px of view and one tile more: tiles 0 to 4 (tops 2 .. 590).
     for (int i = 0; i < 20; ++i)
         QCOMPARE(box.FGet(i)->ControlsMade(), i <= 4);
 
     // A tile out of view keeps what it is given and shows it once made.
     TKivo_IOTDev *far = box.FGet(15);
-    far->SetIsRemote(true);
-    far->SetDevIP(QStringLiteral("10.66.0.15"));
-    far->SetDevName(QStringLiteral("Far"));
-    far->SetStateInfo(2);
+    devices.update(15, [](DeviceRecord &r) {
+        r.remote = true;
+        r.address = QStringLiteral("10.66.0.15");
+        r.name = QStringLiteral("Far");
+        r.link = DeviceRecord::Link::Connected;
+    });
     QCOMPARE(far->DevIP(), QStringLiteral("10.66.0.15"));
     QVERIFY(!far->ControlsMade());
 

@@ -111,7 +111,7 @@ private slots:
         OpenTestSettings(FDir.path());
         FServices = std::make_unique<FakeServices>();
         FMain = std::make_unique<Tfrm_Main>(*FServices);
-        list().IOT_Clear();
+        FMain->Devices->clear();
         FMain->OpenUDPSvr();
         FLoginPrompts = 0;
         LogOK = false;
@@ -135,7 +135,7 @@ private slots:
 
     void searchSendsFrameAndKeyword()
     {
-        list().IOT_Add();
+        FMain->Devices->add(FMain->Devices->newRecord());
         datagram(announce(Dev2, Mac2), Dev2);
         FMain->btn_SearchClick();
         QCOMPARE(list().Count(), 0);
@@ -217,7 +217,7 @@ private slots:
         QCOMPARE(tile->NameLabel()->text(), QStringLiteral("Hall"));
         QCOMPARE(tile->DevIP(), Dev1);
         QCOMPARE(tile->DevMAC(), Mac1);
-        QVERIFY(tile->LogInfo.IsLog);
+        QVERIFY(tile->Record().login.IsLog);
         QCOMPARE(FMain->StateText(1), QStringLiteral("  On-line Device NUM:1"));
 
         // The announcements are gone (the endpoint opened again): the tile
@@ -274,7 +274,7 @@ private slots:
         TKivo_IOTDev *tile = connectedLanTile();
         QCOMPARE(tile->StateInfo(), 2);
         datagram(QByteArray::fromHex("ff010350"), Dev1);
-        QVERIFY(!tile->LogInfo.IsLog);
+        QVERIFY(!tile->Record().login.IsLog);
         QVERIFY(!tcp().Connected());
         QCOMPARE(tile->StateInfo(), 3);
         QCOMPARE(status(), QStringLiteral("  UsrName or Password Error!"));
@@ -288,7 +288,7 @@ private slots:
         QCOMPARE(list().FGet(0)->DevMAC(), Mac2);
         QCOMPARE(list().FGet(0)->DevIP(), Dev2);
         QCOMPARE(list().FGet(0)->StateInfo(), 3);
-        QVERIFY(!list().FGet(0)->LogInfo.IsLog);
+        QVERIFY(!list().FGet(0)->Record().login.IsLog);
         // Neither a tile nor announced: only the text.
         datagram(QByteArray::fromHex("ff010350"), QStringLiteral("10.66.0.99"));
         QCOMPARE(list().Count(), 1);
@@ -371,7 +371,8 @@ private slots:
         QFETCH(bool, sent);
         TKivo_IOTDev *tile = connectedLanTile();
         datagram(record("Hall"), Dev1);
-        const QByteArray before = tile->PDevParam()->toBytes();
+        // The written values go to the list's record, not to the tile.
+        const QByteArray before = tile->Parameters()->toBytes();
         FMain->lbledt_UPNP->setText(upnp);
         FMain->lbledt_Http->setText(http);
         FMain->lbledt_DevID->setText(id);
@@ -385,10 +386,13 @@ private slots:
             const QByteArray frame = udp().Sent.at(0).Bytes;
             QCOMPARE(frame.size(), 89);
             QCOMPARE(quint8(frame.at(2)), quint8(UdpCmdWriteParam));
-            QCOMPARE(frame.mid(21, 67), tile->PDevParam()->writePrefix());
-            QCOMPARE(UntilFirstZero(tile->PDevParam()->modName()), QStringLiteral("Garage"));
+            const TUDP_Dev_Param_Recd &stored = *FMain->Devices->at(0).parameters;
+            QCOMPARE(frame.mid(21, 67), stored.writePrefix());
+            QCOMPARE(UntilFirstZero(stored.modName()), QStringLiteral("Garage"));
+            // The tile shows what the device reported until it reports again.
+            QCOMPARE(tile->NameLabel()->text(), QStringLiteral("Hall"));
         } else {
-            QCOMPARE(tile->PDevParam()->toBytes(), before);
+            QCOMPARE(FMain->Devices->at(0).parameters->toBytes(), before);
         }
     }
 
@@ -408,7 +412,7 @@ private slots:
         FMain->btn_UDP_SaveClick();
         QCOMPARE(udp().Sent.size(), 1);
         QCOMPARE(udp().Sent.at(0).Bytes,
-                 BuildParamFrame(UdpCmdSaveRestart, Mac1, tile->LogInfo.UsrName, tile->LogInfo.Password));
+                 BuildParamFrame(UdpCmdSaveRestart, Mac1, tile->Record().login.UsrName, tile->Record().login.Password));
         QVERIFY(FMain->UdpLink->replyTimerActive());
     }
 
@@ -449,9 +453,9 @@ private slots:
         IOTDevClickPro(0, TKivo_IOTDev::TagBack);
         QCOMPARE(FLoginPrompts, 1);
         TKivo_IOTDev *tile = list().FGet(0);
-        QCOMPARE(tile->LogInfo.UsrName, (TBuf6{'u', 's', 'e', 'r', 0, 0}));
-        QCOMPARE(tile->LogInfo.Password, (TBuf6{'s', 'e', 'c', 'r', 'e', 't'}));
-        QVERIFY(!tile->LogInfo.IsLog);
+        QCOMPARE(tile->Record().login.UsrName, (TBuf6{'u', 's', 'e', 'r', 0, 0}));
+        QCOMPARE(tile->Record().login.Password, (TBuf6{'s', 'e', 'c', 'r', 'e', 't'}));
+        QVERIFY(!tile->Record().login.IsLog);
         QCOMPARE(tcp().Host(), Dev1);
         QCOMPARE(tcp().Port(), quint16(GPIOPort));
         QCOMPARE(tcp().Opens, 1);
@@ -507,7 +511,7 @@ private slots:
         QCOMPARE(b->StateInfo(), 2);
         QCOMPARE(udp().Sent.size(), 1);
         QCOMPARE(udp().Sent.at(0).Bytes,
-                 BuildParamFrame(UdpCmdReadParam, b->DevMAC(), b->LogInfo.UsrName, b->LogInfo.Password));
+                 BuildParamFrame(UdpCmdReadParam, b->DevMAC(), b->Record().login.UsrName, b->Record().login.Password));
         QCOMPARE(tcp().Sent, QList<QByteArray>{QByteArray::fromHex("7e")});
         QCOMPARE(tcp().KeepAlive.last(), (QList<int>{1, 3000, 1}));
         QVERIFY(FMain->IoLink->readSequenceRunning());
@@ -527,7 +531,7 @@ private slots:
     {
         datagram(record("Hall"), Dev1);
         IOTDevClickPro(0, TKivo_IOTDev::TagBack);
-        list().DelItem(0);
+        FMain->Devices->remove(0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         tcp().AcceptConnection();
         QVERIFY(!tcp().Active());
@@ -562,8 +566,9 @@ private slots:
         } else if (http) {
             datagram(record("Hall", quint16(http)), Dev1);
         } else {
-            list().IOT_Add();
-            list().FGet(0)->SetDevIP(Dev1);
+            DeviceRecord r = FMain->Devices->newRecord();
+            r.address = Dev1;
+            FMain->Devices->add(r);
         }
         FServices->DialogsFake.InputAnswer = typed;
         IOTDevClickPro(0, TKivo_IOTDev::TagOpenURL);
@@ -585,7 +590,7 @@ private slots:
         IOTDevClickPro(1, TKivo_IOTDev::TagRestart);
         QCOMPARE(udp().Sent.size(), 1);
         QCOMPARE(udp().Sent.at(0).Bytes,
-                 BuildParamFrame(UdpCmdRestart, Mac2, yard->LogInfo.UsrName, yard->LogInfo.Password));
+                 BuildParamFrame(UdpCmdRestart, Mac2, yard->Record().login.UsrName, yard->Record().login.Password));
 
         FServices->DialogsFake.YesNoAnswer = false;
         IOTDevClickPro(0, TKivo_IOTDev::TagDelete);

@@ -1,7 +1,6 @@
 #include "untIOTDevList.h"
 
 #include "lang/untLang.h"
-#include "settings/untIni.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -112,7 +111,6 @@ TKivo_IOTDev::TKivo_IOTDev(QWidget *parent, bool DeferControls) : QFrame(parent)
     FMACText = none;
     FIPText = none;
     FStateText = LangText(QStringLiteral("lang_Hint_TCPDisConnect"));
-    LogInfo = TLog_Rec::withCredentials(DefaultUserName(), DefaultPassword());
     if (!DeferControls)
         EnsureControls();
 }
@@ -267,72 +265,34 @@ void TKivo_IOTDev::SetSmallState(bool value)
     drawBackground();
 }
 
-void TKivo_IOTDev::SetStateInfo(int value)
-{
-    FStateInfo = value;
-    static const char *const keys[] = {"lang_Hint_TCPDisConnect", "lang_Hint_TCPConnecting",
-                                       "lang_Hint_TCPConnect", "lang_Hint_UsrPSDErr"};
-    if (value >= 0 && value < 4)
-        setLabelText(FLbl_TCPState, FStateText, LangText(QString::fromLatin1(keys[value])));
-}
-
-QString TKivo_IOTDev::DevIP() const
-{
-    return FIPText;
-}
-
-void TKivo_IOTDev::SetDevIP(const QString &value)
-{
-    setLabelText(FLbl_DevDevIP, FIPText, value);
-}
-
-void TKivo_IOTDev::SetIsRemote(bool value)
-{
-    FIsRemote = value;
-    if (value) {
-        FRestartEnabled = false;
-        if (FLbl_DevReStart)
-            FLbl_DevReStart->SetLinkEnabled(false);
-    }
-    const QString none = LangText(QStringLiteral("lang_Hint_Noinfo"));
-    setLabelText(FLbl_DevName, FNameText, none);
-    setLabelText(FLbl_DevIOCount, FIOCountText, none);
-    setLabelText(FLbl_DevID, FIDText, none);
-    setLabelText(FLbl_DevMAC, FMACText, none);
-    setLabelText(FLbl_DevDevIP, FIPText, none);
-}
-
-void TKivo_IOTDev::SetDevMAC(const TBuf6 &value)
-{
-    FDevMAC = value;
-    setLabelText(FLbl_DevMAC, FMACText, MACToStr(value));
-}
-
 QString TKivo_IOTDev::ShortName(const QString &name)
 {
     return name.size() > 18 ? name.left(16) + QStringLiteral("...") : name;
 }
 
-void TKivo_IOTDev::SetDevName(const QString &value)
+void TKivo_IOTDev::ShowRecord(const DeviceRecord &record)
 {
-    FDevName = value;
-    setLabelText(FLbl_DevName, FNameText, ShortName(value));
-}
-
-void TKivo_IOTDev::SetAndDisplayParam(std::unique_ptr<TUDP_Dev_Param_Recd> param, const QString &ip,
-                                      const TBuf6 &mac)
-{
-    if (!param)
-        return;
-    const TBuf6 newMAC = mac;
-    FDevParam = std::move(param);
-    SetDevName(BufToStr(FDevParam->ucModName));
-    SetDevIP(ip);
-    if (MACIsSet(newMAC))
-        SetDevMAC(newMAC);
-    setLabelText(FLbl_DevName, FNameText, FDevName);
-    setLabelText(FLbl_DevIOCount, FIOCountText, FDevParam->countsText());
-    setLabelText(FLbl_DevID, FIDText, QString::number(FDevParam->deviceId()));
+    FRecord = record;
+    // A device added by address cannot be restarted by a frame.
+    FRestartEnabled = !record.remote;
+    if (FLbl_DevReStart)
+        FLbl_DevReStart->SetLinkEnabled(FRestartEnabled);
+    const QString none = LangText(QStringLiteral("lang_Hint_Noinfo"));
+    // A LAN device without a name yet keeps the caption; a remote one shows
+    // that nothing is known.
+    const QString name = record.name ? ShortName(*record.name)
+                                     : record.remote ? none : LangText(QStringLiteral("lang_Lbl_DevName"));
+    setLabelText(FLbl_DevName, FNameText, name);
+    setLabelText(FLbl_DevIOCount, FIOCountText, record.parameters ? record.parameters->countsText() : none);
+    setLabelText(FLbl_DevID, FIDText,
+                 record.parameters ? QString::number(record.parameters->deviceId()) : none);
+    setLabelText(FLbl_DevMAC, FMACText, record.mac ? MACToStr(*record.mac) : none);
+    setLabelText(FLbl_DevDevIP, FIPText, record.address ? *record.address : none);
+    static const char *const keys[] = {"lang_Hint_TCPDisConnect", "lang_Hint_TCPConnecting",
+                                       "lang_Hint_TCPConnect", "lang_Hint_UsrPSDErr"};
+    const int state = int(record.link);
+    if (state >= 0 && state < 4)
+        setLabelText(FLbl_TCPState, FStateText, LangText(QString::fromLatin1(keys[state])));
 }
 
 void TKivo_IOTDev::drawBackground()
@@ -426,7 +386,8 @@ void TKivo_IOTDev::mouseReleaseEvent(QMouseEvent *event)
     QFrame::mouseReleaseEvent(event);
 }
 
-TKivo_IOTScrollBox::TKivo_IOTScrollBox(QWidget *parent) : QScrollArea(parent)
+TKivo_IOTScrollBox::TKivo_IOTScrollBox(DeviceList &devices, QWidget *parent)
+    : QScrollArea(parent), FDevices(devices)
 {
     setGeometry(12, 12, 295, 530);
     setFrameShape(QFrame::NoFrame);
@@ -445,6 +406,16 @@ TKivo_IOTScrollBox::TKivo_IOTScrollBox(QWidget *parent) : QScrollArea(parent)
     viewport()->setPalette(pal);
     verticalScrollBar()->setTracking(true);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TKivo_IOTScrollBox::makeVisibleTiles);
+
+    connect(&FDevices, &DeviceList::added, this, &TKivo_IOTScrollBox::IOT_Add);
+    connect(&FDevices, &DeviceList::changed, this, [this](int index) {
+        if (PKivo_IOTDev tile = FGet(index))
+            tile->ShowRecord(FDevices.at(index));
+    });
+    connect(&FDevices, &DeviceList::removed, this, &TKivo_IOTScrollBox::DelItem);
+    connect(&FDevices, &DeviceList::cleared, this, &TKivo_IOTScrollBox::IOT_Clear);
+    for (int i = 0; i < FDevices.count(); ++i)
+        IOT_Add(i);
 }
 
 TKivo_IOTScrollBox::~TKivo_IOTScrollBox()
@@ -453,10 +424,13 @@ TKivo_IOTScrollBox::~TKivo_IOTScrollBox()
     FIOTDevList.clear();
 }
 
-void TKivo_IOTScrollBox::IOT_Add()
+void TKivo_IOTScrollBox::IOT_Add(int Index)
 {
+    // Entries are only ever appended.
+    Q_ASSERT(Index == Count());
     // The tile's controls are made once it comes into view.
     auto *tile = new TKivo_IOTDev(FContent, true);
+    tile->ShowRecord(FDevices.at(Index));
     const int top = FIOTDevList.isEmpty() ? Gap : FIOTDevList.last()->geometry().bottom() + 1 + Gap;
     tile->move(TKivo_IOTDev::TileLeft, top);
     tile->Index = Count();
@@ -495,12 +469,6 @@ void TKivo_IOTScrollBox::DelItem(int Item)
 PKivo_IOTDev TKivo_IOTScrollBox::FGet(int Index) const
 {
     return (Index >= 0 && Index < Count()) ? FIOTDevList.at(Index) : nullptr;
-}
-
-void TKivo_IOTScrollBox::FPut(int Index, PKivo_IOTDev Item)
-{
-    if (Index >= 0 && Index < Count() && FIOTDevList.at(Index) != Item)
-        FIOTDevList[Index] = Item;
 }
 
 void TKivo_IOTScrollBox::TileClick(int ItemIndex, int Tag)

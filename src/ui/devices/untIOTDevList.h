@@ -1,8 +1,9 @@
 #pragma once
-// The device tiles and the scrolling list that holds them. A tile is both the
-// card on screen and the holder of its device's data: last parameter record,
-// login record, MAC, full name and whether it was added by address.
+// The device tiles and the scrolling list that shows them. A tile is the card
+// of one entry of the engine's device list: it shows the entry and reports
+// clicks; the list is the store.
 
+#include "DeviceList.h"
 #include "protocol/untDevParam.h"
 #include "shell/untDraw.h"
 
@@ -11,7 +12,6 @@
 #include <QList>
 #include <QScrollArea>
 
-#include <memory>
 
 // A link-styled label: menu-highlight colour, underlined while hovered.
 // A disabled link is drawn greyed and its clicks fall through as background.
@@ -55,25 +55,22 @@ public:
     void SetClickState(bool value);
     bool SmallState() const { return FSmallState; }
     void SetSmallState(bool value);
-    int StateInfo() const { return FStateInfo; }
-    void SetStateInfo(int value);
-    QString DevIP() const;
-    void SetDevIP(const QString &value);
-    bool IsRemote() const { return FIsRemote; }
-    void SetIsRemote(bool value);
-    TBuf6 DevMAC() const { return FDevMAC; }
-    void SetDevMAC(const TBuf6 &value);
-    QString DevName() const { return FDevName; }
-    void SetDevName(const QString &value);
+    // Shows the entry: what it does not know shows as "no info".
+    void ShowRecord(const DeviceRecord &record);
+    const DeviceRecord &Record() const { return FRecord; }
 
-    // Takes over a freshly received record and shows it.
-    void SetAndDisplayParam(std::unique_ptr<TUDP_Dev_Param_Recd> param, const QString &ip, const TBuf6 &mac);
-
-    // Last record received; null until the first one.
-    TUDP_Dev_Param_Recd *PDevParam() const { return FDevParam.get(); }
+    // The link state code shown: 0 disconnected, 1 connecting, 2 connected,
+    // 3 user name or password wrong.
+    int StateInfo() const { return int(FRecord.link); }
+    // The address as shown ("no info" while none is known).
+    QString DevIP() const { return FIPText; }
+    bool IsRemote() const { return FRecord.remote; }
+    TBuf6 DevMAC() const { return FRecord.macOrZero(); }
+    QString DevName() const { return FRecord.nameText(); }
+    // The parameter record shown; null until the device sent one.
+    const TUDP_Dev_Param_Recd *Parameters() const { return FRecord.parameters ? &*FRecord.parameters : nullptr; }
 
     int Index = 0;
-    TLog_Rec LogInfo;
 
     void EnsureControls();
     bool ControlsMade() const { return FImg_Back != nullptr; }
@@ -139,19 +136,14 @@ private:
     const TImageList *FDevImgList16 = nullptr;
     bool FBackgroundPending = false;
     bool FRestartEnabled = true;
-    // The value texts as shown (the IP text is the tile's only store of
-    // its address), kept also while the labels are not made.
+    // The value texts as shown, kept also while the labels are not made.
     QString FNameText;
     QString FIOCountText;
     QString FIDText;
     QString FMACText;
     QString FIPText;
     QString FStateText;
-    int FStateInfo = 0;
-    QString FDevName;
-    bool FIsRemote = false;
-    TBuf6 FDevMAC{};
-    std::unique_ptr<TUDP_Dev_Param_Recd> FDevParam;
+    DeviceRecord FRecord;
 };
 using PKivo_IOTDev = TKivo_IOTDev *;
 
@@ -161,14 +153,12 @@ class TKivo_IOTScrollBox : public QScrollArea
 public:
     static constexpr int Gap = 2;
 
-    explicit TKivo_IOTScrollBox(QWidget *parent = nullptr);
+    // Shows the entries of devices and follows their changes.
+    explicit TKivo_IOTScrollBox(DeviceList &devices, QWidget *parent = nullptr);
     ~TKivo_IOTScrollBox() override;
 
-    void IOT_Add();
-    void IOT_Clear();
-    void DelItem(int Item);
+    DeviceList &Devices() const { return FDevices; }
     PKivo_IOTDev FGet(int Index) const;
-    void FPut(int Index, PKivo_IOTDev Item);
     int Count() const { return int(FIOTDevList.size()); }
     int NowIOTDevIndex() const { return FNowIOTDevIndex; }
 
@@ -189,12 +179,16 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void IOT_Add(int Index);
+    void IOT_Clear();
+    void DelItem(int Item);
     void relay();
     void renumber();
     void fitContent();
     QRect visibleContent() const;
     void makeVisibleTiles();
 
+    DeviceList &FDevices;
     QList<PKivo_IOTDev> FIOTDevList;
     int FNowIOTDevIndex = 0;
     QWidget *FContent = nullptr;

@@ -13,7 +13,6 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
@@ -26,8 +25,9 @@ int LastDevIndex = 0;
 
 namespace {
 
-// The tile the open I/O connection belongs to; gone when the tile is deleted.
-QPointer<TKivo_IOTDev> ConnTile;
+// The device the open I/O connection belongs to (its list id); none once
+// the device was deleted.
+quint64 ConnDevice = 0;
 // The read-parameters frame of a fresh connection could not be sent; shown
 // once the I/O read has gone out, so the link works meanwhile.
 std::optional<QString> PendingSendError;
@@ -44,6 +44,11 @@ QString Text(const char *key)
     return LangText(QString::fromLatin1(key));
 }
 
+DeviceList &Devices()
+{
+    return *frm_Main->Devices;
+}
+
 void Status(const char *key)
 {
     frm_Main->StateInfo(0, Text(key));
@@ -51,13 +56,12 @@ void Status(const char *key)
 
 void ShowDevNum()
 {
-    frm_Main->StateInfo(1, Text("lang_Hint_DevNum") + QString::number(frm_Main->IOTDev->Count()));
+    frm_Main->StateInfo(1, Text("lang_Hint_DevNum") + QString::number(Devices().count()));
 }
 
-TKivo_IOTDev *NewTile()
+void SetLink(int index, DeviceRecord::Link link)
 {
-    frm_Main->IOTDev->IOT_Add();
-    return frm_Main->IOTDev->FGet(frm_Main->IOTDev->Count() - 1);
+    Devices().update(index, [link](DeviceRecord &r) { r.link = link; });
 }
 
 // The text the edits of the basic-settings panel hold.
@@ -105,7 +109,7 @@ void ResetIOTFrmPro()
 {
     NowDevIndex = 0;
     LastDevIndex = 0;
-    ConnTile = nullptr;
+    ConnDevice = 0;
     PendingSendError.reset();
 }
 
@@ -121,34 +125,26 @@ void SearchStartingPro()
     if (!Ready())
         return;
     // Remote devices and the saved list go too; the search finds anew.
-    frm_Main->IOTDev->IOT_Clear();
+    Devices().clear();
     frm_Main->IoLink->close();
     frm_Main->StateInfo(1, Text("lang_Hint_DevNum") + QLatin1Char('0'));
-}
-
-int TileIndexByIP(const QString &IP)
-{
-    const TKivo_IOTScrollBox *box = frm_Main->IOTDev;
-    for (int i = 0; i < box->Count(); ++i) {
-        if (box->FGet(i)->DevIP() == IP)
-            return i;
-    }
-    return -1;
 }
 
 void RecordReceivedPro(const QString &PeerIP, const TUDP_Dev_Param_Recd &Record, const TBuf6 &AnnouncedMAC)
 {
     if (!Ready())
         return;
-    TKivo_IOTDev *tile = frm_Main->IOTDev->FGet(TileIndexByIP(PeerIP));
-    if (!tile)
-        tile = NewTile();
-    tile->SetAndDisplayParam(std::make_unique<TUDP_Dev_Param_Recd>(Record), PeerIP, AnnouncedMAC);
-    tile->LogInfo.IsLog = true;
+    int index = Devices().indexOfAddress(PeerIP);
+    if (index < 0)
+        index = Devices().add(Devices().newRecord());
+    Devices().update(index, [&](DeviceRecord &r) {
+        r.applyParameters(Record, PeerIP, AnnouncedMAC);
+        r.login.IsLog = true;
+    });
     ShowDevNum();
     // Any record arriving while the link is up fills the panel.
     if (frm_Main->IoLink->isConnected()) {
-        ShowBasicFields(*tile->PDevParam());
+        ShowBasicFields(Record);
         Status("lang_Hint_BeenRead");
     }
 }
@@ -157,15 +153,16 @@ void PasswordRejectedPro(const QString &PeerIP, const std::optional<TBuf6> &Anno
 {
     if (!Ready())
         return;
-    if (TKivo_IOTDev *tile = frm_Main->IOTDev->FGet(TileIndexByIP(PeerIP))) {
-        tile->LogInfo.IsLog = false;
+    if (const int index = Devices().indexOfAddress(PeerIP); index >= 0) {
+        Devices().update(index, [](DeviceRecord &r) { r.login.IsLog = false; });
         frm_Main->IoLink->close();
-        tile->SetStateInfo(3);
+        SetLink(index, DeviceRecord::Link::LoginFailed);
     } else if (AnnouncedMAC) {
-        TKivo_IOTDev *fresh = NewTile();
-        fresh->SetDevMAC(*AnnouncedMAC);
-        fresh->SetDevIP(PeerIP);
-        fresh->SetStateInfo(3);
+        DeviceRecord r = Devices().newRecord();
+        r.mac = *AnnouncedMAC;
+        r.address = PeerIP;
+        r.link = DeviceRecord::Link::LoginFailed;
+        Devices().add(std::move(r));
     }
     Status("lang_Hint_PswdErr");
 }
@@ -174,33 +171,50 @@ void ModuleFoundPro(const QString &PeerIP, const std::optional<QString> &Name, c
 {
     if (!Ready())
         return;
-    TKivo_IOTDev *tile = NewTile();
-    tile->SetIsRemote(true);
-    tile->SetDevIP(PeerIP);
-    // A reply cut short keeps what it had: the address, then the name.
-    if (!Name)
-        return;
-    tile->SetDevName(*Name);
-    if (!MAC)
-        return;
-    tile->SetDevMAC(*MAC);
-    ShowDevNum();
+    // A reply cut short keeps what it had: the address, then the name; the
+    // count follows only a whole reply.
+    DeviceRecord r = Devices().newRecord();
+    r.remote = true;
+    r.address = PeerIP;
+    r.name = Name;
+    if (Name)
+        r.mac = MAC;
+    Devices().add(std::move(r));
+    if (Name && MAC)
+        ShowDevNum();
 }
 
 // --- basic settings, save and restart, remote devices ---------------------------
 
+namespace {
+
+// The device the basic settings act on: selected and logged in.
+int TargetDevice()
+{
+    const int index = NowDevIndex;
+    if (!Devices().isValidIndex(index) || !Devices().at(index).login.IsLog) {
+        Status("lang_Hint_NoTargetDev");
+        return -1;
+    }
+    return index;
+}
+
+} // namespace
+
 void SetBasicPro()
 {
-    TKivo_IOTDev *tile = frm_Main->IOTDev->FGet(NowDevIndex);
-    if (!tile || !tile->LogInfo.IsLog) {
-        Status("lang_Hint_NoTargetDev");
+    const int index = TargetDevice();
+    if (index < 0)
         return;
-    }
-    TUDP_Dev_Param_Recd *rec = tile->PDevParam();
-    if (!rec)
+    const DeviceRecord &device = Devices().at(index);
+    if (!device.parameters)
         return;
+    TUDP_Dev_Param_Recd written = *device.parameters;
     const DeviceConfig::WriteResult result =
-        frm_Main->Config->writeBasicSettings(tile->DevMAC(), tile->LogInfo, ReadBasicFields(), *rec);
+        frm_Main->Config->writeBasicSettings(device.macOrZero(), device.login, ReadBasicFields(), written);
+    // The record keeps the values asked of the device; the tile shows what
+    // the device reports.
+    Devices().storeParameters(index, written);
     // Bad numbers, addresses or MAC texts and a failed send end the write
     // without a word; a failed check says which.
     if (result.kind == DeviceConfig::WriteResult::Refused)
@@ -209,12 +223,11 @@ void SetBasicPro()
 
 void UDPSavePro()
 {
-    TKivo_IOTDev *tile = frm_Main->IOTDev->FGet(NowDevIndex);
-    if (!tile || !tile->LogInfo.IsLog) {
-        Status("lang_Hint_NoTargetDev");
+    const int index = TargetDevice();
+    if (index < 0)
         return;
-    }
-    if (!frm_Main->Config->saveAndRestart(tile->DevMAC(), tile->LogInfo))
+    const DeviceRecord &device = Devices().at(index);
+    if (!frm_Main->Config->saveAndRestart(device.macOrZero(), device.login))
         frm_Main->GetServices().GetDialogs().Message(frm_Main, frm_Main->Config->errorString());
 }
 
@@ -225,10 +238,11 @@ void AddRemotePro()
                                                          Text("lang_Hint_InputRemoteIP"), &address))
         return;
     address = RemoveBlanks(address);
-    TKivo_IOTDev *tile = NewTile();
-    tile->SetIsRemote(true);
-    tile->SetDevIP(address);
-    tile->SetDevName(Text("lang_Hint_Remote") + address);
+    DeviceRecord r = Devices().newRecord();
+    r.remote = true;
+    r.address = address;
+    r.name = Text("lang_Hint_Remote") + address;
+    Devices().add(std::move(r));
 }
 
 // --- tile actions ---------------------------------------------------------------
@@ -240,34 +254,38 @@ void SelectAndConnect(int ItemIndex)
     LastDevIndex = NowDevIndex;
     NowDevIndex = ItemIndex;
     ClearBasicFields();
-    TKivo_IOTDev *tile = frm_Main->IOTDev->FGet(ItemIndex);
-    if (!tile)
+    if (!Devices().isValidIndex(ItemIndex))
         return;
-    const bool remote = tile->IsRemote();
+    const DeviceRecord &device = Devices().at(ItemIndex);
+    const quint64 id = device.id;
+    const bool remote = device.remote;
     frm_Main->btn_SetBasic->setEnabled(!remote);
     frm_Main->btn_UDP_Save->setEnabled(!remote);
-    if (!remote && !tile->LogInfo.IsLog) {
-        QPointer<TKivo_IOTDev> guard(tile);
+    if (!remote && !device.login.IsLog) {
         if (LoginPrompt)
             LoginPrompt();
         else if (frm_Log)
             frm_Log->exec();
-        // Datagrams and socket events ran while the window was up.
-        if (!LogOK || !guard)
+        // Datagrams and socket events ran while the window was up: the
+        // device may be gone or have moved.
+        ItemIndex = Devices().indexOfId(id);
+        if (!LogOK || ItemIndex < 0)
             return;
-        StrToFixedBuf(tile->LogInfo.UsrName, AnsiPass(LogUsrName));
-        StrToFixedBuf(tile->LogInfo.Password, AnsiPass(LogPassword));
+        Devices().update(ItemIndex, [](DeviceRecord &r) {
+            StrToFixedBuf(r.login.UsrName, AnsiPass(LogUsrName));
+            StrToFixedBuf(r.login.Password, AnsiPass(LogPassword));
+        });
     }
     frm_Main->IoLink->close();
-    ConnTile = tile;
-    frm_Main->IoLink->open(tile->DevIP(), quint16(GPIOPort));
+    ConnDevice = id;
+    frm_Main->IoLink->open(Devices().at(ItemIndex).addressText(), quint16(GPIOPort));
 }
 
-void OpenWebPage(TKivo_IOTDev *tile)
+void OpenWebPage(const DeviceRecord &device)
 {
     QString host;
     int port = 80;
-    if (tile->IsRemote()) {
+    if (device.remote) {
         QString typed = QStringLiteral("80");
         if (!frm_Main->GetServices().GetDialogs().InputQuery(frm_Main, QStringLiteral("远程设备Http端口"),
                                                              QStringLiteral("请输入Http端口"), &typed))
@@ -278,11 +296,11 @@ void OpenWebPage(TKivo_IOTDev *tile)
             Status("lang_Hint_HttpPortErr");
             return;
         }
-        host = tile->DevIP();
+        host = device.addressText();
     } else {
-        if (const TUDP_Dev_Param_Recd *rec = tile->PDevParam())
-            port = rec->httpPort();
-        host = RemoveBlanks(tile->DevIP());
+        if (device.parameters)
+            port = device.parameters->httpPort();
+        host = RemoveBlanks(device.addressText());
     }
     // Built from its parts: nothing typed or received becomes a command.
     QUrl url;
@@ -301,33 +319,28 @@ void OpenWebPage(TKivo_IOTDev *tile)
 
 void IOTDevClickPro(int ItemIndex, int Tag)
 {
-    if (!Ready())
+    if (!Ready() || !Devices().isValidIndex(ItemIndex))
         return;
-    try {
-        TKivo_IOTDev *tile = frm_Main->IOTDev->FGet(ItemIndex);
-        if (!tile)
-            return;
-        switch (Tag) {
-        case TKivo_IOTDev::TagBack:
-        case TKivo_IOTDev::TagRefresh:
-            SelectAndConnect(ItemIndex);
-            break;
-        case TKivo_IOTDev::TagOpenURL:
-            OpenWebPage(tile);
-            break;
-        case TKivo_IOTDev::TagRestart:
-            // A restart that cannot be sent has no further effect.
-            frm_Main->Config->restart(tile->DevMAC(), tile->LogInfo);
-            break;
-        case TKivo_IOTDev::TagDelete:
-            if (frm_Main->GetServices().GetDialogs().YesNo(frm_Main, Text("lang_Hint_MsgDevDelInfo")))
-                frm_Main->IOTDev->DelItem(ItemIndex);
-            break;
-        default:
-            break;
-        }
-    } catch (const EConvertError &) {
-        // Credentials that do not convert end the action.
+    switch (Tag) {
+    case TKivo_IOTDev::TagBack:
+    case TKivo_IOTDev::TagRefresh:
+        SelectAndConnect(ItemIndex);
+        break;
+    case TKivo_IOTDev::TagOpenURL:
+        OpenWebPage(Devices().at(ItemIndex));
+        break;
+    case TKivo_IOTDev::TagRestart: {
+        // A restart that cannot be sent has no further effect.
+        const DeviceRecord &device = Devices().at(ItemIndex);
+        frm_Main->Config->restart(device.macOrZero(), device.login);
+        break;
+    }
+    case TKivo_IOTDev::TagDelete:
+        if (frm_Main->GetServices().GetDialogs().YesNo(frm_Main, Text("lang_Hint_MsgDevDelInfo")))
+            Devices().remove(ItemIndex);
+        break;
+    default:
+        break;
     }
 }
 
@@ -337,30 +350,27 @@ void IoLinkStatePro(IoSession::LinkState State)
 {
     if (!Ready())
         return;
+    const int connected = Devices().indexOfId(ConnDevice);
     switch (State) {
     case IoSession::LinkState::Connecting:
-        if (ConnTile)
-            ConnTile->SetStateInfo(1);
+        SetLink(connected, DeviceRecord::Link::Connecting);
         break;
     case IoSession::LinkState::Connected: {
-        TKivo_IOTDev *tile = ConnTile;
-        if (!tile) {
-            // Its tile was deleted while the connection was being made.
+        if (connected < 0) {
+            // Its device was deleted while the connection was being made.
             frm_Main->IoLink->close();
             return;
         }
-        tile->SetStateInfo(2);
+        SetLink(connected, DeviceRecord::Link::Connected);
+        const DeviceRecord &device = Devices().at(connected);
         // Reported after the I/O read went out: the link works without it.
-        if (!tile->IsRemote() && !frm_Main->Config->readParameters(tile->DevMAC(), tile->LogInfo))
+        if (!device.remote && !frm_Main->Config->readParameters(device.macOrZero(), device.login))
             PendingSendError = frm_Main->Config->errorString();
         break;
     }
-    case IoSession::LinkState::Closed: {
-        TKivo_IOTDev *tile = ConnTile ? ConnTile.data() : frm_Main->IOTDev->FGet(LastDevIndex);
-        if (tile)
-            tile->SetStateInfo(0);
+    case IoSession::LinkState::Closed:
+        SetLink(connected >= 0 ? connected : LastDevIndex, DeviceRecord::Link::Disconnected);
         break;
-    }
     }
 }
 
@@ -378,5 +388,5 @@ void WebUpStartingPro()
         return;
     // The upgrade has a connection of its own; the device gets one at a time.
     frm_Main->IoLink->close();
-    ConnTile = nullptr;
+    ConnDevice = 0;
 }

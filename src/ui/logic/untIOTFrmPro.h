@@ -33,7 +33,6 @@ void SetLoginPrompt(std::function<void()> Prompt);
 // The search's reports turned into tiles: the list empties when a search
 // starts; records, password failures and module replies add or mark tiles.
 void SearchStartingPro();
-int TileIndexByIP(const QString &IP);
 void RecordReceivedPro(const QString &PeerIP, const TUDP_Dev_Param_Recd &Record, const TBuf6 &AnnouncedMAC);
 void PasswordRejectedPro(const QString &PeerIP, const std::optional<TBuf6> &AnnouncedMAC);
 void ModuleFoundPro(const QString &PeerIP, const std::optional<QString> &Name, const std::optional<TBuf6> &MAC);

@@ -296,7 +296,7 @@ void Tfrm_Main::FitTexts()
 void Tfrm_Main::InitIOT()
 {
     // The list box lies over the two input pictures it hands on.
-    IOTDev = new TKivo_IOTScrollBox(pnl_Dev);
+    IOTDev = new TKivo_IOTScrollBox(*Devices, pnl_Dev);
     IOTDev->IOTImgList_Dev = &il_Dev;
     IOTDev->IOTImgList_Dev16 = &il_Dev16;
     IOTDev->setFrameShape(QFrame::NoFrame);
@@ -327,34 +327,14 @@ void Tfrm_Main::LoadDevList()
     if (!IOTDev)
         return;
     const TDevListData data = ReadDevList();
-    for (const TDevListEntry &entry : data.Entries) {
-        IOTDev->IOT_Add();
-        TKivo_IOTDev *tile = IOTDev->FGet(IOTDev->Count() - 1);
-        tile->SetIsRemote(entry.IsRemote);
-        tile->SetDevName(entry.Name);
-        tile->SetDevIP(entry.IP);
-        // An all-zero MAC keeps the caption the remote flag gave the tile.
-        if (entry.MACRead)
-            tile->SetDevMAC(entry.MAC);
-    }
+    Devices->addEntries(data.Entries);
     if (!data.Error.isEmpty())
         FServices.GetDialogs().Message(this, data.Error);
 }
 
 QList<TDevListEntry> Tfrm_Main::DevListEntries() const
 {
-    QList<TDevListEntry> entries;
-    for (int i = 0; IOTDev && i < IOTDev->Count(); ++i) {
-        const TKivo_IOTDev *tile = IOTDev->FGet(i);
-        TDevListEntry entry;
-        entry.IsRemote = tile->IsRemote();
-        entry.IP = tile->DevIP();
-        entry.Name = tile->DevName();
-        entry.MAC = tile->DevMAC();
-        entry.MACRead = MACIsSet(entry.MAC);
-        entries << entry;
-    }
-    return entries;
+    return Devices->toEntries();
 }
 
 bool Tfrm_Main::SaveDevList()
@@ -610,6 +590,9 @@ QString IoReportText(const IoSession::Report &r)
 
 void Tfrm_Main::CreateEngine()
 {
+    Devices = std::make_unique<DeviceList>();
+    Devices->setDefaultLogin(TLog_Rec::withCredentials(DefaultUserName(), DefaultPassword()));
+
     UdpLink = std::make_unique<DeviceUdpLink>(FServices.CreateUdpEndpoint());
     // Each frame clears the status line first, and shows the sending text
     // once it left; the traffic window sees both ways.
@@ -762,6 +745,7 @@ void Tfrm_Main::btn_WebUpClick()
         return;
     // The current tile's address, also an empty one; without a tile the
     // window keeps the address it had.
-    const TKivo_IOTDev *tile = IOTDev ? IOTDev->FGet(NowDevIndex) : nullptr;
-    frm_WebUp->ShowFor(tile ? std::optional<QString>(tile->DevIP()) : std::nullopt);
+    frm_WebUp->ShowFor(Devices->isValidIndex(NowDevIndex)
+                           ? std::optional<QString>(Devices->at(NowDevIndex).addressText())
+                           : std::nullopt);
 }

@@ -5,6 +5,7 @@
 // and the image lists. Its handlers are thin; the device logic fills them.
 
 #include "DeviceConfig.h"
+#include "DeviceList.h"
 #include "DeviceUdpLink.h"
 #include "Discovery.h"
 #include "IoSession.h"
@@ -117,6 +118,8 @@ public:
     TKivo_IOTCtrl *IOTCtrl = nullptr;
 
     // Non-visual parts
+    // The devices the list box shows.
+    std::unique_ptr<DeviceList> Devices;
     // The UDP side: the endpoint with the reply time-out, the search with
     // its timers, and the configuration frames.
     std::unique_ptr<DeviceUdpLink> UdpLink;

@@ -1,0 +1,57 @@
+#pragma once
+// The devices the tool shows, in list order: the store behind the tiles. A
+// search fills it, remote devices are added by address, and the settings
+// file keeps it from one run to the next. Views follow its signals.
+
+#include "DeviceRecord.h"
+
+#include <QList>
+#include <QObject>
+
+#include <functional>
+
+struct TDevListEntry;
+
+class DeviceList : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    int count() const { return int(FRecords.size()); }
+    const DeviceRecord &at(int index) const { return FRecords.at(index); }
+    bool isValidIndex(int index) const { return index >= 0 && index < FRecords.size(); }
+    // The first entry with exactly this address, or -1.
+    int indexOfAddress(const QString &address) const;
+    int indexOfId(quint64 id) const;
+
+    // The credentials a new entry starts with (the program's defaults).
+    void setDefaultLogin(const TLog_Rec &login) { FDefaultLogin = login; }
+    // An empty entry with those credentials, ready to fill and add.
+    DeviceRecord newRecord() const;
+
+    // Appends; the record gets its id here. Returns the new index.
+    int add(DeviceRecord record);
+    // Changes the entry at index and tells the views.
+    void update(int index, const std::function<void(DeviceRecord &)> &change);
+    // Keeps parameters written to the device without telling the views:
+    // they show what the device last reported, not what was asked of it.
+    void storeParameters(int index, const TUDP_Dev_Param_Recd &parameters);
+    void remove(int index);
+    void clear();
+
+    // The settings file's form of the list, and back.
+    QList<TDevListEntry> toEntries() const;
+    void addEntries(const QList<TDevListEntry> &entries);
+
+signals:
+    void added(int index);
+    void changed(int index);
+    void removed(int index);
+    void cleared();
+
+private:
+    QList<DeviceRecord> FRecords;
+    quint64 FNextId = 1;
+    TLog_Rec FDefaultLogin;
+};
