@@ -14,13 +14,13 @@
 #include "FakeServices.h"
 
 #include "devices/untIOTDevList.h"
-#include "lang/untLang.h"
+#include "session/ProgramTexts.h"
 #include "logic/untIOTFrmPro.h"
 #include "protocol/untCheckSum.h"
 #include "protocol/untDevParam.h"
 #include "shell/frmMain.h"
 #include "shell/untControls.h"
-#include "settings/untIni.h"
+#include "session/ProgramSettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -12,12 +12,12 @@
 // Usage: bench_devlist [rounds] [devices]
 #include "FakeServices.h"
 
-#include "lang/untLang.h"
+#include "session/ProgramTexts.h"
 #include "logic/untIOTFrmPro.h"
 #include "devices/untIOTDevList.h"
 #include "shell/frmMain.h"
 #include "shell/untControls.h"
-#include "settings/untIni.h"
+#include "session/ProgramSettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // the release of the old controls, then the same plus the repaint that
 // follows. Usage: bench_iopanel [rounds]
 #include "iopanel/untIOTCtrl.h"
-#include "lang/untLang.h"
+#include "session/ProgramTexts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

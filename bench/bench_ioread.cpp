@@ -10,11 +10,11 @@
 #include "TestSettings.h"
 #include "devices/untIOTDevList.h"
 #include "iopanel/untIOTCtrl.h"
-#include "lang/untLang.h"
+#include "session/ProgramTexts.h"
 #include "logic/untIOTFrmPro.h"
 #include "shell/frmMain.h"
 #include "shell/untControls.h"
-#include "settings/untIni.h"
+#include "session/ProgramSettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

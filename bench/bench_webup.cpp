@@ -6,10 +6,10 @@
 //   bench_webup HOST [rounds] [image-out file of the simulator]
 
 #include "TestSettings.h"
-#include "lang/untLang.h"
+#include "session/ProgramTexts.h"
 #include "shell/frmMain.h"
 #include "shell/untControls.h"
-#include "settings/untIni.h"
+#include "session/ProgramSettings.h"
 #include "webup/frmWebUp.h"
 #include "webimage/untMakeFileList.h"
 

@@ -3,8 +3,8 @@
 // as the welcome window opens them, for a main window built in a test, an
 // end-to-end client or a benchmark.
 
-#include "lang/untLang.h"
-#include "settings/untIni.h"
+#include "session/ProgramTexts.h"
+#include "session/ProgramSettings.h"
 
 #include <QString>
 

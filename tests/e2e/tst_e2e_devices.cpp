@@ -12,12 +12,12 @@
 #include "E2ETrace.h"
 
 #include "devices/untIOTDevList.h"
-#include "lang/untLang.h"
+#include "session/ProgramTexts.h"
 #include "logic/untIOTFrmPro.h"
 #include "protocol/untCheckSum.h"
 #include "shell/frmMain.h"
 #include "shell/untControls.h"
-#include "settings/untIni.h"
+#include "session/ProgramSettings.h"
 #include "windows/frmLog.h"
 
 #include <QApplication>

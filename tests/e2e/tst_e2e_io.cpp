@@ -13,12 +13,12 @@
 #include "devices/untIOTDevList.h"
 #include "iopanel/untIOTCtrl.h"
 #include "iopanel/untIOTCtrlUnit.h"
-#include "lang/untLang.h"
+#include "session/ProgramTexts.h"
 #include "logic/untIOTFrmPro.h"
 #include "protocol/untCheckSum.h"
 #include "shell/frmMain.h"
 #include "shell/untControls.h"
-#include "settings/untIni.h"
+#include "session/ProgramSettings.h"
 
 #include <QComboBox>
 #include <QLabel>

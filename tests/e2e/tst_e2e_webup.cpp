@@ -10,11 +10,11 @@
 #include "TestSettings.h"
 #include "SimUpgrade.h"
 
-#include "lang/untLang.h"
+#include "session/ProgramTexts.h"
 #include "logic/untIOTFrmPro.h"
 #include "shell/frmMain.h"
 #include "shell/untControls.h"
-#include "settings/untIni.h"
+#include "session/ProgramSettings.h"
 #include "webup/frmWebUp.h"
 #include "protocol/uploadframes.h"
 

@@ -3,7 +3,7 @@
 #include <QScrollBar>
 
 #include "devices/untIOTDevList.h"
-#include "lang/untLang.h"
+#include "session/ProgramTexts.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "iopanel/untIOTCtrl.h"
-#include "lang/untLang.h"
+#include "session/ProgramTexts.h"
 #include "platform/Dialogs.h"
 
 namespace {

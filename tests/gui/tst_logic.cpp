@@ -6,7 +6,7 @@
 
 #include "iopanel/untIOTCtrl.h"
 #include "iopanel/untIOTCtrlUnit.h"
-#include "lang/untLang.h"
+#include "session/ProgramTexts.h"
 #include "logic/untIOTFrmPro.h"
 #include "protocol/untCheckSum.h"
 #include "protocol/untDevParam.h"
@@ -14,7 +14,7 @@
 #include "protocol/uploadframes.h"
 #include "shell/frmMain.h"
 #include "shell/untControls.h"
-#include "settings/untIni.h"
+#include "session/ProgramSettings.h"
 #include "windows/frmLog.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // Results of the login window for OK, cancel and the title-bar close.
 
-#include "lang/untLang.h"
+#include "session/ProgramTexts.h"
 #include "shell/untControls.h"
 #include "windows/frmLog.h"
 

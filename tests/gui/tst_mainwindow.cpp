@@ -3,11 +3,11 @@
 
 #include "FakeServices.h"
 
-#include "lang/untLang.h"
+#include "session/ProgramTexts.h"
 #include "shell/frmMain.h"
 #include "shell/untControls.h"
 #include "shell/untDraw.h"
-#include "settings/untIni.h"
+#include "session/ProgramSettings.h"
 
 #include <QComboBox>
 #include <QLabel>

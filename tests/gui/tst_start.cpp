@@ -3,11 +3,11 @@
 
 #include "FakeServices.h"
 
-#include "lang/untLang.h"
+#include "session/ProgramTexts.h"
 #include "shell/frmMain.h"
 #include "shell/untApplication.h"
 #include "shell/untControls.h"
-#include "settings/untIni.h"
+#include "session/ProgramSettings.h"
 #include "webup/frmWebUp.h"
 #include "windows/frmAbout.h"
 #include "windows/frmLog.h"

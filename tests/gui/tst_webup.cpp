@@ -5,10 +5,10 @@
 #include "FakeServices.h"
 #include "TestFiles.h"
 
-#include "lang/untLang.h"
+#include "session/ProgramTexts.h"
 #include "shell/frmMain.h"
 #include "shell/untControls.h"
-#include "settings/untIni.h"
+#include "session/ProgramSettings.h"
 #include "webup/frmWebUp.h"
 #include "webimage/untMakeFileList.h"
 

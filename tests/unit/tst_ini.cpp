@@ -4,8 +4,8 @@
 
 #include <QStringEncoder>
 
-#include "lang/untLang.h"
-#include "settings/untIni.h"
+#include "session/ProgramTexts.h"
+#include "session/ProgramSettings.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QStringEncoder>
 
 #include "lang/KivoLang.h"
-#include "lang/untLang.h"
+#include "session/ProgramTexts.h"
 
 namespace {
 

@@ -5,9 +5,6 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
-const char *const LangFileHeader =
-    ";语言文件格式为: 名称|中文|英文，竖线分割，逗号与分号为注释，///为换行 空行自动忽略";
-
 namespace {
 
 const QString LineBreakMark = QStringLiteral("///");

@@ -59,4 +59,5 @@ QString DecodeTextFile(const QByteArray &bytes);
 // Splits at CR LF, CR or LF; a final line without a line end counts too.
 QStringList SplitTextLines(const QString &text);
 
-extern const char *const LangFileHeader;
+inline constexpr char LangFileHeader[] =
+    ";语言文件格式为: 名称|中文|英文，竖线分割，逗号与分号为注释，///为换行 空行自动忽略";

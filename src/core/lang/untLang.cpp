@@ -1,11 +1,5 @@
 #include "untLang.h"
 
-#include <QDir>
-#include <QLocale>
-
-TKivoLangList *LangList = nullptr;
-
-const char *const LangFileName = "lang.txt";
 
 namespace {
 
@@ -172,28 +166,4 @@ void AddDefaultTexts(TKivoLangList &list)
 {
     for (const TDefaultText &row : DefaultTexts)
         list.AddDefault(QString::fromUtf8(row.Name), QString::fromUtf8(row.CN), QString::fromUtf8(row.EN));
-}
-
-QString LangText(const QString &Key)
-{
-    return LangList ? LangList->AllLangFun(Key) : Key;
-}
-
-void CreateLangList(const QString &Folder)
-{
-    CreateLangList(Folder, QLocale::system().name());
-}
-
-void CreateLangList(const QString &Folder, const QString &LocaleName)
-{
-    FreeLangList();
-    LangList = new TKivoLangList;
-    AddDefaultTexts(*LangList);
-    LangList->Init(QDir(Folder).filePath(QString::fromLatin1(LangFileName)), LocaleName);
-}
-
-void FreeLangList()
-{
-    delete LangList;
-    LangList = nullptr;
 }

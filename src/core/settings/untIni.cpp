@@ -1,7 +1,6 @@
 #include "untIni.h"
 
 #include "lang/KivoLang.h"
-#include "lang/untLang.h"
 #include "protocol/untIOTNetCtrl.h"
 
 #include <QDir>
@@ -328,70 +327,39 @@ bool TIniFile::WriteValues(const QList<TIniValue> &Values)
 
 // --- program settings --------------------------------------------------------
 
-const char *const SettingsFileName = "program.ini";
-
-TIniFile *SettingsIni = nullptr;
-bool WelcomScreen = true;
-int GPIOPort = DefaultGPIOPort;
-
 namespace {
 
 const QString SystemSection = QStringLiteral("System");
 const QString DevListSection = QStringLiteral("DevList");
 const QString ZeroMACText = QStringLiteral("00 00 00 00 00 00");
-const QString DefaultUserNameValue = QStringLiteral("admin");
-const QString DefaultPasswordValue = QStringLiteral("tesvo");
-
-QString GDefaultUserName = DefaultUserNameValue;
-QString GDefaultPassword = DefaultPasswordValue;
 
 } // namespace
 
-QString DefaultUserName()
+TSystemSettings ReadSystemSettings(const TIniText &ini)
 {
-    return GDefaultUserName;
+    const TSystemSettings defaults;
+    TSystemSettings s;
+    s.Language = ini.ReadBool(SystemSection, QStringLiteral("Language"), defaults.Language);
+    s.WelcomScreen = ini.ReadBool(SystemSection, QStringLiteral("WelcomScreen"), defaults.WelcomScreen);
+    s.GPIOPort = ini.ReadInteger(SystemSection, QStringLiteral("GPIOPort"), DefaultGPIOPort);
+    s.DefaultUserName = ini.ReadString(SystemSection, QStringLiteral("DefaultUserName"), defaults.DefaultUserName);
+    s.DefaultPassword = ini.ReadString(SystemSection, QStringLiteral("DefaultPassword"), defaults.DefaultPassword);
+    return s;
 }
 
-QString DefaultPassword()
+bool WriteLanguage(TIniFile &ini, bool Language)
 {
-    return GDefaultPassword;
+    return ini.WriteBool(SystemSection, QStringLiteral("Language"), Language);
 }
 
-void OpenSettings(const QString &Folder)
+bool WriteWelcomScreen(TIniFile &ini, bool WelcomScreen)
 {
-    delete SettingsIni;
-    SettingsIni = new TIniFile(QDir(Folder).filePath(QString::fromLatin1(SettingsFileName)));
-    const TIniText ini = SettingsIni->Load();
-    if (LangList)
-        LangList->LangBool = ini.ReadBool(SystemSection, QStringLiteral("Language"), true);
-    WelcomScreen = ini.ReadBool(SystemSection, QStringLiteral("WelcomScreen"), true);
-    GPIOPort = ini.ReadInteger(SystemSection, QStringLiteral("GPIOPort"), DefaultGPIOPort);
-    GDefaultUserName = ini.ReadString(SystemSection, QStringLiteral("DefaultUserName"), DefaultUserNameValue);
-    GDefaultPassword = ini.ReadString(SystemSection, QStringLiteral("DefaultPassword"), DefaultPasswordValue);
+    return ini.WriteBool(SystemSection, QStringLiteral("WelcomScreen"), WelcomScreen);
 }
 
-bool SaveLanguage()
+bool WriteGPIOPort(TIniFile &ini, int GPIOPort)
 {
-    if (!SettingsIni || !LangList)
-        return false;
-    return SettingsIni->WriteBool(SystemSection, QStringLiteral("Language"), LangList->LangBool);
-}
-
-bool SaveWelcomScreen()
-{
-    if (!SettingsIni)
-        return false;
-    return SettingsIni->WriteBool(SystemSection, QStringLiteral("WelcomScreen"), WelcomScreen);
-}
-
-bool CloseSettings()
-{
-    if (!SettingsIni)
-        return false;
-    const bool ok = SettingsIni->WriteInteger(SystemSection, QStringLiteral("GPIOPort"), GPIOPort);
-    delete SettingsIni;
-    SettingsIni = nullptr;
-    return ok;
+    return ini.WriteInteger(SystemSection, QStringLiteral("GPIOPort"), GPIOPort);
 }
 
 TDevListData ReadDevList(const TIniText &ini)
@@ -438,14 +406,4 @@ bool WriteDevList(TIniFile &ini, const QList<TDevListEntry> &Entries)
                << TIniValue{section, QStringLiteral("MAC"), MACToStr(e.MAC)};
     }
     return ini.WriteValues(values);
-}
-
-TDevListData ReadDevList()
-{
-    return SettingsIni ? ReadDevList(*SettingsIni) : TDevListData();
-}
-
-bool WriteDevList(const QList<TDevListEntry> &Entries)
-{
-    return SettingsIni ? WriteDevList(*SettingsIni, Entries) : false;
 }

@@ -5,6 +5,7 @@
 // default credentials and the saved device list.
 
 #include "protocol/untChangeFormat.h"
+#include "protocol/untIOTNetCtrl.h"
 
 #include <QByteArray>
 #include <QList>
@@ -98,26 +99,23 @@ bool IniStrToInt(const QString &text, int *value);
 
 // --- program settings --------------------------------------------------------
 
-extern const char *const SettingsFileName; // "program.ini"
+inline constexpr char SettingsFileName[] = "program.ini";
 
-// The settings object, open from OpenSettings to CloseSettings.
-extern TIniFile *SettingsIni;
-extern bool WelcomScreen;
-extern int GPIOPort;
-
-// Credentials of the search's parameter reads and of new tiles; read by
-// OpenSettings, never written.
-QString DefaultUserName();
-QString DefaultPassword();
-
-// Opens Folder/program.ini and reads the System keys: Language into
-// LangList->LangBool (when a list exists), WelcomScreen, GPIOPort and the
-// default credentials. A missing file gives the defaults and is not created.
-void OpenSettings(const QString &Folder);
-bool SaveLanguage();
-bool SaveWelcomScreen();
-// Writes GPIOPort and releases the settings object, also when the write fails.
-bool CloseSettings();
+// The keys of section System.
+struct TSystemSettings
+{
+    bool Language = true;        // true: Chinese
+    bool WelcomScreen = true;
+    int GPIOPort = DefaultGPIOPort;
+    // Credentials of the search's parameter reads and of new tiles.
+    QString DefaultUserName = QStringLiteral("admin");
+    QString DefaultPassword = QStringLiteral("tesvo");
+};
+// The System keys of a settings text; missing keys keep their defaults.
+TSystemSettings ReadSystemSettings(const TIniText &ini);
+bool WriteLanguage(TIniFile &ini, bool Language);
+bool WriteWelcomScreen(TIniFile &ini, bool WelcomScreen);
+bool WriteGPIOPort(TIniFile &ini, int GPIOPort);
 
 // One saved device tile.
 struct TDevListEntry
@@ -145,6 +143,3 @@ constexpr int MaxDevListCount = 1000;
 TDevListData ReadDevList(const TIniText &ini);
 TDevListData ReadDevList(const TIniFile &ini);
 bool WriteDevList(TIniFile &ini, const QList<TDevListEntry> &Entries);
-// The same on the open settings object; nothing / false when none is open.
-TDevListData ReadDevList();
-bool WriteDevList(const QList<TDevListEntry> &Entries);

@@ -1,6 +1,6 @@
 #include "untIOTDevList.h"
 
-#include "lang/untLang.h"
+#include "session/ProgramTexts.h"
 
 #include <QApplication>
 #include <QEvent>

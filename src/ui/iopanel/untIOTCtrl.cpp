@@ -1,6 +1,6 @@
 #include "untIOTCtrl.h"
 
-#include "lang/untLang.h"
+#include "session/ProgramTexts.h"
 #include "protocol/untIOTNetCtrl.h"
 
 #include <QEvent>

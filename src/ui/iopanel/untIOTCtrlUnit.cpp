@@ -1,6 +1,6 @@
 #include "untIOTCtrlUnit.h"
 
-#include "lang/untLang.h"
+#include "session/ProgramTexts.h"
 #include "platform/Dialogs.h"
 #include "protocol/untChangeFormat.h"
 

@@ -1,9 +1,9 @@
 #include "lang/untLangForms.h"
 
-#include "lang/untLang.h"
+#include "session/ProgramTexts.h"
 #include "shell/frmMain.h"
 #include "shell/untApplication.h"
-#include "settings/untIni.h"
+#include "session/ProgramSettings.h"
 #include "webup/frmWebUp.h"
 #include "windows/KivoVersion.h"
 #include "windows/frmAbout.h"

@@ -2,12 +2,12 @@
 
 #include "devices/untIOTDevList.h"
 #include "iopanel/untIOTCtrl.h"
-#include "lang/untLang.h"
+#include "session/ProgramTexts.h"
 #include "protocol/untCheckSum.h"
 #include "protocol/untDevParam.h"
 #include "protocol/untIOTNetCtrl.h"
 #include "shell/frmMain.h"
-#include "settings/untIni.h"
+#include "session/ProgramSettings.h"
 #include "windows/frmLog.h"
 #include "windows/frmTest.h"
 

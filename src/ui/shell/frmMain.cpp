@@ -2,7 +2,7 @@
 
 #include "assets/untAssets.h"
 #include "protocol/untCheckSum.h"
-#include "lang/untLang.h"
+#include "session/ProgramTexts.h"
 #include "lang/untLangForms.h"
 #include "logic/untIOTFrmPro.h"
 #include "shell/untApplication.h"

@@ -15,7 +15,7 @@
 #include "platform/Services.h"
 #include "shell/untControls.h"
 #include "shell/untDraw.h"
-#include "settings/untIni.h"
+#include "session/ProgramSettings.h"
 
 #include <QHostAddress>
 #include <QMainWindow>

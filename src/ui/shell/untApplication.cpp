@@ -1,8 +1,8 @@
 #include "shell/untApplication.h"
 
-#include "lang/untLang.h"
+#include "session/ProgramTexts.h"
 #include "shell/frmMain.h"
-#include "settings/untIni.h"
+#include "session/ProgramSettings.h"
 #include "webup/frmWebUp.h"
 #include "windows/frmAbout.h"
 #include "windows/frmLog.h"

@@ -1,6 +1,6 @@
 #include "webup/frmWebUp.h"
 
-#include "lang/untLang.h"
+#include "session/ProgramTexts.h"
 #include "lang/untLangForms.h"
 #include "platform/Dialogs.h"
 #include "shell/untControls.h"

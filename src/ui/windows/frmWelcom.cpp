@@ -1,11 +1,11 @@
 #include "windows/frmWelcom.h"
 
 #include "assets/untAssets.h"
-#include "lang/untLang.h"
+#include "session/ProgramTexts.h"
 #include "lang/untLangForms.h"
 #include "shell/frmMain.h"
 #include "shell/untApplication.h"
-#include "settings/untIni.h"
+#include "session/ProgramSettings.h"
 
 #include <QAction>
 #include <QCheckBox>
