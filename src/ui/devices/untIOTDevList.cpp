@@ -197,7 +197,11 @@ TKivoImage *TKivo_IOTDev::makeImage(int left, int top, int tag)
 void TKivo_IOTDev::setLabelText(QLabel *label, QString &shown, const QString &text)
 {
     // A byte field shows up to its first zero character.
-    shown = UntilFirstZero(text);
+    QString next = UntilFirstZero(text);
+    // A record shows again whole; most of its texts stay as they are.
+    if (next == shown && (!label || label->text() == shown))
+        return;
+    shown = std::move(next);
     if (label) {
         label->setText(shown);
         fitLabel(label);
