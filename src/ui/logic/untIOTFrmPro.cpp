@@ -54,11 +54,6 @@ void Status(const char *key)
     frm_Main->StateInfo(0, Text(key));
 }
 
-void ShowDevNum()
-{
-    frm_Main->StateInfo(1, Text("lang_Hint_DevNum") + QString::number(Devices().count()));
-}
-
 void SetLink(int index, DeviceRecord::Link link)
 {
     Devices().update(index, [link](DeviceRecord &r) { r.link = link; });
@@ -120,68 +115,15 @@ void SetLoginPrompt(std::function<void()> Prompt)
 
 // --- search and datagrams ------------------------------------------------------
 
-void SearchStartingPro()
+void RecordAppliedPro(const TUDP_Dev_Param_Recd &Record)
 {
     if (!Ready())
         return;
-    // Remote devices and the saved list go too; the search finds anew.
-    Devices().clear();
-    frm_Main->IoLink->close();
-    frm_Main->StateInfo(1, Text("lang_Hint_DevNum") + QLatin1Char('0'));
-}
-
-void RecordReceivedPro(const QString &PeerIP, const TUDP_Dev_Param_Recd &Record, const TBuf6 &AnnouncedMAC)
-{
-    if (!Ready())
-        return;
-    int index = Devices().indexOfAddress(PeerIP);
-    if (index < 0)
-        index = Devices().add(Devices().newRecord());
-    Devices().update(index, [&](DeviceRecord &r) {
-        r.applyParameters(Record, PeerIP, AnnouncedMAC);
-        r.login.IsLog = true;
-    });
-    ShowDevNum();
     // Any record arriving while the link is up fills the panel.
     if (frm_Main->IoLink->isConnected()) {
         ShowBasicFields(Record);
         Status("lang_Hint_BeenRead");
     }
-}
-
-void PasswordRejectedPro(const QString &PeerIP, const std::optional<TBuf6> &AnnouncedMAC)
-{
-    if (!Ready())
-        return;
-    if (const int index = Devices().indexOfAddress(PeerIP); index >= 0) {
-        Devices().update(index, [](DeviceRecord &r) { r.login.IsLog = false; });
-        frm_Main->IoLink->close();
-        SetLink(index, DeviceRecord::Link::LoginFailed);
-    } else if (AnnouncedMAC) {
-        DeviceRecord r = Devices().newRecord();
-        r.mac = *AnnouncedMAC;
-        r.address = PeerIP;
-        r.link = DeviceRecord::Link::LoginFailed;
-        Devices().add(std::move(r));
-    }
-    Status("lang_Hint_PswdErr");
-}
-
-void ModuleFoundPro(const QString &PeerIP, const std::optional<QString> &Name, const std::optional<TBuf6> &MAC)
-{
-    if (!Ready())
-        return;
-    // A reply cut short keeps what it had: the address, then the name; the
-    // count follows only a whole reply.
-    DeviceRecord r = Devices().newRecord();
-    r.remote = true;
-    r.address = PeerIP;
-    r.name = Name;
-    if (Name)
-        r.mac = MAC;
-    Devices().add(std::move(r));
-    if (Name && MAC)
-        ShowDevNum();
 }
 
 // --- basic settings, save and restart, remote devices ---------------------------

@@ -30,12 +30,9 @@ void ResetIOTFrmPro();
 // LogPassword. Tests replace it.
 void SetLoginPrompt(std::function<void()> Prompt);
 
-// The search's reports turned into tiles: the list empties when a search
-// starts; records, password failures and module replies add or mark tiles.
-void SearchStartingPro();
-void RecordReceivedPro(const QString &PeerIP, const TUDP_Dev_Param_Recd &Record, const TBuf6 &AnnouncedMAC);
-void PasswordRejectedPro(const QString &PeerIP, const std::optional<TBuf6> &AnnouncedMAC);
-void ModuleFoundPro(const QString &PeerIP, const std::optional<QString> &Name, const std::optional<TBuf6> &MAC);
+// A record arrived for a listed device: while the I/O link is up it fills
+// the basic-settings panel, whichever device it came from.
+void RecordAppliedPro(const TUDP_Dev_Param_Recd &Record);
 
 // Basic settings, save and restart, remote devices.
 void SetBasicPro();

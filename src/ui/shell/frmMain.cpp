@@ -606,7 +606,12 @@ void Tfrm_Main::CreateEngine()
     connect(UdpLink.get(), &DeviceUdpLink::timedOut, this, [this] { StateInfo(0, Text("lang_Hint_OverTime")); });
 
     Search = std::make_unique<Discovery>(*UdpLink);
-    connect(Search.get(), &Discovery::searchStarting, this, [] { SearchStartingPro(); });
+    // Connected first: a search empties the list before anything else runs.
+    Updater = std::make_unique<DeviceListUpdater>(*Search, *Devices);
+    connect(Search.get(), &Discovery::searchStarting, this, [this] {
+        IoLink->close();
+        StateInfo(1, Text("lang_Hint_DevNum") + QLatin1Char('0'));
+    });
     connect(Search.get(), &Discovery::searchingChanged, this,
             [this](bool searching) { btn_Search->setEnabled(!searching); });
     connect(Search.get(), &Discovery::nothingFound, this, [this] { StateInfo(0, Text("lang_Hint_SearchNoDev")); });
@@ -625,15 +630,13 @@ void Tfrm_Main::CreateEngine()
             break;
         }
     });
-    connect(Search.get(), &Discovery::recordReceived, this, [](const QString &peer, const TUDP_Dev_Param_Recd &record, const TBuf6 &mac) {
-        RecordReceivedPro(peer, record, mac);
-    });
-    connect(Search.get(), &Discovery::passwordRejected, this,
-            [](const QString &peer, const std::optional<TBuf6> &mac) { PasswordRejectedPro(peer, mac); });
-    connect(Search.get(), &Discovery::moduleFound, this,
-            [](const QString &peer, const std::optional<QString> &name, const std::optional<TBuf6> &mac) {
-                ModuleFoundPro(peer, name, mac);
-            });
+    connect(Search.get(), &Discovery::passwordRejected, this, [this] { StateInfo(0, Text("lang_Hint_PswdErr")); });
+    connect(Updater.get(), &DeviceListUpdater::onlineCountReported, this,
+            [this](int count) { StateInfo(1, Text("lang_Hint_DevNum") + QString::number(count)); });
+    connect(Updater.get(), &DeviceListUpdater::recordApplied, this,
+            [](int, const TUDP_Dev_Param_Recd &record) { RecordAppliedPro(record); });
+    // A refused login also ends the I/O link to that device.
+    connect(Updater.get(), &DeviceListUpdater::loginRefused, this, [this] { IoLink->close(); });
     Config = std::make_unique<DeviceConfig>(*UdpLink);
 
     IoLink = std::make_unique<IoSession>(FServices.CreateClientSocket());

@@ -6,6 +6,7 @@
 
 #include "DeviceConfig.h"
 #include "DeviceList.h"
+#include "DeviceListUpdater.h"
 #include "DeviceUdpLink.h"
 #include "Discovery.h"
 #include "IoSession.h"
@@ -124,6 +125,7 @@ public:
     // its timers, and the configuration frames.
     std::unique_ptr<DeviceUdpLink> UdpLink;
     std::unique_ptr<Discovery> Search;
+    std::unique_ptr<DeviceListUpdater> Updater;
     std::unique_ptr<DeviceConfig> Config;
     // The I/O link to the selected device and the web upgrade, each with a
     // connection of its own.

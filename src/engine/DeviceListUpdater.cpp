@@ -1,0 +1,63 @@
+#include "DeviceListUpdater.h"
+
+#include "DeviceList.h"
+#include "Discovery.h"
+
+DeviceListUpdater::DeviceListUpdater(Discovery &search, DeviceList &devices, QObject *parent)
+    : QObject(parent), FDevices(devices)
+{
+    // Remote devices and the saved list go too; the search finds anew.
+    connect(&search, &Discovery::searchStarting, this, [this] { FDevices.clear(); });
+    connect(&search, &Discovery::recordReceived, this, &DeviceListUpdater::onRecord);
+    connect(&search, &Discovery::passwordRejected, this, &DeviceListUpdater::onPasswordRejected);
+    connect(&search, &Discovery::moduleFound, this, &DeviceListUpdater::onModule);
+}
+
+void DeviceListUpdater::onRecord(const QString &peer, const TUDP_Dev_Param_Recd &record, const TBuf6 &announcedMac)
+{
+    // A record finds its device by the address it came from.
+    int index = FDevices.indexOfAddress(peer);
+    if (index < 0)
+        index = FDevices.add(FDevices.newRecord());
+    FDevices.update(index, [&](DeviceRecord &r) {
+        r.applyParameters(record, peer, announcedMac);
+        r.login.IsLog = true;
+    });
+    emit onlineCountReported(FDevices.count());
+    emit recordApplied(index, record);
+}
+
+void DeviceListUpdater::onPasswordRejected(const QString &peer, const std::optional<TBuf6> &announcedMac)
+{
+    if (const int index = FDevices.indexOfAddress(peer); index >= 0) {
+        FDevices.update(index, [](DeviceRecord &r) { r.login.IsLog = false; });
+        const quint64 id = FDevices.at(index).id;
+        emit loginRefused(index);
+        // The listener may have changed the list.
+        const int now = FDevices.indexOfId(id);
+        FDevices.update(now, [](DeviceRecord &r) { r.link = DeviceRecord::Link::LoginFailed; });
+    } else if (announcedMac) {
+        // Announced in this search but not read: listed, to log in to.
+        DeviceRecord r = FDevices.newRecord();
+        r.mac = *announcedMac;
+        r.address = peer;
+        r.link = DeviceRecord::Link::LoginFailed;
+        FDevices.add(std::move(r));
+    }
+}
+
+void DeviceListUpdater::onModule(const QString &peer, const std::optional<QString> &name,
+                                 const std::optional<TBuf6> &mac)
+{
+    // A reply cut short keeps what it had: the address, then the name; only
+    // a whole reply counts.
+    DeviceRecord r = FDevices.newRecord();
+    r.remote = true;
+    r.address = peer;
+    r.name = name;
+    if (name)
+        r.mac = mac;
+    FDevices.add(std::move(r));
+    if (name && mac)
+        emit onlineCountReported(FDevices.count());
+}

@@ -1,0 +1,145 @@
+// What the LAN's reports do to the device list, without any window: records
+// add or update by address, a refused login marks the device after its link
+// holder heard of it, module replies add remote entries, a search empties.
+
+#include "FakeSockets.h"
+
+#include "DeviceList.h"
+#include "DeviceListUpdater.h"
+#include "DeviceUdpLink.h"
+#include "Discovery.h"
+#include "protocol/untCheckSum.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const QString Dev1 = QStringLiteral("10.66.0.11");
+const QString Dev2 = QStringLiteral("10.66.0.12");
+const TBuf6 Mac1{0xD8, 0xB0, 0x4C, 0, 0, 1};
+const TBuf6 Mac2{0xD8, 0xB0, 0x4C, 0, 0, 2};
+
+QByteArray announce(const QString &ip, const TBuf6 &mac)
+{
+    const QStringList p = ip.split(QLatin1Char('.'));
+    return BuildAnnounce(TBuf4{quint8(p[0].toUInt()), quint8(p[1].toUInt()), quint8(p[2].toUInt()),
+                               quint8(p[3].toUInt())},
+                         mac);
+}
+
+QByteArray record(const QString &name)
+{
+    TUDP_Dev_Param_Recd r;
+    StrToFixedBuf(r.ucModName, name);
+    return r.toBytes();
+}
+
+} // namespace
+
+class TestDeviceListUpdater : public QObject
+{
+    Q_OBJECT
+
+private:
+    FakeUdpEndpoint *FUdp = nullptr;
+    std::unique_ptr<DeviceUdpLink> FLink;
+    std::unique_ptr<Discovery> FSearch;
+    std::unique_ptr<DeviceList> FDevices;
+    std::unique_ptr<DeviceListUpdater> FUpdater;
+
+    void datagram(const QByteArray &bytes, const QString &peer, quint16 port = ParamPort)
+    {
+        FUdp->Inject(bytes, QHostAddress(peer), port);
+    }
+    QString name(int index) const { return UntilFirstZero(FDevices->at(index).nameText()); }
+
+private slots:
+    void init()
+    {
+        auto endpoint = std::make_unique<FakeUdpEndpoint>();
+        FUdp = endpoint.get();
+        FLink = std::make_unique<DeviceUdpLink>(std::move(endpoint));
+        FSearch = std::make_unique<Discovery>(*FLink);
+        FDevices = std::make_unique<DeviceList>();
+        FDevices->setDefaultLogin(TLog_Rec::withCredentials(QStringLiteral("admin"), QStringLiteral("tesvo")));
+        FUpdater = std::make_unique<DeviceListUpdater>(*FSearch, *FDevices);
+        QVERIFY(FSearch->open());
+    }
+
+    void cleanup()
+    {
+        FUpdater.reset();
+        FDevices.reset();
+        FSearch.reset();
+        FLink.reset();
+    }
+
+    // The first record adds the device, the next one from its address
+    // updates it in place; the count is reported each time.
+    void recordsAddThenUpdate()
+    {
+        QSignalSpy count(FUpdater.get(), &DeviceListUpdater::onlineCountReported);
+        QSignalSpy applied(FUpdater.get(), &DeviceListUpdater::recordApplied);
+        datagram(announce(Dev1, Mac1), Dev1);
+        datagram(record(QStringLiteral("Hall")), Dev1);
+        datagram(record(QStringLiteral("Barn")), Dev2);
+        datagram(record(QStringLiteral("Yard")), Dev1);
+        QCOMPARE(FDevices->count(), 2);
+        QCOMPARE(name(0), QStringLiteral("Yard"));
+        QCOMPARE(FDevices->at(0).mac, std::optional<TBuf6>(Mac1));
+        QVERIFY(FDevices->at(0).login.IsLog);
+        QVERIFY(!FDevices->at(1).mac);
+        QCOMPARE(count.size(), 3);
+        QCOMPARE(count.last().at(0).toInt(), 2);
+        QCOMPARE(applied.last().at(0).toInt(), 0);
+    }
+
+    // A refused login: no longer logged in, the link holder hears of it,
+    // then the device is marked. An announced device without an entry gets
+    // one; an unknown address gets nothing.
+    void refusedLogin()
+    {
+        datagram(record(QStringLiteral("Hall")), Dev1);
+        QString seenWhenRefused;
+        connect(FUpdater.get(), &DeviceListUpdater::loginRefused, this, [&](int index) {
+            seenWhenRefused = QStringLiteral("%1 %2 %3").arg(index).arg(FDevices->at(index).login.IsLog).arg(
+                int(FDevices->at(index).link));
+            FDevices->update(index, [](DeviceRecord &r) { r.link = DeviceRecord::Link::Disconnected; });
+        });
+        datagram(QByteArray::fromHex("ff010350"), Dev1);
+        QCOMPARE(seenWhenRefused, QStringLiteral("0 0 0"));
+        QCOMPARE(FDevices->at(0).link, DeviceRecord::Link::LoginFailed);
+
+        datagram(announce(Dev2, Mac2), Dev2);
+        datagram(QByteArray::fromHex("ff010350"), Dev2);
+        QCOMPARE(FDevices->count(), 2);
+        QCOMPARE(FDevices->at(1).mac, std::optional<TBuf6>(Mac2));
+        QCOMPARE(FDevices->at(1).link, DeviceRecord::Link::LoginFailed);
+        QVERIFY(!FDevices->at(1).login.IsLog);
+        datagram(QByteArray::fromHex("ff010350"), QStringLiteral("10.66.0.99"));
+        QCOMPARE(FDevices->count(), 2);
+    }
+
+    // Module replies during a search become remote entries with what they
+    // hold; only a whole reply is counted.
+    void modulesAndSearchStart()
+    {
+        datagram(record(QStringLiteral("Hall")), Dev1);
+        FSearch->startSearch();
+        QCOMPARE(FDevices->count(), 0);
+        QSignalSpy count(FUpdater.get(), &DeviceListUpdater::onlineCountReported);
+        datagram("10.66.0.14,ACCF23000004,Lamp", QStringLiteral("10.66.0.14"), ModulePort);
+        datagram("a,XYZ,Name", QStringLiteral("10.66.0.15"), ModulePort);
+        QCOMPARE(FDevices->count(), 2);
+        QVERIFY(FDevices->at(0).remote);
+        QCOMPARE(FDevices->at(0).nameText(), QStringLiteral("Lamp"));
+        QCOMPARE(FDevices->at(0).mac, std::optional<TBuf6>(TBuf6{0xAC, 0xCF, 0x23, 0, 0, 4}));
+        QCOMPARE(FDevices->at(1).nameText(), QStringLiteral("Name"));
+        QVERIFY(!FDevices->at(1).mac);
+        QCOMPARE(count.size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDeviceListUpdater)
+#include "tst_devicelistupdater.moc"
