@@ -15,7 +15,6 @@
 
 #include "devices/untIOTDevList.h"
 #include "session/ProgramTexts.h"
-#include "logic/untIOTFrmPro.h"
 #include "protocol/untCheckSum.h"
 #include "protocol/untDevParam.h"
 #include "shell/frmMain.h"

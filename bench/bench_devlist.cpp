@@ -13,7 +13,6 @@
 #include "FakeServices.h"
 
 #include "session/ProgramTexts.h"
-#include "logic/untIOTFrmPro.h"
 #include "devices/untIOTDevList.h"
 #include "shell/frmMain.h"
 #include "shell/untControls.h"

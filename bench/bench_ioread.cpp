@@ -11,7 +11,6 @@
 #include "devices/untIOTDevList.h"
 #include "iopanel/untIOTCtrl.h"
 #include "session/ProgramTexts.h"
-#include "logic/untIOTFrmPro.h"
 #include "shell/frmMain.h"
 #include "shell/untControls.h"
 #include "session/ProgramSettings.h"

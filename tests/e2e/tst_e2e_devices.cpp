@@ -13,7 +13,6 @@
 
 #include "devices/untIOTDevList.h"
 #include "session/ProgramTexts.h"
-#include "logic/untIOTFrmPro.h"
 #include "protocol/untCheckSum.h"
 #include "shell/frmMain.h"
 #include "shell/untControls.h"
@@ -116,19 +115,12 @@ void TestE2EDevices::initTestCase()
     InstallFontSubstitutes();
     OpenTestSettings(m_appDir.path());
     m_services = std::make_unique<QtServices>();
-    SetLoginPrompt([this] {
-        ++m_loginPrompts;
-        LogOK = true;
-        LogUsrName = m_loginUser;
-        LogPassword = m_loginPassword;
-    });
     createMain();
     QVERIFY(m_main->UdpLink->isOpen());
 }
 
 void TestE2EDevices::cleanupTestCase()
 {
-    SetLoginPrompt({});
     m_main.reset();
     m_services.reset();
     CloseTestSettings();
@@ -137,6 +129,10 @@ void TestE2EDevices::cleanupTestCase()
 void TestE2EDevices::createMain()
 {
     m_main = std::make_unique<Tfrm_Main>(*m_services);
+    m_main->SetLoginPrompt([this] {
+        ++m_loginPrompts;
+        return std::optional<TLoginAnswer>(TLoginAnswer{m_loginUser, m_loginPassword});
+    });
     // Showing the window opens the UDP endpoint, as at a real start.
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
@@ -259,7 +255,7 @@ void TestE2EDevices::passwordTileReadAfterLogin()
     m_loginPrompts = 0;
     clickTile(index, TKivo_IOTDev::TagBack);
     QCOMPARE(m_loginPrompts, 1);
-    QCOMPARE(NowDevIndex, index);
+    QCOMPARE(m_main->NowDevIndex, index);
 
     TKivo_IOTDev *tile = list().FGet(index);
     QTRY_COMPARE_WITH_TIMEOUT(tile->StateInfo(), 2, ReplyWaitMs);
@@ -300,7 +296,7 @@ void TestE2EDevices::unchangedWriteKeepsDeviceSettings()
     // The panel shows what the device holds, also where it is longer than
     // a user could type into the field.
     const int index = m_main->Devices->indexOfAddress(QString::fromLatin1(Sim3.ip));
-    QCOMPARE(NowDevIndex, index);
+    QCOMPARE(m_main->NowDevIndex, index);
     TKivo_IOTDev *tile = list().FGet(index);
     QTRY_COMPARE_WITH_TIMEOUT(m_main->lbledt_PSD->text(), QStringLiteral("s3cret"), ReplyWaitMs);
     QCOMPARE(m_main->lbledt_User->text(), QStringLiteral("admin"));
@@ -330,10 +326,10 @@ void TestE2EDevices::restartLinkReachesItsDevice()
 {
     const int index = m_main->Devices->indexOfAddress(QString::fromLatin1(Sim2.ip));
     QVERIFY(index >= 0);
-    const int now = NowDevIndex;
+    const int now = m_main->NowDevIndex;
     clickTile(index, TKivo_IOTDev::TagRestart);
     QTRY_COMPARE_WITH_TIMEOUT(status(), shown("lang_Hint_ACK"), ReplyWaitMs);
-    QCOMPARE(NowDevIndex, now);
+    QCOMPARE(m_main->NowDevIndex, now);
     checkParamFrameReached(Sim2, UdpCmdRestart);
     QVERIFY(FindLine(trace(Sim2), [](const TTraceLine &l) {
                 return l.transport == QLatin1String("sim") && l.meaning.startsWith(QLatin1String("restarted"));

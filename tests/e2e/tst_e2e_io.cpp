@@ -14,7 +14,6 @@
 #include "iopanel/untIOTCtrl.h"
 #include "iopanel/untIOTCtrlUnit.h"
 #include "session/ProgramTexts.h"
-#include "logic/untIOTFrmPro.h"
 #include "protocol/untCheckSum.h"
 #include "shell/frmMain.h"
 #include "shell/untControls.h"

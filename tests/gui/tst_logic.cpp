@@ -7,7 +7,6 @@
 #include "iopanel/untIOTCtrl.h"
 #include "iopanel/untIOTCtrlUnit.h"
 #include "session/ProgramTexts.h"
-#include "logic/untIOTFrmPro.h"
 #include "protocol/untCheckSum.h"
 #include "protocol/untDevParam.h"
 #include "protocol/untIOTNetCtrl.h"
@@ -94,7 +93,7 @@ private:
     {
         datagram(announce(Dev1, Mac1), Dev1);
         datagram(record("Hall"), Dev1);
-        IOTDevClickPro(0, TKivo_IOTDev::TagBack);
+        FMain->OnIOTDevClick(0, TKivo_IOTDev::TagBack);
         tcp().AcceptConnection();
         return list().FGet(0);
     }
@@ -114,18 +113,14 @@ private slots:
         FMain->Devices->clear();
         FMain->OpenUDPSvr();
         FLoginPrompts = 0;
-        LogOK = false;
-        SetLoginPrompt([this] {
+        FMain->SetLoginPrompt([this] {
             ++FLoginPrompts;
-            LogOK = true;
-            LogUsrName = QStringLiteral("user");
-            LogPassword = QStringLiteral("secret7");
+            return std::optional<TLoginAnswer>(TLoginAnswer{QStringLiteral("user"), QStringLiteral("secret7")});
         });
     }
 
     void cleanup()
     {
-        SetLoginPrompt({});
         FMain.reset();
         FServices.reset();
         CloseTestSettings();
@@ -450,7 +445,7 @@ private slots:
     {
         datagram(announce(Dev1, Mac1), Dev1);
         datagram(QByteArray::fromHex("ff010350"), Dev1);   // a tile that is not logged in
-        IOTDevClickPro(0, TKivo_IOTDev::TagBack);
+        FMain->OnIOTDevClick(0, TKivo_IOTDev::TagBack);
         QCOMPARE(FLoginPrompts, 1);
         TKivo_IOTDev *tile = list().FGet(0);
         QCOMPARE(tile->Record().login.UsrName, (TBuf6{'u', 's', 'e', 'r', 0, 0}));
@@ -463,26 +458,26 @@ private slots:
 
         // Logged in by a record: no login window any more.
         datagram(record("Hall"), Dev1);
-        IOTDevClickPro(0, TKivo_IOTDev::TagRefresh);
+        FMain->OnIOTDevClick(0, TKivo_IOTDev::TagRefresh);
         QCOMPARE(FLoginPrompts, 1);
         QCOMPARE(tcp().Opens, 2);
     }
 
     void cancelledLoginConnectsNothing()
     {
-        SetLoginPrompt([] { LogOK = false; });
+        FMain->SetLoginPrompt([] { return std::optional<TLoginAnswer>(); });
         datagram(announce(Dev1, Mac1), Dev1);
         datagram(QByteArray::fromHex("ff010350"), Dev1);
-        IOTDevClickPro(0, TKivo_IOTDev::TagBack);
+        FMain->OnIOTDevClick(0, TKivo_IOTDev::TagBack);
         QCOMPARE(tcp().Opens, 0);
-        QCOMPARE(NowDevIndex, 0);
+        QCOMPARE(FMain->NowDevIndex, 0);
     }
 
     void remoteTileConnectsWithoutLoginAndDisablesButtons()
     {
         FServices->DialogsFake.InputAnswer = QStringLiteral("10.66.0.20");
         FMain->btn_AddDevClick();
-        IOTDevClickPro(0, TKivo_IOTDev::TagBack);
+        FMain->OnIOTDevClick(0, TKivo_IOTDev::TagBack);
         QCOMPARE(FLoginPrompts, 0);
         QVERIFY(!FMain->btn_SetBasic->isEnabled());
         QVERIFY(!FMain->btn_UDP_Save->isEnabled());
@@ -492,7 +487,7 @@ private slots:
         QVERIFY(udp().Sent.isEmpty());
 
         datagram(record("Hall"), Dev1);
-        IOTDevClickPro(1, TKivo_IOTDev::TagBack);
+        FMain->OnIOTDevClick(1, TKivo_IOTDev::TagBack);
         QVERIFY(FMain->btn_SetBasic->isEnabled());
         QVERIFY(FMain->btn_UDP_Save->isEnabled());
     }
@@ -504,7 +499,7 @@ private slots:
         TKivo_IOTDev *b = list().FGet(1);
         tcp().Sent.clear();
         udp().Sent.clear();
-        IOTDevClickPro(1, TKivo_IOTDev::TagBack);
+        FMain->OnIOTDevClick(1, TKivo_IOTDev::TagBack);
         QCOMPARE(a->StateInfo(), 0);
         QCOMPARE(b->StateInfo(), 1);
         tcp().AcceptConnection();
@@ -520,7 +515,7 @@ private slots:
     void refusedConnectionMarksTile()
     {
         datagram(record("Hall"), Dev1);
-        IOTDevClickPro(0, TKivo_IOTDev::TagBack);
+        FMain->OnIOTDevClick(0, TKivo_IOTDev::TagBack);
         QCOMPARE(list().FGet(0)->StateInfo(), 1);
         tcp().Refuse();
         QCOMPARE(list().FGet(0)->StateInfo(), 0);
@@ -530,7 +525,7 @@ private slots:
     void tileDeletedWhileConnecting()
     {
         datagram(record("Hall"), Dev1);
-        IOTDevClickPro(0, TKivo_IOTDev::TagBack);
+        FMain->OnIOTDevClick(0, TKivo_IOTDev::TagBack);
         FMain->Devices->remove(0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         tcp().AcceptConnection();
@@ -571,7 +566,7 @@ private slots:
             FMain->Devices->add(r);
         }
         FServices->DialogsFake.InputAnswer = typed;
-        IOTDevClickPro(0, TKivo_IOTDev::TagOpenURL);
+        FMain->OnIOTDevClick(0, TKivo_IOTDev::TagOpenURL);
         QCOMPARE(FServices->ShellFake.URLs, url.isEmpty() ? QStringList() : QStringList{url});
         if (remote && typed && url.isEmpty())
             QCOMPARE(status(), QStringLiteral("  Http port must be a whole number from 1 to 65535!"));
@@ -587,16 +582,16 @@ private slots:
         datagram(record("Yard"), Dev2);
         TKivo_IOTDev *yard = list().FGet(1);
         udp().Sent.clear();
-        IOTDevClickPro(1, TKivo_IOTDev::TagRestart);
+        FMain->OnIOTDevClick(1, TKivo_IOTDev::TagRestart);
         QCOMPARE(udp().Sent.size(), 1);
         QCOMPARE(udp().Sent.at(0).Bytes,
                  BuildParamFrame(UdpCmdRestart, Mac2, yard->Record().login.UsrName, yard->Record().login.Password));
 
         FServices->DialogsFake.YesNoAnswer = false;
-        IOTDevClickPro(0, TKivo_IOTDev::TagDelete);
+        FMain->OnIOTDevClick(0, TKivo_IOTDev::TagDelete);
         QCOMPARE(list().Count(), 2);
         FServices->DialogsFake.YesNoAnswer = true;
-        IOTDevClickPro(0, TKivo_IOTDev::TagDelete);
+        FMain->OnIOTDevClick(0, TKivo_IOTDev::TagDelete);
         QCOMPARE(list().Count(), 1);
         QCOMPARE(list().FGet(0)->DevIP(), Dev2);
         QCOMPARE(FServices->DialogsFake.Questions.last(), QStringLiteral("Are you sure you want to delete the equipment?"));
@@ -786,7 +781,7 @@ private slots:
         QVERIFY(!FMain->Upload->isRunning());
         QCOMPARE(tile->StateInfo(), 0);
 
-        IOTDevClickPro(0, TKivo_IOTDev::TagBack);
+        FMain->OnIOTDevClick(0, TKivo_IOTDev::TagBack);
         QCOMPARE(tcp().Port(), quint16(GPIOPort));
         tcp().AcceptConnection();
         QCOMPARE(tcp().Sent, QList<QByteArray>{QByteArray::fromHex("7e")});

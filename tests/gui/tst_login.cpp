@@ -74,12 +74,12 @@ private slots:
         QCOMPARE(dialog.edt_UsrName->text(), QStringLiteral("admin"));
         QCOMPARE(dialog.edt_PSD->echoMode(), QLineEdit::Password);
         answer(dialog, QStringLiteral("admin"), QStringLiteral("12345"), QStringLiteral("ok"));
-        QVERIFY(LogOK);
+        QVERIFY(dialog.LastOK());
 
         answer(dialog, user, password, how);
-        QCOMPARE(LogOK, ok);
-        QCOMPARE(LogUsrName, storedUser);
-        QCOMPARE(LogPassword, storedPassword);
+        QCOMPARE(dialog.LastOK(), ok);
+        QCOMPARE(dialog.LastAnswer().UserName, storedUser);
+        QCOMPARE(dialog.LastAnswer().Password, storedPassword);
         // The next showing presents what was typed this time.
         QCOMPARE(dialog.edt_UsrName->text(), user.left(5));
     }

@@ -95,7 +95,7 @@ private slots:
             edits[i]->setText(texts[i]);
         // Start from the other state, then let the user pick the item.
         FMain->cbb_IPType->setCurrentIndex(1 - item);
-        UpdateIPTypeFields();
+        FMain->UpdateIPTypeFields();
         QTest::keyClick(FMain->cbb_IPType, item == 0 ? Qt::Key_Up : Qt::Key_Down);
         QCOMPARE(FMain->cbb_IPType->currentIndex(), item);
 

@@ -4,7 +4,6 @@
 #include "protocol/untCheckSum.h"
 #include "session/ProgramTexts.h"
 #include "lang/untLangForms.h"
-#include "logic/untIOTFrmPro.h"
 #include "shell/untApplication.h"
 #include "shell/untControls.h"
 #include "webup/frmWebUp.h"
@@ -277,7 +276,6 @@ void Tfrm_Main::CreateBasicPanel(QWidget *parent)
 
 void Tfrm_Main::FormCreate()
 {
-    ResetIOTFrmPro();
     SetMainLang(*this);
     InitIOT();
     N7->setChecked(WelcomScreen);
@@ -500,26 +498,6 @@ void Tfrm_Main::cbb_IPTypeChange()
     UpdateIPTypeFields();
 }
 
-void UpdateIPTypeFields()
-{
-    if (!frm_Main)
-        return;
-    const bool dhcp = frm_Main->cbb_IPType->currentIndex() == 0;
-    const QColor color = dhcp ? QColor(0xC0, 0xC0, 0xC0) : frm_Main->palette().color(QPalette::Active, QPalette::WindowText);
-    for (TLabeledEdit *edit : {frm_Main->lbledt_StaticIP, frm_Main->lbledt_Gateway, frm_Main->lbledt_Mask}) {
-        edit->setEnabled(!dhcp);
-        SetFontColor(edit, color);
-    }
-}
-
-void ClearBasicFields()
-{
-    if (!frm_Main)
-        return;
-    for (TLabeledEdit *edit : frm_Main->pnl_Basic_Data->findChildren<TLabeledEdit *>(Qt::FindDirectChildrenOnly))
-        edit->clear();
-}
-
 // --- handlers the device and I/O logic fill ---------------------------------------
 
 void Tfrm_Main::btn_SearchClick()
@@ -530,26 +508,6 @@ void Tfrm_Main::btn_SearchClick()
         return;
     }
     StateInfo(0, Text("lang_Hint_Searching"));
-}
-
-void Tfrm_Main::btn_AddDevClick()
-{
-    AddRemotePro();
-}
-
-void Tfrm_Main::btn_SetBasicClick()
-{
-    SetBasicPro();
-}
-
-void Tfrm_Main::btn_UDP_SaveClick()
-{
-    UDPSavePro();
-}
-
-void Tfrm_Main::OnIOTDevClick(int ItemIndex, int Tag)
-{
-    IOTDevClickPro(ItemIndex, Tag);
 }
 
 namespace {
@@ -634,14 +592,14 @@ void Tfrm_Main::CreateEngine()
     connect(Updater.get(), &DeviceListUpdater::onlineCountReported, this,
             [this](int count) { StateInfo(1, Text("lang_Hint_DevNum") + QString::number(count)); });
     connect(Updater.get(), &DeviceListUpdater::recordApplied, this,
-            [](int, const TUDP_Dev_Param_Recd &record) { RecordAppliedPro(record); });
+            [this](int, const TUDP_Dev_Param_Recd &record) { RecordApplied(record); });
     // A refused login also ends the I/O link to that device.
     connect(Updater.get(), &DeviceListUpdater::loginRefused, this, [this] { IoLink->close(); });
     Config = std::make_unique<DeviceConfig>(*UdpLink);
 
     IoLink = std::make_unique<IoSession>(FServices.CreateClientSocket());
-    connect(IoLink.get(), &IoSession::linkStateChanged, this, [](IoSession::LinkState state) { IoLinkStatePro(state); });
-    connect(IoLink.get(), &IoSession::readSequenceStarted, this, [] { IoReadStartedPro(); });
+    connect(IoLink.get(), &IoSession::linkStateChanged, this, &Tfrm_Main::IoLinkStateChanged);
+    connect(IoLink.get(), &IoSession::readSequenceStarted, this, &Tfrm_Main::IoReadStarted);
     connect(IoLink.get(), &IoSession::report, this, &Tfrm_Main::IoLinkReport);
     connect(IoLink.get(), &IoSession::countsChanged, this, &Tfrm_Main::IoCountsChanged);
     connect(IoLink.get(), &IoSession::outputsChanged, this, &Tfrm_Main::IoOutputsChanged);
@@ -660,7 +618,7 @@ void Tfrm_Main::CreateEngine()
     });
 
     Upload = std::make_unique<WebUpload>(FServices.CreateClientSocket());
-    connect(Upload.get(), &WebUpload::starting, this, [] { WebUpStartingPro(); });
+    connect(Upload.get(), &WebUpload::starting, this, &Tfrm_Main::UploadStarting);
 
     // Every request shows the sending text; the traffic window sees both ways.
     const auto sent = [this](const QByteArray &bytes) {

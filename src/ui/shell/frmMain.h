@@ -16,13 +16,16 @@
 #include "platform/Services.h"
 #include "shell/untControls.h"
 #include "shell/untDraw.h"
+#include "windows/frmLog.h"
 #include "session/ProgramSettings.h"
 
 #include <QHostAddress>
 #include <QMainWindow>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -48,6 +51,16 @@ public:
     ~Tfrm_Main() override;
 
     Services &GetServices() { return FServices; }
+
+    // Asks for a device's credentials before its first connection; nothing
+    // when the user cancels. Without a prompt no login is possible.
+    using LoginPrompt = std::function<std::optional<TLoginAnswer>()>;
+    void SetLoginPrompt(LoginPrompt prompt);
+
+    // The device the basic settings and the upgrade act on, and the one
+    // selected before it.
+    int NowDevIndex = 0;
+    int LastDevIndex = 0;
 
     // Status panel Index := one blank followed by Str.
     void StateInfo(int Index, const QString &Str);
@@ -157,6 +170,11 @@ public slots:
     void btn_SetBasicClick();
     void btn_UDP_SaveClick();
     void cbb_IPTypeChange();
+    // Item 0 (DHCP) greys the three address edits, any other item enables
+    // them; their texts stay.
+    void UpdateIPTypeFields();
+    // Empties every labeled edit of the basic-settings data panel.
+    void ClearBasicFields();
     void OnIOTDevClick(int ItemIndex, int Tag);
 
     // The I/O link's reports and the I/O panels' actions.
@@ -179,6 +197,28 @@ protected:
 private:
     void ShowRefusal(IoSession::Refusal refusal);
     void CreateEngine();
+
+    // The device side (frmMainDevices.cpp).
+    bool DevicesShown() const;
+    void Status(const char *key);
+    void SetLink(int index, DeviceRecord::Link link);
+    TBasicFields ReadBasicFields() const;
+    void ShowBasicFields(const TUDP_Dev_Param_Recd &rec);
+    void RecordApplied(const TUDP_Dev_Param_Recd &Record);
+    int TargetDevice();
+    void SelectAndConnect(int ItemIndex);
+    void OpenWebPage(const DeviceRecord &device);
+    void IoLinkStateChanged(IoSession::LinkState State);
+    void IoReadStarted();
+    void UploadStarting();
+
+    // The device the open I/O connection belongs to (its list id); none once
+    // the device was deleted.
+    quint64 FConnDevice = 0;
+    // The read-parameters frame of a fresh connection could not be sent;
+    // shown once the I/O read has gone out, so the link works meanwhile.
+    std::optional<QString> FPendingSendError;
+    LoginPrompt FLoginPrompt;
     void FormCreate();
     void FormShow();
     void FormClose();
@@ -194,8 +234,3 @@ private:
 extern Tfrm_Main *frm_Main;
 
 
-// Item 0 (DHCP) greys the three address edits, any other item enables them;
-// their texts stay.
-void UpdateIPTypeFields();
-// Empties every labeled edit of the basic-settings data panel.
-void ClearBasicFields();

@@ -36,7 +36,11 @@ void TApplication::CreateForms()
     FForms << new Tfrm_About(FServices);
     FForms << new Tfrm_WebUp(*main->Upload, FServices.GetDialogs());
     FForms << new Tfrm_Test;
-    FForms << new Tfrm_Log;
+    auto *login = new Tfrm_Log;
+    FForms << login;
+    main->SetLoginPrompt([login = QPointer<Tfrm_Log>(login)]() -> std::optional<TLoginAnswer> {
+        return login ? login->Ask() : std::nullopt;
+    });
 }
 
 void TApplication::Run()

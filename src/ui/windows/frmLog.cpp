@@ -8,14 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-Tfrm_Log *frm_Log = nullptr;
-bool LogOK = false;
-QString LogUsrName;
-QString LogPassword;
-
 Tfrm_Log::Tfrm_Log(QWidget *parent) : QDialog(parent)
 {
-    frm_Log = this;
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(KivoFont(FontTahoma, 11));
     setFixedSize(278, 181);
@@ -50,17 +44,18 @@ Tfrm_Log::Tfrm_Log(QWidget *parent) : QDialog(parent)
     SetLogLang(*this);
 }
 
-Tfrm_Log::~Tfrm_Log()
+Tfrm_Log::~Tfrm_Log() = default;
+
+std::optional<TLoginAnswer> Tfrm_Log::Ask()
 {
-    if (frm_Log == this)
-        frm_Log = nullptr;
+    exec();
+    return FOK ? std::optional<TLoginAnswer>(FAnswer) : std::nullopt;
 }
 
 void Tfrm_Log::btn_YesClick()
 {
-    LogOK = true;
-    LogUsrName = edt_UsrName->text();
-    LogPassword = edt_PSD->text();
+    FOK = true;
+    FAnswer = {edt_UsrName->text(), edt_PSD->text()};
     accept();
 }
 
@@ -72,6 +67,6 @@ void Tfrm_Log::btn_NoClick()
 void Tfrm_Log::done(int result)
 {
     if (result != QDialog::Accepted)
-        LogOK = false;
+        FOK = false;
     QDialog::done(result);
 }

@@ -1,9 +1,17 @@
 #pragma once
-// Asks for a device's user name and password. The results stay in LogOK,
-// LogUsrName and LogPassword for the caller to read after the dialog closed.
+// Asks for a device's user name and password. The last answer stays with
+// the dialog for the caller to read after it closed.
 
 #include <QDialog>
 #include <QString>
+
+#include <optional>
+
+struct TLoginAnswer
+{
+    QString UserName;
+    QString Password;
+};
 
 class QLineEdit;
 class QPushButton;
@@ -25,14 +33,20 @@ public:
     QPushButton *btn_Yes = nullptr;
     QPushButton *btn_No = nullptr;
 
+    // Shows the dialog modally; the typed credentials, or nothing when it
+    // was not confirmed.
+    std::optional<TLoginAnswer> Ask();
+    // The last closing was OK; the credentials of the last OK.
+    bool LastOK() const { return FOK; }
+    TLoginAnswer LastAnswer() const { return FAnswer; }
+
 public slots:
     void btn_YesClick();
     void btn_NoClick();
     // Every way of closing but OK counts as cancel.
     void done(int result) override;
-};
 
-extern Tfrm_Log *frm_Log;
-extern bool LogOK;
-extern QString LogUsrName;
-extern QString LogPassword;
+private:
+    bool FOK = false;
+    TLoginAnswer FAnswer;
+};
