@@ -79,7 +79,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(int, tag);
         QFETCH(QString, line);
-        TestInfo(bytes, tag);
+        FWindow->AddTraffic(bytes, tag);
         QCOMPARE(lines(), QStringList{line});
     }
 
@@ -88,11 +88,11 @@ private slots:
         // Restart for D8 B0 4C 00 00 01 as user "admin" with password "tesvo".
         const QByteArray frame = BuildParamFrame(UdpCmdRestart, TBuf6{0xD8, 0xB0, 0x4C, 0x00, 0x00, 0x01},
                                                  buf6("admin"), buf6("tesvo"));
-        TestInfo(frame, 3);
+        FWindow->AddTraffic(frame, 3);
         QCOMPARE(lines(), QStringList{QStringLiteral(
                               "UDP发送：FF 13 02 D8 B0 4C 00 00 01 61 64 6D 69 6E 00 ** ** ** ** ** ** 24 ")});
         // The same bytes over TCP are not a configuration frame.
-        TestInfo(frame, 1);
+        FWindow->AddTraffic(frame, 1);
         QVERIFY(lines().at(1).contains(QStringLiteral("74 65 73 76 6F 00")));
     }
 
@@ -123,7 +123,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(int, tag);
         QFETCH(QList<int>, masked);
-        TestInfo(bytes, tag);
+        FWindow->AddTraffic(bytes, tag);
         const QString prefixes[] = {QString(), QStringLiteral("TCP发送："), QStringLiteral("TCP接收："),
                                     QStringLiteral("UDP发送："), QStringLiteral("UDP接收：")};
         const QStringList t = tokens(lines().value(0), prefixes[tag]);
@@ -139,10 +139,10 @@ private slots:
     void hiddenWindowAddsNothing()
     {
         FWindow->hide();
-        TestInfo(hex("FF0102"), 1);
+        FWindow->AddTraffic(hex("FF0102"), 1);
         FWindow->show();
         QVERIFY(lines().isEmpty());
-        TestInfo(quint8(0x7E), 1);
+        FWindow->AddTraffic(QByteArray(1, char(0x7E)), 1);
         QCOMPARE(lines(), QStringList{QStringLiteral("TCP发送：7E ")});
         QTest::mouseClick(FWindow->btn1, Qt::LeftButton);
         QVERIFY(lines().isEmpty());

@@ -69,33 +69,33 @@ private slots:
         for (const QPointer<QWidget> &form : app.Forms())
             created << QString::fromLatin1(form->metaObject()->className());
         QCOMPARE(created, expected);
-        QCOMPARE(app.MainForm(), static_cast<QWidget *>(frm_Welcom));
+        QCOMPARE(app.MainForm(), static_cast<QWidget *>(app.Welcome()));
         // The welcome window's creation built the texts and read the settings
         // before the main window was made from them.
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("lang.txt"))));
-        QCOMPARE(frm_Main->N7->isChecked(), !handsOver);
-        QCOMPARE(frm_Main->btn_Search->text(), QStringLiteral("Search Device"));
-        QVERIFY(!frm_Main->isVisible());
+        QCOMPARE(app.Main()->N7->isChecked(), !handsOver);
+        QCOMPARE(app.Main()->btn_Search->text(), QStringLiteral("Search Device"));
+        QVERIFY(!app.Main()->isVisible());
 
         app.Run();
-        QVERIFY(QTest::qWaitForWindowExposed(frm_Welcom));
+        QVERIFY(QTest::qWaitForWindowExposed(app.Welcome()));
         settle();
-        QCOMPARE(frm_Main->isVisible(), handsOver);
-        QCOMPARE(frm_Welcom->isVisible(), !handsOver);
+        QCOMPARE(app.Main()->isVisible(), handsOver);
+        QCOMPARE(app.Welcome()->isVisible(), !handsOver);
         // The endpoint opens only when the main window shows.
         QCOMPARE(services.Udp->Opens.size(), handsOver ? 1 : 0);
 
         if (!handsOver) {
-            QTest::mouseClick(frm_Welcom->img_StartHere, Qt::LeftButton, {}, QPoint(10, 10));
+            QTest::mouseClick(app.Welcome()->img_StartHere, Qt::LeftButton, {}, QPoint(10, 10));
             settle();
-            QVERIFY(frm_Main->isVisible());
-            QVERIFY(!frm_Welcom->isVisible());
+            QVERIFY(app.Main()->isVisible());
+            QVERIFY(!app.Welcome()->isVisible());
         }
         QCOMPARE(services.Udp->Opens, (QList<QList<quint16>>{{1901, 48899}}));
 
         // Closing the main window ends the program through the welcome
         // window's closing, which writes the port.
-        frm_Main->close();
+        app.Main()->close();
         QVERIFY(app.Terminated());
         QVERIFY(!app.RestartRequested());
         QVERIFY(!LangList);
@@ -114,19 +114,19 @@ private slots:
         FakeServices services;
         TApplication app(services, dir.path());
         app.CreateForms();
-        QVERIFY(frm_Main->N7->isChecked()); // nothing stored: shown
+        QVERIFY(app.Main()->N7->isChecked()); // nothing stored: shown
 
         TIniFile ini(iniPath(dir));
-        frm_Main->N7->trigger();
-        QVERIFY(!frm_Main->N7->isChecked());
+        app.Main()->N7->trigger();
+        QVERIFY(!app.Main()->N7->isChecked());
         QVERIFY(!WelcomScreen);
         QCOMPARE(ini.ReadString(QStringLiteral("System"), QStringLiteral("WelcomScreen"), QString()), QStringLiteral("0"));
 
-        frm_Main->N7->trigger();
-        QVERIFY(frm_Main->N7->isChecked());
+        app.Main()->N7->trigger();
+        QVERIFY(app.Main()->N7->isChecked());
         QVERIFY(WelcomScreen);
         QCOMPARE(ini.ReadString(QStringLiteral("System"), QStringLiteral("WelcomScreen"), QString()), QStringLiteral("1"));
-        QVERIFY(frm_Main->StateText(0).trimmed().isEmpty());
+        QVERIFY(app.Main()->StateText(0).trimmed().isEmpty());
         app.Finish();
     }
 
@@ -151,11 +151,11 @@ private slots:
         TApplication app(services, dir.path());
         app.CreateForms();
 
-        QCOMPARE(frm_Welcom->windowTitle(), title);
-        QCOMPARE(frm_Main->windowTitle(), title);
+        QCOMPARE(app.Welcome()->windowTitle(), title);
+        QCOMPARE(app.Main()->windowTitle(), title);
         QCOMPARE(app.Title(), title);
-        QCOMPARE(frm_About->lbl_About_version->text(), versionCaption);
-        QCOMPARE(frm_About->lbl_version->text(), QStringLiteral(" V2.1.1.0"));
+        QCOMPARE(app.About()->lbl_About_version->text(), versionCaption);
+        QCOMPARE(app.About()->lbl_version->text(), QStringLiteral(" V2.1.1.0"));
         app.Finish();
     }
 };

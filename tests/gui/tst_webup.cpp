@@ -130,7 +130,9 @@ private slots:
         FServices = std::make_unique<WebUpServices>();
         FMain = std::make_unique<Tfrm_Main>(*FServices);
         FWebUp = std::make_unique<Tfrm_WebUp>(*FMain->Upload, FServices->Counting);
-        QCOMPARE(frm_WebUp, FWebUp.get());
+        // As the application wires them.
+        connect(FMain.get(), &Tfrm_Main::upgradeWindowRequested, FWebUp.get(),
+                [this](const std::optional<QString> &address) { FWebUp->ShowFor(address); });
     }
 
     void cleanup()

@@ -3,13 +3,9 @@
 #include "assets/untAssets.h"
 #include "protocol/untCheckSum.h"
 #include "session/ProgramTexts.h"
-#include "lang/untLangForms.h"
-#include "shell/untApplication.h"
+#include "windows/KivoVersion.h"
 #include "shell/untControls.h"
-#include "webup/frmWebUp.h"
-#include "windows/frmAbout.h"
 #include "windows/frmTest.h"
-#include "windows/frmWelcom.h"
 #include "iopanel/untIOTCtrlUnit.h"
 
 #include <QAction>
@@ -25,8 +21,6 @@
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QVBoxLayout>
-
-Tfrm_Main *frm_Main = nullptr;
 
 const QColor Tfrm_Main::BasicFill(0xE3, 0xF9, 0xE1);
 const QColor Tfrm_Main::BasicBorder(0xD3, 0xE8, 0xD0);
@@ -59,16 +53,11 @@ QPushButton *NewButton(QWidget *parent, const QRect &geometry)
 
 Tfrm_Main::Tfrm_Main(Services &services, QWidget *parent) : QMainWindow(parent), FServices(services)
 {
-    frm_Main = this;
     CreateControls();
     FormCreate();
 }
 
-Tfrm_Main::~Tfrm_Main()
-{
-    if (frm_Main == this)
-        frm_Main = nullptr;
-}
+Tfrm_Main::~Tfrm_Main() = default;
 
 // --- construction ---------------------------------------------------------------
 
@@ -276,9 +265,45 @@ void Tfrm_Main::CreateBasicPanel(QWidget *parent)
 
 void Tfrm_Main::FormCreate()
 {
-    SetMainLang(*this);
+    Retranslate();
     InitIOT();
     N7->setChecked(WelcomScreen);
+}
+
+void Tfrm_Main::Retranslate()
+{
+    setWindowTitle(ProgramTitle());
+    N3->setTitle(Text("lang_Menu_Device"));
+    N7->setText(Text("lang_Menu_ShowWelcom"));
+    N4->setText(Text("lang_Menu_UpgradeWeb"));
+    N6->setText(Text("lang_Menu_Exit"));
+    English1->setText(Text("lang_Menu_lang"));
+    N2->setText(Text("lang_Menu_About"));
+    btn_Search->setText(Text("lang_Btn_SearchDev"));
+    btn_AddDev->setText(Text("lang_Btn_AddDev"));
+    lbl_Edt_Info->setText(Text("lang_Lbl_IOTCtrlTitle"));
+    lbl_Basic->setText(Text("lang_Lbl_BasicConfig"));
+    lbl_BasicInfo->setText(Text("lang_Lbl_BasicConfigInfo"));
+    btn_ShowBasic->setText(Text("lang_Btn_DisBasicConfig"));
+    btn_SetBasic->setText(Text("lang_Btn_BasicConfig"));
+    btn_UDP_Save->setText(Text("lang_Btn_SaveAndRestart"));
+    btn_WebUp->setText(Text("lang_Btn_UpWeb"));
+    lbledt_UPNP->SetLabelText(Text("lang_Lbl_UPNPPort"));
+    lbledt_Http->SetLabelText(Text("lang_Lbl_HTTPPort"));
+    lbledt_DevID->SetLabelText(Text("lang_Lbl_DevID"));
+    lbledt_DevType->SetLabelText(Text("lang_Lbl_DevIDType"));
+    lbledt_User->SetLabelText(Text("lang_Lbl_UserName"));
+    lbledt_PSD->SetLabelText(Text("lang_Lbl_Password"));
+    lbledt_DevName->SetLabelText(Text("lang_Lbl_DevName"));
+    lbledt_MAC->SetLabelText(Text("lang_Lbl_MAC"));
+    lbl_IPType->setText(Text("lang_Lbl_IPType"));
+    cbb_IPType->setItemText(0, Text("lang_cbb_DHCP"));
+    cbb_IPType->setItemText(1, Text("lang_cbb_StaticIP"));
+    cbb_IPType->setCurrentIndex(0);
+    lbledt_StaticIP->SetLabelText(Text("lang_Lbl_StaticIP"));
+    lbledt_Gateway->SetLabelText(Text("lang_Lbl_Gateway"));
+    lbledt_Mask->SetLabelText(Text("lang_Lbl_SubnetMask"));
+    FitTexts();
 }
 
 void Tfrm_Main::FitTexts()
@@ -371,8 +396,6 @@ void Tfrm_Main::showEvent(QShowEvent *event)
 
 void Tfrm_Main::FormShow()
 {
-    if (Application)
-        Application->SetTitle(windowTitle());
     OpenUDPSvr();
     img_BasicWhite->newCanvas();
     DrawFrame(img_BasicWhite, img_BasicWhite->width() - 1, img_BasicWhite->height() - 1, Qt::white, BasicBorder);
@@ -402,11 +425,7 @@ void Tfrm_Main::FormClose()
         qWarning("The device list could not be written to %s", SettingsFileName);
     delete IOTDev;
     IOTDev = nullptr;
-    if (frm_Welcom) {
-        frm_Welcom->close();
-        // A window that was never shown gets no close event.
-        frm_Welcom->FormClose();
-    }
+    emit closed();
 }
 
 // --- menu -----------------------------------------------------------------------
@@ -426,15 +445,11 @@ void Tfrm_Main::MenuClickTag(int Tag)
             StateInfo(0, LangText(QStringLiteral("lang_Hint_IniWriteErr")));
         break;
     case TagLanguage:
-        if (!SwitchLanguage())
+        if (!FLanguageSwitch || !FLanguageSwitch())
             StateInfo(0, LangText(QStringLiteral("lang_Hint_IniWriteErr")));
         break;
     case TagAbout:
-        if (frm_About) {
-            frm_About->show();
-            frm_About->raise();
-            frm_About->activateWindow();
-        }
+        emit aboutRequested();
         break;
     case TagUpgradeWeb:
         btn_WebUp->click();
@@ -449,10 +464,7 @@ void Tfrm_Main::MenuClickTag(int Tag)
 
 void Tfrm_Main::N1Click()
 {
-    if (frm_Test) {
-        frm_Test->show();
-        frm_Test->raise();
-    }
+    emit trafficWindowRequested();
 }
 
 // --- basic-settings panel -------------------------------------------------------
@@ -557,10 +569,10 @@ void Tfrm_Main::CreateEngine()
     connect(UdpLink.get(), &DeviceUdpLink::sending, this, [this] { stat_Panels[0]->clear(); });
     connect(UdpLink.get(), &DeviceUdpLink::bytesSent, this, [this](const QByteArray &bytes) {
         StateInfo(0, Text("lang_Hint_Sending"));
-        TestInfo(bytes, TagUDPSend);
+        emit traffic(bytes, TagUDPSend);
     });
     connect(UdpLink.get(), &DeviceUdpLink::controllerDatagram, this,
-            [](const QByteArray &bytes) { TestInfo(bytes, TagUDPReceive); });
+            [this](const QByteArray &bytes) { emit traffic(bytes, TagUDPReceive); });
     connect(UdpLink.get(), &DeviceUdpLink::timedOut, this, [this] { StateInfo(0, Text("lang_Hint_OverTime")); });
 
     Search = std::make_unique<Discovery>(*UdpLink);
@@ -623,9 +635,9 @@ void Tfrm_Main::CreateEngine()
     // Every request shows the sending text; the traffic window sees both ways.
     const auto sent = [this](const QByteArray &bytes) {
         StateInfo(0, Text("lang_Hint_Sending"));
-        TestInfo(bytes, TagTCPSend);
+        emit traffic(bytes, TagTCPSend);
     };
-    const auto received = [](const QByteArray &bytes) { TestInfo(bytes, TagTCPReceive); };
+    const auto received = [this](const QByteArray &bytes) { emit traffic(bytes, TagTCPReceive); };
     connect(IoLink.get(), &IoSession::bytesSent, this, sent);
     connect(IoLink.get(), &IoSession::bytesReceived, this, received);
     connect(Upload.get(), &WebUpload::bytesSent, this, sent);
@@ -702,11 +714,9 @@ void Tfrm_Main::OnPWMFrequencyClick(QObject *Sender, int Frequency)
 
 void Tfrm_Main::btn_WebUpClick()
 {
-    if (!frm_WebUp)
-        return;
     // The current tile's address, also an empty one; without a tile the
     // window keeps the address it had.
-    frm_WebUp->ShowFor(Devices->isValidIndex(NowDevIndex)
-                           ? std::optional<QString>(Devices->at(NowDevIndex).addressText())
-                           : std::nullopt);
+    emit upgradeWindowRequested(Devices->isValidIndex(NowDevIndex)
+                                    ? std::optional<QString>(Devices->at(NowDevIndex).addressText())
+                                    : std::nullopt);
 }

@@ -57,6 +57,10 @@ public:
     using LoginPrompt = std::function<std::optional<TLoginAnswer>()>;
     void SetLoginPrompt(LoginPrompt prompt);
 
+    // Stores the other language and starts the program again; false when the
+    // language could not be stored.
+    void SetLanguageSwitch(std::function<bool()> languageSwitch) { FLanguageSwitch = std::move(languageSwitch); }
+
     // The device the basic settings and the upgrade act on, and the one
     // selected before it.
     int NowDevIndex = 0;
@@ -67,6 +71,8 @@ public:
     QString StateText(int Index) const;
 
     void InitIOT();
+    // Window texts from the language list.
+    void Retranslate();
     // Device list to and from the settings file.
     void LoadDevList();
     bool SaveDevList();
@@ -151,6 +157,17 @@ public:
 
     bool ShowBasic = false;
 
+signals:
+    void aboutRequested();
+    void trafficWindowRequested();
+    // The upgrade window for the current device's address; without a
+    // current device it keeps the address it has.
+    void upgradeWindowRequested(const std::optional<QString> &address);
+    // Every frame that crossed a device link, with its direction tag.
+    void traffic(const QByteArray &bytes, int tag);
+    // The closing steps ran: the list is saved.
+    void closed();
+
 public slots:
     void MenuClick(QAction *Sender);
     void MenuClickTag(int Tag);
@@ -219,6 +236,7 @@ private:
     // shown once the I/O read has gone out, so the link works meanwhile.
     std::optional<QString> FPendingSendError;
     LoginPrompt FLoginPrompt;
+    std::function<bool()> FLanguageSwitch;
     void FormCreate();
     void FormShow();
     void FormClose();
@@ -231,6 +249,5 @@ private:
     bool FClosed = false;
 };
 
-extern Tfrm_Main *frm_Main;
 
 

@@ -1,8 +1,8 @@
 #pragma once
 // The application object: the program's folder, its windows in creation
 // order (the first one is the main window: closing it ends the program), the
-// title, and the end of the run, with a fresh start after it when the
-// language switch asks for one.
+// wiring between them, the language switch, and the end of the run, with a
+// fresh start after it when the language switch asks for one.
 
 #include "platform/Services.h"
 
@@ -11,6 +11,12 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+class Tfrm_About;
+class Tfrm_Main;
+class Tfrm_Test;
+class Tfrm_WebUp;
+class Tfrm_Welcom;
 
 class TApplication : public QObject
 {
@@ -24,8 +30,18 @@ public:
     QString Folder() const { return FFolder; }
 
     // Creates the six windows in the start order: welcome, main, about, web
-    // upgrade, debug, login.
+    // upgrade, debug, login, and connects what each asks of the others.
     void CreateForms();
+    Tfrm_Welcom *Welcome() const;
+    Tfrm_Main *Main() const;
+    Tfrm_About *About() const;
+    Tfrm_WebUp *WebUp() const;
+    Tfrm_Test *Traffic() const;
+
+    // Stores the other language, saves the device list and the I/O port, and
+    // ends the program to start it again in that language. False, with
+    // nothing changed, when the language could not be stored.
+    bool SwitchLanguage();
     // Shows the main window, as the message loop starts.
     void Run();
     const QList<QPointer<QWidget>> &Forms() const { return FForms; }
@@ -53,9 +69,13 @@ private:
     Services &FServices;
     QString FFolder;
     QList<QPointer<QWidget>> FForms;
+    QPointer<Tfrm_Welcom> FWelcome;
+    QPointer<Tfrm_Main> FMain;
+    QPointer<Tfrm_About> FAbout;
+    QPointer<Tfrm_WebUp> FWebUp;
+    QPointer<Tfrm_Test> FTraffic;
     QString FTitle;
     bool FTerminated = false;
     bool FRestart = false;
 };
 
-extern TApplication *Application;

@@ -1,7 +1,6 @@
 #include "webup/frmWebUp.h"
 
 #include "session/ProgramTexts.h"
-#include "lang/untLangForms.h"
 #include "platform/Dialogs.h"
 #include "shell/untControls.h"
 #include "webimage/untMakeFileList.h"
@@ -13,12 +12,9 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
-Tfrm_WebUp *frm_WebUp = nullptr;
-
 Tfrm_WebUp::Tfrm_WebUp(WebUpload &upload, Dialogs &dialogs, QWidget *parent)
     : QDialog(parent), FUpload(upload), FDialogs(dialogs)
 {
-    frm_WebUp = this;
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
     setFont(KivoFont(FontTahoma, 11));
@@ -51,13 +47,17 @@ Tfrm_WebUp::Tfrm_WebUp(WebUpload &upload, Dialogs &dialogs, QWidget *parent)
     connect(&FUpload, &WebUpload::transferringChanged, this,
             [this](bool transferring) { btn_Up->setEnabled(!transferring); });
 
-    SetWebUpLang(*this);
+    Retranslate();
 }
 
-Tfrm_WebUp::~Tfrm_WebUp()
+Tfrm_WebUp::~Tfrm_WebUp() = default;
+
+void Tfrm_WebUp::Retranslate()
 {
-    if (frm_WebUp == this)
-        frm_WebUp = nullptr;
+    setWindowTitle(LangText(QStringLiteral("lang_UpWeb_Title")));
+    lbledt_IP->SetLabelText(LangText(QStringLiteral("lang_UpWeb_RemoteIP")));
+    lbledt_Path->SetLabelText(LangText(QStringLiteral("lang_UpWeb_SelectPath")));
+    btn_Up->setText(LangText(QStringLiteral("lang_UpWeb_Upgrade")));
 }
 
 void Tfrm_WebUp::Info(const QString &Info)

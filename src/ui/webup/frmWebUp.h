@@ -32,6 +32,9 @@ public:
     QLabel *lbl_Info = nullptr;
     QProgressBar *pb_WebUp = nullptr;
 
+    // Window texts from the language list.
+    void Retranslate();
+
     // Status line of the window.
     void Info(const QString &Info);
 
@@ -61,4 +64,3 @@ private:
     bool FBuilding = false;
 };
 
-extern Tfrm_WebUp *frm_WebUp;

@@ -4,3 +4,6 @@
 #include <QString>
 
 QString FileVersionText();
+
+// Caption of the welcome and main windows: title, " V", version.
+QString ProgramTitle();

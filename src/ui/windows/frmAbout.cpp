@@ -1,8 +1,7 @@
 #include "windows/frmAbout.h"
 
 #include "assets/untAssets.h"
-#include "lang/untLangForms.h"
-#include "shell/untApplication.h"
+#include "session/ProgramTexts.h"
 #include "shell/untControls.h"
 #include "shell/untDraw.h"
 #include "windows/KivoVersion.h"
@@ -14,11 +13,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
-Tfrm_About *frm_About = nullptr;
-
-Tfrm_About::Tfrm_About(Services &services, QWidget *parent) : QDialog(parent), FServices(services)
+Tfrm_About::Tfrm_About(Services &services, const QString &folder, QWidget *parent)
+    : QDialog(parent), FServices(services)
 {
-    frm_About = this;
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(KivoFont(FontMSSansSerif, 11));
     setFixedSize(473, 235);
@@ -55,12 +52,12 @@ Tfrm_About::Tfrm_About(Services &services, QWidget *parent) : QDialog(parent), F
     btn_About_Yes->setGeometry(307, 171, 111, 25);
     connect(btn_About_Yes, &QPushButton::clicked, this, &Tfrm_About::btn_About_YesClick);
 
-    SetAboutLang(*this);
+    Retranslate();
     lbl_version->setText(QStringLiteral(" V") + FileVersionText());
 
     // A picture of our own beside the program replaces the logo.
-    if (Application) {
-        const QString path = QDir(Application->Folder()).filePath(QStringLiteral("About.jpg"));
+    if (!folder.isEmpty()) {
+        const QString path = QDir(folder).filePath(QStringLiteral("About.jpg"));
         if (QFileInfo::exists(path)) {
             const QImage picture(path, "JPG");
             if (picture.isNull()) {
@@ -73,10 +70,21 @@ Tfrm_About::Tfrm_About(Services &services, QWidget *parent) : QDialog(parent), F
     }
 }
 
-Tfrm_About::~Tfrm_About()
+Tfrm_About::~Tfrm_About() = default;
+
+void Tfrm_About::Retranslate()
 {
-    if (frm_About == this)
-        frm_About = nullptr;
+    const auto L = [](const char *key) { return LangText(QString::fromLatin1(key)); };
+    setWindowTitle(L("lang_About_Title"));
+    lbl_SoftName->setText(L("lang_About_SoftName"));
+    lbl_About_version->setText(L("lang_About_Version"));
+    lbl_Aboutl_Description->setText(L("lang_About_Description"));
+    lbl_About_Contact->setText(L("lang_About_Contact"));
+    lbl_About_Website->setText(L("lang_About_Website"));
+    lbl_About_Tel->setText(L("lang_About_Tel"));
+    lbl_About_Email->setText(L("lang_About_Email"));
+    btn_About_Yes->setText(L("lang_About_OK"));
+    FitTexts();
 }
 
 void Tfrm_About::FitTexts()

@@ -15,7 +15,8 @@ class Tfrm_About : public QDialog
 {
     Q_OBJECT
 public:
-    explicit Tfrm_About(Services &services, QWidget *parent = nullptr);
+    // Folder: where an About.jpg of the user's replaces the logo.
+    Tfrm_About(Services &services, const QString &folder, QWidget *parent = nullptr);
     ~Tfrm_About() override;
 
     TKivoImage *img_About = nullptr;
@@ -29,6 +30,9 @@ public:
     QLabel *lbl_About_Tel = nullptr;
     QLabel *lbl_About_Email = nullptr;
     QPushButton *btn_About_Yes = nullptr;
+
+    // Window texts from the language list.
+    void Retranslate();
 
     // Makes room for texts longer than designed, keeping each row's order.
     void FitTexts();
@@ -44,4 +48,3 @@ private:
     Services &FServices;
 };
 
-extern Tfrm_About *frm_About;

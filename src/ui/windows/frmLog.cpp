@@ -1,7 +1,7 @@
 #include "windows/frmLog.h"
 
 #include "assets/untAssets.h"
-#include "lang/untLangForms.h"
+#include "session/ProgramTexts.h"
 #include "shell/untControls.h"
 #include "shell/untDraw.h"
 
@@ -41,10 +41,17 @@ Tfrm_Log::Tfrm_Log(QWidget *parent) : QDialog(parent)
     connect(btn_Yes, &QPushButton::clicked, this, &Tfrm_Log::btn_YesClick);
     connect(btn_No, &QPushButton::clicked, this, &Tfrm_Log::btn_NoClick);
 
-    SetLogLang(*this);
+    Retranslate();
 }
 
 Tfrm_Log::~Tfrm_Log() = default;
+
+void Tfrm_Log::Retranslate()
+{
+    setWindowTitle(LangText(QStringLiteral("lang_Log_Title")));
+    btn_Yes->setText(LangText(QStringLiteral("lang_Log_Yes")));
+    btn_No->setText(LangText(QStringLiteral("lang_Log_Cancel")));
+}
 
 std::optional<TLoginAnswer> Tfrm_Log::Ask()
 {

@@ -33,6 +33,9 @@ public:
     QPushButton *btn_Yes = nullptr;
     QPushButton *btn_No = nullptr;
 
+    // Window texts from the language list.
+    void Retranslate();
+
     // Shows the dialog modally; the typed credentials, or nothing when it
     // was not confirmed.
     std::optional<TLoginAnswer> Ask();

@@ -7,7 +7,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-Tfrm_Test *frm_Test = nullptr;
 
 namespace {
 
@@ -74,22 +73,15 @@ QString TestInfoLine(QByteArrayView Buf, int Tag)
     return text;
 }
 
-void TestInfo(QByteArrayView Buf, int Tag)
+void Tfrm_Test::AddTraffic(const QByteArray &Buf, int Tag)
 {
-    if (!frm_Test || !frm_Test->isVisible())
+    if (!isVisible())
         return;
-    frm_Test->mmo1->appendPlainText(TestInfoLine(Buf, Tag));
-}
-
-void TestInfo(quint8 Buf, int Tag)
-{
-    const char byte = char(Buf);
-    TestInfo(QByteArrayView(&byte, 1), Tag);
+    mmo1->appendPlainText(TestInfoLine(Buf, Tag));
 }
 
 Tfrm_Test::Tfrm_Test(QWidget *parent) : TPanel(parent)
 {
-    frm_Test = this;
     setWindowFlag(Qt::Window);
     setWindowTitle(QStringLiteral("调试窗口"));
     setFont(KivoFont(FontTahoma, 11));
@@ -103,11 +95,7 @@ Tfrm_Test::Tfrm_Test(QWidget *parent) : TPanel(parent)
     connect(btn1, &QPushButton::clicked, this, &Tfrm_Test::btn1Click);
 }
 
-Tfrm_Test::~Tfrm_Test()
-{
-    if (frm_Test == this)
-        frm_Test = nullptr;
-}
+Tfrm_Test::~Tfrm_Test() = default;
 
 void Tfrm_Test::btn1Click()
 {

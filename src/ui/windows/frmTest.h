@@ -20,18 +20,14 @@ public:
     QPushButton *btn1 = nullptr;
 
 public slots:
+    // Adds "<prefix><hex bytes>" while the window is showing; password bytes
+    // of UDP frames and parameter records appear as "**".
+    void AddTraffic(const QByteArray &Buf, int Tag);
     void btn1Click();
 };
 
-extern Tfrm_Test *frm_Test;
-
-// Direction tags of TestInfo.
+// Direction tags of the traffic lines.
 enum TTestInfoTag { TagTCPSend = 1, TagTCPReceive = 2, TagUDPSend = 3, TagUDPReceive = 4 };
 
-// Adds "<prefix><hex bytes>" to the window when it is showing; password
-// bytes of UDP frames and parameter records appear as "**".
-void TestInfo(QByteArrayView Buf, int Tag);
-void TestInfo(quint8 Buf, int Tag);
-
-// The line TestInfo adds for Buf and Tag.
+// The line AddTraffic adds for Buf and Tag.
 QString TestInfoLine(QByteArrayView Buf, int Tag);

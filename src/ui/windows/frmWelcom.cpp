@@ -2,15 +2,16 @@
 
 #include "assets/untAssets.h"
 #include "session/ProgramTexts.h"
-#include "lang/untLangForms.h"
-#include "shell/frmMain.h"
-#include "shell/untApplication.h"
+#include "windows/KivoVersion.h"
 #include "session/ProgramSettings.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -18,8 +19,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
-
-Tfrm_Welcom *frm_Welcom = nullptr;
 
 const QColor Tfrm_Welcom::LinkColor(24, 88, 153);
 
@@ -34,18 +33,14 @@ int TagOf(const QObject *object)
 
 } // namespace
 
-Tfrm_Welcom::Tfrm_Welcom(Services &services, QWidget *parent) : QMainWindow(parent), FServices(services)
+Tfrm_Welcom::Tfrm_Welcom(Services &services, const QString &folder, QWidget *parent)
+    : QMainWindow(parent), FServices(services), FFolder(folder)
 {
-    frm_Welcom = this;
     CreateControls();
     FormCreate();
 }
 
-Tfrm_Welcom::~Tfrm_Welcom()
-{
-    if (frm_Welcom == this)
-        frm_Welcom = nullptr;
-}
+Tfrm_Welcom::~Tfrm_Welcom() = default;
 
 TKivoImage *Tfrm_Welcom::NewImage(const QRect &geometry, int tag, const QPixmap &picture)
 {
@@ -158,16 +153,53 @@ void Tfrm_Welcom::CreateControls()
 
 void Tfrm_Welcom::FormCreate()
 {
-    const QString folder = Application ? Application->Folder() : QString();
-    CreateLangList(folder);
-    OpenSettings(folder);
-    SetWelcomLang(*this);
-    if (Application)
-        Application->SetTitle(windowTitle());
+    CreateLangList(FFolder);
+    OpenSettings(FFolder);
+    Retranslate();
     pnl_Start->SetColor(Qt::white);
     DrawBack();
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+void Tfrm_Welcom::LoadLangPicture(TKivoImage *image, const QString &name)
+{
+    // A picture file of the user's replaces the built-in one when it can be
+    // decoded.
+    if (FFolder.isEmpty())
+        return;
+    const QString path = QDir(FFolder).filePath(QStringLiteral("img/") + name);
+    if (!QFileInfo::exists(path))
+        return;
+    QImage picture(path, "PNG");
+    if (picture.isNull()) {
+        qWarning("Picture %s could not be read; the built-in one stays", qPrintable(path));
+        return;
+    }
+    image->setPicture(QPixmap::fromImage(picture));
+}
+
+void Tfrm_Welcom::Retranslate()
+{
+    const auto L = [](const char *key) { return LangText(QString::fromLatin1(key)); };
+    const bool chinese = LangList && LangList->LangBool;
+    const QString suffix = chinese ? QStringLiteral("_cn.png") : QStringLiteral("_en.png");
+    LoadLangPicture(img_Welcom, QStringLiteral("Welcom") + suffix);
+    LoadLangPicture(img_StartHere, QStringLiteral("StratHere1") + suffix);
+    LoadLangPicture(img_StartHere_Click, QStringLiteral("StratHere2") + suffix);
+
+    setWindowTitle(ProgramTitle());
+    S1->setText(L("lang_Menu_Start"));
+    English1->setText(L("lang_Menu_lang"));
+    lbl_Before->setText(L("lang_Wel_Related"));
+    lbl_Litle1->setText(L("lang_Wel_Litle1"));
+    lbl_Litle1Info->setText(L("lang_Wel_Litle1Info"));
+    lbl_Litle2->setText(L("lang_Wel_Litle2"));
+    lbl_Litle2Info->setText(L("lang_Wel_Litle2Info"));
+    lbl_Litle3->setText(L("lang_Wel_Litle3"));
+    lbl_Litle3Info->setText(L("lang_Wel_Litle3Info"));
+    chk_ShowAgain->setText(L("lang_Wel_ShowAgain"));
+    FitTexts();
 }
 
 void Tfrm_Welcom::DrawBack()
@@ -261,8 +293,7 @@ void Tfrm_Welcom::FormPaint()
 void Tfrm_Welcom::StartClick()
 {
     hide();
-    if (frm_Main)
-        frm_Main->show();
+    emit startRequested();
 }
 
 void Tfrm_Welcom::OpenLink(int Tag)
@@ -282,7 +313,7 @@ void Tfrm_Welcom::chk_ShowAgainClick()
 
 void Tfrm_Welcom::English1Click()
 {
-    if (!SwitchLanguage())
+    if (!FLanguageSwitch || !FLanguageSwitch())
         ShowInfo(LangText(QStringLiteral("lang_Hint_IniWriteErr")).trimmed());
 }
 
@@ -300,6 +331,5 @@ void Tfrm_Welcom::FormClose()
     if (!CloseSettings())
         qWarning("GPIOPort could not be written to %s", SettingsFileName);
     FreeLangList();
-    if (Application)
-        Application->Terminate();
+    emit closed();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The welcome window: the first window of the program and its main one. Its
 // creation builds the language list and opens the settings; closing it ends
-// the program. Its start picture, or the stored choice to skip it, leads to
+// the program. Its start picture, or the stored choice to skip it, asks for
 // the main window.
 
 #include "platform/Services.h"
@@ -9,6 +9,8 @@
 #include "shell/untDraw.h"
 
 #include <QMainWindow>
+
+#include <functional>
 
 class QAction;
 class QCheckBox;
@@ -23,7 +25,8 @@ public:
     static constexpr int ClientHeight = 652;
     static const QColor LinkColor; // 24, 88, 153
 
-    explicit Tfrm_Welcom(Services &services, QWidget *parent = nullptr);
+    // Folder holds program.ini, lang.txt and the pictures in img/.
+    Tfrm_Welcom(Services &services, const QString &folder, QWidget *parent = nullptr);
     ~Tfrm_Welcom() override;
 
     QMenuBar *mm1 = nullptr;
@@ -53,9 +56,21 @@ public:
 
     // Widens controls whose text needs more room than designed.
     void FitTexts();
+    // Window texts and pictures of the current language.
+    void Retranslate();
+    // Stores the other language and starts the program again; false when the
+    // language could not be stored.
+    void SetLanguageSwitch(std::function<bool()> languageSwitch) { FLanguageSwitch = std::move(languageSwitch); }
+
+signals:
+    // The start picture was clicked or the window is not wanted: the main
+    // window takes over.
+    void startRequested();
+    // The closing steps ran: the program ends.
+    void closed();
 
 public slots:
-    // Hide this window and show the main window.
+    // Hide this window and ask for the main window.
     void StartClick();
     void OpenLink(int Tag);
     void chk_ShowAgainClick();
@@ -79,7 +94,11 @@ private:
     TKivoImage *NewImage(const QRect &geometry, int tag, const QPixmap &picture);
     QLabel *NewLinkLabel(const QRect &geometry, int tag);
 
+    void LoadLangPicture(TKivoImage *image, const QString &name);
+
     Services &FServices;
+    QString FFolder;
+    std::function<bool()> FLanguageSwitch;
     TKivoImage *FHot[3] = {};
     TKivoImage *FStrip[3] = {};
     QList<QWidget *> FLinkElements;
@@ -87,4 +106,3 @@ private:
     bool FClosed = false;
 };
 
-extern Tfrm_Welcom *frm_Welcom;
