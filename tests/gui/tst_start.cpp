@@ -1,5 +1,5 @@
-// Start order, hand-over from the welcome window, the welcome menu setting
-// and the window titles.
+// Start order, hand-over from the welcome window, the welcome menu setting,
+// the window titles, and what the application connects between windows.
 
 #include "FakeServices.h"
 
@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -128,6 +129,64 @@ private slots:
         QCOMPARE(ini.ReadString(QStringLiteral("System"), QStringLiteral("WelcomScreen"), QString()), QStringLiteral("1"));
         QVERIFY(app.Main()->StateText(0).trimmed().isEmpty());
         app.Finish();
+    }
+
+    // The main window's menu and button reach the about, traffic and
+    // upgrade windows through the application.
+    void windowsReachEachOther()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        WriteTestFile(iniPath(dir), "[System]\r\nLanguage=0\r\nWelcomScreen=0\r\n");
+        FakeServices services;
+        TApplication app(services, dir.path());
+        app.CreateForms();
+        app.Run();
+        settle();
+        QVERIFY(app.Main()->isVisible());
+
+        app.Main()->N2->trigger();
+        QVERIFY(app.About()->isVisible());
+        app.About()->close();
+
+        app.Main()->N1Click();
+        QVERIFY(app.Traffic()->isVisible());
+        services.DialogsFake.InputAnswer = QStringLiteral("10.66.0.20");
+        app.Main()->btn_AddDevClick();
+        app.Main()->OnIOTDevClick(0, 0);
+        services.Tcp->AcceptConnection();
+        QCOMPARE(app.Traffic()->mmo1->toPlainText().count(QLatin1Char('\n')) + 1, 1);
+        QVERIFY(app.Traffic()->mmo1->toPlainText().endsWith(QStringLiteral("7E ")));
+
+        // A modal window: closed at once should it wait (an earlier test's
+        // end of the program lets it return at once).
+        QTimer::singleShot(0, app.WebUp(), [&app] { app.WebUp()->reject(); });
+        app.Main()->btn_WebUp->click();
+        QCOMPARE(app.WebUp()->lbledt_IP->text(), QStringLiteral("10.66.0.20"));
+        app.Main()->close();
+        QVERIFY(app.Terminated());
+        app.Finish();
+    }
+
+    // The language entry stores the other language, saves the list and
+    // asks for a fresh start.
+    void languageSwitch()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        WriteTestFile(iniPath(dir), "[System]\r\nLanguage=0\r\n");
+        FakeServices services;
+        TApplication app(services, dir.path());
+        app.CreateForms();
+        services.DialogsFake.InputAnswer = QStringLiteral("10.66.0.21");
+        app.Main()->btn_AddDevClick();
+        app.Main()->English1->trigger();
+        QVERIFY(app.RestartRequested());
+        const QByteArray ini = ReadTestFile(iniPath(dir));
+        QVERIFY(ini.contains("Language=1"));
+        QVERIFY(ini.contains("IP=10.66.0.21"));
+        QVERIFY(app.Finish());
+        QCOMPARE(services.ShellFake.Started.size(), 1);
     }
 
     void windowTitles_data()
