@@ -15,10 +15,10 @@
 
 #include "devices/untIOTDevList.h"
 #include "session/ProgramTexts.h"
-#include "protocol/untCheckSum.h"
+#include "protocol/udpframes.h"
 #include "protocol/untDevParam.h"
-#include "shell/frmMain.h"
-#include "shell/untControls.h"
+#include "mainwindow/MainWindow.h"
+#include "widgets/untControls.h"
 #include "session/ProgramSettings.h"
 
 #include <QApplication>
@@ -87,7 +87,7 @@ int main(int argc, char **argv)
     InstallFontSubstitutes();
     OpenTestSettings(dir.path());
     FakeServices services;
-    auto w = std::make_unique<Tfrm_Main>(services);
+    auto w = std::make_unique<MainWindow>(services);
     w->show();
     QCoreApplication::processEvents();
     FakeUdpEndpoint &udp = *services.Udp;

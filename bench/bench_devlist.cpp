@@ -14,8 +14,8 @@
 
 #include "session/ProgramTexts.h"
 #include "devices/untIOTDevList.h"
-#include "shell/frmMain.h"
-#include "shell/untControls.h"
+#include "mainwindow/MainWindow.h"
+#include "widgets/untControls.h"
 #include "session/ProgramSettings.h"
 
 #include <QApplication>
@@ -66,7 +66,7 @@ struct Figures
     }
 };
 
-void paintNow(Tfrm_Main &w)
+void paintNow(MainWindow &w)
 {
     QCoreApplication::processEvents();
     w.repaint();
@@ -97,7 +97,7 @@ int main(int argc, char **argv)
         QTemporaryDir empty;
         OpenSettings(empty.path());
         FakeServices services;
-        Tfrm_Main w(services);
+        MainWindow w(services);
         w.show();
         paintNow(w);
         CloseSettings();
@@ -110,7 +110,7 @@ int main(int argc, char **argv)
         FakeServices services;
         QElapsedTimer t;
         t.start();
-        auto w = std::make_unique<Tfrm_Main>(services);
+        auto w = std::make_unique<MainWindow>(services);
         w->show();
         paintNow(*w);
         // The first load is the one a program start does: nothing of the tiles is warm yet.

@@ -11,8 +11,8 @@
 #include "devices/untIOTDevList.h"
 #include "iopanel/untIOTCtrl.h"
 #include "session/ProgramTexts.h"
-#include "shell/frmMain.h"
-#include "shell/untControls.h"
+#include "mainwindow/MainWindow.h"
+#include "widgets/untControls.h"
 #include "session/ProgramSettings.h"
 
 #include <QApplication>
@@ -43,7 +43,7 @@ int main(int argc, char **argv)
     InstallFontSubstitutes();
     OpenTestSettings(dir.path());
     QtServices services;
-    auto w = std::make_unique<Tfrm_Main>(services);
+    auto w = std::make_unique<MainWindow>(services);
     w->show();
     QCoreApplication::processEvents();
 

@@ -7,10 +7,10 @@
 
 #include "TestSettings.h"
 #include "session/ProgramTexts.h"
-#include "shell/frmMain.h"
-#include "shell/untControls.h"
+#include "mainwindow/MainWindow.h"
+#include "widgets/untControls.h"
 #include "session/ProgramSettings.h"
-#include "webup/frmWebUp.h"
+#include "webup/UpgradeDialog.h"
 #include "webimage/untMakeFileList.h"
 
 #include <QApplication>
@@ -91,8 +91,8 @@ int main(int argc, char **argv)
     int rc = 0;
     {
         BenchServices services;
-        Tfrm_Main main(services);
-        Tfrm_WebUp webUp(*main.Upload, services.GetDialogs());
+        MainWindow main(services);
+        UpgradeDialog webUp(*main.Upload, services.GetDialogs());
         const auto info = [&] { return webUp.lbl_Info->text(); };
 
         // 10 folders of 20 files, 500 bytes each.

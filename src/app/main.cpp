@@ -2,8 +2,8 @@
 // switch asks for once this instance has let go of its windows and ports.
 
 #include "platform/Services.h"
-#include "shell/untApplication.h"
-#include "shell/untControls.h"
+#include "application/ToolApplication.h"
+#include "widgets/untControls.h"
 
 #include <QApplication>
 
@@ -12,7 +12,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     InstallFontSubstitutes();
     QtServices services;
-    TApplication application(services, QCoreApplication::applicationDirPath());
+    ToolApplication application(services, QCoreApplication::applicationDirPath());
     application.CreateForms();
     application.Run();
     const int result = app.exec();

@@ -1,7 +1,7 @@
 #include "DeviceConfig.h"
 
 #include "DeviceUdpLink.h"
-#include "protocol/untCheckSum.h"
+#include "protocol/udpframes.h"
 
 DeviceConfig::DeviceConfig(DeviceUdpLink &link, QObject *parent) : QObject(parent), FLink(link)
 {

@@ -1,7 +1,7 @@
 #include "DeviceUdpLink.h"
 
 #include "UdpEndpoint.h"
-#include "protocol/untCheckSum.h"
+#include "protocol/udpframes.h"
 
 #include <QHostAddress>
 #include <QNetworkInterface>

@@ -1,7 +1,7 @@
 #include "Discovery.h"
 
 #include "DeviceUdpLink.h"
-#include "protocol/untCheckSum.h"
+#include "protocol/udpframes.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "IoSession.h"
 
 #include "ClientSocket.h"
-#include "protocol/untIOTNetCtrl.h"
+#include "protocol/ioframes.h"
 
 namespace {
 

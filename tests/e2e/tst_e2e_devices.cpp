@@ -13,11 +13,11 @@
 
 #include "devices/untIOTDevList.h"
 #include "session/ProgramTexts.h"
-#include "protocol/untCheckSum.h"
-#include "shell/frmMain.h"
-#include "shell/untControls.h"
+#include "protocol/udpframes.h"
+#include "mainwindow/MainWindow.h"
+#include "widgets/untControls.h"
 #include "session/ProgramSettings.h"
-#include "windows/frmLog.h"
+#include "windows/LoginDialog.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -100,7 +100,7 @@ private:
     QString m_dir;
     QTemporaryDir m_appDir;
     std::unique_ptr<QtServices> m_services;
-    std::unique_ptr<Tfrm_Main> m_main;
+    std::unique_ptr<MainWindow> m_main;
     QString m_loginUser;
     QString m_loginPassword;
     int m_loginPrompts = 0;
@@ -128,7 +128,7 @@ void TestE2EDevices::cleanupTestCase()
 
 void TestE2EDevices::createMain()
 {
-    m_main = std::make_unique<Tfrm_Main>(*m_services);
+    m_main = std::make_unique<MainWindow>(*m_services);
     m_main->SetLoginPrompt([this] {
         ++m_loginPrompts;
         return std::optional<TLoginAnswer>(TLoginAnswer{m_loginUser, m_loginPassword});

@@ -14,9 +14,9 @@
 #include "iopanel/untIOTCtrl.h"
 #include "iopanel/untIOTCtrlUnit.h"
 #include "session/ProgramTexts.h"
-#include "protocol/untCheckSum.h"
-#include "shell/frmMain.h"
-#include "shell/untControls.h"
+#include "protocol/udpframes.h"
+#include "mainwindow/MainWindow.h"
+#include "widgets/untControls.h"
 #include "session/ProgramSettings.h"
 
 #include <QComboBox>
@@ -83,7 +83,7 @@ private:
     QString m_dir;
     QTemporaryDir m_appDir;
     std::unique_ptr<QtServices> m_services;
-    std::unique_ptr<Tfrm_Main> m_main;
+    std::unique_ptr<MainWindow> m_main;
     int m_traceMark = 0; // lines of sim1's trace before the current step
 };
 
@@ -95,7 +95,7 @@ void TestE2EIO::initTestCase()
     InstallFontSubstitutes();
     OpenTestSettings(m_appDir.path());
     m_services = std::make_unique<QtServices>();
-    m_main = std::make_unique<Tfrm_Main>(*m_services);
+    m_main = std::make_unique<MainWindow>(*m_services);
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
     QVERIFY(m_main->UdpLink->isOpen());

@@ -16,9 +16,9 @@
 #include <QUdpSocket>
 
 #include "E2ETrace.h"
-#include "protocol/untCheckSum.h"
+#include "protocol/udpframes.h"
 #include "protocol/untDevParam.h"
-#include "protocol/untIOTNetCtrl.h"
+#include "protocol/ioframes.h"
 #include "webimage/untMakeFileList.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include "SimUpgrade.h"
 
 #include "session/ProgramTexts.h"
-#include "shell/frmMain.h"
-#include "shell/untControls.h"
+#include "mainwindow/MainWindow.h"
+#include "widgets/untControls.h"
 #include "session/ProgramSettings.h"
-#include "webup/frmWebUp.h"
+#include "webup/UpgradeDialog.h"
 #include "protocol/uploadframes.h"
 
 #include <QApplication>
@@ -72,8 +72,8 @@ private:
     QTemporaryDir m_pages;
     std::map<QString, QByteArray> m_files; // stored name -> content
     std::unique_ptr<QtServices> m_services;
-    std::unique_ptr<Tfrm_Main> m_main;
-    std::unique_ptr<Tfrm_WebUp> m_webUp;
+    std::unique_ptr<MainWindow> m_main;
+    std::unique_ptr<UpgradeDialog> m_webUp;
     QStringList m_boxes;
 };
 
@@ -85,8 +85,8 @@ void TestE2EWebUp::initTestCase()
     InstallFontSubstitutes();
     OpenTestSettings(m_appDir.path());
     m_services = std::make_unique<QtServices>();
-    m_main = std::make_unique<Tfrm_Main>(*m_services);
-    m_webUp = std::make_unique<Tfrm_WebUp>(*m_main->Upload, m_services->GetDialogs());
+    m_main = std::make_unique<MainWindow>(*m_services);
+    m_webUp = std::make_unique<UpgradeDialog>(*m_main->Upload, m_services->GetDialogs());
 
     // Pages in subfolders, a binary file, an empty one and a dot file.
     m_files = {

@@ -8,7 +8,7 @@
 #include "DeviceListUpdater.h"
 #include "DeviceUdpLink.h"
 #include "Discovery.h"
-#include "protocol/untCheckSum.h"
+#include "protocol/udpframes.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -5,7 +5,7 @@
 #include "FakeSockets.h"
 
 #include "IoSession.h"
-#include "protocol/untIOTNetCtrl.h"
+#include "protocol/ioframes.h"
 
 #include <QSignalSpy>
 #include <QtTest>

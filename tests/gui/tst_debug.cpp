@@ -1,10 +1,10 @@
 // Lines of the traffic debug window: prefixes, hexadecimal text, passwords
 // masked in UDP frames and parameter records, nothing while hidden.
 
-#include "protocol/untCheckSum.h"
+#include "protocol/udpframes.h"
 #include "protocol/untDevParam.h"
-#include "shell/untControls.h"
-#include "windows/frmTest.h"
+#include "widgets/untControls.h"
+#include "windows/TrafficWindow.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -41,7 +41,7 @@ class TestDebug : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<Tfrm_Test> FWindow;
+    std::unique_ptr<TrafficWindow> FWindow;
 
     QStringList lines() const
     {
@@ -54,7 +54,7 @@ private slots:
 
     void init()
     {
-        FWindow = std::make_unique<Tfrm_Test>();
+        FWindow = std::make_unique<TrafficWindow>();
         FWindow->show();
         QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
     }

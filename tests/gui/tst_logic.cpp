@@ -7,14 +7,14 @@
 #include "iopanel/untIOTCtrl.h"
 #include "iopanel/untIOTCtrlUnit.h"
 #include "session/ProgramTexts.h"
-#include "protocol/untCheckSum.h"
+#include "protocol/udpframes.h"
 #include "protocol/untDevParam.h"
-#include "protocol/untIOTNetCtrl.h"
+#include "protocol/ioframes.h"
 #include "protocol/uploadframes.h"
-#include "shell/frmMain.h"
-#include "shell/untControls.h"
+#include "mainwindow/MainWindow.h"
+#include "widgets/untControls.h"
 #include "session/ProgramSettings.h"
-#include "windows/frmLog.h"
+#include "windows/LoginDialog.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -71,7 +71,7 @@ class TestLogic : public QObject
 private:
     QTemporaryDir FDir;
     std::unique_ptr<FakeServices> FServices;
-    std::unique_ptr<Tfrm_Main> FMain;
+    std::unique_ptr<MainWindow> FMain;
     int FLoginPrompts = 0;
 
     FakeUdpEndpoint &udp() { return *FServices->Udp; }
@@ -109,7 +109,7 @@ private slots:
     {
         OpenTestSettings(FDir.path());
         FServices = std::make_unique<FakeServices>();
-        FMain = std::make_unique<Tfrm_Main>(*FServices);
+        FMain = std::make_unique<MainWindow>(*FServices);
         FMain->Devices->clear();
         FMain->OpenUDPSvr();
         FLoginPrompts = 0;

@@ -1,8 +1,8 @@
 // Results of the login window for OK, cancel and the title-bar close.
 
 #include "session/ProgramTexts.h"
-#include "shell/untControls.h"
-#include "windows/frmLog.h"
+#include "widgets/untControls.h"
+#include "windows/LoginDialog.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,7 +16,7 @@ private:
     QTemporaryDir FDir;
 
     // Types into both fields, then closes the dialog the given way.
-    static void answer(Tfrm_Log &dialog, const QString &user, const QString &password, const QString &how)
+    static void answer(LoginDialog &dialog, const QString &user, const QString &password, const QString &how)
     {
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -69,7 +69,7 @@ private slots:
         QFETCH(QString, storedUser);
         QFETCH(QString, storedPassword);
 
-        Tfrm_Log dialog;
+        LoginDialog dialog;
         QCOMPARE(dialog.windowTitle(), QStringLiteral("User login"));
         QCOMPARE(dialog.edt_UsrName->text(), QStringLiteral("admin"));
         QCOMPARE(dialog.edt_PSD->echoMode(), QLineEdit::Password);

@@ -4,9 +4,9 @@
 #include "FakeServices.h"
 
 #include "session/ProgramTexts.h"
-#include "shell/frmMain.h"
-#include "shell/untControls.h"
-#include "shell/untDraw.h"
+#include "mainwindow/MainWindow.h"
+#include "widgets/untControls.h"
+#include "widgets/untDraw.h"
 #include "session/ProgramSettings.h"
 
 #include <QComboBox>
@@ -21,7 +21,7 @@ class TestMainWindow : public QObject
 private:
     QTemporaryDir FDir;
     std::unique_ptr<FakeServices> FServices;
-    std::unique_ptr<Tfrm_Main> FMain;
+    std::unique_ptr<MainWindow> FMain;
 
     static QImage glyph(const QPushButton *button)
     {
@@ -39,7 +39,7 @@ private slots:
     {
         OpenTestSettings(FDir.path());
         FServices = std::make_unique<FakeServices>();
-        FMain = std::make_unique<Tfrm_Main>(*FServices);
+        FMain = std::make_unique<MainWindow>(*FServices);
     }
 
     void cleanup()
@@ -137,9 +137,9 @@ private slots:
         // The background is painted afresh at the panel's size.
         const QImage &back = FMain->img_Basic->canvas();
         QCOMPARE(back.size(), FMain->pnl_Basic->size());
-        QCOMPARE(QColor(back.pixel(0, 0)), Tfrm_Main::BasicBorder);
-        QCOMPARE(QColor(back.pixel(panelWidth - 1, back.height() - 1)), Tfrm_Main::BasicBorder);
-        QCOMPARE(QColor(back.pixel(1, 1)), Tfrm_Main::BasicFill);
+        QCOMPARE(QColor(back.pixel(0, 0)), MainWindow::BasicBorder);
+        QCOMPARE(QColor(back.pixel(panelWidth - 1, back.height() - 1)), MainWindow::BasicBorder);
+        QCOMPARE(QColor(back.pixel(1, 1)), MainWindow::BasicFill);
     }
 
     void basicToggleTwice()

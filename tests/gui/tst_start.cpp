@@ -4,15 +4,15 @@
 #include "FakeServices.h"
 
 #include "session/ProgramTexts.h"
-#include "shell/frmMain.h"
-#include "shell/untApplication.h"
-#include "shell/untControls.h"
+#include "mainwindow/MainWindow.h"
+#include "application/ToolApplication.h"
+#include "widgets/untControls.h"
 #include "session/ProgramSettings.h"
-#include "webup/frmWebUp.h"
-#include "windows/frmAbout.h"
-#include "windows/frmLog.h"
-#include "windows/frmTest.h"
-#include "windows/frmWelcom.h"
+#include "webup/UpgradeDialog.h"
+#include "windows/AboutDialog.h"
+#include "windows/LoginDialog.h"
+#include "windows/TrafficWindow.h"
+#include "windows/WelcomeWindow.h"
 
 #include <QAction>
 #include <QLabel>
@@ -62,10 +62,10 @@ private slots:
         WriteTestFile(iniPath(dir), "[System]\r\nLanguage=0\r\nWelcomScreen=" + welcomScreen + "\r\n");
 
         FakeServices services;
-        TApplication app(services, dir.path());
+        ToolApplication app(services, dir.path());
         app.CreateForms();
 
-        const QStringList expected{"Tfrm_Welcom", "Tfrm_Main", "Tfrm_About", "Tfrm_WebUp", "Tfrm_Test", "Tfrm_Log"};
+        const QStringList expected{"WelcomeWindow", "MainWindow", "AboutDialog", "UpgradeDialog", "TrafficWindow", "LoginDialog"};
         QStringList created;
         for (const QPointer<QWidget> &form : app.Forms())
             created << QString::fromLatin1(form->metaObject()->className());
@@ -113,7 +113,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         FakeServices services;
-        TApplication app(services, dir.path());
+        ToolApplication app(services, dir.path());
         app.CreateForms();
         QVERIFY(app.Main()->N7->isChecked()); // nothing stored: shown
 
@@ -139,7 +139,7 @@ private slots:
         QVERIFY(dir.isValid());
         WriteTestFile(iniPath(dir), "[System]\r\nLanguage=0\r\nWelcomScreen=0\r\n");
         FakeServices services;
-        TApplication app(services, dir.path());
+        ToolApplication app(services, dir.path());
         app.CreateForms();
         app.Run();
         settle();
@@ -176,7 +176,7 @@ private slots:
         QVERIFY(dir.isValid());
         WriteTestFile(iniPath(dir), "[System]\r\nLanguage=0\r\n");
         FakeServices services;
-        TApplication app(services, dir.path());
+        ToolApplication app(services, dir.path());
         app.CreateForms();
         services.DialogsFake.InputAnswer = QStringLiteral("10.66.0.21");
         app.Main()->btn_AddDevClick();
@@ -207,7 +207,7 @@ private slots:
         QVERIFY(dir.isValid());
         WriteTestFile(iniPath(dir), "[System]\r\nLanguage=" + language + "\r\n");
         FakeServices services;
-        TApplication app(services, dir.path());
+        ToolApplication app(services, dir.path());
         app.CreateForms();
 
         QCOMPARE(app.Welcome()->windowTitle(), title);

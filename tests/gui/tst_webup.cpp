@@ -6,10 +6,10 @@
 #include "TestFiles.h"
 
 #include "session/ProgramTexts.h"
-#include "shell/frmMain.h"
-#include "shell/untControls.h"
+#include "mainwindow/MainWindow.h"
+#include "widgets/untControls.h"
 #include "session/ProgramSettings.h"
-#include "webup/frmWebUp.h"
+#include "webup/UpgradeDialog.h"
 #include "webimage/untMakeFileList.h"
 
 #include <QLabel>
@@ -80,8 +80,8 @@ class TestWebUp : public QObject
 private:
     QTemporaryDir FDir;
     std::unique_ptr<WebUpServices> FServices;
-    std::unique_ptr<Tfrm_Main> FMain;
-    std::unique_ptr<Tfrm_WebUp> FWebUp;
+    std::unique_ptr<MainWindow> FMain;
+    std::unique_ptr<UpgradeDialog> FWebUp;
 
     FakeClientSocket *tcp() const { return FServices->WebTcp; }
     CountingDialogs &dialogs() const { return FServices->Counting; }
@@ -128,10 +128,10 @@ private slots:
     {
         OpenTestSettings(FDir.path());
         FServices = std::make_unique<WebUpServices>();
-        FMain = std::make_unique<Tfrm_Main>(*FServices);
-        FWebUp = std::make_unique<Tfrm_WebUp>(*FMain->Upload, FServices->Counting);
+        FMain = std::make_unique<MainWindow>(*FServices);
+        FWebUp = std::make_unique<UpgradeDialog>(*FMain->Upload, FServices->Counting);
         // As the application wires them.
-        connect(FMain.get(), &Tfrm_Main::upgradeWindowRequested, FWebUp.get(),
+        connect(FMain.get(), &MainWindow::upgradeWindowRequested, FWebUp.get(),
                 [this](const std::optional<QString> &address) { FWebUp->ShowFor(address); });
     }
 

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "protocol/untIOTNetCtrl.h"
+#include "protocol/ioframes.h"
 
 Q_DECLARE_METATYPE(TIOTReply::Kind)
 

@@ -3,7 +3,7 @@
 #include "SimDevice.h"
 #include "SimOptions.h"
 #include "SimUpgrade.h"
-#include "protocol/untCheckSum.h"
+#include "protocol/udpframes.h"
 
 using namespace sim;
 

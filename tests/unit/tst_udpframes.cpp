@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "protocol/untCheckSum.h"
+#include "protocol/udpframes.h"
 #include "protocol/untDevParam.h"
 
 Q_DECLARE_METATYPE(TUdpReply::Kind)

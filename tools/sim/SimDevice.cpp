@@ -1,6 +1,6 @@
 #include "SimDevice.h"
 
-#include "protocol/untCheckSum.h"
+#include "protocol/udpframes.h"
 
 namespace sim {
 

@@ -5,7 +5,7 @@
 
 #include "protocol/untChangeFormat.h"
 #include "protocol/untDevParam.h"
-#include "protocol/untIOTNetCtrl.h"
+#include "protocol/ioframes.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

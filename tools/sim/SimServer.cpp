@@ -1,6 +1,6 @@
 #include "SimServer.h"
 
-#include "protocol/untCheckSum.h"
+#include "protocol/udpframes.h"
 
 #include <QFile>
 #include <QFileInfo>

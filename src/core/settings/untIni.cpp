@@ -1,7 +1,7 @@
 #include "untIni.h"
 
 #include "lang/KivoLang.h"
-#include "protocol/untIOTNetCtrl.h"
+#include "protocol/ioframes.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 // default credentials and the saved device list.
 
 #include "protocol/untChangeFormat.h"
-#include "protocol/untIOTNetCtrl.h"
+#include "protocol/ioframes.h"
 
 #include <QByteArray>
 #include <QList>

@@ -5,7 +5,7 @@
 
 #include "DeviceList.h"
 #include "protocol/untDevParam.h"
-#include "shell/untDraw.h"
+#include "widgets/untDraw.h"
 
 #include <QFrame>
 #include <QLabel>

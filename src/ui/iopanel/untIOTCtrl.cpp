@@ -1,7 +1,7 @@
 #include "untIOTCtrl.h"
 
 #include "session/ProgramTexts.h"
-#include "protocol/untIOTNetCtrl.h"
+#include "protocol/ioframes.h"
 
 #include <QEvent>
 

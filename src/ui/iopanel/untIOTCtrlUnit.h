@@ -5,7 +5,7 @@
 // None of them talks to the device: clicks go up as signals and the reply
 // handling writes states back through the properties.
 
-#include "shell/untDraw.h"
+#include "widgets/untDraw.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -2,7 +2,7 @@
 
 #include "session/ProgramTexts.h"
 
-#include "protocol/untIOTNetCtrl.h"
+#include "protocol/ioframes.h"
 
 #include <QDir>
 

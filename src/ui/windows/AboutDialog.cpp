@@ -1,9 +1,9 @@
-#include "windows/frmAbout.h"
+#include "windows/AboutDialog.h"
 
 #include "assets/untAssets.h"
 #include "session/ProgramTexts.h"
-#include "shell/untControls.h"
-#include "shell/untDraw.h"
+#include "widgets/untControls.h"
+#include "widgets/untDraw.h"
 #include "windows/KivoVersion.h"
 
 #include <QDir>
@@ -13,7 +13,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
-Tfrm_About::Tfrm_About(Services &services, const QString &folder, QWidget *parent)
+AboutDialog::AboutDialog(Services &services, const QString &folder, QWidget *parent)
     : QDialog(parent), FServices(services)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -50,7 +50,7 @@ Tfrm_About::Tfrm_About(Services &services, const QString &folder, QWidget *paren
     lbl_About_Email = NewLabel(this, QRect(124, 182, 121, 13));
     btn_About_Yes = new QPushButton(this);
     btn_About_Yes->setGeometry(307, 171, 111, 25);
-    connect(btn_About_Yes, &QPushButton::clicked, this, &Tfrm_About::btn_About_YesClick);
+    connect(btn_About_Yes, &QPushButton::clicked, this, &AboutDialog::btn_About_YesClick);
 
     Retranslate();
     lbl_version->setText(QStringLiteral(" V") + FileVersionText());
@@ -70,9 +70,9 @@ Tfrm_About::Tfrm_About(Services &services, const QString &folder, QWidget *paren
     }
 }
 
-Tfrm_About::~Tfrm_About() = default;
+AboutDialog::~AboutDialog() = default;
 
-void Tfrm_About::Retranslate()
+void AboutDialog::Retranslate()
 {
     const auto L = [](const char *key) { return LangText(QString::fromLatin1(key)); };
     setWindowTitle(L("lang_About_Title"));
@@ -87,7 +87,7 @@ void Tfrm_About::Retranslate()
     FitTexts();
 }
 
-void Tfrm_About::FitTexts()
+void AboutDialog::FitTexts()
 {
     for (QLabel *label : {lbl_SoftName, lbl_About_version, lbl_About_Contact, lbl_About_Website, lbl_About_Tel,
                           lbl_About_Email}) {
@@ -101,7 +101,7 @@ void Tfrm_About::FitTexts()
     lbl_About_Email->move(qMax(124, lbl_About_Tel->geometry().right() + 4), lbl_About_Email->y());
 }
 
-bool Tfrm_About::eventFilter(QObject *watched, QEvent *event)
+bool AboutDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == lbl_About_Website && event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
@@ -113,12 +113,12 @@ bool Tfrm_About::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void Tfrm_About::lbl_About_WebsiteClick()
+void AboutDialog::lbl_About_WebsiteClick()
 {
     FServices.GetShell().OpenURL(lbl_About_Website->text());
 }
 
-void Tfrm_About::btn_About_YesClick()
+void AboutDialog::btn_About_YesClick()
 {
     hide();
 }

@@ -1,36 +1,36 @@
-#include "shell/untApplication.h"
+#include "application/ToolApplication.h"
 
 #include "session/ProgramSettings.h"
 #include "session/ProgramTexts.h"
-#include "shell/frmMain.h"
-#include "webup/frmWebUp.h"
-#include "windows/frmAbout.h"
-#include "windows/frmLog.h"
-#include "windows/frmTest.h"
-#include "windows/frmWelcom.h"
+#include "mainwindow/MainWindow.h"
+#include "webup/UpgradeDialog.h"
+#include "windows/AboutDialog.h"
+#include "windows/LoginDialog.h"
+#include "windows/TrafficWindow.h"
+#include "windows/WelcomeWindow.h"
 
 #include <QApplication>
 
-TApplication::TApplication(Services &services, const QString &folder, QObject *parent)
+ToolApplication::ToolApplication(Services &services, const QString &folder, QObject *parent)
     : QObject(parent), FServices(services), FFolder(folder)
 {
     // Only the main window's closing ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 }
 
-TApplication::~TApplication()
+ToolApplication::~ToolApplication()
 {
     FreeForms();
 }
 
-void TApplication::CreateForms()
+void ToolApplication::CreateForms()
 {
-    auto *welcome = new Tfrm_Welcom(FServices, FFolder);
-    auto *main = new Tfrm_Main(FServices);
-    auto *about = new Tfrm_About(FServices, FFolder);
-    auto *webUp = new Tfrm_WebUp(*main->Upload, FServices.GetDialogs());
-    auto *traffic = new Tfrm_Test;
-    auto *login = new Tfrm_Log;
+    auto *welcome = new WelcomeWindow(FServices, FFolder);
+    auto *main = new MainWindow(FServices);
+    auto *about = new AboutDialog(FServices, FFolder);
+    auto *webUp = new UpgradeDialog(*main->Upload, FServices.GetDialogs());
+    auto *traffic = new TrafficWindow;
+    auto *login = new LoginDialog;
     FForms << welcome << main << about << webUp << traffic << login;
     FWelcome = welcome;
     FMain = main;
@@ -42,58 +42,58 @@ void TApplication::CreateForms()
     const auto languageSwitch = [this] { return SwitchLanguage(); };
     welcome->SetLanguageSwitch(languageSwitch);
     main->SetLanguageSwitch(languageSwitch);
-    main->SetLoginPrompt([login = QPointer<Tfrm_Log>(login)]() -> std::optional<TLoginAnswer> {
+    main->SetLoginPrompt([login = QPointer<LoginDialog>(login)]() -> std::optional<TLoginAnswer> {
         return login ? login->Ask() : std::nullopt;
     });
-    connect(welcome, &Tfrm_Welcom::startRequested, main, &QWidget::show);
+    connect(welcome, &WelcomeWindow::startRequested, main, &QWidget::show);
     // Closing the welcome window ends the program; closing the main window
     // closes the welcome window, which still runs its closing steps when it
     // was never shown.
-    connect(welcome, &Tfrm_Welcom::closed, this, &TApplication::Terminate);
-    connect(main, &Tfrm_Main::closed, welcome, [welcome] {
+    connect(welcome, &WelcomeWindow::closed, this, &ToolApplication::Terminate);
+    connect(main, &MainWindow::closed, welcome, [welcome] {
         welcome->close();
         welcome->FormClose();
     });
-    connect(main, &Tfrm_Main::aboutRequested, about, [about] {
+    connect(main, &MainWindow::aboutRequested, about, [about] {
         about->show();
         about->raise();
         about->activateWindow();
     });
-    connect(main, &Tfrm_Main::trafficWindowRequested, traffic, [traffic] {
+    connect(main, &MainWindow::trafficWindowRequested, traffic, [traffic] {
         traffic->show();
         traffic->raise();
     });
-    connect(main, &Tfrm_Main::traffic, traffic, &Tfrm_Test::AddTraffic);
-    connect(main, &Tfrm_Main::upgradeWindowRequested, webUp,
+    connect(main, &MainWindow::traffic, traffic, &TrafficWindow::AddTraffic);
+    connect(main, &MainWindow::upgradeWindowRequested, webUp,
             [webUp](const std::optional<QString> &address) { webUp->ShowFor(address); });
 }
 
-Tfrm_Welcom *TApplication::Welcome() const
+WelcomeWindow *ToolApplication::Welcome() const
 {
     return FWelcome;
 }
 
-Tfrm_Main *TApplication::Main() const
+MainWindow *ToolApplication::Main() const
 {
     return FMain;
 }
 
-Tfrm_About *TApplication::About() const
+AboutDialog *ToolApplication::About() const
 {
     return FAbout;
 }
 
-Tfrm_WebUp *TApplication::WebUp() const
+UpgradeDialog *ToolApplication::WebUp() const
 {
     return FWebUp;
 }
 
-Tfrm_Test *TApplication::Traffic() const
+TrafficWindow *ToolApplication::Traffic() const
 {
     return FTraffic;
 }
 
-bool TApplication::SwitchLanguage()
+bool ToolApplication::SwitchLanguage()
 {
     if (!LangList)
         return false;
@@ -111,30 +111,30 @@ bool TApplication::SwitchLanguage()
     return true;
 }
 
-void TApplication::Run()
+void ToolApplication::Run()
 {
     if (QWidget *form = MainForm())
         form->show();
 }
 
-QWidget *TApplication::MainForm() const
+QWidget *ToolApplication::MainForm() const
 {
     return FForms.isEmpty() ? nullptr : FForms.first().data();
 }
 
-void TApplication::Terminate()
+void ToolApplication::Terminate()
 {
     FTerminated = true;
     QCoreApplication::exit(0);
 }
 
-void TApplication::TerminateAndRestart()
+void ToolApplication::TerminateAndRestart()
 {
     FRestart = true;
     Terminate();
 }
 
-void TApplication::FreeForms()
+void ToolApplication::FreeForms()
 {
     // Latest first: the main window, and with it its ports, goes before the
     // welcome window.
@@ -144,7 +144,7 @@ void TApplication::FreeForms()
     }
 }
 
-bool TApplication::Finish()
+bool ToolApplication::Finish()
 {
     FreeForms();
     FreeLangList();

@@ -1,4 +1,4 @@
-#include "untIOTNetCtrl.h"
+#include "ioframes.h"
 
 namespace {
 

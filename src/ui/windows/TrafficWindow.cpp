@@ -1,8 +1,8 @@
-#include "windows/frmTest.h"
+#include "windows/TrafficWindow.h"
 
-#include "protocol/untCheckSum.h"
+#include "protocol/udpframes.h"
 #include "protocol/untDevParam.h"
-#include "shell/untControls.h"
+#include "widgets/untControls.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -49,7 +49,7 @@ QString Prefix(int tag)
 
 } // namespace
 
-QString TestInfoLine(QByteArrayView Buf, int Tag)
+QString TrafficLine(QByteArrayView Buf, int Tag)
 {
     QList<bool> masked(Buf.size(), false);
     if (Tag == TagUDPSend || Tag == TagUDPReceive) {
@@ -73,14 +73,14 @@ QString TestInfoLine(QByteArrayView Buf, int Tag)
     return text;
 }
 
-void Tfrm_Test::AddTraffic(const QByteArray &Buf, int Tag)
+void TrafficWindow::AddTraffic(const QByteArray &Buf, int Tag)
 {
     if (!isVisible())
         return;
-    mmo1->appendPlainText(TestInfoLine(Buf, Tag));
+    mmo1->appendPlainText(TrafficLine(Buf, Tag));
 }
 
-Tfrm_Test::Tfrm_Test(QWidget *parent) : TPanel(parent)
+TrafficWindow::TrafficWindow(QWidget *parent) : TPanel(parent)
 {
     setWindowFlag(Qt::Window);
     setWindowTitle(QStringLiteral("调试窗口"));
@@ -92,12 +92,12 @@ Tfrm_Test::Tfrm_Test(QWidget *parent) : TPanel(parent)
     btn1->setGeometry(408, 344, 75, 25);
     Anchor(mmo1, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
     Anchor(btn1, Qt::RightEdge | Qt::BottomEdge);
-    connect(btn1, &QPushButton::clicked, this, &Tfrm_Test::btn1Click);
+    connect(btn1, &QPushButton::clicked, this, &TrafficWindow::btn1Click);
 }
 
-Tfrm_Test::~Tfrm_Test() = default;
+TrafficWindow::~TrafficWindow() = default;
 
-void Tfrm_Test::btn1Click()
+void TrafficWindow::btn1Click()
 {
     mmo1->clear();
 }

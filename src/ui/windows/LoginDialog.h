@@ -17,14 +17,14 @@ class QLineEdit;
 class QPushButton;
 class TKivoImage;
 
-class Tfrm_Log : public QDialog
+class LoginDialog : public QDialog
 {
     Q_OBJECT
 public:
     static constexpr int MaxLength = 5;
 
-    explicit Tfrm_Log(QWidget *parent = nullptr);
-    ~Tfrm_Log() override;
+    explicit LoginDialog(QWidget *parent = nullptr);
+    ~LoginDialog() override;
 
     TKivoImage *img1 = nullptr;
     TKivoImage *img2 = nullptr;

@@ -1,8 +1,8 @@
-#include "webup/frmWebUp.h"
+#include "webup/UpgradeDialog.h"
 
 #include "session/ProgramTexts.h"
 #include "platform/Dialogs.h"
-#include "shell/untControls.h"
+#include "widgets/untControls.h"
 #include "webimage/untMakeFileList.h"
 
 #include <QCoreApplication>
@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
-Tfrm_WebUp::Tfrm_WebUp(WebUpload &upload, Dialogs &dialogs, QWidget *parent)
+UpgradeDialog::UpgradeDialog(WebUpload &upload, Dialogs &dialogs, QWidget *parent)
     : QDialog(parent), FUpload(upload), FDialogs(dialogs)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -39,10 +39,10 @@ Tfrm_WebUp::Tfrm_WebUp(WebUpload &upload, Dialogs &dialogs, QWidget *parent)
     // Neither button may close the window as a default button would.
     btn_path->setAutoDefault(false);
     btn_Up->setAutoDefault(false);
-    connect(btn_path, &QPushButton::clicked, this, &Tfrm_WebUp::btn_pathClick);
-    connect(btn_Up, &QPushButton::clicked, this, &Tfrm_WebUp::btn_UpClick);
+    connect(btn_path, &QPushButton::clicked, this, &UpgradeDialog::btn_pathClick);
+    connect(btn_Up, &QPushButton::clicked, this, &UpgradeDialog::btn_UpClick);
     // A transfer goes on when the window is closed; its reports still land here.
-    connect(&FUpload, &WebUpload::event, this, &Tfrm_WebUp::UploadEvent);
+    connect(&FUpload, &WebUpload::event, this, &UpgradeDialog::UploadEvent);
     connect(&FUpload, &WebUpload::progressChanged, pb_WebUp, &QProgressBar::setValue);
     connect(&FUpload, &WebUpload::transferringChanged, this,
             [this](bool transferring) { btn_Up->setEnabled(!transferring); });
@@ -50,9 +50,9 @@ Tfrm_WebUp::Tfrm_WebUp(WebUpload &upload, Dialogs &dialogs, QWidget *parent)
     Retranslate();
 }
 
-Tfrm_WebUp::~Tfrm_WebUp() = default;
+UpgradeDialog::~UpgradeDialog() = default;
 
-void Tfrm_WebUp::Retranslate()
+void UpgradeDialog::Retranslate()
 {
     setWindowTitle(LangText(QStringLiteral("lang_UpWeb_Title")));
     lbledt_IP->SetLabelText(LangText(QStringLiteral("lang_UpWeb_RemoteIP")));
@@ -60,25 +60,25 @@ void Tfrm_WebUp::Retranslate()
     btn_Up->setText(LangText(QStringLiteral("lang_UpWeb_Upgrade")));
 }
 
-void Tfrm_WebUp::Info(const QString &Info)
+void UpgradeDialog::Info(const QString &Info)
 {
     lbl_Info->setText(Info);
 }
 
-int Tfrm_WebUp::ShowFor(const std::optional<QString> &IP)
+int UpgradeDialog::ShowFor(const std::optional<QString> &IP)
 {
     if (IP)
         lbledt_IP->setText(*IP);
     return exec();
 }
 
-void Tfrm_WebUp::SetWebImage(const QByteArray &Image)
+void UpgradeDialog::SetWebImage(const QByteArray &Image)
 {
     FWebImage = Image;
     FWebImageSize = Image.size();
 }
 
-void Tfrm_WebUp::btn_pathClick()
+void UpgradeDialog::btn_pathClick()
 {
     // The walk lets clicks through; a second build would interleave with it.
     if (FBuilding)
@@ -93,7 +93,7 @@ void Tfrm_WebUp::btn_pathClick()
 
     FBuilding = true;
     btn_path->setEnabled(false);
-    QPointer<Tfrm_WebUp> self(this);
+    QPointer<UpgradeDialog> self(this);
     const auto done = qScopeGuard([&] {
         if (self) {
             FBuilding = false;
@@ -124,7 +124,7 @@ void Tfrm_WebUp::btn_pathClick()
     }
 }
 
-void Tfrm_WebUp::btn_UpClick()
+void UpgradeDialog::btn_UpClick()
 {
     if (lbledt_Path->text().isEmpty()) {
         FDialogs.Message(this, LangText(QStringLiteral("lang_Hint_SelectPath")));
@@ -135,7 +135,7 @@ void Tfrm_WebUp::btn_UpClick()
     FUpload.start(lbledt_IP->text(), FWebImage);
 }
 
-void Tfrm_WebUp::UploadEvent(WebUpload::Event event)
+void UpgradeDialog::UploadEvent(WebUpload::Event event)
 {
     switch (event) {
     case WebUpload::Event::Connecting:

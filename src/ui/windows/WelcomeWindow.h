@@ -5,8 +5,8 @@
 // the main window.
 
 #include "platform/Services.h"
-#include "shell/untControls.h"
-#include "shell/untDraw.h"
+#include "widgets/untControls.h"
+#include "widgets/untDraw.h"
 
 #include <QMainWindow>
 
@@ -17,7 +17,7 @@ class QCheckBox;
 class QLabel;
 class QMenuBar;
 
-class Tfrm_Welcom : public QMainWindow
+class WelcomeWindow : public QMainWindow
 {
     Q_OBJECT
 public:
@@ -26,8 +26,8 @@ public:
     static const QColor LinkColor; // 24, 88, 153
 
     // Folder holds program.ini, lang.txt and the pictures in img/.
-    Tfrm_Welcom(Services &services, const QString &folder, QWidget *parent = nullptr);
-    ~Tfrm_Welcom() override;
+    WelcomeWindow(Services &services, const QString &folder, QWidget *parent = nullptr);
+    ~WelcomeWindow() override;
 
     QMenuBar *mm1 = nullptr;
     QAction *S1 = nullptr;

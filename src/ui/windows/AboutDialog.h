@@ -11,13 +11,13 @@ class QLabel;
 class QPushButton;
 class TKivoImage;
 
-class Tfrm_About : public QDialog
+class AboutDialog : public QDialog
 {
     Q_OBJECT
 public:
     // Folder: where an About.jpg of the user's replaces the logo.
-    Tfrm_About(Services &services, const QString &folder, QWidget *parent = nullptr);
-    ~Tfrm_About() override;
+    AboutDialog(Services &services, const QString &folder, QWidget *parent = nullptr);
+    ~AboutDialog() override;
 
     TKivoImage *img_About = nullptr;
     QLabel *lbl_SoftName = nullptr;

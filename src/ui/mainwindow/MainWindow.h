@@ -14,9 +14,9 @@
 #include "devices/untIOTDevList.h"
 #include "iopanel/untIOTCtrl.h"
 #include "platform/Services.h"
-#include "shell/untControls.h"
-#include "shell/untDraw.h"
-#include "windows/frmLog.h"
+#include "widgets/untControls.h"
+#include "widgets/untDraw.h"
+#include "windows/LoginDialog.h"
 #include "session/ProgramSettings.h"
 
 #include <QHostAddress>
@@ -35,7 +35,7 @@ class QMenuBar;
 class QPushButton;
 class QStatusBar;
 
-class Tfrm_Main : public QMainWindow
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
@@ -47,8 +47,8 @@ public:
     static const QColor BasicFill;    // E3 F9 E1
     static const QColor BasicBorder;  // D3 E8 D0
 
-    explicit Tfrm_Main(Services &services, QWidget *parent = nullptr);
-    ~Tfrm_Main() override;
+    explicit MainWindow(Services &services, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     Services &GetServices() { return FServices; }
 
@@ -215,7 +215,7 @@ private:
     void ShowRefusal(IoSession::Refusal refusal);
     void CreateEngine();
 
-    // The device side (frmMainDevices.cpp).
+    // The device side (MainWindowDevices.cpp).
     bool DevicesShown() const;
     void Status(const char *key);
     void SetLink(int index, DeviceRecord::Link link);

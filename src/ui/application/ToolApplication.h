@@ -12,19 +12,19 @@
 #include <QString>
 #include <QWidget>
 
-class Tfrm_About;
-class Tfrm_Main;
-class Tfrm_Test;
-class Tfrm_WebUp;
-class Tfrm_Welcom;
+class AboutDialog;
+class MainWindow;
+class TrafficWindow;
+class UpgradeDialog;
+class WelcomeWindow;
 
-class TApplication : public QObject
+class ToolApplication : public QObject
 {
     Q_OBJECT
 public:
     // Folder holds program.ini, lang.txt, img and About.jpg.
-    TApplication(Services &services, const QString &folder, QObject *parent = nullptr);
-    ~TApplication() override;
+    ToolApplication(Services &services, const QString &folder, QObject *parent = nullptr);
+    ~ToolApplication() override;
 
     Services &GetServices() { return FServices; }
     QString Folder() const { return FFolder; }
@@ -32,11 +32,11 @@ public:
     // Creates the six windows in the start order: welcome, main, about, web
     // upgrade, debug, login, and connects what each asks of the others.
     void CreateForms();
-    Tfrm_Welcom *Welcome() const;
-    Tfrm_Main *Main() const;
-    Tfrm_About *About() const;
-    Tfrm_WebUp *WebUp() const;
-    Tfrm_Test *Traffic() const;
+    WelcomeWindow *Welcome() const;
+    MainWindow *Main() const;
+    AboutDialog *About() const;
+    UpgradeDialog *WebUp() const;
+    TrafficWindow *Traffic() const;
 
     // Stores the other language, saves the device list and the I/O port, and
     // ends the program to start it again in that language. False, with
@@ -69,11 +69,11 @@ private:
     Services &FServices;
     QString FFolder;
     QList<QPointer<QWidget>> FForms;
-    QPointer<Tfrm_Welcom> FWelcome;
-    QPointer<Tfrm_Main> FMain;
-    QPointer<Tfrm_About> FAbout;
-    QPointer<Tfrm_WebUp> FWebUp;
-    QPointer<Tfrm_Test> FTraffic;
+    QPointer<WelcomeWindow> FWelcome;
+    QPointer<MainWindow> FMain;
+    QPointer<AboutDialog> FAbout;
+    QPointer<UpgradeDialog> FWebUp;
+    QPointer<TrafficWindow> FTraffic;
     QString FTitle;
     bool FTerminated = false;
     bool FRestart = false;

@@ -1,4 +1,4 @@
-#include "windows/frmWelcom.h"
+#include "windows/WelcomeWindow.h"
 
 #include "assets/untAssets.h"
 #include "session/ProgramTexts.h"
@@ -20,7 +20,7 @@
 #include <QScreen>
 #include <QTimer>
 
-const QColor Tfrm_Welcom::LinkColor(24, 88, 153);
+const QColor WelcomeWindow::LinkColor(24, 88, 153);
 
 namespace {
 
@@ -33,16 +33,16 @@ int TagOf(const QObject *object)
 
 } // namespace
 
-Tfrm_Welcom::Tfrm_Welcom(Services &services, const QString &folder, QWidget *parent)
+WelcomeWindow::WelcomeWindow(Services &services, const QString &folder, QWidget *parent)
     : QMainWindow(parent), FServices(services), FFolder(folder)
 {
     CreateControls();
     FormCreate();
 }
 
-Tfrm_Welcom::~Tfrm_Welcom() = default;
+WelcomeWindow::~WelcomeWindow() = default;
 
-TKivoImage *Tfrm_Welcom::NewImage(const QRect &geometry, int tag, const QPixmap &picture)
+TKivoImage *WelcomeWindow::NewImage(const QRect &geometry, int tag, const QPixmap &picture)
 {
     auto *image = new TKivoImage(pnl_Start);
     image->setGeometry(geometry);
@@ -55,7 +55,7 @@ TKivoImage *Tfrm_Welcom::NewImage(const QRect &geometry, int tag, const QPixmap 
     return image;
 }
 
-QLabel *Tfrm_Welcom::NewLinkLabel(const QRect &geometry, int tag)
+QLabel *WelcomeWindow::NewLinkLabel(const QRect &geometry, int tag)
 {
     QLabel *label = NewLabel(pnl_Start, geometry);
     label->setProperty(TagProperty, tag);
@@ -64,7 +64,7 @@ QLabel *Tfrm_Welcom::NewLinkLabel(const QRect &geometry, int tag)
     return label;
 }
 
-void Tfrm_Welcom::CreateControls()
+void WelcomeWindow::CreateControls()
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -74,8 +74,8 @@ void Tfrm_Welcom::CreateControls()
     mm1 = menuBar();
     S1 = mm1->addAction(QStringLiteral("开始(&S)"));
     English1 = mm1->addAction(QStringLiteral("English(&L)"));
-    connect(S1, &QAction::triggered, this, &Tfrm_Welcom::StartClick);
-    connect(English1, &QAction::triggered, this, &Tfrm_Welcom::English1Click);
+    connect(S1, &QAction::triggered, this, &WelcomeWindow::StartClick);
+    connect(English1, &QAction::triggered, this, &WelcomeWindow::English1Click);
 
     pnl_Start = new TPanel;
     pnl_Start->setFixedSize(ClientWidth, ClientHeight);
@@ -142,7 +142,7 @@ void Tfrm_Welcom::CreateControls()
     QPalette white = chk_ShowAgain->palette();
     white.setColor(QPalette::Window, Qt::white);
     chk_ShowAgain->setPalette(white);
-    connect(chk_ShowAgain, &QCheckBox::clicked, this, &Tfrm_Welcom::chk_ShowAgainClick);
+    connect(chk_ShowAgain, &QCheckBox::clicked, this, &WelcomeWindow::chk_ShowAgainClick);
 
     lbl_Info = NewLabel(pnl_Start, QRect(300, 617, 330, 17));
     lbl_Info->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -151,7 +151,7 @@ void Tfrm_Welcom::CreateControls()
     setFixedSize(ClientWidth, ClientHeight + mm1->sizeHint().height());
 }
 
-void Tfrm_Welcom::FormCreate()
+void WelcomeWindow::FormCreate()
 {
     CreateLangList(FFolder);
     OpenSettings(FFolder);
@@ -162,7 +162,7 @@ void Tfrm_Welcom::FormCreate()
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void Tfrm_Welcom::LoadLangPicture(TKivoImage *image, const QString &name)
+void WelcomeWindow::LoadLangPicture(TKivoImage *image, const QString &name)
 {
     // A picture file of the user's replaces the built-in one when it can be
     // decoded.
@@ -179,7 +179,7 @@ void Tfrm_Welcom::LoadLangPicture(TKivoImage *image, const QString &name)
     image->setPicture(QPixmap::fromImage(picture));
 }
 
-void Tfrm_Welcom::Retranslate()
+void WelcomeWindow::Retranslate()
 {
     const auto L = [](const char *key) { return LangText(QString::fromLatin1(key)); };
     const bool chinese = LangList && LangList->LangBool;
@@ -202,7 +202,7 @@ void Tfrm_Welcom::Retranslate()
     FitTexts();
 }
 
-void Tfrm_Welcom::DrawBack()
+void WelcomeWindow::DrawBack()
 {
     // A pale band behind the banner, white below, a thin line above the
     // check box.
@@ -214,21 +214,21 @@ void Tfrm_Welcom::DrawBack()
     painter.fillRect(QRect(0, 0, pnl_Start->width(), 305), QColor(245, 249, 252));
 }
 
-void Tfrm_Welcom::FitTexts()
+void WelcomeWindow::FitTexts()
 {
     // Fonts here run wider than the ones the window was drawn for.
     chk_ShowAgain->resize(qMax(217, chk_ShowAgain->sizeHint().width()), chk_ShowAgain->height());
     lbl_Before->resize(qMax(201, lbl_Before->sizeHint().width()), lbl_Before->height());
 }
 
-void Tfrm_Welcom::ShowInfo(const QString &text)
+void WelcomeWindow::ShowInfo(const QString &text)
 {
     lbl_Info->setText(text);
 }
 
 // --- events ---------------------------------------------------------------------
 
-bool Tfrm_Welcom::eventFilter(QObject *watched, QEvent *event)
+bool WelcomeWindow::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::Paint:
@@ -268,7 +268,7 @@ bool Tfrm_Welcom::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void Tfrm_Welcom::UpdateHover()
+void WelcomeWindow::UpdateHover()
 {
     const QPoint pos = pnl_Start->mapFromGlobal(QCursor::pos());
     const bool inside = pnl_Start->rect().contains(pos) && isVisible();
@@ -277,7 +277,7 @@ void Tfrm_Welcom::UpdateHover()
         FHot[i]->setVisible(inside && FStrip[i]->geometry().contains(pos));
 }
 
-void Tfrm_Welcom::FormPaint()
+void WelcomeWindow::FormPaint()
 {
     if (WelcomScreen || FHandOverQueued)
         return;
@@ -290,13 +290,13 @@ void Tfrm_Welcom::FormPaint()
     });
 }
 
-void Tfrm_Welcom::StartClick()
+void WelcomeWindow::StartClick()
 {
     hide();
     emit startRequested();
 }
 
-void Tfrm_Welcom::OpenLink(int Tag)
+void WelcomeWindow::OpenLink(int Tag)
 {
     static const char *const keys[] = {"lang_Wel_Litle1Link", "lang_Wel_Litle2Link", "lang_Wel_Litle3Link"};
     if (Tag < 1 || Tag > 3)
@@ -305,25 +305,25 @@ void Tfrm_Welcom::OpenLink(int Tag)
     FServices.GetShell().OpenURL(LangText(QString::fromLatin1(keys[Tag - 1])));
 }
 
-void Tfrm_Welcom::chk_ShowAgainClick()
+void WelcomeWindow::chk_ShowAgainClick()
 {
     WelcomScreen = !chk_ShowAgain->isChecked();
     ShowInfo(SaveWelcomScreen() ? QString() : LangText(QStringLiteral("lang_Hint_IniWriteErr")).trimmed());
 }
 
-void Tfrm_Welcom::English1Click()
+void WelcomeWindow::English1Click()
 {
     if (!FLanguageSwitch || !FLanguageSwitch())
         ShowInfo(LangText(QStringLiteral("lang_Hint_IniWriteErr")).trimmed());
 }
 
-void Tfrm_Welcom::closeEvent(QCloseEvent *event)
+void WelcomeWindow::closeEvent(QCloseEvent *event)
 {
     event->accept();
     FormClose();
 }
 
-void Tfrm_Welcom::FormClose()
+void WelcomeWindow::FormClose()
 {
     if (FClosed)
         return;

@@ -4,17 +4,17 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include "shell/untControls.h"
+#include "widgets/untControls.h"
 
 class QPlainTextEdit;
 class QPushButton;
 
-class Tfrm_Test : public TPanel
+class TrafficWindow : public TPanel
 {
     Q_OBJECT
 public:
-    explicit Tfrm_Test(QWidget *parent = nullptr);
-    ~Tfrm_Test() override;
+    explicit TrafficWindow(QWidget *parent = nullptr);
+    ~TrafficWindow() override;
 
     QPlainTextEdit *mmo1 = nullptr;
     QPushButton *btn1 = nullptr;
@@ -27,7 +27,7 @@ public slots:
 };
 
 // Direction tags of the traffic lines.
-enum TTestInfoTag { TagTCPSend = 1, TagTCPReceive = 2, TagUDPSend = 3, TagUDPReceive = 4 };
+enum TTrafficTag { TagTCPSend = 1, TagTCPReceive = 2, TagUDPSend = 3, TagUDPReceive = 4 };
 
 // The line AddTraffic adds for Buf and Tag.
-QString TestInfoLine(QByteArrayView Buf, int Tag);
+QString TrafficLine(QByteArrayView Buf, int Tag);

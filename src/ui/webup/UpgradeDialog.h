@@ -18,12 +18,12 @@ class QProgressBar;
 class QPushButton;
 class TLabeledEdit;
 
-class Tfrm_WebUp : public QDialog
+class UpgradeDialog : public QDialog
 {
     Q_OBJECT
 public:
-    Tfrm_WebUp(WebUpload &upload, Dialogs &dialogs, QWidget *parent = nullptr);
-    ~Tfrm_WebUp() override;
+    UpgradeDialog(WebUpload &upload, Dialogs &dialogs, QWidget *parent = nullptr);
+    ~UpgradeDialog() override;
 
     TLabeledEdit *lbledt_IP = nullptr;
     TLabeledEdit *lbledt_Path = nullptr;

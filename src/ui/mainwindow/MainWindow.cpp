@@ -1,11 +1,11 @@
-#include "shell/frmMain.h"
+#include "mainwindow/MainWindow.h"
 
 #include "assets/untAssets.h"
-#include "protocol/untCheckSum.h"
+#include "protocol/udpframes.h"
 #include "session/ProgramTexts.h"
 #include "windows/KivoVersion.h"
-#include "shell/untControls.h"
-#include "windows/frmTest.h"
+#include "widgets/untControls.h"
+#include "windows/TrafficWindow.h"
 #include "iopanel/untIOTCtrlUnit.h"
 
 #include <QAction>
@@ -22,8 +22,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-const QColor Tfrm_Main::BasicFill(0xE3, 0xF9, 0xE1);
-const QColor Tfrm_Main::BasicBorder(0xD3, 0xE8, 0xD0);
+const QColor MainWindow::BasicFill(0xE3, 0xF9, 0xE1);
+const QColor MainWindow::BasicBorder(0xD3, 0xE8, 0xD0);
 
 namespace {
 
@@ -51,17 +51,17 @@ QPushButton *NewButton(QWidget *parent, const QRect &geometry)
 
 } // namespace
 
-Tfrm_Main::Tfrm_Main(Services &services, QWidget *parent) : QMainWindow(parent), FServices(services)
+MainWindow::MainWindow(Services &services, QWidget *parent) : QMainWindow(parent), FServices(services)
 {
     CreateControls();
     FormCreate();
 }
 
-Tfrm_Main::~Tfrm_Main() = default;
+MainWindow::~MainWindow() = default;
 
 // --- construction ---------------------------------------------------------------
 
-void Tfrm_Main::LoadImageLists()
+void MainWindow::LoadImageLists()
 {
     const QSize s24(24, 24), s16(16, 16), s12(12, 12);
     il_Dev = {AssetPixmap(QStringLiteral("device24"), s24), AssetPixmap(QStringLiteral("arrow_down24"), s24),
@@ -74,7 +74,7 @@ void Tfrm_Main::LoadImageLists()
     il_24 = {AssetPixmap(QStringLiteral("out_off24"), s24), AssetPixmap(QStringLiteral("out_on24"), s24)};
 }
 
-void Tfrm_Main::CreateControls()
+void MainWindow::CreateControls()
 {
     setFont(KivoFont(FontMSSansSerif, 11));
     setWindowIcon(QIcon(AssetPixmap(QStringLiteral("logo"))));
@@ -99,7 +99,7 @@ void Tfrm_Main::CreateControls()
     N1->setVisible(false);
     for (QAction *action : {N7, N4, N6, English1, N2})
         connect(action, &QAction::triggered, this, [this, action] { MenuClick(action); });
-    connect(N1, &QAction::triggered, this, &Tfrm_Main::N1Click);
+    connect(N1, &QAction::triggered, this, &MainWindow::N1Click);
 
     // pnl_IOT fills the window: device column left, settings right, status below.
     pnl_IOT = new TPanel;
@@ -179,17 +179,17 @@ void Tfrm_Main::CreateControls()
     content->Anchor(pnl_IOTCtrl, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
     scrlbx_DevList->Watch(pnl_Basic);
     scrlbx_DevList->Watch(pnl_IOTCtrl);
-    connect(pnl_IOTCtrl, &TPanel::Resized, this, &Tfrm_Main::pnl_IOTCtrlResize);
+    connect(pnl_IOTCtrl, &TPanel::Resized, this, &MainWindow::pnl_IOTCtrlResize);
 
     CreateEngine();
 
-    connect(btn_Search, &QPushButton::clicked, this, &Tfrm_Main::btn_SearchClick);
-    connect(btn_AddDev, &QPushButton::clicked, this, &Tfrm_Main::btn_AddDevClick);
-    connect(btn_ShowBasic, &QPushButton::clicked, this, &Tfrm_Main::btn_ShowBasicClick);
-    connect(btn_SetBasic, &QPushButton::clicked, this, &Tfrm_Main::btn_SetBasicClick);
-    connect(btn_UDP_Save, &QPushButton::clicked, this, &Tfrm_Main::btn_UDP_SaveClick);
-    connect(btn_WebUp, &QPushButton::clicked, this, &Tfrm_Main::btn_WebUpClick);
-    connect(cbb_IPType, &QComboBox::activated, this, &Tfrm_Main::cbb_IPTypeChange);
+    connect(btn_Search, &QPushButton::clicked, this, &MainWindow::btn_SearchClick);
+    connect(btn_AddDev, &QPushButton::clicked, this, &MainWindow::btn_AddDevClick);
+    connect(btn_ShowBasic, &QPushButton::clicked, this, &MainWindow::btn_ShowBasicClick);
+    connect(btn_SetBasic, &QPushButton::clicked, this, &MainWindow::btn_SetBasicClick);
+    connect(btn_UDP_Save, &QPushButton::clicked, this, &MainWindow::btn_UDP_SaveClick);
+    connect(btn_WebUp, &QPushButton::clicked, this, &MainWindow::btn_WebUpClick);
+    connect(cbb_IPType, &QComboBox::activated, this, &MainWindow::cbb_IPTypeChange);
 
     // Normal size centred on the screen; the window starts maximized.
     resize(ClientWidth, ClientHeight + mm1->sizeHint().height());
@@ -198,7 +198,7 @@ void Tfrm_Main::CreateControls()
     setWindowState(Qt::WindowMaximized);
 }
 
-TLabeledEdit *Tfrm_Main::NewField(int left, int top, int maxLength, bool digitsOnly)
+TLabeledEdit *MainWindow::NewField(int left, int top, int maxLength, bool digitsOnly)
 {
     auto *edit = new TLabeledEdit(pnl_Basic_Data, TLabeledEdit::lpLeft);
     edit->EditLabel()->setFont(KivoFont(FontYaHei, 12));
@@ -209,7 +209,7 @@ TLabeledEdit *Tfrm_Main::NewField(int left, int top, int maxLength, bool digitsO
     return edit;
 }
 
-void Tfrm_Main::CreateBasicPanel(QWidget *parent)
+void MainWindow::CreateBasicPanel(QWidget *parent)
 {
     pnl_Basic = new TPanel(parent);
     pnl_Basic->setGeometry(30, 6, 600, BasicCollapsedHeight);
@@ -263,14 +263,14 @@ void Tfrm_Main::CreateBasicPanel(QWidget *parent)
     btn_WebUp = NewButton(pnl_Basic, QRect(380, 283, 120, 35));
 }
 
-void Tfrm_Main::FormCreate()
+void MainWindow::FormCreate()
 {
     Retranslate();
     InitIOT();
     N7->setChecked(WelcomScreen);
 }
 
-void Tfrm_Main::Retranslate()
+void MainWindow::Retranslate()
 {
     setWindowTitle(ProgramTitle());
     N3->setTitle(Text("lang_Menu_Device"));
@@ -306,7 +306,7 @@ void Tfrm_Main::Retranslate()
     FitTexts();
 }
 
-void Tfrm_Main::FitTexts()
+void MainWindow::FitTexts()
 {
     lbl_Basic->adjustSize();
     lbl_BasicInfo->adjustSize();
@@ -316,36 +316,36 @@ void Tfrm_Main::FitTexts()
     lbl_IPType->setGeometry(right + 1 - width, lbl_IPType->y(), width, lbl_IPType->height());
 }
 
-void Tfrm_Main::InitIOT()
+void MainWindow::InitIOT()
 {
     // The list box lies over the two input pictures it hands on.
     IOTDev = new TKivo_IOTScrollBox(*Devices, pnl_Dev);
     IOTDev->IOTImgList_Dev = &il_Dev;
     IOTDev->IOTImgList_Dev16 = &il_Dev16;
     IOTDev->setFrameShape(QFrame::NoFrame);
-    connect(IOTDev, &TKivo_IOTScrollBox::OnIOTDevClick, this, &Tfrm_Main::OnIOTDevClick);
+    connect(IOTDev, &TKivo_IOTScrollBox::OnIOTDevClick, this, &MainWindow::OnIOTDevClick);
     pnl_Dev->Anchor(IOTDev, Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge);
 
     IOTCtrl = new TKivo_IOTCtrl(pnl_IOTCtrl);
     IOTCtrl->SetDialogs(&FServices.GetDialogs());
     // Connected before the panels are filled, so that the first height
     // report already sizes pnl_IOTCtrl.
-    connect(IOTCtrl, &TKivo_IOTCtrl::OnDynamicHeightToPanel, this, &Tfrm_Main::OnDynamicHeightToPanel);
+    connect(IOTCtrl, &TKivo_IOTCtrl::OnDynamicHeightToPanel, this, &MainWindow::OnDynamicHeightToPanel);
     IOTCtrl->IOT_In->Init(img_In_ON->picture(), img_In_OFF->picture());
     IOTCtrl->IOT_Out->Init(ImgListBitmap(il_24, 1), ImgListBitmap(il_24, 0), ImgListBitmap(il_Dev16, 4),
                            ImgListBitmap(il_Dev16, 5), ImgListBitmap(il_Dev16, 6));
-    connect(IOTCtrl, &TKivo_IOTCtrl::OnConfigClick, this, &Tfrm_Main::OnConfigClick);
-    connect(IOTCtrl, &TKivo_IOTCtrl::OnOutClick, this, &Tfrm_Main::OnOutClick);
-    connect(IOTCtrl, &TKivo_IOTCtrl::OnOutCtrlClick, this, &Tfrm_Main::OnOutCtrlClick);
-    connect(IOTCtrl, &TKivo_IOTCtrl::OnPWMPercentageMouseUp, this, &Tfrm_Main::OnPWMPercentageMouseUp);
-    connect(IOTCtrl, &TKivo_IOTCtrl::OnPWMFrequencyClick, this, &Tfrm_Main::OnPWMFrequencyClick);
+    connect(IOTCtrl, &TKivo_IOTCtrl::OnConfigClick, this, &MainWindow::OnConfigClick);
+    connect(IOTCtrl, &TKivo_IOTCtrl::OnOutClick, this, &MainWindow::OnOutClick);
+    connect(IOTCtrl, &TKivo_IOTCtrl::OnOutCtrlClick, this, &MainWindow::OnOutCtrlClick);
+    connect(IOTCtrl, &TKivo_IOTCtrl::OnPWMPercentageMouseUp, this, &MainWindow::OnPWMPercentageMouseUp);
+    connect(IOTCtrl, &TKivo_IOTCtrl::OnPWMFrequencyClick, this, &MainWindow::OnPWMFrequencyClick);
 
     LoadDevList();
 }
 
 // --- settings -------------------------------------------------------------------
 
-void Tfrm_Main::LoadDevList()
+void MainWindow::LoadDevList()
 {
     if (!IOTDev)
         return;
@@ -355,12 +355,12 @@ void Tfrm_Main::LoadDevList()
         FServices.GetDialogs().Message(this, data.Error);
 }
 
-QList<TDevListEntry> Tfrm_Main::DevListEntries() const
+QList<TDevListEntry> MainWindow::DevListEntries() const
 {
     return Devices->toEntries();
 }
 
-bool Tfrm_Main::SaveDevList()
+bool MainWindow::SaveDevList()
 {
     // Once the list box is gone there is nothing left to write over the file.
     if (!IOTDev)
@@ -373,28 +373,28 @@ bool Tfrm_Main::SaveDevList()
 
 // --- status line ----------------------------------------------------------------
 
-void Tfrm_Main::StateInfo(int Index, const QString &Str)
+void MainWindow::StateInfo(int Index, const QString &Str)
 {
     if (Index < 0 || Index >= 3)
         return;
     stat_Panels[Index]->setText(QLatin1Char(' ') + Str);
 }
 
-QString Tfrm_Main::StateText(int Index) const
+QString MainWindow::StateText(int Index) const
 {
     return Index >= 0 && Index < 3 ? stat_Panels[Index]->text() : QString();
 }
 
 // --- showing and closing --------------------------------------------------------
 
-void Tfrm_Main::showEvent(QShowEvent *event)
+void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }
 
-void Tfrm_Main::FormShow()
+void MainWindow::FormShow()
 {
     OpenUDPSvr();
     img_BasicWhite->newCanvas();
@@ -403,20 +403,20 @@ void Tfrm_Main::FormShow()
     IOTCtrl->SizeChange();
 }
 
-void Tfrm_Main::OpenUDPSvr()
+void MainWindow::OpenUDPSvr()
 {
     StateInfo(1, LangText(QStringLiteral("lang_Hint_DevNum")) + QLatin1Char('0'));
     if (!Search->open())
         StateInfo(0, LangText(QStringLiteral("lang_Hint_UDPPortInUse")));
 }
 
-void Tfrm_Main::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     FormClose();
     event->accept();
 }
 
-void Tfrm_Main::FormClose()
+void MainWindow::FormClose()
 {
     if (FClosed)
         return;
@@ -430,12 +430,12 @@ void Tfrm_Main::FormClose()
 
 // --- menu -----------------------------------------------------------------------
 
-void Tfrm_Main::MenuClick(QAction *Sender)
+void MainWindow::MenuClick(QAction *Sender)
 {
     MenuClickTag(Sender->data().toInt());
 }
 
-void Tfrm_Main::MenuClickTag(int Tag)
+void MainWindow::MenuClickTag(int Tag)
 {
     switch (Tag) {
     case TagShowWelcom:
@@ -462,21 +462,21 @@ void Tfrm_Main::MenuClickTag(int Tag)
     }
 }
 
-void Tfrm_Main::N1Click()
+void MainWindow::N1Click()
 {
     emit trafficWindowRequested();
 }
 
 // --- basic-settings panel -------------------------------------------------------
 
-void Tfrm_Main::pnl_IOTCtrlResize()
+void MainWindow::pnl_IOTCtrlResize()
 {
     BasicLayout();
     if (IOTCtrl)
         IOTCtrl->SizeChange();
 }
 
-void Tfrm_Main::btn_ShowBasicClick()
+void MainWindow::btn_ShowBasicClick()
 {
     ShowBasic = !ShowBasic;
     pnl_Basic->resize(pnl_Basic->width(), ShowBasic ? BasicExpandedHeight : BasicCollapsedHeight);
@@ -485,7 +485,7 @@ void Tfrm_Main::btn_ShowBasicClick()
     BasicLayout();
 }
 
-void Tfrm_Main::BasicLayout()
+void MainWindow::BasicLayout()
 {
     img_Basic->setGeometry(pnl_Basic->rect());
     img_Basic->lower();
@@ -500,19 +500,19 @@ void Tfrm_Main::BasicLayout()
     pnl_Basic_Data->move(pnl_Basic->width() / 2 - pnl_Basic_Data->width() / 2, pnl_Basic_Data->y());
 }
 
-void Tfrm_Main::OnDynamicHeightToPanel(QObject *, int Height)
+void MainWindow::OnDynamicHeightToPanel(QObject *, int Height)
 {
     pnl_IOTCtrl->resize(pnl_IOTCtrl->width(), Height);
 }
 
-void Tfrm_Main::cbb_IPTypeChange()
+void MainWindow::cbb_IPTypeChange()
 {
     UpdateIPTypeFields();
 }
 
 // --- handlers the device and I/O logic fill ---------------------------------------
 
-void Tfrm_Main::btn_SearchClick()
+void MainWindow::btn_SearchClick()
 {
     Search->setReadLogin(TLog_Rec::withCredentials(DefaultUserName(), DefaultPassword()));
     if (!Search->startSearch()) {
@@ -558,7 +558,7 @@ QString IoReportText(const IoSession::Report &r)
 
 } // namespace
 
-void Tfrm_Main::CreateEngine()
+void MainWindow::CreateEngine()
 {
     Devices = std::make_unique<DeviceList>();
     Devices->setDefaultLogin(TLog_Rec::withCredentials(DefaultUserName(), DefaultPassword()));
@@ -610,16 +610,16 @@ void Tfrm_Main::CreateEngine()
     Config = std::make_unique<DeviceConfig>(*UdpLink);
 
     IoLink = std::make_unique<IoSession>(FServices.CreateClientSocket());
-    connect(IoLink.get(), &IoSession::linkStateChanged, this, &Tfrm_Main::IoLinkStateChanged);
-    connect(IoLink.get(), &IoSession::readSequenceStarted, this, &Tfrm_Main::IoReadStarted);
-    connect(IoLink.get(), &IoSession::report, this, &Tfrm_Main::IoLinkReport);
-    connect(IoLink.get(), &IoSession::countsChanged, this, &Tfrm_Main::IoCountsChanged);
-    connect(IoLink.get(), &IoSession::outputsChanged, this, &Tfrm_Main::IoOutputsChanged);
+    connect(IoLink.get(), &IoSession::linkStateChanged, this, &MainWindow::IoLinkStateChanged);
+    connect(IoLink.get(), &IoSession::readSequenceStarted, this, &MainWindow::IoReadStarted);
+    connect(IoLink.get(), &IoSession::report, this, &MainWindow::IoLinkReport);
+    connect(IoLink.get(), &IoSession::countsChanged, this, &MainWindow::IoCountsChanged);
+    connect(IoLink.get(), &IoSession::outputsChanged, this, &MainWindow::IoOutputsChanged);
     connect(IoLink.get(), &IoSession::outputChanged, this, [this](int index, bool on) {
         if (TKivo_IOTCtrl_Out_Unit *unit = IOTCtrl ? IOTCtrl->IOT_Out->FGet(index) : nullptr)
             unit->SetState(on);
     });
-    connect(IoLink.get(), &IoSession::inputsChanged, this, &Tfrm_Main::IoInputsChanged);
+    connect(IoLink.get(), &IoSession::inputsChanged, this, &MainWindow::IoInputsChanged);
     connect(IoLink.get(), &IoSession::pwmDutyChanged, this, [this](int index, int duty) {
         if (TKivo_IOTCtrl_PWM_Unit *unit = IOTCtrl ? IOTCtrl->IOT_PWM->FGet(index) : nullptr)
             unit->SetPercentage(duty);
@@ -630,7 +630,7 @@ void Tfrm_Main::CreateEngine()
     });
 
     Upload = std::make_unique<WebUpload>(FServices.CreateClientSocket());
-    connect(Upload.get(), &WebUpload::starting, this, &Tfrm_Main::UploadStarting);
+    connect(Upload.get(), &WebUpload::starting, this, &MainWindow::UploadStarting);
 
     // Every request shows the sending text; the traffic window sees both ways.
     const auto sent = [this](const QByteArray &bytes) {
@@ -644,12 +644,12 @@ void Tfrm_Main::CreateEngine()
     connect(Upload.get(), &WebUpload::bytesReceived, this, received);
 }
 
-void Tfrm_Main::IoLinkReport(const IoSession::Report &Report)
+void MainWindow::IoLinkReport(const IoSession::Report &Report)
 {
     StateInfo(0, IoReportText(Report));
 }
 
-void Tfrm_Main::IoCountsChanged()
+void MainWindow::IoCountsChanged()
 {
     if (!IOTCtrl)
         return;
@@ -658,19 +658,19 @@ void Tfrm_Main::IoCountsChanged()
     IOTCtrl->SetPWMCount(IoLink->pwmCount());
 }
 
-void Tfrm_Main::IoOutputsChanged()
+void MainWindow::IoOutputsChanged()
 {
     for (int i = 0; IOTCtrl && i < IOTCtrl->IOT_Out->ItemsCount(); ++i)
         IOTCtrl->IOT_Out->FGet(i)->SetState(IoLink->output(i));
 }
 
-void Tfrm_Main::IoInputsChanged()
+void MainWindow::IoInputsChanged()
 {
     for (int i = 0; IOTCtrl && i < IOTCtrl->IOT_In->ItemsCount(); ++i)
         IOTCtrl->IOT_In->FGet(i)->SetState(IoLink->input(i));
 }
 
-void Tfrm_Main::ShowRefusal(IoSession::Refusal refusal)
+void MainWindow::ShowRefusal(IoSession::Refusal refusal)
 {
     const char *key = nullptr;
     switch (refusal) {
@@ -682,17 +682,17 @@ void Tfrm_Main::ShowRefusal(IoSession::Refusal refusal)
     FServices.GetDialogs().Message(this, Text(key));
 }
 
-void Tfrm_Main::OnConfigClick(QObject *, int InCount, int OutCount, int PWMCount)
+void MainWindow::OnConfigClick(QObject *, int InCount, int OutCount, int PWMCount)
 {
     ShowRefusal(IoLink->configure(InCount, OutCount, PWMCount));
 }
 
-void Tfrm_Main::OnOutClick(QObject *Sender)
+void MainWindow::OnOutClick(QObject *Sender)
 {
     IoLink->toggleOutput(KivoTag(Sender));
 }
 
-void Tfrm_Main::OnOutCtrlClick(QObject *Sender)
+void MainWindow::OnOutCtrlClick(QObject *Sender)
 {
     switch (KivoTag(Sender)) {
     case 1: IoLink->switchAllOutputs(IoSession::AllOutputs::On); break;
@@ -702,17 +702,17 @@ void Tfrm_Main::OnOutCtrlClick(QObject *Sender)
     }
 }
 
-void Tfrm_Main::OnPWMPercentageMouseUp(QObject *Sender, int Position)
+void MainWindow::OnPWMPercentageMouseUp(QObject *Sender, int Position)
 {
     IoLink->setPwmDuty(KivoTag(Sender), Position);
 }
 
-void Tfrm_Main::OnPWMFrequencyClick(QObject *Sender, int Frequency)
+void MainWindow::OnPWMFrequencyClick(QObject *Sender, int Frequency)
 {
     ShowRefusal(IoLink->setPwmFrequency(KivoTag(Sender), Frequency));
 }
 
-void Tfrm_Main::btn_WebUpClick()
+void MainWindow::btn_WebUpClick()
 {
     // The current tile's address, also an empty one; without a tile the
     // window keeps the address it had.

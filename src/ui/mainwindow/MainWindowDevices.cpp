@@ -2,7 +2,7 @@
 // and remote devices, and what the I/O link's states and the search's
 // records do to the tiles and the basic-settings panel.
 
-#include "shell/frmMain.h"
+#include "mainwindow/MainWindow.h"
 
 #include "session/ProgramSettings.h"
 #include "session/ProgramTexts.h"
@@ -24,29 +24,29 @@ QString Text(const char *key)
 } // namespace
 
 // The window and its list box exist (not during the window's closing).
-bool Tfrm_Main::DevicesShown() const
+bool MainWindow::DevicesShown() const
 {
     return IOTDev && IOTCtrl;
 }
 
-void Tfrm_Main::Status(const char *key)
+void MainWindow::Status(const char *key)
 {
     StateInfo(0, Text(key));
 }
 
-void Tfrm_Main::SetLink(int index, DeviceRecord::Link link)
+void MainWindow::SetLink(int index, DeviceRecord::Link link)
 {
     Devices->update(index, [link](DeviceRecord &r) { r.link = link; });
 }
 
-void Tfrm_Main::SetLoginPrompt(LoginPrompt prompt)
+void MainWindow::SetLoginPrompt(LoginPrompt prompt)
 {
     FLoginPrompt = std::move(prompt);
 }
 
 // --- basic-settings panel -------------------------------------------------------
 
-TBasicFields Tfrm_Main::ReadBasicFields() const
+TBasicFields MainWindow::ReadBasicFields() const
 {
     TBasicFields f;
     f.UPNP = lbledt_UPNP->text();
@@ -64,7 +64,7 @@ TBasicFields Tfrm_Main::ReadBasicFields() const
     return f;
 }
 
-void Tfrm_Main::ShowBasicFields(const TUDP_Dev_Param_Recd &rec)
+void MainWindow::ShowBasicFields(const TUDP_Dev_Param_Recd &rec)
 {
     const TBasicFields f = RecordToBasicFields(rec);
     lbledt_UPNP->setText(f.UPNP);
@@ -82,7 +82,7 @@ void Tfrm_Main::ShowBasicFields(const TUDP_Dev_Param_Recd &rec)
     UpdateIPTypeFields();
 }
 
-void Tfrm_Main::UpdateIPTypeFields()
+void MainWindow::UpdateIPTypeFields()
 {
     // Item 0 (DHCP) greys the three address edits; their texts stay.
     const bool dhcp = cbb_IPType->currentIndex() == 0;
@@ -93,13 +93,13 @@ void Tfrm_Main::UpdateIPTypeFields()
     }
 }
 
-void Tfrm_Main::ClearBasicFields()
+void MainWindow::ClearBasicFields()
 {
     for (TLabeledEdit *edit : pnl_Basic_Data->findChildren<TLabeledEdit *>(Qt::FindDirectChildrenOnly))
         edit->clear();
 }
 
-void Tfrm_Main::RecordApplied(const TUDP_Dev_Param_Recd &Record)
+void MainWindow::RecordApplied(const TUDP_Dev_Param_Recd &Record)
 {
     if (!DevicesShown())
         return;
@@ -112,7 +112,7 @@ void Tfrm_Main::RecordApplied(const TUDP_Dev_Param_Recd &Record)
 
 // --- basic settings, save and restart, remote devices ---------------------------
 
-int Tfrm_Main::TargetDevice()
+int MainWindow::TargetDevice()
 {
     // The selected device, logged in.
     const int index = NowDevIndex;
@@ -123,7 +123,7 @@ int Tfrm_Main::TargetDevice()
     return index;
 }
 
-void Tfrm_Main::btn_SetBasicClick()
+void MainWindow::btn_SetBasicClick()
 {
     const int index = TargetDevice();
     if (index < 0)
@@ -143,7 +143,7 @@ void Tfrm_Main::btn_SetBasicClick()
         FServices.GetDialogs().Message(this, LangText(result.refusalKey));
 }
 
-void Tfrm_Main::btn_UDP_SaveClick()
+void MainWindow::btn_UDP_SaveClick()
 {
     const int index = TargetDevice();
     if (index < 0)
@@ -153,7 +153,7 @@ void Tfrm_Main::btn_UDP_SaveClick()
         FServices.GetDialogs().Message(this, Config->errorString());
 }
 
-void Tfrm_Main::btn_AddDevClick()
+void MainWindow::btn_AddDevClick()
 {
     QString address = QStringLiteral("192.168.0.66");
     if (!FServices.GetDialogs().InputQuery(this, Text("lang_Hint_AddRemote"), Text("lang_Hint_InputRemoteIP"),
@@ -169,7 +169,7 @@ void Tfrm_Main::btn_AddDevClick()
 
 // --- tile actions ---------------------------------------------------------------
 
-void Tfrm_Main::SelectAndConnect(int ItemIndex)
+void MainWindow::SelectAndConnect(int ItemIndex)
 {
     LastDevIndex = NowDevIndex;
     NowDevIndex = ItemIndex;
@@ -198,7 +198,7 @@ void Tfrm_Main::SelectAndConnect(int ItemIndex)
     IoLink->open(Devices->at(ItemIndex).addressText(), quint16(GPIOPort));
 }
 
-void Tfrm_Main::OpenWebPage(const DeviceRecord &device)
+void MainWindow::OpenWebPage(const DeviceRecord &device)
 {
     QString host;
     int port = 80;
@@ -232,7 +232,7 @@ void Tfrm_Main::OpenWebPage(const DeviceRecord &device)
     FServices.GetShell().OpenURL(url.toString());
 }
 
-void Tfrm_Main::OnIOTDevClick(int ItemIndex, int Tag)
+void MainWindow::OnIOTDevClick(int ItemIndex, int Tag)
 {
     if (!DevicesShown() || !Devices->isValidIndex(ItemIndex))
         return;
@@ -261,7 +261,7 @@ void Tfrm_Main::OnIOTDevClick(int ItemIndex, int Tag)
 
 // --- I/O link ---------------------------------------------------------------------
 
-void Tfrm_Main::IoLinkStateChanged(IoSession::LinkState State)
+void MainWindow::IoLinkStateChanged(IoSession::LinkState State)
 {
     if (!DevicesShown())
         return;
@@ -289,7 +289,7 @@ void Tfrm_Main::IoLinkStateChanged(IoSession::LinkState State)
     }
 }
 
-void Tfrm_Main::IoReadStarted()
+void MainWindow::IoReadStarted()
 {
     if (!DevicesShown() || !FPendingSendError)
         return;
@@ -297,7 +297,7 @@ void Tfrm_Main::IoReadStarted()
     FServices.GetDialogs().Message(this, error);
 }
 
-void Tfrm_Main::UploadStarting()
+void MainWindow::UploadStarting()
 {
     if (!DevicesShown())
         return;

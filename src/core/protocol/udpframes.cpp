@@ -1,4 +1,4 @@
-#include "untCheckSum.h"
+#include "udpframes.h"
 
 #include "untDevParam.h"
 

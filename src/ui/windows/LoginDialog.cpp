@@ -1,14 +1,14 @@
-#include "windows/frmLog.h"
+#include "windows/LoginDialog.h"
 
 #include "assets/untAssets.h"
 #include "session/ProgramTexts.h"
-#include "shell/untControls.h"
-#include "shell/untDraw.h"
+#include "widgets/untControls.h"
+#include "widgets/untDraw.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 
-Tfrm_Log::Tfrm_Log(QWidget *parent) : QDialog(parent)
+LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(KivoFont(FontTahoma, 11));
@@ -38,40 +38,40 @@ Tfrm_Log::Tfrm_Log(QWidget *parent) : QDialog(parent)
     setTabOrder(edt_UsrName, edt_PSD);
     setTabOrder(edt_PSD, btn_Yes);
     setTabOrder(btn_Yes, btn_No);
-    connect(btn_Yes, &QPushButton::clicked, this, &Tfrm_Log::btn_YesClick);
-    connect(btn_No, &QPushButton::clicked, this, &Tfrm_Log::btn_NoClick);
+    connect(btn_Yes, &QPushButton::clicked, this, &LoginDialog::btn_YesClick);
+    connect(btn_No, &QPushButton::clicked, this, &LoginDialog::btn_NoClick);
 
     Retranslate();
 }
 
-Tfrm_Log::~Tfrm_Log() = default;
+LoginDialog::~LoginDialog() = default;
 
-void Tfrm_Log::Retranslate()
+void LoginDialog::Retranslate()
 {
     setWindowTitle(LangText(QStringLiteral("lang_Log_Title")));
     btn_Yes->setText(LangText(QStringLiteral("lang_Log_Yes")));
     btn_No->setText(LangText(QStringLiteral("lang_Log_Cancel")));
 }
 
-std::optional<TLoginAnswer> Tfrm_Log::Ask()
+std::optional<TLoginAnswer> LoginDialog::Ask()
 {
     exec();
     return FOK ? std::optional<TLoginAnswer>(FAnswer) : std::nullopt;
 }
 
-void Tfrm_Log::btn_YesClick()
+void LoginDialog::btn_YesClick()
 {
     FOK = true;
     FAnswer = {edt_UsrName->text(), edt_PSD->text()};
     accept();
 }
 
-void Tfrm_Log::btn_NoClick()
+void LoginDialog::btn_NoClick()
 {
     reject();
 }
 
-void Tfrm_Log::done(int result)
+void LoginDialog::done(int result)
 {
     if (result != QDialog::Accepted)
         FOK = false;
