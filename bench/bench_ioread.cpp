@@ -57,13 +57,13 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     qint64 connectedAt = -1;
     qint64 endedAt = -1;
-    QObject::connect(w->IoLink.get(), &IoSession::linkStateChanged, [&](IoSession::LinkState state) {
+    QObject::connect(w->IoLink, &IoSession::linkStateChanged, [&](IoSession::LinkState state) {
         if (state == IoSession::LinkState::Connected)
             connectedAt = clock.nsecsElapsed();
     });
     // Connected after the window's own handler: runs once the PWM reply has
     // ended the read sequence and reached the panels.
-    QObject::connect(w->IoLink.get(), &IoSession::report, [&](const IoSession::Report &report) {
+    QObject::connect(w->IoLink, &IoSession::report, [&](const IoSession::Report &report) {
         if (connectedAt >= 0 && endedAt < 0 && report.kind == IoSession::Report::PwmRead
             && !w->IoLink->readSequenceRunning())
             endedAt = clock.nsecsElapsed();

@@ -132,9 +132,9 @@ int main(int argc, char **argv)
         const QString complete = LangText(QStringLiteral("lang_Hint_UpgradeComplete"));
         QEventLoop loop;
         int reads = 0;
-        QObject::connect(main.Upload.get(), &WebUpload::bytesReceived, &loop, [&] { ++reads; });
+        QObject::connect(main.Upload, &WebUpload::bytesReceived, &loop, [&] { ++reads; });
         // Completed, or ended any other way.
-        QObject::connect(main.Upload.get(), &WebUpload::event, &loop, [&](WebUpload::Event e) {
+        QObject::connect(main.Upload, &WebUpload::event, &loop, [&](WebUpload::Event e) {
             if (e != WebUpload::Event::Connecting && e != WebUpload::Event::Connected)
                 loop.quit();
         });

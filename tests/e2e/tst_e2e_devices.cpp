@@ -138,11 +138,11 @@ void TestE2EDevices::createMain()
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
     // Runs after the window's own handler: the tile count that a record or a
     // module reply leaves is what panel 1 must show.
-    connect(m_main->UdpLink.get(), &DeviceUdpLink::controllerDatagram, this, [this](const QByteArray &bytes) {
+    connect(m_main->UdpLink, &DeviceUdpLink::controllerDatagram, this, [this](const QByteArray &bytes) {
         if (bytes.size() == 287)
             m_countAtLastListChange = m_main->IOTDev->Count();
     });
-    connect(m_main->UdpLink.get(), &DeviceUdpLink::moduleDatagram, this,
+    connect(m_main->UdpLink, &DeviceUdpLink::moduleDatagram, this,
             [this] { m_countAtLastListChange = m_main->IOTDev->Count(); });
 }
 

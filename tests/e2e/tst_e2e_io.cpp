@@ -165,7 +165,7 @@ void TestE2EIO::selectConnectsAndReads()
     TKivo_IOTDev *tile = tileAt(One);
     QList<int> states;
     const auto record = [&] { states << tile->StateInfo(); };
-    const auto c1 = connect(m_main->IoLink.get(), &IoSession::linkStateChanged, this, record);
+    const auto c1 = connect(m_main->IoLink, &IoSession::linkStateChanged, this, record);
     select(One);
     QTRY_COMPARE_WITH_TIMEOUT(tile->StateInfo(), 2, ReplyWaitMs);
     disconnect(c1);
@@ -322,7 +322,7 @@ void TestE2EIO::flippedInputShowsAfterRefresh()
     TKivo_IOTDev *tile = tileAt(One);
     QList<int> states;
     const auto record = [&] { states << tile->StateInfo(); };
-    const auto c0 = connect(m_main->IoLink.get(), &IoSession::linkStateChanged, this, record);
+    const auto c0 = connect(m_main->IoLink, &IoSession::linkStateChanged, this, record);
     select(One, TKivo_IOTDev::TagRefresh);
     QTRY_COMPARE_WITH_TIMEOUT(tile->StateInfo(), 2, ReplyWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!m_main->IoLink->readSequenceRunning(), ReplyWaitMs);

@@ -169,7 +169,7 @@ void TestE2EWebUp::upgradeFolderWithSubfolders()
     const QString out = m_dir + QStringLiteral("/image1.bin");
     QFile::remove(out);
     bool disabledOnConnect = false;
-    const auto onConnect = connect(m_main->Upload.get(), &WebUpload::event, this, [&](WebUpload::Event e) {
+    const auto onConnect = connect(m_main->Upload, &WebUpload::event, this, [&](WebUpload::Event e) {
         if (e == WebUpload::Event::Connected)
             disabledOnConnect = !m_webUp->btn_Up->isEnabled();
     });
@@ -210,7 +210,7 @@ void TestE2EWebUp::mutedDeviceEndsInTimeOut()
 {
     QVERIFY(m_webUp->WebImageSize() > 0);
     bool disabledOnConnect = false;
-    const auto onConnect = connect(m_main->Upload.get(), &WebUpload::event, this, [&](WebUpload::Event e) {
+    const auto onConnect = connect(m_main->Upload, &WebUpload::event, this, [&](WebUpload::Event e) {
         if (e == WebUpload::Event::Connected)
             disabledOnConnect = !m_webUp->btn_Up->isEnabled();
     });
@@ -249,7 +249,7 @@ void TestE2EWebUp::failedConnectionLeavesOrdinaryTileClick()
 
     QList<int> states;
     const auto record = [&] { states << tile->StateInfo(); };
-    const auto c1 = connect(m_main->IoLink.get(), &IoSession::linkStateChanged, this, record);
+    const auto c1 = connect(m_main->IoLink, &IoSession::linkStateChanged, this, record);
     const QString before = info();
     QVERIFY(m_main->IOTCtrl->OutCount() != 6);
     m_main->OnIOTDevClick(index, TKivo_IOTDev::TagBack);

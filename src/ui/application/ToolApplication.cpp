@@ -21,14 +21,16 @@ ToolApplication::ToolApplication(Services &services, const QString &folder, QObj
 ToolApplication::~ToolApplication()
 {
     FreeForms();
+    FEngine.reset();
 }
 
 void ToolApplication::CreateForms()
 {
+    FEngine = std::make_unique<DeviceEngine>(FServices);
     auto *welcome = new WelcomeWindow(FServices, FFolder);
-    auto *main = new MainWindow(FServices);
+    auto *main = new MainWindow(FServices, *FEngine);
     auto *about = new AboutDialog(FServices, FFolder);
-    auto *webUp = new UpgradeDialog(*main->Upload, FServices.GetDialogs());
+    auto *webUp = new UpgradeDialog(FEngine->upload(), FServices.GetDialogs());
     auto *traffic = new TrafficWindow;
     auto *login = new LoginDialog;
     FForms << welcome << main << about << webUp << traffic << login;
@@ -147,6 +149,8 @@ void ToolApplication::FreeForms()
 bool ToolApplication::Finish()
 {
     FreeForms();
+    // The ports go with the engine, before a new instance starts.
+    FEngine.reset();
     FreeLangList();
     delete SettingsIni;
     SettingsIni = nullptr;

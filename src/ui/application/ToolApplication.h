@@ -12,7 +12,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class AboutDialog;
+class DeviceEngine;
 class MainWindow;
 class TrafficWindow;
 class UpgradeDialog;
@@ -68,6 +71,8 @@ private:
 
     Services &FServices;
     QString FFolder;
+    // The engine the windows drive; it lets go of its ports in Finish.
+    std::unique_ptr<DeviceEngine> FEngine;
     QList<QPointer<QWidget>> FForms;
     QPointer<WelcomeWindow> FWelcome;
     QPointer<MainWindow> FMain;

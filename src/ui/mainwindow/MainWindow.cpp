@@ -51,7 +51,20 @@ QPushButton *NewButton(QWidget *parent, const QRect &geometry)
 
 } // namespace
 
-MainWindow::MainWindow(Services &services, QWidget *parent) : QMainWindow(parent), FServices(services)
+MainWindow::MainWindow(Services &services, QWidget *parent) : MainWindow(services, nullptr, parent)
+{
+}
+
+MainWindow::MainWindow(Services &services, DeviceEngine &engine, QWidget *parent)
+    : MainWindow(services, &engine, parent)
+{
+}
+
+MainWindow::MainWindow(Services &services, DeviceEngine *engine, QWidget *parent)
+    : QMainWindow(parent),
+      FServices(services),
+      FOwnEngine(engine ? nullptr : std::make_unique<DeviceEngine>(services)),
+      FEngine(engine ? *engine : *FOwnEngine)
 {
     CreateControls();
     FormCreate();
@@ -181,7 +194,7 @@ void MainWindow::CreateControls()
     scrlbx_DevList->Watch(pnl_IOTCtrl);
     connect(pnl_IOTCtrl, &TPanel::Resized, this, &MainWindow::pnl_IOTCtrlResize);
 
-    CreateEngine();
+    ConnectEngine();
 
     connect(btn_Search, &QPushButton::clicked, this, &MainWindow::btn_SearchClick);
     connect(btn_AddDev, &QPushButton::clicked, this, &MainWindow::btn_AddDevClick);
@@ -558,36 +571,38 @@ QString IoReportText(const IoSession::Report &r)
 
 } // namespace
 
-void MainWindow::CreateEngine()
+void MainWindow::ConnectEngine()
 {
-    Devices = std::make_unique<DeviceList>();
+    Devices = &FEngine.devices();
+    UdpLink = &FEngine.udpLink();
+    Search = &FEngine.discovery();
+    Updater = &FEngine.updater();
+    Config = &FEngine.config();
+    IoLink = &FEngine.ioSession();
+    Upload = &FEngine.upload();
     Devices->setDefaultLogin(TLog_Rec::withCredentials(DefaultUserName(), DefaultPassword()));
 
-    UdpLink = std::make_unique<DeviceUdpLink>(FServices.CreateUdpEndpoint());
     // Each frame clears the status line first, and shows the sending text
     // once it left; the traffic window sees both ways.
-    connect(UdpLink.get(), &DeviceUdpLink::sending, this, [this] { stat_Panels[0]->clear(); });
-    connect(UdpLink.get(), &DeviceUdpLink::bytesSent, this, [this](const QByteArray &bytes) {
+    connect(UdpLink, &DeviceUdpLink::sending, this, [this] { stat_Panels[0]->clear(); });
+    connect(UdpLink, &DeviceUdpLink::bytesSent, this, [this](const QByteArray &bytes) {
         StateInfo(0, Text("lang_Hint_Sending"));
         emit traffic(bytes, TagUDPSend);
     });
-    connect(UdpLink.get(), &DeviceUdpLink::controllerDatagram, this,
+    connect(UdpLink, &DeviceUdpLink::controllerDatagram, this,
             [this](const QByteArray &bytes) { emit traffic(bytes, TagUDPReceive); });
-    connect(UdpLink.get(), &DeviceUdpLink::timedOut, this, [this] { StateInfo(0, Text("lang_Hint_OverTime")); });
+    connect(UdpLink, &DeviceUdpLink::timedOut, this, [this] { StateInfo(0, Text("lang_Hint_OverTime")); });
 
-    Search = std::make_unique<Discovery>(*UdpLink);
-    // Connected first: a search empties the list before anything else runs.
-    Updater = std::make_unique<DeviceListUpdater>(*Search, *Devices);
-    connect(Search.get(), &Discovery::searchStarting, this, [this] {
+    connect(Search, &Discovery::searchStarting, this, [this] {
         IoLink->close();
         StateInfo(1, Text("lang_Hint_DevNum") + QLatin1Char('0'));
     });
-    connect(Search.get(), &Discovery::searchingChanged, this,
+    connect(Search, &Discovery::searchingChanged, this,
             [this](bool searching) { btn_Search->setEnabled(!searching); });
-    connect(Search.get(), &Discovery::nothingFound, this, [this] { StateInfo(0, Text("lang_Hint_SearchNoDev")); });
-    connect(Search.get(), &Discovery::readFailed, this,
+    connect(Search, &Discovery::nothingFound, this, [this] { StateInfo(0, Text("lang_Hint_SearchNoDev")); });
+    connect(Search, &Discovery::readFailed, this,
             [this](const QString &error) { FServices.GetDialogs().Message(this, error); });
-    connect(Search.get(), &Discovery::statusReply, this, [this](Discovery::Status status, quint8 code) {
+    connect(Search, &Discovery::statusReply, this, [this](Discovery::Status status, quint8 code) {
         switch (status) {
         case Discovery::Status::CheckError:
             StateInfo(0, Text("lang_Hint_CheckErr") + QStringLiteral("%1").arg(code, 2, 16, QLatin1Char('0')).toUpper());
@@ -600,37 +615,34 @@ void MainWindow::CreateEngine()
             break;
         }
     });
-    connect(Search.get(), &Discovery::passwordRejected, this, [this] { StateInfo(0, Text("lang_Hint_PswdErr")); });
-    connect(Updater.get(), &DeviceListUpdater::onlineCountReported, this,
+    connect(Search, &Discovery::passwordRejected, this, [this] { StateInfo(0, Text("lang_Hint_PswdErr")); });
+    connect(Updater, &DeviceListUpdater::onlineCountReported, this,
             [this](int count) { StateInfo(1, Text("lang_Hint_DevNum") + QString::number(count)); });
-    connect(Updater.get(), &DeviceListUpdater::recordApplied, this,
+    connect(Updater, &DeviceListUpdater::recordApplied, this,
             [this](int, const TUDP_Dev_Param_Recd &record) { RecordApplied(record); });
     // A refused login also ends the I/O link to that device.
-    connect(Updater.get(), &DeviceListUpdater::loginRefused, this, [this] { IoLink->close(); });
-    Config = std::make_unique<DeviceConfig>(*UdpLink);
+    connect(Updater, &DeviceListUpdater::loginRefused, this, [this] { IoLink->close(); });
 
-    IoLink = std::make_unique<IoSession>(FServices.CreateClientSocket());
-    connect(IoLink.get(), &IoSession::linkStateChanged, this, &MainWindow::IoLinkStateChanged);
-    connect(IoLink.get(), &IoSession::readSequenceStarted, this, &MainWindow::IoReadStarted);
-    connect(IoLink.get(), &IoSession::report, this, &MainWindow::IoLinkReport);
-    connect(IoLink.get(), &IoSession::countsChanged, this, &MainWindow::IoCountsChanged);
-    connect(IoLink.get(), &IoSession::outputsChanged, this, &MainWindow::IoOutputsChanged);
-    connect(IoLink.get(), &IoSession::outputChanged, this, [this](int index, bool on) {
+    connect(IoLink, &IoSession::linkStateChanged, this, &MainWindow::IoLinkStateChanged);
+    connect(IoLink, &IoSession::readSequenceStarted, this, &MainWindow::IoReadStarted);
+    connect(IoLink, &IoSession::report, this, &MainWindow::IoLinkReport);
+    connect(IoLink, &IoSession::countsChanged, this, &MainWindow::IoCountsChanged);
+    connect(IoLink, &IoSession::outputsChanged, this, &MainWindow::IoOutputsChanged);
+    connect(IoLink, &IoSession::outputChanged, this, [this](int index, bool on) {
         if (TKivo_IOTCtrl_Out_Unit *unit = IOTCtrl ? IOTCtrl->IOT_Out->FGet(index) : nullptr)
             unit->SetState(on);
     });
-    connect(IoLink.get(), &IoSession::inputsChanged, this, &MainWindow::IoInputsChanged);
-    connect(IoLink.get(), &IoSession::pwmDutyChanged, this, [this](int index, int duty) {
+    connect(IoLink, &IoSession::inputsChanged, this, &MainWindow::IoInputsChanged);
+    connect(IoLink, &IoSession::pwmDutyChanged, this, [this](int index, int duty) {
         if (TKivo_IOTCtrl_PWM_Unit *unit = IOTCtrl ? IOTCtrl->IOT_PWM->FGet(index) : nullptr)
             unit->SetPercentage(duty);
     });
-    connect(IoLink.get(), &IoSession::pwmFrequencyChanged, this, [this](int index, int frequency) {
+    connect(IoLink, &IoSession::pwmFrequencyChanged, this, [this](int index, int frequency) {
         if (TKivo_IOTCtrl_PWM_Unit *unit = IOTCtrl ? IOTCtrl->IOT_PWM->FGet(index) : nullptr)
             unit->SetFrequency(frequency);
     });
 
-    Upload = std::make_unique<WebUpload>(FServices.CreateClientSocket());
-    connect(Upload.get(), &WebUpload::starting, this, &MainWindow::UploadStarting);
+    connect(Upload, &WebUpload::starting, this, &MainWindow::UploadStarting);
 
     // Every request shows the sending text; the traffic window sees both ways.
     const auto sent = [this](const QByteArray &bytes) {
@@ -638,10 +650,10 @@ void MainWindow::CreateEngine()
         emit traffic(bytes, TagTCPSend);
     };
     const auto received = [this](const QByteArray &bytes) { emit traffic(bytes, TagTCPReceive); };
-    connect(IoLink.get(), &IoSession::bytesSent, this, sent);
-    connect(IoLink.get(), &IoSession::bytesReceived, this, received);
-    connect(Upload.get(), &WebUpload::bytesSent, this, sent);
-    connect(Upload.get(), &WebUpload::bytesReceived, this, received);
+    connect(IoLink, &IoSession::bytesSent, this, sent);
+    connect(IoLink, &IoSession::bytesReceived, this, received);
+    connect(Upload, &WebUpload::bytesSent, this, sent);
+    connect(Upload, &WebUpload::bytesReceived, this, received);
 }
 
 void MainWindow::IoLinkReport(const IoSession::Report &Report)

@@ -4,13 +4,7 @@
 // the bottom. It owns the UDP endpoint, the client socket, the four timers
 // and the image lists. Its handlers are thin; the device logic fills them.
 
-#include "DeviceConfig.h"
-#include "DeviceList.h"
-#include "DeviceListUpdater.h"
-#include "DeviceUdpLink.h"
-#include "Discovery.h"
-#include "IoSession.h"
-#include "WebUpload.h"
+#include "DeviceEngine.h"
 #include "devices/untIOTDevList.h"
 #include "iopanel/untIOTCtrl.h"
 #include "platform/Services.h"
@@ -47,6 +41,9 @@ public:
     static const QColor BasicFill;    // E3 F9 E1
     static const QColor BasicBorder;  // D3 E8 D0
 
+    // Shows and drives engine, which outlives the window.
+    MainWindow(Services &services, DeviceEngine &engine, QWidget *parent = nullptr);
+    // The same with an engine of the window's own, made from services.
     explicit MainWindow(Services &services, QWidget *parent = nullptr);
     ~MainWindow() override;
 
@@ -137,19 +134,17 @@ public:
     TKivo_IOTScrollBox *IOTDev = nullptr;
     TKivo_IOTCtrl *IOTCtrl = nullptr;
 
-    // Non-visual parts
-    // The devices the list box shows.
-    std::unique_ptr<DeviceList> Devices;
-    // The UDP side: the endpoint with the reply time-out, the search with
-    // its timers, and the configuration frames.
-    std::unique_ptr<DeviceUdpLink> UdpLink;
-    std::unique_ptr<Discovery> Search;
-    std::unique_ptr<DeviceListUpdater> Updater;
-    std::unique_ptr<DeviceConfig> Config;
-    // The I/O link to the selected device and the web upgrade, each with a
-    // connection of its own.
-    std::unique_ptr<IoSession> IoLink;
-    std::unique_ptr<WebUpload> Upload;
+    // The engine's parts this window drives: the devices the list box
+    // shows; the UDP side (the endpoint with the reply time-out, the search
+    // with its timers, the configuration frames); the I/O link to the
+    // selected device and the web upgrade.
+    DeviceList *Devices = nullptr;
+    DeviceUdpLink *UdpLink = nullptr;
+    Discovery *Search = nullptr;
+    DeviceListUpdater *Updater = nullptr;
+    DeviceConfig *Config = nullptr;
+    IoSession *IoLink = nullptr;
+    WebUpload *Upload = nullptr;
     TImageList il_Dev;    // 24 px: device, collapsed, expanded
     TImageList il_Dev16;  // 16 px: count, ID, MAC, IP rows; all on, all off, all invert
     TImageList il_12;     // 12 px: down and up chevron
@@ -212,8 +207,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    MainWindow(Services &services, DeviceEngine *engine, QWidget *parent);
     void ShowRefusal(IoSession::Refusal refusal);
-    void CreateEngine();
+    void ConnectEngine();
 
     // The device side (MainWindowDevices.cpp).
     bool DevicesShown() const;
@@ -246,6 +242,8 @@ private:
     TLabeledEdit *NewField(int left, int top, int maxLength, bool digitsOnly);
 
     Services &FServices;
+    std::unique_ptr<DeviceEngine> FOwnEngine;
+    DeviceEngine &FEngine;
     bool FClosed = false;
 };
 
