@@ -255,6 +255,13 @@ void IoSession::handleReply(const TIOTReply &r)
 
 // --- actions ----------------------------------------------------------------------
 
+void IoSession::assumeCounts(int outputs, int inputs, int pwms)
+{
+    FOutputs = QList<bool>(qMax(0, outputs), false);
+    FInputs = QList<bool>(qMax(0, inputs), false);
+    FPwm = QList<PwmChannel>(qMax(0, pwms));
+}
+
 IoSession::Refusal IoSession::configure(int inputs, int outputs, int pwms)
 {
     if (inputs < 0 || outputs < 0 || inputs + outputs > MaxInOut)

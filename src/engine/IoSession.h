@@ -84,6 +84,10 @@ public:
     bool input(int index) const { return index >= 0 && index < FInputs.size() && FInputs.at(index); }
     PwmChannel pwm(int index) const { return index >= 0 && index < FPwm.size() ? FPwm.at(index) : PwmChannel{}; }
 
+    // The counts to act on until a device reports its own (the panels the
+    // window shows before any device answered); all channels off.
+    void assumeCounts(int outputs, int inputs, int pwms);
+
     // The actions. Checks come before any link test, so a refusal is
     // reported also with no device connected; without a link nothing goes out.
     Refusal configure(int inputs, int outputs, int pwms);

@@ -207,6 +207,20 @@ private slots:
         QCOMPARE(FSession->pwm(1).duty, 0);
     }
 
+    // Before the device reported its counts, replies act on the counts
+    // assumed for the panels shown.
+    void assumedCounts()
+    {
+        FSession->assumeCounts(4, 4, 2);
+        FSession->open(QStringLiteral("10.66.0.11"), 8899);
+        tcp().AcceptConnection();
+        tcp().Arrive(QByteArray::fromHex("820301"));
+        QVERIFY(FSession->output(2));
+        tcp().Arrive(QByteArray::fromHex("a20232"));
+        QCOMPARE(FSession->pwm(1).duty, 50);
+        QCOMPARE(FReports.last().kind, Report::PwmDuty);
+    }
+
     // A prompt device answers 0x72 and 0x7A in one piece.
     void countsAndSavedInOneBlock()
     {

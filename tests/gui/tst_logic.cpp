@@ -675,6 +675,16 @@ private slots:
             QCOMPARE(FMain->IOTCtrl->IOT_PWM->FGet(1)->Percentage(), 50);
     }
 
+    // A reply before the device's counts acts on the panels shown.
+    void replyBeforeCounts()
+    {
+        connectedLanTile();
+        FMain->IoLink->replyTimedOut();
+        tcp().Arrive(QByteArray::fromHex("820301"));
+        QVERIFY(FMain->IOTCtrl->IOT_Out->FGet(2)->State());
+        QCOMPARE(status(), QStringLiteral("  Output3： ON"));
+    }
+
     void countsAndSavedInOneBlock()
     {
         connectedLanTile();

@@ -347,6 +347,8 @@ void MainWindow::InitIOT()
     IOTCtrl->IOT_In->Init(img_In_ON->picture(), img_In_OFF->picture());
     IOTCtrl->IOT_Out->Init(ImgListBitmap(il_24, 1), ImgListBitmap(il_24, 0), ImgListBitmap(il_Dev16, 4),
                            ImgListBitmap(il_Dev16, 5), ImgListBitmap(il_Dev16, 6));
+    // Replies before the device's own counts act on the panels shown.
+    IoLink->assumeCounts(IOTCtrl->OutCount(), IOTCtrl->InCount(), IOTCtrl->PWMCount());
     connect(IOTCtrl, &TKivo_IOTCtrl::OnConfigClick, this, &MainWindow::OnConfigClick);
     connect(IOTCtrl, &TKivo_IOTCtrl::OnOutClick, this, &MainWindow::OnOutClick);
     connect(IOTCtrl, &TKivo_IOTCtrl::OnOutCtrlClick, this, &MainWindow::OnOutCtrlClick);
