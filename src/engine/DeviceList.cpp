@@ -2,17 +2,6 @@
 
 #include "settings/untIni.h"
 
-void DeviceRecord::applyParameters(const TUDP_Dev_Param_Recd &record, const QString &fromAddress,
-                                   const TBuf6 &announcedMac)
-{
-    parameters = record;
-    name = BufToStr(record.ucModName);
-    address = fromAddress;
-    // A MAC nobody announced keeps the one known before.
-    if (MACIsSet(announcedMac))
-        mac = announcedMac;
-}
-
 int DeviceList::indexOfAddress(const QString &address) const
 {
     for (int i = 0; i < FRecords.size(); ++i) {

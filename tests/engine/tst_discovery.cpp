@@ -4,6 +4,7 @@
 // endpoint.
 
 #include "FakeSockets.h"
+#include "TestFrames.h"
 
 #include "DeviceConfig.h"
 #include "DeviceUdpLink.h"
@@ -14,19 +15,6 @@
 #include <QtTest>
 
 namespace {
-
-const QString Dev1 = QStringLiteral("10.66.0.11");
-const QString Dev2 = QStringLiteral("10.66.0.12");
-const TBuf6 Mac1{0xD8, 0xB0, 0x4C, 0, 0, 1};
-const TBuf6 Mac2{0xD8, 0xB0, 0x4C, 0, 0, 2};
-
-QByteArray announce(const QString &ip, const TBuf6 &mac)
-{
-    const QStringList p = ip.split(QLatin1Char('.'));
-    return BuildAnnounce(TBuf4{quint8(p[0].toUInt()), quint8(p[1].toUInt()), quint8(p[2].toUInt()),
-                               quint8(p[3].toUInt())},
-                         mac);
-}
 
 QByteArray record(const QString &name)
 {

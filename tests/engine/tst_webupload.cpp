@@ -2,6 +2,7 @@
 // its own client socket, and every way it ends, as events.
 
 #include "FakeSockets.h"
+#include "TestFrames.h"
 
 #include "WebUpload.h"
 #include "protocol/uploadframes.h"
@@ -10,30 +11,6 @@
 #include <QtTest>
 
 using Event = WebUpload::Event;
-
-namespace {
-
-QByteArray frame(quint8 code, int number)
-{
-    QByteArray f;
-    f.append(char(0x00));
-    f.append(char(code));
-    f.append(char((number >> 8) & 0xFF));
-    f.append(char(number & 0xFF));
-    return f;
-}
-
-QByteArray pattern(int size)
-{
-    QByteArray image(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        image[i] = char((i * 31 + 7) & 0xFF);
-    return image;
-}
-
-const QByteArray Ready(4, char(0xAA));
-
-} // namespace
 
 class TestWebUpload : public QObject
 {

@@ -3,6 +3,7 @@
 // through the fake endpoint and socket.
 
 #include "FakeServices.h"
+#include "TestFrames.h"
 
 #include "iopanel/untIOTCtrl.h"
 #include "iopanel/untIOTCtrlUnit.h"
@@ -22,19 +23,6 @@
 #include <QtTest>
 
 namespace {
-
-const QString Dev1 = QStringLiteral("10.66.0.11");
-const QString Dev2 = QStringLiteral("10.66.0.12");
-const TBuf6 Mac1{0xD8, 0xB0, 0x4C, 0, 0, 1};
-const TBuf6 Mac2{0xD8, 0xB0, 0x4C, 0, 0, 2};
-
-QByteArray announce(const QString &ip, const TBuf6 &mac)
-{
-    const QStringList parts = ip.split(QLatin1Char('.'));
-    return BuildAnnounce(TBuf4{quint8(parts[0].toUInt()), quint8(parts[1].toUInt()), quint8(parts[2].toUInt()),
-                               quint8(parts[3].toUInt())},
-                         mac);
-}
 
 QByteArray record(const QByteArray &name, quint16 http = 80)
 {

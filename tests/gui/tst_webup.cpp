@@ -3,6 +3,7 @@
 // the ways it ends as the window shows them.
 
 #include "FakeServices.h"
+#include "TestFrames.h"
 #include "TestFiles.h"
 
 #include "session/ProgramTexts.h"
@@ -45,30 +46,11 @@ public:
     CountingDialogs Counting;
 };
 
-QByteArray frame(quint8 code, int number)
-{
-    QByteArray f;
-    f.append(char(0x00));
-    f.append(char(code));
-    f.append(char((number >> 8) & 0xFF));
-    f.append(char(number & 0xFF));
-    return f;
-}
-
 QByteArray ack(int number)
 {
     return frame(0x04, number);
 }
 
-QByteArray pattern(int size)
-{
-    QByteArray image(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        image[i] = char((i * 31 + 7) & 0xFF);
-    return image;
-}
-
-const QByteArray Ready(4, char(0xAA));
 const QByteArray Request(6, char(0xFF));
 
 } // namespace

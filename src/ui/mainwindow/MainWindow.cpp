@@ -27,11 +27,6 @@ const QColor MainWindow::BasicBorder(0xD3, 0xE8, 0xD0);
 
 namespace {
 
-QString Text(const char *key)
-{
-    return LangText(QString::fromLatin1(key));
-}
-
 constexpr int ClientWidth = 1004;
 constexpr int ClientHeight = 622;
 constexpr int StatusHeight = 19;
@@ -286,36 +281,36 @@ void MainWindow::FormCreate()
 void MainWindow::Retranslate()
 {
     setWindowTitle(ProgramTitle());
-    N3->setTitle(Text("lang_Menu_Device"));
-    N7->setText(Text("lang_Menu_ShowWelcom"));
-    N4->setText(Text("lang_Menu_UpgradeWeb"));
-    N6->setText(Text("lang_Menu_Exit"));
-    English1->setText(Text("lang_Menu_lang"));
-    N2->setText(Text("lang_Menu_About"));
-    btn_Search->setText(Text("lang_Btn_SearchDev"));
-    btn_AddDev->setText(Text("lang_Btn_AddDev"));
-    lbl_Edt_Info->setText(Text("lang_Lbl_IOTCtrlTitle"));
-    lbl_Basic->setText(Text("lang_Lbl_BasicConfig"));
-    lbl_BasicInfo->setText(Text("lang_Lbl_BasicConfigInfo"));
-    btn_ShowBasic->setText(Text("lang_Btn_DisBasicConfig"));
-    btn_SetBasic->setText(Text("lang_Btn_BasicConfig"));
-    btn_UDP_Save->setText(Text("lang_Btn_SaveAndRestart"));
-    btn_WebUp->setText(Text("lang_Btn_UpWeb"));
-    lbledt_UPNP->SetLabelText(Text("lang_Lbl_UPNPPort"));
-    lbledt_Http->SetLabelText(Text("lang_Lbl_HTTPPort"));
-    lbledt_DevID->SetLabelText(Text("lang_Lbl_DevID"));
-    lbledt_DevType->SetLabelText(Text("lang_Lbl_DevIDType"));
-    lbledt_User->SetLabelText(Text("lang_Lbl_UserName"));
-    lbledt_PSD->SetLabelText(Text("lang_Lbl_Password"));
-    lbledt_DevName->SetLabelText(Text("lang_Lbl_DevName"));
-    lbledt_MAC->SetLabelText(Text("lang_Lbl_MAC"));
-    lbl_IPType->setText(Text("lang_Lbl_IPType"));
-    cbb_IPType->setItemText(0, Text("lang_cbb_DHCP"));
-    cbb_IPType->setItemText(1, Text("lang_cbb_StaticIP"));
+    N3->setTitle(LangText("lang_Menu_Device"));
+    N7->setText(LangText("lang_Menu_ShowWelcom"));
+    N4->setText(LangText("lang_Menu_UpgradeWeb"));
+    N6->setText(LangText("lang_Menu_Exit"));
+    English1->setText(LangText("lang_Menu_lang"));
+    N2->setText(LangText("lang_Menu_About"));
+    btn_Search->setText(LangText("lang_Btn_SearchDev"));
+    btn_AddDev->setText(LangText("lang_Btn_AddDev"));
+    lbl_Edt_Info->setText(LangText("lang_Lbl_IOTCtrlTitle"));
+    lbl_Basic->setText(LangText("lang_Lbl_BasicConfig"));
+    lbl_BasicInfo->setText(LangText("lang_Lbl_BasicConfigInfo"));
+    btn_ShowBasic->setText(LangText("lang_Btn_DisBasicConfig"));
+    btn_SetBasic->setText(LangText("lang_Btn_BasicConfig"));
+    btn_UDP_Save->setText(LangText("lang_Btn_SaveAndRestart"));
+    btn_WebUp->setText(LangText("lang_Btn_UpWeb"));
+    lbledt_UPNP->SetLabelText(LangText("lang_Lbl_UPNPPort"));
+    lbledt_Http->SetLabelText(LangText("lang_Lbl_HTTPPort"));
+    lbledt_DevID->SetLabelText(LangText("lang_Lbl_DevID"));
+    lbledt_DevType->SetLabelText(LangText("lang_Lbl_DevIDType"));
+    lbledt_User->SetLabelText(LangText("lang_Lbl_UserName"));
+    lbledt_PSD->SetLabelText(LangText("lang_Lbl_Password"));
+    lbledt_DevName->SetLabelText(LangText("lang_Lbl_DevName"));
+    lbledt_MAC->SetLabelText(LangText("lang_Lbl_MAC"));
+    lbl_IPType->setText(LangText("lang_Lbl_IPType"));
+    cbb_IPType->setItemText(0, LangText("lang_cbb_DHCP"));
+    cbb_IPType->setItemText(1, LangText("lang_cbb_StaticIP"));
     cbb_IPType->setCurrentIndex(0);
-    lbledt_StaticIP->SetLabelText(Text("lang_Lbl_StaticIP"));
-    lbledt_Gateway->SetLabelText(Text("lang_Lbl_Gateway"));
-    lbledt_Mask->SetLabelText(Text("lang_Lbl_SubnetMask"));
+    lbledt_StaticIP->SetLabelText(LangText("lang_Lbl_StaticIP"));
+    lbledt_Gateway->SetLabelText(LangText("lang_Lbl_Gateway"));
+    lbledt_Mask->SetLabelText(LangText("lang_Lbl_SubnetMask"));
     FitTexts();
 }
 
@@ -534,7 +529,7 @@ void MainWindow::btn_SearchClick()
         FServices.GetDialogs().Message(this, UdpLink->errorString());
         return;
     }
-    StateInfo(0, Text("lang_Hint_Searching"));
+    StateInfo(0, LangText("lang_Hint_Searching"));
 }
 
 namespace {
@@ -544,29 +539,29 @@ QString IoReportText(const IoSession::Report &r)
 {
     using R = IoSession::Report;
     switch (r.kind) {
-    case R::Failed: return Text("lang_Hint_IOTFailed");
-    case R::Busy: return Text("lang_Hint_IOTBusy");
+    case R::Failed: return LangText("lang_Hint_IOTFailed");
+    case R::Busy: return LangText("lang_Hint_IOTBusy");
     case R::OutputSwitched:
-        return Text("lang_Hint_Output") + QString::number(r.channel) + QStringLiteral("：")
-               + Text(r.on ? "lang_Hint_ON" : "lang_Hint_OFF");
-    case R::AllOn: return Text("lang_Hint_IOTOutAllON");
-    case R::AllOff: return Text("lang_Hint_IOTOutAllOFF");
-    case R::Inverted: return Text("lang_Hint_IOTOutAllNot");
-    case R::OutputsRead: return Text("lang_Hint_ReadOutput");
-    case R::InputsRead: return Text("lang_Hint_ReadInput");
+        return LangText("lang_Hint_Output") + QString::number(r.channel) + QStringLiteral("：")
+               + LangText(r.on ? "lang_Hint_ON" : "lang_Hint_OFF");
+    case R::AllOn: return LangText("lang_Hint_IOTOutAllON");
+    case R::AllOff: return LangText("lang_Hint_IOTOutAllOFF");
+    case R::Inverted: return LangText("lang_Hint_IOTOutAllNot");
+    case R::OutputsRead: return LangText("lang_Hint_ReadOutput");
+    case R::InputsRead: return LangText("lang_Hint_ReadInput");
     case R::PwmDuty:
-        return Text("lang_Hint_PWM") + QString::number(r.channel) + QLatin1Char(' ')
-               + Text("lang_Lbl_DevPWMPercentage") + QString::number(r.value) + QLatin1Char('%');
+        return LangText("lang_Hint_PWM") + QString::number(r.channel) + QLatin1Char(' ')
+               + LangText("lang_Lbl_DevPWMPercentage") + QString::number(r.value) + QLatin1Char('%');
     case R::PwmFrequency:
-        return Text("lang_Hint_PWM") + QString::number(r.channel) + QLatin1Char(' ')
-               + Text("lang_Lbl_DevPWMFrequency") + QString::number(r.value);
-    case R::PwmRead: return Text("lang_Hint_ReadPWM");
-    case R::NoSuchChannel: return Text("lang_Hint_SoftErr");
+        return LangText("lang_Hint_PWM") + QString::number(r.channel) + QLatin1Char(' ')
+               + LangText("lang_Lbl_DevPWMFrequency") + QString::number(r.value);
+    case R::PwmRead: return LangText("lang_Hint_ReadPWM");
+    case R::NoSuchChannel: return LangText("lang_Hint_SoftErr");
     case R::Counts:
-        return Text("lang_Hint_InputCount") + QString::number(r.value) + QStringLiteral("  ")
-               + Text("lang_Hint_OutputCount") + QString::number(r.value2);
-    case R::Saved: return Text("lang_Hint_IOTSave");
-    case R::TimedOut: return Text("lang_Hint_OverTime");
+        return LangText("lang_Hint_InputCount") + QString::number(r.value) + QStringLiteral("  ")
+               + LangText("lang_Hint_OutputCount") + QString::number(r.value2);
+    case R::Saved: return LangText("lang_Hint_IOTSave");
+    case R::TimedOut: return LangText("lang_Hint_OverTime");
     }
     return QString();
 }
@@ -588,38 +583,38 @@ void MainWindow::ConnectEngine()
     // once it left; the traffic window sees both ways.
     connect(UdpLink, &DeviceUdpLink::sending, this, [this] { stat_Panels[0]->clear(); });
     connect(UdpLink, &DeviceUdpLink::bytesSent, this, [this](const QByteArray &bytes) {
-        StateInfo(0, Text("lang_Hint_Sending"));
+        StateInfo(0, LangText("lang_Hint_Sending"));
         emit traffic(bytes, TagUDPSend);
     });
     connect(UdpLink, &DeviceUdpLink::controllerDatagram, this,
             [this](const QByteArray &bytes) { emit traffic(bytes, TagUDPReceive); });
-    connect(UdpLink, &DeviceUdpLink::timedOut, this, [this] { StateInfo(0, Text("lang_Hint_OverTime")); });
+    connect(UdpLink, &DeviceUdpLink::timedOut, this, [this] { StateInfo(0, LangText("lang_Hint_OverTime")); });
 
     connect(Search, &Discovery::searchStarting, this, [this] {
         IoLink->close();
-        StateInfo(1, Text("lang_Hint_DevNum") + QLatin1Char('0'));
+        StateInfo(1, LangText("lang_Hint_DevNum") + QLatin1Char('0'));
     });
     connect(Search, &Discovery::searchingChanged, this,
             [this](bool searching) { btn_Search->setEnabled(!searching); });
-    connect(Search, &Discovery::nothingFound, this, [this] { StateInfo(0, Text("lang_Hint_SearchNoDev")); });
+    connect(Search, &Discovery::nothingFound, this, [this] { StateInfo(0, LangText("lang_Hint_SearchNoDev")); });
     connect(Search, &Discovery::readFailed, this,
             [this](const QString &error) { FServices.GetDialogs().Message(this, error); });
     connect(Search, &Discovery::statusReply, this, [this](Discovery::Status status, quint8 code) {
         switch (status) {
         case Discovery::Status::CheckError:
-            StateInfo(0, Text("lang_Hint_CheckErr") + QStringLiteral("%1").arg(code, 2, 16, QLatin1Char('0')).toUpper());
+            StateInfo(0, LangText("lang_Hint_CheckErr") + QStringLiteral("%1").arg(code, 2, 16, QLatin1Char('0')).toUpper());
             break;
         case Discovery::Status::Ack:
-            StateInfo(0, Text("lang_Hint_ACK"));
+            StateInfo(0, LangText("lang_Hint_ACK"));
             break;
         case Discovery::Status::OtherError:
-            StateInfo(0, Text("lang_Hint_OtherErr"));
+            StateInfo(0, LangText("lang_Hint_OtherErr"));
             break;
         }
     });
-    connect(Search, &Discovery::passwordRejected, this, [this] { StateInfo(0, Text("lang_Hint_PswdErr")); });
+    connect(Search, &Discovery::passwordRejected, this, [this] { StateInfo(0, LangText("lang_Hint_PswdErr")); });
     connect(Updater, &DeviceListUpdater::onlineCountReported, this,
-            [this](int count) { StateInfo(1, Text("lang_Hint_DevNum") + QString::number(count)); });
+            [this](int count) { StateInfo(1, LangText("lang_Hint_DevNum") + QString::number(count)); });
     connect(Updater, &DeviceListUpdater::recordApplied, this,
             [this](int, const TUDP_Dev_Param_Recd &record) { RecordApplied(record); });
     // A refused login also ends the I/O link to that device.
@@ -648,7 +643,7 @@ void MainWindow::ConnectEngine()
 
     // Every request shows the sending text; the traffic window sees both ways.
     const auto sent = [this](const QByteArray &bytes) {
-        StateInfo(0, Text("lang_Hint_Sending"));
+        StateInfo(0, LangText("lang_Hint_Sending"));
         emit traffic(bytes, TagTCPSend);
     };
     const auto received = [this](const QByteArray &bytes) { emit traffic(bytes, TagTCPReceive); };
@@ -693,7 +688,7 @@ void MainWindow::ShowRefusal(IoSession::Refusal refusal)
     case IoSession::Refusal::PwmOver2: key = "lang_Hint_IOTPWMOver2"; break;
     case IoSession::Refusal::FrequencyOver: key = "lang_Hint_IOTPWMFrequencyOver"; break;
     }
-    FServices.GetDialogs().Message(this, Text(key));
+    FServices.GetDialogs().Message(this, LangText(key));
 }
 
 void MainWindow::OnConfigClick(QObject *, int InCount, int OutCount, int PWMCount)

@@ -14,15 +14,6 @@
 
 #include <utility>
 
-namespace {
-
-QString Text(const char *key)
-{
-    return LangText(QString::fromLatin1(key));
-}
-
-} // namespace
-
 // The window and its list box exist (not during the window's closing).
 bool MainWindow::DevicesShown() const
 {
@@ -31,7 +22,7 @@ bool MainWindow::DevicesShown() const
 
 void MainWindow::Status(const char *key)
 {
-    StateInfo(0, Text(key));
+    StateInfo(0, LangText(key));
 }
 
 void MainWindow::SetLink(int index, DeviceRecord::Link link)
@@ -156,14 +147,14 @@ void MainWindow::btn_UDP_SaveClick()
 void MainWindow::btn_AddDevClick()
 {
     QString address = QStringLiteral("192.168.0.66");
-    if (!FServices.GetDialogs().InputQuery(this, Text("lang_Hint_AddRemote"), Text("lang_Hint_InputRemoteIP"),
+    if (!FServices.GetDialogs().InputQuery(this, LangText("lang_Hint_AddRemote"), LangText("lang_Hint_InputRemoteIP"),
                                            &address))
         return;
     address = RemoveBlanks(address);
     DeviceRecord r = Devices->newRecord();
     r.remote = true;
     r.address = address;
-    r.name = Text("lang_Hint_Remote") + address;
+    r.name = LangText("lang_Hint_Remote") + address;
     Devices->add(std::move(r));
 }
 
@@ -251,7 +242,7 @@ void MainWindow::OnIOTDevClick(int ItemIndex, int Tag)
         break;
     }
     case TKivo_IOTDev::TagDelete:
-        if (FServices.GetDialogs().YesNo(this, Text("lang_Hint_MsgDevDelInfo")))
+        if (FServices.GetDialogs().YesNo(this, LangText("lang_Hint_MsgDevDelInfo")))
             Devices->remove(ItemIndex);
         break;
     default:

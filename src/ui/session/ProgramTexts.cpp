@@ -10,6 +10,11 @@ QString LangText(const QString &Key)
     return LangList ? LangList->AllLangFun(Key) : Key;
 }
 
+QString LangText(const char *Key)
+{
+    return LangText(QString::fromLatin1(Key));
+}
+
 void CreateLangList(const QString &Folder)
 {
     CreateLangList(Folder, QLocale::system().name());

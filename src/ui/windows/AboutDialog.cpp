@@ -74,16 +74,15 @@ AboutDialog::~AboutDialog() = default;
 
 void AboutDialog::Retranslate()
 {
-    const auto L = [](const char *key) { return LangText(QString::fromLatin1(key)); };
-    setWindowTitle(L("lang_About_Title"));
-    lbl_SoftName->setText(L("lang_About_SoftName"));
-    lbl_About_version->setText(L("lang_About_Version"));
-    lbl_Aboutl_Description->setText(L("lang_About_Description"));
-    lbl_About_Contact->setText(L("lang_About_Contact"));
-    lbl_About_Website->setText(L("lang_About_Website"));
-    lbl_About_Tel->setText(L("lang_About_Tel"));
-    lbl_About_Email->setText(L("lang_About_Email"));
-    btn_About_Yes->setText(L("lang_About_OK"));
+    setWindowTitle(LangText("lang_About_Title"));
+    lbl_SoftName->setText(LangText("lang_About_SoftName"));
+    lbl_About_version->setText(LangText("lang_About_Version"));
+    lbl_Aboutl_Description->setText(LangText("lang_About_Description"));
+    lbl_About_Contact->setText(LangText("lang_About_Contact"));
+    lbl_About_Website->setText(LangText("lang_About_Website"));
+    lbl_About_Tel->setText(LangText("lang_About_Tel"));
+    lbl_About_Email->setText(LangText("lang_About_Email"));
+    btn_About_Yes->setText(LangText("lang_About_OK"));
     FitTexts();
 }
 

@@ -181,7 +181,6 @@ void WelcomeWindow::LoadLangPicture(TKivoImage *image, const QString &name)
 
 void WelcomeWindow::Retranslate()
 {
-    const auto L = [](const char *key) { return LangText(QString::fromLatin1(key)); };
     const bool chinese = LangList && LangList->LangBool;
     const QString suffix = chinese ? QStringLiteral("_cn.png") : QStringLiteral("_en.png");
     LoadLangPicture(img_Welcom, QStringLiteral("Welcom") + suffix);
@@ -189,16 +188,16 @@ void WelcomeWindow::Retranslate()
     LoadLangPicture(img_StartHere_Click, QStringLiteral("StratHere2") + suffix);
 
     setWindowTitle(ProgramTitle());
-    S1->setText(L("lang_Menu_Start"));
-    English1->setText(L("lang_Menu_lang"));
-    lbl_Before->setText(L("lang_Wel_Related"));
-    lbl_Litle1->setText(L("lang_Wel_Litle1"));
-    lbl_Litle1Info->setText(L("lang_Wel_Litle1Info"));
-    lbl_Litle2->setText(L("lang_Wel_Litle2"));
-    lbl_Litle2Info->setText(L("lang_Wel_Litle2Info"));
-    lbl_Litle3->setText(L("lang_Wel_Litle3"));
-    lbl_Litle3Info->setText(L("lang_Wel_Litle3Info"));
-    chk_ShowAgain->setText(L("lang_Wel_ShowAgain"));
+    S1->setText(LangText("lang_Menu_Start"));
+    English1->setText(LangText("lang_Menu_lang"));
+    lbl_Before->setText(LangText("lang_Wel_Related"));
+    lbl_Litle1->setText(LangText("lang_Wel_Litle1"));
+    lbl_Litle1Info->setText(LangText("lang_Wel_Litle1Info"));
+    lbl_Litle2->setText(LangText("lang_Wel_Litle2"));
+    lbl_Litle2Info->setText(LangText("lang_Wel_Litle2Info"));
+    lbl_Litle3->setText(LangText("lang_Wel_Litle3"));
+    lbl_Litle3Info->setText(LangText("lang_Wel_Litle3Info"));
+    chk_ShowAgain->setText(LangText("lang_Wel_ShowAgain"));
     FitTexts();
 }
 
