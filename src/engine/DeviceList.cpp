@@ -20,8 +20,17 @@ int DeviceList::indexOfId(quint64 id) const
     return -1;
 }
 
+int DeviceList::capacity()
+{
+    return MaxDevListCount;
+}
+
 int DeviceList::add(DeviceRecord record)
 {
+    if (isFull()) {
+        emit full();
+        return -1;
+    }
     record.id = FNextId++;
     FRecords.append(std::move(record));
     const int index = int(FRecords.size()) - 1;
@@ -90,6 +99,7 @@ void DeviceList::addEntries(const QList<TDevListEntry> &entries)
         // An all-zero MAC stays unknown.
         if (entry.MACRead)
             r.mac = entry.MAC;
-        add(std::move(r));
+        if (add(std::move(r)) < 0)
+            break;
     }
 }

@@ -30,7 +30,13 @@ public:
     // An empty entry with those credentials, ready to fill and add.
     DeviceRecord newRecord() const;
 
-    // Appends; the record gets its id here. Returns the new index.
+    // The most entries the list holds: the settings file keeps no more, and
+    // a flood of records from spoofed addresses must not grow it without end.
+    static int capacity();
+    bool isFull() const { return count() >= capacity(); }
+
+    // Appends; the record gets its id here. Returns the new index, or -1
+    // when the list is full (full() then tells why nothing was added).
     int add(DeviceRecord record);
     // Changes the entry at index and tells the views.
     void update(int index, const std::function<void(DeviceRecord &)> &change);
@@ -49,6 +55,8 @@ signals:
     void changed(int index);
     void removed(int index);
     void cleared();
+    // An entry was refused because the list is full.
+    void full();
 
 private:
     QList<DeviceRecord> FRecords;

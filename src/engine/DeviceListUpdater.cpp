@@ -19,6 +19,8 @@ void DeviceListUpdater::onRecord(const QString &peer, const TUDP_Dev_Param_Recd 
     int index = FDevices.indexOfAddress(peer);
     if (index < 0)
         index = FDevices.add(FDevices.newRecord());
+    if (index < 0)
+        return; // the list is full; it said so
     FDevices.update(index, [&](DeviceRecord &r) {
         r.applyParameters(record, peer, announcedMac);
         r.login.IsLog = true;
@@ -42,7 +44,7 @@ void DeviceListUpdater::onPasswordRejected(const QString &peer, const std::optio
         r.mac = *announcedMac;
         r.address = peer;
         r.link = DeviceRecord::Link::LoginFailed;
-        FDevices.add(std::move(r));
+        FDevices.add(std::move(r)); // a full list says so itself
     }
 }
 
@@ -57,7 +59,8 @@ void DeviceListUpdater::onModule(const QString &peer, const std::optional<QStrin
     r.name = name;
     if (name)
         r.mac = mac;
-    FDevices.add(std::move(r));
+    if (FDevices.add(std::move(r)) < 0)
+        return;
     if (name && mac)
         emit onlineCountReported(FDevices.count());
 }

@@ -155,7 +155,8 @@ void Discovery::onControllerDatagram(const QByteArray &bytes, const QString &pee
         emit passwordRejected(peer, announcedMac(peer));
         break;
     case TUdpReply::Announce:
-        FAnnouncements.append(bytes);
+        if (FAnnouncements.size() < MaxAnnouncements)
+            FAnnouncements.append(bytes);
         break;
     case TUdpReply::ParamRecord:
         if (const auto record = TUDP_Dev_Param_Recd::fromBytes(bytes))

@@ -6,6 +6,7 @@
 // reports what they mean; the device list decides what becomes a tile.
 
 #include "protocol/untDevParam.h"
+#include "settings/untIni.h"
 
 #include <QByteArray>
 #include <QList>
@@ -27,6 +28,9 @@ public:
 
     static constexpr int CollectMs = 2000;
     static constexpr int ReadIntervalMs = 200;
+    // Announcements kept per search: no more devices can be listed, and a
+    // flood must not keep the read loop broadcasting for hours.
+    static constexpr int MaxAnnouncements = MaxDevListCount;
 
     explicit Discovery(DeviceUdpLink &link, QObject *parent = nullptr);
 

@@ -5,9 +5,6 @@
 
 namespace {
 
-constexpr int MaxInOut = 24;
-constexpr int MaxPwm = 2;
-
 void applyBits(QList<bool> &states, QByteArrayView bits)
 {
     for (int i = 0; i < states.size(); ++i) {
@@ -145,13 +142,21 @@ void IoSession::emitReport(Report::Kind kind, int channel, int value, int value2
     emit report(r);
 }
 
-void IoSession::setCounts(const TIOTReply &r)
+bool IoSession::setCounts(const TIOTReply &r)
 {
+    // A broken or hostile device must not make the panels build hundreds of
+    // channels; the counts shown stay as they are.
+    if (r.inputs < 0 || r.outputs < 0 || r.pwms < 0 || r.inputs + r.outputs > MaxInOut || r.pwms > MaxPwm) {
+        FReadChain = false;
+        emitReport(Report::CountsRefused, r.pwms, r.inputs, r.outputs);
+        return false;
+    }
     FOutputs = QList<bool>(qMax(0, r.outputs), false);
     FInputs = QList<bool>(qMax(0, r.inputs), false);
     FPwm = QList<PwmChannel>(qMax(0, r.pwms));
     emit countsChanged();
     emitReport(Report::Counts, 0, r.inputs, r.outputs);
+    return true;
 }
 
 void IoSession::handleReply(const TIOTReply &r)
@@ -246,8 +251,7 @@ void IoSession::handleReply(const TIOTReply &r)
         emitReport(Report::Saved);
         break;
     case TIOTReply::Counts:
-        setCounts(r);
-        if (FReadChain)
+        if (setCounts(r) && FReadChain)
             sendByte(IOTReqReadOutputs);
         break;
     }

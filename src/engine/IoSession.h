@@ -40,6 +40,7 @@ public:
             PwmRead,
             NoSuchChannel,  // a PWM reply for a channel the device did not report
             Counts,         // value = inputs, value2 = outputs
+            CountsRefused,  // counts no configuration allows: value = inputs, value2 = outputs, channel = PWM
             Saved,
             TimedOut,
         };
@@ -61,6 +62,9 @@ public:
     };
 
     static constexpr int ReplyTimeoutMs = 3000;
+    // What a configuration may ask for, and so what a device may report.
+    static constexpr int MaxInOut = 24;
+    static constexpr int MaxPwm = 2;
 
     explicit IoSession(std::unique_ptr<ClientSocket> socket, QObject *parent = nullptr);
     ~IoSession() override;
@@ -121,7 +125,7 @@ private:
     void onDisconnected();
     void onReadyRead();
     void handleReply(const TIOTReply &reply);
-    void setCounts(const TIOTReply &reply);
+    bool setCounts(const TIOTReply &reply);
     void send(const QByteArray &bytes);
     void sendByte(quint8 value);
     void emitReport(Report::Kind kind, int channel = 0, int value = 0, int value2 = 0, bool on = false);

@@ -37,6 +37,9 @@ bool WebUpload::start(const QString &host, const QByteArray &image)
     setTransferring(false);
     FHost = host;
     FImage = image;
+    FImageSize = image.size();
+    FConfirmed = 0;
+    FLinkUp = false;
     FRunning = true;
     FSocket->SetHost(host);
     FSocket->SetPort(WebUpPort);
@@ -61,6 +64,7 @@ void WebUpload::onConnected()
         FSocket->Close();
         return;
     }
+    FLinkUp = true;
     setTransferring(true);
     emit event(Event::Connected);
     send(WebUpRequestFrame());
@@ -74,7 +78,7 @@ void WebUpload::onDisconnected()
         return;
     // A connection that failed or broke ends the upgrade.
     finish();
-    emit event(Event::Disconnected);
+    emit event(FLinkUp ? Event::LinkLost : Event::ConnectFailed);
 }
 
 void WebUpload::onReadyRead()
@@ -87,6 +91,11 @@ void WebUpload::onReadyRead()
     if (reply.kind == TWebUpReply::Ignored)
         return;
     FReplyTimer.stop();
+    if (reply.kind == TWebUpReply::Acknowledge) {
+        const TWebUpBlock done = WebUpBlockAt(reply.block, FImageSize);
+        if (!done.pastEnd)
+            FConfirmed = qMax(FConfirmed, done.offset + done.length);
+    }
     sendBlock(reply.nextBlock());
 }
 

@@ -20,7 +20,8 @@ public:
     enum class Event {
         Connecting,    // the connection is being made
         Connected,     // the request went out; blocks follow the device's ready
-        Disconnected,  // the connection closed or failed while the upgrade ran; it has ended
+        ConnectFailed, // the connection could not be made; the upgrade has ended
+        LinkLost,      // the connection closed or broke before the last acknowledgement; ended
         Completed,     // the last block was acknowledged; the connection stays open
         TimedOut,      // no reply in time; the connection is closed
         Failed,        // nothing to send (no image); ended without a text of its own
@@ -45,6 +46,10 @@ public:
     // The upgrade connection is up (it stays up after a completed upgrade).
     bool isConnected() const;
     QString host() const { return FHost; }
+    // Of the image of the last start: its size, and how many of its bytes
+    // the device acknowledged (kept after the end, for the report).
+    qint64 imageSize() const { return FImageSize; }
+    qint64 confirmedBytes() const { return FConfirmed; }
 
 public slots:
     // The reply timer's end; public so that tests need not wait for it.
@@ -76,7 +81,10 @@ private:
     QTimer FReplyTimer{this};
     QString FHost;
     QByteArray FImage;
+    qint64 FImageSize = 0;
+    qint64 FConfirmed = 0;
     bool FRunning = false;
+    bool FLinkUp = false; // this run's connection was made
     bool FTransferring = false;
     // Our own close of an earlier connection is no report.
     bool FClosingEarlier = false;

@@ -10,6 +10,7 @@
 #include "DeviceUdpLink.h"
 #include "Discovery.h"
 #include "protocol/udpframes.h"
+#include "settings/untIni.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -126,6 +127,51 @@ private slots:
         QCOMPARE(FDevices->at(1).nameText(), QStringLiteral("Name"));
         QVERIFY(!FDevices->at(1).mac);
         QCOMPARE(count.size(), 1);
+    }
+
+    // Records from more addresses than the list holds (a flood from spoofed
+    // addresses) stop at its limit and say so; known devices still update.
+    void floodStopsAtTheLimit_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("refused");
+        QTest::newRow("records") << "record" << 50;
+        QTest::newRow("module replies") << "module" << 50;
+        // The search keeps no more announcements than that either.
+        QTest::newRow("refused logins of announced devices") << "refused" << 0;
+    }
+
+    void floodStopsAtTheLimit()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, refused);
+        const int limit = DeviceList::capacity();
+        QCOMPARE(limit, MaxDevListCount);
+        QSignalSpy full(FDevices.get(), &DeviceList::full);
+        QSignalSpy count(FUpdater.get(), &DeviceListUpdater::onlineCountReported);
+        FSearch->startSearch();
+        const int sent = limit + 50;
+        for (int i = 0; i < sent; ++i) {
+            const QString peer = QStringLiteral("10.%1.%2.%3").arg(i / 65536).arg(i / 256 % 256).arg(i % 256);
+            if (kind == QLatin1String("record")) {
+                datagram(record(QStringLiteral("n%1").arg(i)), peer);
+            } else if (kind == QLatin1String("module")) {
+                datagram(QStringLiteral("x,ACCF23000004,m%1").arg(i).toLatin1(), peer, ModulePort);
+            } else {
+                datagram(announce(peer, Mac1), peer);
+                datagram(QByteArray::fromHex("ff010350"), peer);
+            }
+        }
+        QCOMPARE(FDevices->count(), limit);
+        QCOMPARE(full.size(), refused);
+        if (kind != QLatin1String("refused"))
+            QCOMPARE(count.last().at(0).toInt(), limit);
+        if (kind == QLatin1String("record")) {
+            // A device already listed keeps taking its records.
+            datagram(record(QStringLiteral("again")), QStringLiteral("10.0.0.0"));
+            QCOMPARE(name(0), QStringLiteral("again"));
+            QCOMPARE(full.size(), 50);
+        }
     }
 };
 

@@ -108,6 +108,32 @@ private slots:
         QCOMPARE(searching.last().at(0).toBool(), false);
     }
 
+    // A flood of announcements keeps only as many as the list can show,
+    // so the read loop that follows ends.
+    void announcementsBounded()
+    {
+        FSearch->startSearch();
+        const int limit = Discovery::MaxAnnouncements;
+        QCOMPARE(limit, MaxDevListCount);
+        for (int i = 0; i < limit + 200; ++i) {
+            const QString peer = QStringLiteral("10.66.%1.%2").arg(i / 250).arg(i % 250 + 1);
+            datagram(announce(peer, Mac1), peer);
+        }
+        QCOMPARE(FSearch->announcements().size(), limit);
+        FSearch->collectingEnded();
+        udp().Sent.clear();
+        int ticks = 0;
+        while (FSearch->isReading() && ticks < 2 * limit) {
+            FSearch->readNext();
+            ++ticks;
+        }
+        QVERIFY(!FSearch->isReading());
+        QCOMPARE(udp().Sent.size(), limit);
+        // The next search starts with none.
+        FSearch->startSearch();
+        QVERIFY(FSearch->announcements().isEmpty());
+    }
+
     void nothingAnnounced()
     {
         QSignalSpy nothing(FSearch.get(), &Discovery::nothingFound);

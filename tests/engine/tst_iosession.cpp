@@ -136,6 +136,51 @@ private slots:
         QCOMPARE(FSession->outputCount(), 4);
     }
 
+    // Counts no configuration allows (a broken or hostile device) are
+    // refused: the counts stay, the report says what came, and the read
+    // sequence stops there. Counts up to the limits are taken.
+    void countsBeyondConfiguration_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<int>("outputs");
+        QTest::addColumn<int>("inputs");
+        QTest::addColumn<int>("pwms");
+        QTest::newRow("FE FF FF FF") << QByteArray::fromHex("feffffff") << false << 255 << 255 << 255;
+        QTest::newRow("25 channels") << QByteArray::fromHex("fe140502") << false << 20 << 5 << 2;
+        QTest::newRow("3 PWM") << QByteArray::fromHex("fe040403") << false << 4 << 4 << 3;
+        QTest::newRow("configuration reply too") << QByteArray::fromHex("f2ff0000") << false << 255 << 0 << 0;
+        QTest::newRow("24 channels, 2 PWM") << QByteArray::fromHex("fe140402") << true << 20 << 4 << 2;
+        QTest::newRow("none at all") << QByteArray::fromHex("fe000000") << true << 0 << 0 << 0;
+    }
+
+    void countsBeyondConfiguration()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, taken);
+        QFETCH(int, outputs);
+        QFETCH(int, inputs);
+        QFETCH(int, pwms);
+        FSession->open(QStringLiteral("10.66.0.11"), 8899);
+        FSession->assumeCounts(3, 2, 1);
+        tcp().AcceptConnection();
+        QSignalSpy counts(FSession.get(), &IoSession::countsChanged);
+        tcp().Sent.clear();
+        tcp().Arrive(reply);
+        QCOMPARE(FReports.last().kind, taken ? Report::Counts : Report::CountsRefused);
+        QCOMPARE(FReports.last().value, inputs);
+        QCOMPARE(FReports.last().value2, outputs);
+        QCOMPARE(FSession->outputCount(), taken ? outputs : 3);
+        QCOMPARE(FSession->inputCount(), taken ? inputs : 2);
+        QCOMPARE(FSession->pwmCount(), taken ? pwms : 1);
+        QCOMPARE(counts.size(), taken ? 1 : 0);
+        if (!taken) {
+            QCOMPARE(FReports.last().channel, pwms);
+            QVERIFY(!FSession->readSequenceRunning());
+            QVERIFY(tcp().Sent.isEmpty());
+        }
+    }
+
     // Each reply out of the read sequence: its report, and no request.
     void replies_data()
     {

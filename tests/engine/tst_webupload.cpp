@@ -188,27 +188,39 @@ private slots:
         QCOMPARE(FProgress.last(), 0);
     }
 
-    // A link that breaks mid-transfer or never comes up ends the upgrade.
+    // A link that breaks mid-transfer or never comes up ends the upgrade,
+    // and says which of the two happened and how far it got.
     void linkLost_data()
     {
         QTest::addColumn<bool>("connected");
-        QTest::newRow("refused") << false;
-        QTest::newRow("dropped mid-transfer") << true;
+        QTest::addColumn<int>("acks");
+        QTest::addColumn<int>("event");
+        QTest::addColumn<qint64>("confirmed");
+        QTest::newRow("refused") << false << 0 << int(Event::ConnectFailed) << qint64(0);
+        QTest::newRow("dropped after ready") << true << 0 << int(Event::LinkLost) << qint64(0);
+        QTest::newRow("dropped after block 0") << true << 1 << int(Event::LinkLost) << qint64(512);
     }
 
     void linkLost()
     {
         QFETCH(bool, connected);
+        QFETCH(int, acks);
+        QFETCH(int, event);
+        QFETCH(qint64, confirmed);
         if (connected) {
             startConnected(pattern(1000));
             tcp().Arrive(Ready);
+            for (int block = 0; block < acks; ++block)
+                tcp().Arrive(frame(0x04, quint16(block)));
             tcp().Close();
         } else {
             FUpload->start(QStringLiteral("10.66.0.11"), pattern(1000));
             FEvents.clear();
             tcp().Refuse();
         }
-        QCOMPARE(FEvents, QList<Event>{Event::Disconnected});
+        QCOMPARE(FEvents, QList<Event>{Event(event)});
+        QCOMPARE(FUpload->imageSize(), qint64(1000));
+        QCOMPARE(FUpload->confirmedBytes(), confirmed);
         QVERIFY(!FUpload->isRunning());
         QVERIFY(!FUpload->isTransferring());
         QVERIFY(!FUpload->replyTimerActive());

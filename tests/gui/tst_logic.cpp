@@ -3,6 +3,7 @@
 // through the fake endpoint and socket.
 
 #include "FakeServices.h"
+#include "TestFiles.h"
 #include "TestFrames.h"
 
 #include "iopanel/untIOTCtrl.h"
@@ -681,6 +682,91 @@ private slots:
         QCOMPARE(FMain->IOTCtrl->OutCount(), 8);
         QCOMPARE(FMain->IOTCtrl->InCount(), 8);
         QCOMPARE(status(), QStringLiteral("  Save IO ports config."));
+    }
+
+    // Counts no configuration allows are refused with a text; the panels
+    // keep what they showed instead of building hundreds of channels.
+    void countsBeyondConfigurationRefused()
+    {
+        connectedLanTile();
+        const int outs = FMain->IOTCtrl->OutCount();
+        const int ins = FMain->IOTCtrl->InCount();
+        const int pwms = FMain->IOTCtrl->PWMCount();
+        tcp().Arrive(QByteArray::fromHex("feffffff"));
+        QCOMPARE(status(), QStringLiteral("  The device reports 255 inputs, 255 outputs and 255 PWM channels, "
+                                          "more than any configuration allows; the panels stay as they are!"));
+        QCOMPARE(FMain->IOTCtrl->OutCount(), outs);
+        QCOMPARE(FMain->IOTCtrl->InCount(), ins);
+        QCOMPARE(FMain->IOTCtrl->PWMCount(), pwms);
+        QCOMPARE(FMain->IOTCtrl->IOT_Out->ItemsCount(), outs);
+        QCOMPARE(tcp().Sent.size(), 1); // the read sequence stopped after its first request
+    }
+
+    // A full list takes no new device and says so; the devices listed go on.
+    void fullListSaysSo()
+    {
+        for (int i = 0; i < DeviceList::capacity(); ++i) {
+            DeviceRecord r = FMain->Devices->newRecord();
+            r.address = QStringLiteral("10.1.%1.%2").arg(i / 250).arg(i % 250);
+            QVERIFY(FMain->Devices->add(std::move(r)) >= 0);
+        }
+        datagram(record("Late"), Dev1);
+        QCOMPARE(FMain->Devices->count(), DeviceList::capacity());
+        QCOMPARE(status(), QStringLiteral("  The device list is full: at most 1000 devices are listed!"));
+        FServices->DialogsFake.InputAnswer = QStringLiteral("10.9.9.9");
+        FMain->btn_AddDevClick();
+        QCOMPARE(FMain->Devices->count(), DeviceList::capacity());
+        datagram(record("Known"), QStringLiteral("10.1.0.0"));
+        QCOMPARE(UntilFirstZero(FMain->Devices->at(0).nameText()), QStringLiteral("Known"));
+    }
+
+    // A spoilt entry of program.ini is named with its file and section;
+    // every other entry loads, and closing saves them all again.
+    void badEntryNamedWhenLoading()
+    {
+        FMain.reset();
+        FServices.reset();
+        CloseTestSettings();
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("program.ini"));
+        WriteTestFile(ini, "[DevList]\r\nCount=3\r\n"
+                           "[0]\r\nIsRemote=1\r\nIP=10.0.0.1\r\nName=a\r\n"
+                           "[1]\r\nIsRemote=1\r\nIP=10.0.0.2\r\nName=b\r\nMAC=AC ZZ 23 10 00 00\r\n"
+                           "[2]\r\nIsRemote=1\r\nIP=10.0.0.3\r\nName=c\r\n");
+        OpenTestSettings(dir.path());
+        FServices = std::make_unique<FakeServices>();
+        FMain = std::make_unique<MainWindow>(*FServices);
+        QCOMPARE(FMain->Devices->count(), 2);
+        const QStringList &messages = FServices->DialogsFake.Messages;
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(ini + QStringLiteral(": the device entry [1] was skipped: ")),
+                 qPrintable(messages.first()));
+        FMain->close();
+        const TDevListData saved = ReadDevList(TIniFile(ini));
+        QCOMPARE(saved.Entries.size(), 2);
+        QCOMPARE(saved.Entries.at(1).Name, QStringLiteral("c"));
+        QVERIFY(saved.Skipped.isEmpty());
+    }
+
+    // A change that cannot be written is told in the window, not only on stderr.
+    void unsavableListIsShown()
+    {
+        FMain.reset();
+        FServices.reset();
+        CloseTestSettings();
+        QTemporaryDir dir;
+        const QString notAFolder = dir.filePath(QStringLiteral("plain"));
+        WriteTestFile(notAFolder, "x");
+        OpenTestSettings(notAFolder);
+        FServices = std::make_unique<FakeServices>();
+        FMain = std::make_unique<MainWindow>(*FServices);
+        FMain->OpenUDPSvr();
+        datagram(record("Hall"), Dev1);
+        FMain->close();
+        QCOMPARE(FServices->DialogsFake.Messages,
+                 QStringList{QStringLiteral("The settings could not be saved to %1; the file was left as it was!")
+                                 .arg(QDir(notAFolder).filePath(QStringLiteral("program.ini")))});
+        QCOMPARE(ReadTestFile(notAFolder), QByteArray("x"));
     }
 
     void timeOutKeepsConnection()

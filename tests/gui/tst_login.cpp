@@ -55,7 +55,9 @@ private slots:
         // Each row starts after an OK with "admin" / "12345".
         QTest::newRow("OK") << "ok" << "user1" << "abcde" << true << "user1" << "abcde";
         QTest::newRow("OK with empty fields") << "ok" << "" << "" << true << "" << "";
-        QTest::newRow("a sixth character is not taken") << "ok" << "abcdef" << "123456" << true << "abcde" << "12345";
+        // The credentials field of a device holds six characters.
+        QTest::newRow("six characters, the field's width") << "ok" << "abcdef" << "pump42" << true << "abcdef" << "pump42";
+        QTest::newRow("a seventh character is not taken") << "ok" << "abcdefg" << "1234567" << true << "abcdef" << "123456";
         QTest::newRow("cancel keeps the earlier entries") << "cancel" << "x" << "y" << false << "admin" << "12345";
         QTest::newRow("title-bar close counts as cancel") << "close" << "x" << "y" << false << "admin" << "12345";
     }
@@ -81,7 +83,7 @@ private slots:
         QCOMPARE(dialog.LastAnswer().UserName, storedUser);
         QCOMPARE(dialog.LastAnswer().Password, storedPassword);
         // The next showing presents what was typed this time.
-        QCOMPARE(dialog.edt_UsrName->text(), user.left(5));
+        QCOMPARE(dialog.edt_UsrName->text(), user.left(6));
     }
 };
 

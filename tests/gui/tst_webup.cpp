@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -237,7 +238,8 @@ private slots:
         QVERIFY(!FMain->Upload->isRunning());
         QVERIFY(FWebUp->btn_Up->isEnabled());
         QVERIFY(!FMain->Upload->replyTimerActive());
-        QCOMPARE(info(), QStringLiteral(" Receive over time."));
+        // The upgrade failed, and the window says so and why.
+        QCOMPARE(info(), QStringLiteral("Upgrade failed: the device did not answer in time (0 of 1000 bytes confirmed)."));
     }
 
     // Without an image nothing goes out and the window is idle again,
@@ -261,17 +263,65 @@ private slots:
         QVERIFY(!FMain->Upload->replyTimerActive());
     }
 
-    // A connection that cannot be made ends the upgrade with the
-    // disconnected text.
+    // A connection that cannot be made ends the upgrade, and says so.
     void connectionFails()
     {
         FWebUp->lbledt_Path->setText(QStringLiteral("/srv/pages"));
         FWebUp->btn_Up->click();
         QVERIFY(FMain->Upload->isRunning());
         tcp()->Refuse();
-        QCOMPARE(info(), QStringLiteral("DisConnect"));
+        QCOMPARE(info(), QStringLiteral("Upgrade failed: the device could not be reached."));
         verifyIdle();
         QVERIFY(tcp()->Sent.isEmpty());
+    }
+
+    // A link lost mid-transfer: the window says the upgrade failed and how
+    // far it got.
+    void linkLostSaysWhy()
+    {
+        connectUpgrade(pattern(3000));
+        tcp()->Arrive(Ready);
+        tcp()->Arrive(ack(0));
+        tcp()->Close();
+        QCOMPARE(info(), QStringLiteral("Upgrade failed: the connection was lost after the device confirmed 512 of 3000 bytes."));
+        verifyIdle();
+    }
+
+    // The longest status texts show whole, in both languages: the size of
+    // a ready image, and a failure with its reason.
+    void infoTextsFit_data()
+    {
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QString>("kind");
+        for (const bool chinese : {false, true}) {
+            const char *lang = chinese ? "Chinese" : "English";
+            QTest::newRow(qPrintable(QStringLiteral("%1 image size").arg(QLatin1String(lang)))) << chinese << "size";
+            QTest::newRow(qPrintable(QStringLiteral("%1 link lost").arg(QLatin1String(lang)))) << chinese << "lost";
+            QTest::newRow(qPrintable(QStringLiteral("%1 no reply").arg(QLatin1String(lang)))) << chinese << "timeout";
+        }
+    }
+
+    void infoTextsFit()
+    {
+        QFETCH(bool, chinese);
+        QFETCH(QString, kind);
+        LangList->LangBool = chinese;
+        const auto restore = qScopeGuard([] { LangList->LangBool = false; });
+        const QString big = QString::number(WebImageMaxSize);
+        QString text;
+        if (kind == QLatin1String("size"))
+            text = LangText("lang_Hint_CanUpgrade") + big;
+        else
+            text = LangText("lang_Hint_UpgradeFailed")
+                       .arg(LangText(kind == QLatin1String("lost") ? "lang_Hint_UpgradeLinkLost" : "lang_Hint_UpgradeNoReply")
+                                .arg(big, big));
+        QLabel *label = FWebUp->lbl_Info;
+        label->setText(text);
+        QVERIFY(FWebUp->rect().contains(label->geometry()));
+        QVERIFY(!label->geometry().intersects(FWebUp->pb_WebUp->geometry()));
+        const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 1000),
+                                                               Qt::TextWordWrap | Qt::AlignLeft, text);
+        QVERIFY2(needed.height() <= label->height() && needed.width() <= label->width(), qPrintable(text));
     }
 
     // An empty address is refused with a text instead of a connection

@@ -4,6 +4,8 @@
 
 #include <QStringEncoder>
 
+#include <sys/stat.h>
+
 #include "session/ProgramTexts.h"
 #include "session/ProgramSettings.h"
 
@@ -248,7 +250,7 @@ private slots:
                             "[1]\r\nIsRemote=1\r\nIP=io.tarvex.example\r\nName=\r\nMAC=00 00 00 00 00 00 \r\n"
                             "[2]\r\nIsRemote=1\r\nIP=10.0.0.9\r\nName=Pump\r\nMAC=D8 B0 4C 01 02 0A \r\n"));
         const TDevListData back = ReadDevList();
-        QVERIFY(back.Error.isEmpty());
+        QVERIFY(back.Skipped.isEmpty());
         QCOMPARE(back.Entries.size(), 3);
         for (int i = 0; i < 3; ++i)
             compareEntry(back.Entries.at(i), list.at(i));
@@ -280,7 +282,7 @@ private slots:
         QTemporaryDir dir;
         WriteTestFile(iniPath(dir), "[DevList]\r\nCount=3\r\n[1]\r\nName=only\r\nIsRemote=1\r\n");
         const TDevListData data = ReadDevList(TIniFile(iniPath(dir)));
-        QVERIFY(data.Error.isEmpty());
+        QVERIFY(data.Skipped.isEmpty());
         QCOMPARE(data.Entries.size(), 3);
         compareEntry(data.Entries.at(0), entry(false, QStringLiteral("192.168.0.66"), QString(), TBuf6{}, false));
         compareEntry(data.Entries.at(1), entry(true, QStringLiteral("192.168.0.66"), QStringLiteral("only"), TBuf6{}, false));
@@ -291,19 +293,26 @@ private slots:
     {
         QTest::addColumn<QByteArray>("count");
         QTest::addColumn<int>("entries");
-        QTest::newRow("zero") << QByteArray("0") << 0;
-        QTest::newRow("negative") << QByteArray("-3") << 0;
-        QTest::newRow("not a number") << QByteArray("two") << 0;
-        QTest::newRow("huge") << QByteArray("2000000000") << MaxDevListCount;
+        QTest::addColumn<int>("dropped");
+        QTest::newRow("zero") << QByteArray("0") << 0 << 0;
+        QTest::newRow("negative") << QByteArray("-3") << 0 << 0;
+        QTest::newRow("not a number") << QByteArray("two") << 0 << 0;
+        QTest::newRow("at the limit") << QByteArray::number(MaxDevListCount) << MaxDevListCount << 0;
+        QTest::newRow("one more") << QByteArray::number(MaxDevListCount + 1) << MaxDevListCount << 1;
+        QTest::newRow("huge") << QByteArray("2000000000") << MaxDevListCount << 2000000000 - MaxDevListCount;
     }
 
     void countZeroOrLessOrCapped()
     {
         QFETCH(QByteArray, count);
         QFETCH(int, entries);
+        QFETCH(int, dropped);
         QTemporaryDir dir;
         WriteTestFile(iniPath(dir), "[DevList]\r\nCount=" + count + "\r\n[0]\r\nName=x\r\n");
-        QCOMPARE(ReadDevList(TIniFile(iniPath(dir))).Entries.size(), entries);
+        const TDevListData data = ReadDevList(TIniFile(iniPath(dir)));
+        QCOMPARE(data.Entries.size(), entries);
+        // Entries beyond the limit are not dropped without a word.
+        QCOMPARE(data.DroppedBeyondLimit, dropped);
     }
 
     void macTexts_data()
@@ -329,25 +338,54 @@ private slots:
             file += "MAC=" + text + "\r\n";
         WriteTestFile(iniPath(dir), file);
         const TDevListData data = ReadDevList(TIniFile(iniPath(dir)));
-        QVERIFY(data.Error.isEmpty());
+        QVERIFY(data.Skipped.isEmpty());
         QCOMPARE(data.Entries.size(), 1);
         QCOMPARE(data.Entries.at(0).MACRead, read);
         QCOMPARE(data.Entries.at(0).MAC, mac);
     }
 
-    void badMacStopsLoading()
+    // A bad entry costs only itself: the rest loads, and saving the list
+    // again keeps every good entry.
+    void badMacSkipsOnlyThatEntry()
     {
         QTemporaryDir dir;
         WriteTestFile(iniPath(dir),
-                   "[DevList]\r\nCount=3\r\n"
+                   "[DevList]\r\nCount=4\r\n"
                    "[0]\r\nIsRemote=0\r\nIP=10.0.0.1\r\nName=first\r\nMAC=01 02 03 04 05 06 \r\n"
                    "[1]\r\nIsRemote=1\r\nIP=bad.example\r\nName=second\r\nMAC=AC ZZ 23 10 00 00 \r\n"
-                   "[2]\r\nIsRemote=0\r\nIP=10.0.0.3\r\nName=third\r\nMAC=01 02 03 04 05 07 \r\n");
-        const TDevListData data = ReadDevList(TIniFile(iniPath(dir)));
-        QVERIFY(!data.Error.isEmpty());
+                   "[2]\r\nIsRemote=0\r\nIP=10.0.0.3\r\nName=third\r\nMAC=01 02 03 04 05 07 \r\n"
+                   "[3]\r\nIsRemote=0\r\nIP=10.0.0.4\r\nName=fourth\r\nMAC=\x01\xFF garbage\r\n");
+        TIniFile ini(iniPath(dir));
+        const TDevListData data = ReadDevList(ini);
+        QCOMPARE(data.Skipped.size(), 2);
+        QCOMPARE(data.Skipped.at(0).Section, QStringLiteral("1"));
+        QCOMPARE(data.Skipped.at(1).Section, QStringLiteral("3"));
+        QVERIFY(!data.Skipped.at(0).Reason.isEmpty());
         QCOMPARE(data.Entries.size(), 2);
         compareEntry(data.Entries.at(0), entry(false, QStringLiteral("10.0.0.1"), QStringLiteral("first"), TBuf6{1, 2, 3, 4, 5, 6}, true));
-        compareEntry(data.Entries.at(1), entry(true, QStringLiteral("bad.example"), QStringLiteral("second"), TBuf6{}, false));
+        compareEntry(data.Entries.at(1), entry(false, QStringLiteral("10.0.0.3"), QStringLiteral("third"), TBuf6{1, 2, 3, 4, 5, 7}, true));
+
+        QVERIFY(WriteDevList(ini, data.Entries));
+        const TDevListData again = ReadDevList(ini);
+        QVERIFY(again.Skipped.isEmpty());
+        QCOMPARE(again.Entries.size(), 2);
+        compareEntry(again.Entries.at(1), data.Entries.at(1));
+    }
+
+    // The message names the file and each entry left out.
+    void loadTextNamesFileAndSections()
+    {
+        TDevListData data;
+        data.Skipped << TDevListProblem{QStringLiteral("1"), QStringLiteral("bad MAC")}
+                     << TDevListProblem{QStringLiteral("7"), QStringLiteral("worse MAC")};
+        const QString text = DevListLoadText(data, QStringLiteral("/cfg/program.ini"));
+        QCOMPARE(text, QStringLiteral("/cfg/program.ini: the device entry [1] was skipped: bad MAC\n"
+                                      "/cfg/program.ini: the device entry [7] was skipped: worse MAC"));
+        data.Skipped.clear();
+        QVERIFY(DevListLoadText(data, QStringLiteral("/cfg/program.ini")).isEmpty());
+        data.DroppedBeyondLimit = 5;
+        QCOMPARE(DevListLoadText(data, QStringLiteral("%2.ini")),
+                 QStringLiteral("%2.ini lists 1005 devices; only the first 1000 are loaded."));
     }
 
     void writeFailureIsReported()
@@ -379,16 +417,113 @@ private slots:
         QCOMPARE(ReadDevList().Entries.size(), 0);
     }
 
-    void gb18030FileIsReadAndRewrittenAsUtf8()
+    // A file goes back in the encoding it came in, and lines that were not
+    // changed go back byte for byte, line ends and all.
+    void fileKeepsItsEncodingAndUnchangedLines_data()
     {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
         QStringEncoder gb("GB18030");
-        QVERIFY(gb.isValid());
+        QTest::newRow("GB18030")
+            << QByteArray(gb.encode(QStringLiteral("; 设备列表\r\n[0]\r\nName=车间\r\n")))
+            << QByteArray(gb.encode(QStringLiteral("; 设备列表\r\n[0]\r\nName=车间\r\nIP=1.2.3.4\r\n")));
+        // Not UTF-8: read as GB18030, so the Latin-1 bytes must survive that way.
+        QTest::newRow("Latin-1 name")
+            << QByteArray("[0]\r\nName=M\xFCller Stra\xDF\x65\r\n; caf\xE9\r\n")
+            << QByteArray("[0]\r\nName=M\xFCller Stra\xDF\x65\r\n; caf\xE9\r\nIP=1.2.3.4\r\n");
+        QTest::newRow("byte that is no character")
+            << QByteArray("[0]\r\nName=x\xFF\r\n")
+            << QByteArray("[0]\r\nName=x\xFF\r\nIP=1.2.3.4\r\n");
+        QTest::newRow("UTF-8 with byte-order mark")
+            << QByteArray("\xEF\xBB\xBF[0]\r\nName=\xC3\xBC\r\n")
+            << QByteArray("\xEF\xBB\xBF[0]\r\nName=\xC3\xBC\r\nIP=1.2.3.4\r\n");
+        QTest::newRow("LF line ends, blanks kept")
+            << QByteArray("[0]\n  Name = a \n\n[1]\nIP=x")
+            << QByteArray("[0]\n  Name = a \nIP=1.2.3.4\n\n[1]\nIP=x");
+        QTest::newRow("last line without line end")
+            << QByteArray("[0]\r\nName=a")
+            << QByteArray("[0]\r\nName=a\r\nIP=1.2.3.4\r\n");
+        QTest::newRow("changed line in GB18030")
+            << QByteArray(gb.encode(QStringLiteral("[0]\r\nIP=车间\r\n")))
+            << QByteArray(gb.encode(QStringLiteral("[0]\r\nIP=1.2.3.4\r\n")));
+    }
+
+    void fileKeepsItsEncodingAndUnchangedLines()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
         QTemporaryDir dir;
-        WriteTestFile(iniPath(dir), gb.encode(QStringLiteral("; 设备列表\r\n[0]\r\nName=车间\r\n")));
+        WriteTestFile(iniPath(dir), before);
         TIniFile ini(iniPath(dir));
-        QCOMPARE(ini.ReadString(QStringLiteral("0"), QStringLiteral("Name"), QString()), QStringLiteral("车间"));
         QVERIFY(ini.WriteString(QStringLiteral("0"), QStringLiteral("IP"), QStringLiteral("1.2.3.4")));
-        QCOMPARE(ReadTestFile(iniPath(dir)), QStringLiteral("; 设备列表\r\n[0]\r\nName=车间\r\nIP=1.2.3.4\r\n").toUtf8());
+        QCOMPARE(ReadTestFile(iniPath(dir)), after);
+    }
+
+    // The device list saved over a Latin-1 file leaves its lines as they were.
+    void devListOverForeignBytesKeepsThem()
+    {
+        QTemporaryDir dir;
+        const QByteArray file = "[System]\r\nLanguage=0\r\n; Stra\xDF\x65\r\n"
+                                "[DevList]\r\nCount=1\r\n"
+                                "[0]\r\nIsRemote=1\r\nIP=10.0.0.9\r\nName=M\xFCller Stra\xDF\x65\r\nMAC=00 00 00 00 00 00 \r\n";
+        WriteTestFile(iniPath(dir), file);
+        TIniFile ini(iniPath(dir));
+        const TDevListData data = ReadDevList(ini);
+        QCOMPARE(data.Entries.size(), 1);
+        QVERIFY(WriteDevList(ini, data.Entries));
+        QCOMPARE(ReadTestFile(iniPath(dir)), file);
+        // A name given anew goes in the file's own encoding.
+        QList<TDevListEntry> renamed = data.Entries;
+        renamed[0].Name = QStringLiteral("车间");
+        QVERIFY(WriteDevList(ini, renamed));
+        QVERIFY(ReadTestFile(iniPath(dir)).contains(QByteArray(QStringEncoder("GB18030").encode(QStringLiteral("Name=车间\r\n")))));
+        QCOMPARE(ReadDevList(ini).Entries.at(0).Name, QStringLiteral("车间"));
+    }
+
+    // Writing what the file already says leaves it alone: no rewrite, so an
+    // unchanged list also "saves" where the folder cannot be written.
+    void unchangedWriteLeavesFileAlone()
+    {
+        QTemporaryDir dir;
+        WriteTestFile(iniPath(dir), "[DevList]\r\nCount=0\r\n");
+        const auto inode = [&] {
+            struct stat st{};
+            return ::stat(QFile::encodeName(iniPath(dir)).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+        };
+        const ino_t first = inode();
+        QVERIFY(first != 0);
+        TIniFile ini(iniPath(dir));
+        QVERIFY(WriteDevList(ini, {}));
+        QCOMPARE(inode(), first);
+        QVERIFY(WriteDevList(ini, {TDevListEntry()}));
+        QVERIFY(inode() != first); // a real change is written through a new file
+    }
+
+    // Section names match whatever their letter case; the first section of a
+    // name wins, also after many sections were added.
+    void sectionLookupAfterManyAppends()
+    {
+        TIniText text = TIniText::FromBytes("[Sys]\r\nA=1\r\n[SYS]\r\nA=2\r\n");
+        for (int i = 0; i < 3000; ++i)
+            text.WriteString(QString::number(i), QStringLiteral("K"), QString::number(i));
+        text.WriteString(QStringLiteral("sys"), QStringLiteral("B"), QStringLiteral("3"));
+        QCOMPARE(text.ReadString(QStringLiteral("sYs"), QStringLiteral("a"), QString()), QStringLiteral("1"));
+        QCOMPARE(text.ReadString(QStringLiteral("2999"), QStringLiteral("K"), QString()), QStringLiteral("2999"));
+        const TIniText back = TIniText::FromBytes(text.ToBytes());
+        QCOMPARE(back.ReadSection(QStringLiteral("SYS")), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+        QCOMPARE(back.ReadString(QStringLiteral("1500"), QStringLiteral("K"), QString()), QStringLiteral("1500"));
+    }
+
+    // A key whose name reads as a header becomes one, as when the file is read again.
+    void headerLikeKeyStartsSection()
+    {
+        TIniText text = TIniText::FromBytes("[A]\r\nX=1\r\n");
+        text.WriteString(QStringLiteral("A"), QStringLiteral("[B"), QStringLiteral("v"));
+        text.WriteString(QStringLiteral("B=v"), QStringLiteral("Y"), QStringLiteral("2"));
+        const TIniText back = TIniText::FromBytes(text.ToBytes());
+        QCOMPARE(text.ToBytes(), back.ToBytes());
+        QCOMPARE(text.ReadString(QStringLiteral("B=v"), QStringLiteral("Y"), QString()), QStringLiteral("2"));
+        QCOMPARE(back.ReadString(QStringLiteral("B=v"), QStringLiteral("Y"), QString()), QStringLiteral("2"));
     }
 
 private:

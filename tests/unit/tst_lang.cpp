@@ -9,6 +9,9 @@
 
 namespace {
 
+// Rows of the built-in text table.
+constexpr int RowCount = 150;
+
 QString langPath(const QTemporaryDir &dir)
 {
     return dir.filePath(QString::fromLatin1(LangFileName));
@@ -27,9 +30,9 @@ private slots:
     {
         TKivoLangList list;
         AddDefaultTexts(list);
-        QCOMPARE(list.DefaultName.size(), 141);
-        QCOMPARE(list.DefaultCN.size(), 141);
-        QCOMPARE(list.DefaultEN.size(), 141);
+        QCOMPARE(list.DefaultName.size(), RowCount);
+        QCOMPARE(list.DefaultCN.size(), RowCount);
+        QCOMPARE(list.DefaultEN.size(), RowCount);
         QCOMPARE(list.DefaultName.at(0), QStringLiteral("lang_Wel_Title"));
         QCOMPARE(list.DefaultName.at(34), QStringLiteral("lang_Lbl_DevName"));
         QCOMPARE(list.DefaultName.at(42), QStringLiteral("lang_Lbl_DevName"));
@@ -43,10 +46,12 @@ private slots:
         QCOMPARE(list.DefaultName.at(138), QStringLiteral("lang_Hint_HttpPortErr"));
         QCOMPARE(list.DefaultName.at(139), QStringLiteral("lang_Hint_AddressErr"));
         QCOMPARE(list.DefaultName.at(140), QStringLiteral("lang_Hint_UpWebNoHost"));
+        QCOMPARE(list.DefaultName.at(141), QStringLiteral("lang_Hint_IOTCountsRefused"));
+        QCOMPARE(list.DefaultName.at(RowCount - 1), QStringLiteral("lang_Hint_UpgradeNoReply"));
         // Only the two known keys are duplicated.
-        QCOMPARE(QSet<QString>(list.DefaultName.begin(), list.DefaultName.end()).size(), 139);
+        QCOMPARE(QSet<QString>(list.DefaultName.begin(), list.DefaultName.end()).size(), RowCount - 2);
         // The two texts of each row are either both set or both empty.
-        for (int i = 0; i < 141; ++i)
+        for (int i = 0; i < RowCount; ++i)
             QCOMPARE(list.DefaultCN.at(i).isEmpty(), list.DefaultEN.at(i).isEmpty());
     }
 
@@ -66,7 +71,7 @@ private slots:
         QVERIFY(!utf8.hasError());
         QStringList lines = text.split(QStringLiteral("\r\n"));
         QCOMPARE(lines.takeLast(), QString());
-        QCOMPARE(lines.size(), 1 + 141);
+        QCOMPARE(lines.size(), 1 + RowCount);
         QCOMPARE(lines.at(0), QString::fromUtf8(LangFileHeader));
         QCOMPARE(lines.at(1), QStringLiteral("lang_Wel_Title|欢迎使用Tarvex|Welcom to use Tarvex"));
         QCOMPARE(lines.at(35), QStringLiteral("lang_Lbl_DevName|未知设备|Unknown device"));
@@ -82,7 +87,7 @@ private slots:
         QCOMPARE(lines.at(4).count(QLatin1Char('|')), 2);
 
         // Read back: the file rows are in use and agree with the table.
-        QCOMPARE(LangList->FileRowCount(), 141);
+        QCOMPARE(LangList->FileRowCount(), RowCount);
         LangList->LangBool = true;
         QCOMPARE(LangText(QStringLiteral("lang_Wel_Litle1Info")),
                  QString(LangList->DefaultCN.at(3)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));

@@ -1,5 +1,9 @@
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "TestFiles.h"
 
 #include "webimage/untMakeFileList.h"
@@ -257,6 +261,12 @@ void TestWebImage::failures_data()
     QTest::newRow("missing folder") << "missing" << TWebImageStatus::NoFolder << ".";
     QTest::newRow("name outside Latin-1") << "cjk" << TWebImageStatus::BadName << QStringLiteral("sub/网页.html");
     QTest::newRow("dangling link") << "dangling" << TWebImageStatus::Unreadable << "b.html";
+    // A name the file system holds as bytes that are no text: leaving the
+    // file out would give the device a site with a page missing.
+    QTest::newRow("file name not UTF-8") << "notutf8" << TWebImageStatus::BadName
+                                         << QStringLiteral("sub/") + QFile::decodeName("M\xFCller.htm");
+    QTest::newRow("folder name not UTF-8") << "dirnotutf8" << TWebImageStatus::BadName
+                                           << QFile::decodeName("d\xFF");
 }
 
 void TestWebImage::failures()
@@ -274,6 +284,22 @@ void TestWebImage::failures()
     } else if (setup == "cjk") {
         writeFile(folder, "a.html", "a");
         writeFile(folder, QStringLiteral("sub/网页.html"), "b");
+    } else if (setup == "notutf8" || setup == "dirnotutf8") {
+        writeFile(folder, "a.html", "a");
+        writeFile(folder, "z.html", "z");
+        const QByteArray base = QFile::encodeName(folder);
+        if (setup == "notutf8") {
+            QVERIFY(QDir().mkpath(folder + "/sub"));
+            const int fd = ::open((base + "/sub/M\xFCller.htm").constData(), O_CREAT | O_WRONLY, 0644);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, "m", 1), ssize_t(1));
+            ::close(fd);
+        } else {
+            QCOMPARE(::mkdir((base + "/d\xFF").constData(), 0755), 0);
+            const int fd = ::open((base + "/d\xFF/x.html").constData(), O_CREAT | O_WRONLY, 0644);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+        }
     } else if (setup == "dangling") {
         writeFile(folder, "a.html", "a");
         QVERIFY(QFile::link(tmp.path() + "/gone.html", folder + "/b.html"));

@@ -158,6 +158,21 @@ const TDefaultText DefaultTexts[] = {
     {"lang_Hint_AddressErr", " 设备地址无效！", " The device address is not valid!"},
     // The upgrade window was asked to upgrade without a target address.
     {"lang_Hint_UpWebNoHost", "请先输入目标IP！", "Please enter the target IP first!"},
+    // A device reported more channels than any configuration allows.
+    {"lang_Hint_IOTCountsRefused", " 设备报告了 %1 个输入、%2 个输出和 %3 路PWM，超出允许的配置，面板保持不变！",
+     " The device reports %1 inputs, %2 outputs and %3 PWM channels, more than any configuration allows; the panels stay as they are!"},
+    // The device list holds no more tiles.
+    {"lang_Hint_DevListFull", " 设备列表已满：最多列出 %1 个设备！", " The device list is full: at most %1 devices are listed!"},
+    // Entries of program.ini that could not be loaded.
+    {"lang_Hint_DevListSkipped", "%1：设备条目 [%2] 已跳过：%3", "%1: the device entry [%2] was skipped: %3"},
+    {"lang_Hint_DevListBeyondLimit", "%1 中列有 %2 个设备，只载入前 %3 个。", "%1 lists %2 devices; only the first %3 are loaded."},
+    // A change of the settings could not be written.
+    {"lang_Hint_IniSaveFailed", "设置无法保存到 %1，该文件保持原样！", "The settings could not be saved to %1; the file was left as it was!"},
+    // Why a web page upgrade ended without completing.
+    {"lang_Hint_UpgradeFailed", "升级失败：%1", "Upgrade failed: %1"},
+    {"lang_Hint_UpgradeNoLink", "无法连接设备。", "the device could not be reached."},
+    {"lang_Hint_UpgradeLinkLost", "设备确认 %2 字节中的 %1 字节后连接断开。", "the connection was lost after the device confirmed %1 of %2 bytes."},
+    {"lang_Hint_UpgradeNoReply", "设备未及时应答（已确认 %2 字节中的 %1 字节）。", "the device did not answer in time (%1 of %2 bytes confirmed)."},
 };
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <exception>
 
@@ -100,50 +102,139 @@ bool IniStrToInt(const QString &text, int *value)
 
 // --- TIniText ------------------------------------------------------------------
 
+namespace {
+
+QString Folded(const QString &name)
+{
+    return name.toCaseFolded();
+}
+
+bool IsValidUtf8(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8.decode(bytes); // decodes only when taken as a string
+    return !utf8.hasError();
+}
+
+} // namespace
+
 TIniText TIniText::FromBytes(const QByteArray &bytes)
 {
     TIniText t;
-    t.FLines = SplitTextLines(DecodeTextFile(bytes));
+    QByteArrayView body(bytes);
+    if (body.startsWith("\xEF\xBB\xBF")) {
+        t.FByteOrderMark = true;
+        body = body.sliced(3);
+    }
+    // Files saved by Chinese Windows editors come in the local code page.
+    if (!IsValidUtf8(body) && QStringDecoder("GB18030").isValid())
+        t.FEncoding = Encoding::Gb18030;
+    QStringDecoder decoder = t.FEncoding == Encoding::Gb18030
+        ? QStringDecoder("GB18030", QStringConverter::Flag::Stateless)
+        : QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+
+    // CR and LF never occur inside a character of either encoding, so the
+    // bytes split into lines before decoding.
+    bool endSeen = false;
+    qsizetype start = 0;
+    const qsizetype n = body.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = body.at(i);
+        if (c != '\r' && c != '\n')
+            continue;
+        const bool crlf = c == '\r' && i + 1 < n && body.at(i + 1) == '\n';
+        TLine line;
+        line.Raw = body.sliced(start, i - start).toByteArray();
+        line.End = body.sliced(i, crlf ? 2 : 1).toByteArray();
+        if (!endSeen) {
+            t.FNewLineEnd = line.End;
+            endSeen = true;
+        }
+        line.Text = decoder.decode(line.Raw);
+        line.Kept = true;
+        t.AddLine(std::move(line));
+        i += crlf ? 1 : 0;
+        start = i + 1;
+    }
+    if (start < n) {
+        TLine line;
+        line.Raw = body.sliced(start).toByteArray();
+        line.Text = decoder.decode(line.Raw);
+        line.Kept = true;
+        t.AddLine(std::move(line));
+    }
     return t;
+}
+
+void TIniText::AddLine(TLine line)
+{
+    QString name;
+    if (ParseSectionLine(line.Text, &name)) {
+        const QString key = Folded(name);
+        if (!FIndex.contains(key)) // the first section of a name wins
+            FIndex.insert(key, int(FBlocks.size()));
+        TBlock block;
+        block.HasHeader = true;
+        FBlocks.append(std::move(block));
+    } else if (FBlocks.isEmpty()) {
+        FBlocks.append(TBlock());
+    }
+    FBlocks.last().Lines.append(std::move(line));
+}
+
+void TIniText::Reindex()
+{
+    // A written key that reads as a header starts a section of its own, as
+    // it will when the file is read again.
+    QList<TBlock> blocks;
+    blocks.swap(FBlocks);
+    FIndex.clear();
+    for (TBlock &block : blocks) {
+        for (TLine &line : block.Lines)
+            AddLine(std::move(line));
+    }
 }
 
 QByteArray TIniText::ToBytes() const
 {
-    QString text;
-    for (const QString &line : FLines)
-        text += line + QStringLiteral("\r\n");
+    QByteArray out;
+    if (FByteOrderMark)
+        out += "\xEF\xBB\xBF";
+    for (int b = 0; b < FBlocks.size(); ++b) {
+        const QList<TLine> &lines = FBlocks.at(b).Lines;
+        for (int i = 0; i < lines.size(); ++i) {
+            const TLine &line = lines.at(i);
+            out += line.Kept ? line.Raw : Encode(line.Text);
+            const bool last = b == FBlocks.size() - 1 && i == lines.size() - 1;
+            // A last line without a line end keeps it that way unless changed.
+            if (!line.End.isEmpty())
+                out += line.End;
+            else if (!last || !line.Kept)
+                out += FNewLineEnd;
+        }
+    }
+    return out;
+}
+
+QByteArray TIniText::Encode(const QString &text) const
+{
+    if (FEncoding == Encoding::Gb18030) {
+        QStringEncoder gb("GB18030", QStringConverter::Flag::Stateless);
+        return gb.encode(text);
+    }
     return text.toUtf8();
 }
 
-TIniText::TBlock TIniText::FindSection(const QString &Section) const
+int TIniText::FindBlock(const QString &Section) const
 {
-    if (!FHeadersValid) {
-        FHeaders.clear();
-        QString name;
-        for (int i = 0; i < FLines.size(); ++i) {
-            if (ParseSectionLine(FLines.at(i), &name))
-                FHeaders.append(THeader{i, name});
-        }
-        FHeadersValid = true;
-    }
-    TBlock block;
-    for (int k = 0; k < FHeaders.size(); ++k) {
-        if (SameName(FHeaders.at(k).Name, Section)) {
-            block.Header = FHeaders.at(k).Line;
-            block.End = k + 1 < FHeaders.size() ? FHeaders.at(k + 1).Line : int(FLines.size());
-            break;
-        }
-    }
-    return block;
+    return FIndex.value(Folded(Section), -1);
 }
 
 int TIniText::FindKey(const TBlock &block, const QString &Ident, QString *value) const
 {
-    if (block.Header < 0)
-        return -1;
     QString key;
-    for (int i = block.Header + 1; i < block.End; ++i) {
-        if (ParseKeyLine(FLines.at(i), &key, value) && SameName(key, Ident))
+    for (int i = block.HasHeader ? 1 : 0; i < block.Lines.size(); ++i) {
+        if (ParseKeyLine(block.Lines.at(i).Text, &key, value) && SameName(key, Ident))
             return i;
     }
     return -1;
@@ -151,15 +242,17 @@ int TIniText::FindKey(const TBlock &block, const QString &Ident, QString *value)
 
 QString TIniText::ReadString(const QString &Section, const QString &Ident, const QString &Default) const
 {
+    const int b = FindBlock(Section);
     QString value;
-    return FindKey(FindSection(Section), Ident, &value) >= 0 ? value : Default;
+    return b >= 0 && FindKey(FBlocks.at(b), Ident, &value) >= 0 ? value : Default;
 }
 
 int TIniText::ReadInteger(const QString &Section, const QString &Ident, int Default) const
 {
+    const int b = FindBlock(Section);
     QString text;
     int value = 0;
-    if (FindKey(FindSection(Section), Ident, &text) >= 0 && IniStrToInt(text, &value))
+    if (b >= 0 && FindKey(FBlocks.at(b), Ident, &text) >= 0 && IniStrToInt(text, &value))
         return value;
     return Default;
 }
@@ -171,23 +264,25 @@ bool TIniText::ReadBool(const QString &Section, const QString &Ident, bool Defau
 
 bool TIniText::ValueExists(const QString &Section, const QString &Ident) const
 {
-    return FindKey(FindSection(Section), Ident, nullptr) >= 0;
+    const int b = FindBlock(Section);
+    return b >= 0 && FindKey(FBlocks.at(b), Ident, nullptr) >= 0;
 }
 
 bool TIniText::SectionExists(const QString &Section) const
 {
-    return FindSection(Section).Header >= 0;
+    return FindBlock(Section) >= 0;
 }
 
 QStringList TIniText::ReadSection(const QString &Section) const
 {
     QStringList keys;
-    const TBlock block = FindSection(Section);
-    if (block.Header < 0)
+    const int b = FindBlock(Section);
+    if (b < 0)
         return keys;
+    const TBlock &block = FBlocks.at(b);
     QString key;
-    for (int i = block.Header + 1; i < block.End; ++i) {
-        if (ParseKeyLine(FLines.at(i), &key, nullptr))
+    for (int i = 1; i < block.Lines.size(); ++i) {
+        if (ParseKeyLine(block.Lines.at(i).Text, &key, nullptr))
             keys << key;
     }
     return keys;
@@ -195,35 +290,41 @@ QStringList TIniText::ReadSection(const QString &Section) const
 
 void TIniText::WriteString(const QString &Section, const QString &Ident, const QString &Value)
 {
-    const QString line = Ident + QLatin1Char('=') + OneLine(Value);
-    const TBlock block = FindSection(Section);
-    // A key whose name looks like a header would become one.
+    TLine line;
+    line.Text = Ident + QLatin1Char('=') + OneLine(Value);
     QString name;
-    if (ParseSectionLine(line, &name))
-        FHeadersValid = false;
-    if (block.Header < 0) {
-        FHeadersValid = false;
-        FLines << QLatin1Char('[') + Section + QLatin1Char(']') << line;
-        return;
-    }
-    const int at = FindKey(block, Ident, nullptr);
-    if (at >= 0) {
-        FLines[at] = line;
-        return;
-    }
-    // After the section's last non-blank line, so blank separators stay put.
-    int insert = block.Header + 1;
-    for (int i = block.End - 1; i > block.Header; --i) {
-        if (!FLines.at(i).trimmed().isEmpty()) {
-            insert = i + 1;
-            break;
+    const bool looksLikeHeader = ParseSectionLine(line.Text, &name);
+
+    const int b = FindBlock(Section);
+    if (b < 0) {
+        TLine header;
+        header.Text = QLatin1Char('[') + Section + QLatin1Char(']');
+        AddLine(std::move(header));
+        FBlocks.last().Lines.append(std::move(line));
+    } else {
+        TBlock &block = FBlocks[b];
+        const int at = FindKey(block, Ident, nullptr);
+        if (at >= 0) {
+            TLine &old = block.Lines[at];
+            // The same text keeps the bytes it was read with.
+            if (old.Text != line.Text) {
+                old.Text = line.Text;
+                old.Kept = false;
+            }
+        } else {
+            // After the section's last non-blank line, so blank separators stay put.
+            int insert = 1;
+            for (int i = block.Lines.size() - 1; i > 0; --i) {
+                if (!block.Lines.at(i).Text.trimmed().isEmpty()) {
+                    insert = i + 1;
+                    break;
+                }
+            }
+            block.Lines.insert(insert, std::move(line));
         }
     }
-    FLines.insert(insert, line);
-    for (THeader &h : FHeaders) {
-        if (h.Line >= insert)
-            ++h.Line;
-    }
+    if (looksLikeHeader)
+        Reindex();
 }
 
 // --- TIniFile ------------------------------------------------------------------
@@ -231,7 +332,7 @@ void TIniText::WriteString(const QString &Section, const QString &Ident, const Q
 namespace {
 
 // Reads the whole file; a missing file is an empty one, an unreadable one fails.
-bool LoadFile(const QString &fileName, TIniText *text)
+bool LoadFile(const QString &fileName, TIniText *text, QByteArray *bytesRead = nullptr)
 {
     QFile file(fileName);
     if (!file.exists()) {
@@ -244,15 +345,16 @@ bool LoadFile(const QString &fileName, TIniText *text)
     if (file.error() != QFileDevice::NoError)
         return false;
     *text = TIniText::FromBytes(bytes);
+    if (bytesRead)
+        *bytesRead = bytes;
     return true;
 }
 
-bool SaveFile(const QString &fileName, const TIniText &text)
+bool SaveFile(const QString &fileName, const QByteArray &bytes)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = text.ToBytes();
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;
@@ -315,11 +417,17 @@ bool TIniFile::WriteValues(const QList<TIniValue> &Values)
     // Callers sit in close handlers: no exception may leave here.
     try {
         TIniText text;
-        if (!LoadFile(FFileName, &text))
+        QByteArray before;
+        const bool existed = QFile::exists(FFileName);
+        if (!LoadFile(FFileName, &text, &before))
             return false; // never replace a file we could not read
         for (const TIniValue &v : Values)
             text.WriteString(v.Section, v.Ident, v.Value);
-        return SaveFile(FFileName, text);
+        const QByteArray after = text.ToBytes();
+        // Nothing changed: the file is left alone, also where it cannot be written.
+        if (existed && after == before)
+            return true;
+        return SaveFile(FFileName, after);
     } catch (const std::exception &) {
         return false;
     }
@@ -365,7 +473,10 @@ bool WriteGPIOPort(TIniFile &ini, int GPIOPort)
 TDevListData ReadDevList(const TIniText &ini)
 {
     TDevListData data;
-    const int count = qMin(ini.ReadInteger(DevListSection, QStringLiteral("Count"), 0), MaxDevListCount);
+    const int stored = ini.ReadInteger(DevListSection, QStringLiteral("Count"), 0);
+    const int count = qMin(stored, MaxDevListCount);
+    if (stored > count)
+        data.DroppedBeyondLimit = stored - count;
     for (int i = 0; i < count; ++i) {
         const QString section = QString::number(i);
         TDevListEntry entry;
@@ -378,9 +489,8 @@ TDevListData ReadDevList(const TIniText &ini)
                 entry.MAC = StrToMAC(mac);
                 entry.MACRead = true;
             } catch (const EConvertError &e) {
-                data.Entries << entry;
-                data.Error = QString::fromUtf8(e.what());
-                return data;
+                data.Skipped << TDevListProblem{section, QString::fromUtf8(e.what())};
+                continue;
             }
         }
         data.Entries << entry;

@@ -8,6 +8,7 @@
 #include "protocol/ioframes.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -23,11 +24,17 @@ struct TIniValue
 // One parsed copy of a settings file. Section and key names match without
 // regard to letter case; values are trimmed; the first section and the first
 // key of a name win. Lines it does not understand are kept as they are.
+// The file goes back in the encoding it came in (UTF-8, with its byte-order
+// mark if it had one, or GB18030), and every line that was not changed goes
+// back byte for byte with its own line end.
 class TIniText
 {
 public:
+    enum class Encoding { Utf8, Gb18030 };
+
     static TIniText FromBytes(const QByteArray &bytes);
-    QByteArray ToBytes() const; // UTF-8 without byte-order mark, CR LF
+    QByteArray ToBytes() const;
+    Encoding TextEncoding() const { return FEncoding; }
 
     QString ReadString(const QString &Section, const QString &Ident, const QString &Default) const;
     int ReadInteger(const QString &Section, const QString &Ident, int Default) const;
@@ -41,28 +48,35 @@ public:
     // become blanks so that a value never turns into lines of its own.
     void WriteString(const QString &Section, const QString &Ident, const QString &Value);
 
-    const QStringList &Lines() const { return FLines; }
-
 private:
+    struct TLine
+    {
+        QString Text;
+        QByteArray Raw; // the bytes read, without the line end
+        QByteArray End; // the line end read; empty for a last line without one
+        bool Kept = false; // Raw still holds what Text says
+    };
+    // Lines from one header to the next; the first block of the file has no
+    // header (Lines[0] is the header in all others).
     struct TBlock
     {
-        int Header = -1; // line of "[name]"
-        int End = -1;    // first line after the section
+        bool HasHeader = false;
+        QList<TLine> Lines;
     };
-    TBlock FindSection(const QString &Section) const;
-    int FindKey(const TBlock &block, const QString &Ident, QString *value) const;
 
-    QStringList FLines;
-    // Line and name of every section header, in file order; made on the
-    // first lookup after a change, so reading a long device list does not
-    // parse every line of the file for each of its keys.
-    struct THeader
-    {
-        int Line = 0;
-        QString Name;
-    };
-    mutable QList<THeader> FHeaders;
-    mutable bool FHeadersValid = false;
+    void AddLine(TLine line);
+    void Reindex();
+    int FindBlock(const QString &Section) const;
+    int FindKey(const TBlock &block, const QString &Ident, QString *value) const;
+    QByteArray Encode(const QString &text) const;
+
+    QList<TBlock> FBlocks;
+    // Case-folded section name -> first block of that name: a long device
+    // list is read and written without scanning the file for each key.
+    QHash<QString, int> FIndex;
+    Encoding FEncoding = Encoding::Utf8;
+    bool FByteOrderMark = false;
+    QByteArray FNewLineEnd = "\r\n"; // the file's own first line end, for new lines
 };
 
 class TIniFile
@@ -129,15 +143,24 @@ struct TDevListEntry
     bool MACRead = false;
 };
 
+// An entry of the saved list that could not be loaded, and why.
+struct TDevListProblem
+{
+    QString Section;
+    QString Reason;
+};
+
 struct TDevListData
 {
     QList<TDevListEntry> Entries;
-    // Set when a bad MAC stopped loading; the last entry is then the one with
-    // the bad MAC, without it, and the entries stored after it are not read.
-    QString Error;
+    // Entries left out (a bad MAC); every other entry is still loaded.
+    QList<TDevListProblem> Skipped;
+    // Count as stored, when more than the list may hold.
+    int DroppedBeyondLimit = 0;
 };
 
-// Entries beyond this are not read: a mistyped Count must not stall the start.
+// Entries beyond this are not read and not listed: a mistyped Count must not
+// stall the start, and the LAN must not grow the list without end.
 constexpr int MaxDevListCount = 1000;
 
 TDevListData ReadDevList(const TIniText &ini);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,25 +61,56 @@ QString FileExt(const QString &name)
 }
 
 using TOnFile = std::function<bool(const QString &path, const QFileInfo &info)>;
+// An entry whose name is not valid in the file-name encoding: the program
+// cannot name it to open it. Gets the path as far as it can be shown.
+using TOnBadName = std::function<bool(const QString &shownPath)>;
+
+struct TFolderEntry
+{
+    QByteArray rawName;
+    QString name;
+    bool decodable = true;
+};
+
+// The folder's entries in byte order of their names, those that cannot be
+// decoded included (a listing through QDir drops them without a word).
+std::vector<TFolderEntry> ListFolder(const QString &folder)
+{
+    std::vector<TFolderEntry> entries;
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return entries;
+    while (const dirent *d = ::readdir(dir)) {
+        const QByteArray raw(d->d_name);
+        if (raw == "." || raw == "..")
+            continue;
+        TFolderEntry e;
+        e.rawName = raw;
+        e.name = QFile::decodeName(raw);
+        e.decodable = QFile::encodeName(e.name) == raw;
+        entries.push_back(std::move(e));
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const TFolderEntry &a, const TFolderEntry &b) { return a.rawName < b.rawName; });
+    return entries;
+}
 
 // Hands every entry that is not a folder to OnFile, in byte order of the
 // names, a subfolder's entries taking its place. A link to a folder is left
-// out: following it could loop forever. Returns false when OnFile stopped it.
-bool WalkFolder(const QString &folder, const TOnFile &OnFile, const TWalkProgress &Progress)
+// out: following it could loop forever. An entry whose name cannot be
+// decoded goes to OnBadName (or is passed over without one). Returns false
+// when a callback stopped it.
+bool WalkFolder(const QString &folder, const TOnFile &OnFile, const TWalkProgress &Progress,
+                const TOnBadName &OnBadName = {})
 {
-    const QFileInfoList list = QDir(folder).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-    std::vector<std::pair<QByteArray, QFileInfo>> entries;
-    entries.reserve(list.size());
-    for (const QFileInfo &info : list)
-        entries.emplace_back(QFile::encodeName(info.fileName()), info);
-    std::sort(entries.begin(), entries.end(),
-              [](const auto &a, const auto &b) { return a.first < b.first; });
-
-    for (const auto &[key, info] : entries) {
-        const QString path = folder + info.fileName();
-        if (info.isDir()) {
-            if (!info.isSymLink() && !WalkFolder(path + QLatin1Char('/'), OnFile, Progress))
+    for (const TFolderEntry &entry : ListFolder(folder)) {
+        const QString path = folder + entry.name;
+        if (!entry.decodable) {
+            if (OnBadName && !OnBadName(path))
+                return false;
+        } else if (const QFileInfo info(path); info.isDir()) {
+            if (!info.isSymLink() && !WalkFolder(path + QLatin1Char('/'), OnFile, Progress, OnBadName))
                 return false;
         } else if (!OnFile(path, info)) {
             return false;
@@ -247,6 +279,7 @@ TWebImageResult MakeWebImage(const QString &Path, const TWebImageProgress &Progr
     quint64 S = 0;
     quint64 listedT = 0;
     bool tooLarge = false;
+    QString badName;
     const TWalkProgress walkProgress =
         Progress ? TWalkProgress([&] { Progress(KeySearchingFile); }) : TWalkProgress();
     WalkFolder(
@@ -262,7 +295,14 @@ TWebImageResult MakeWebImage(const QString &Path, const TWebImageProgress &Progr
             tooLarge = WebImageSizeOf(S, listedT, quint64(files.size())) > quint64(WebImageMaxSize);
             return !tooLarge;
         },
-        walkProgress);
+        walkProgress,
+        // Leaving the file out would send the device a site with a page missing.
+        [&](const QString &shownPath) {
+            badName = shownPath;
+            return false;
+        });
+    if (!badName.isEmpty())
+        return Failure(TWebImageStatus::BadName, badName);
     if (tooLarge)
         return OverSize(WebImageSizeOf(S, listedT, quint64(files.size())));
     if (files.isEmpty())

@@ -106,7 +106,7 @@ bool ToolApplication::SwitchLanguage()
     }
     // Nothing the user added may be lost on this way out.
     if (FMain && !FMain->SaveDevList())
-        qWarning("The device list could not be written to %s", SettingsFileName);
+        FMain->ShowSaveFailure();
     if (!CloseSettings())
         qWarning("GPIOPort could not be written to %s", SettingsFileName);
     TerminateAndRestart();

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -361,13 +362,20 @@ void MainWindow::LoadDevList()
         return;
     const TDevListData data = ReadDevList();
     Devices->addEntries(data.Entries);
-    if (!data.Error.isEmpty())
-        FServices.GetDialogs().Message(this, data.Error);
+    const QString text = DevListLoadText(data, SettingsIni ? SettingsIni->FileName() : QString());
+    if (!text.isEmpty())
+        FServices.GetDialogs().Message(this, text);
 }
 
 QList<TDevListEntry> MainWindow::DevListEntries() const
 {
     return Devices->toEntries();
+}
+
+void MainWindow::ShowSaveFailure()
+{
+    const QString file = SettingsIni ? SettingsIni->FileName() : QString::fromLatin1(SettingsFileName);
+    FServices.GetDialogs().Message(this, LangText("lang_Hint_IniSaveFailed").arg(QDir::toNativeSeparators(file)));
 }
 
 bool MainWindow::SaveDevList()
@@ -432,7 +440,7 @@ void MainWindow::FormClose()
         return;
     FClosed = true;
     if (!SaveDevList())
-        qWarning("The device list could not be written to %s", SettingsFileName);
+        ShowSaveFailure();
     delete IOTDev;
     IOTDev = nullptr;
     emit closed();
@@ -560,6 +568,8 @@ QString IoReportText(const IoSession::Report &r)
     case R::Counts:
         return LangText("lang_Hint_InputCount") + QString::number(r.value) + QStringLiteral("  ")
                + LangText("lang_Hint_OutputCount") + QString::number(r.value2);
+    case R::CountsRefused:
+        return LangText("lang_Hint_IOTCountsRefused").arg(r.value).arg(r.value2).arg(r.channel);
     case R::Saved: return LangText("lang_Hint_IOTSave");
     case R::TimedOut: return LangText("lang_Hint_OverTime");
     }
@@ -581,6 +591,8 @@ void MainWindow::ConnectEngine()
 
     // Each frame clears the status line first, and shows the sending text
     // once it left; the traffic window sees both ways.
+    connect(Devices, &DeviceList::full, this,
+            [this] { StateInfo(0, LangText("lang_Hint_DevListFull").arg(DeviceList::capacity())); });
     connect(UdpLink, &DeviceUdpLink::sending, this, [this] { stat_Panels[0]->clear(); });
     connect(UdpLink, &DeviceUdpLink::bytesSent, this, [this](const QByteArray &bytes) {
         StateInfo(0, LangText("lang_Hint_Sending"));

@@ -73,6 +73,8 @@ public:
     // Device list to and from the settings file.
     void LoadDevList();
     bool SaveDevList();
+    // Tells the user that a change could not be written to the settings file.
+    void ShowSaveFailure();
     // The entries the list box holds now, in list order.
     QList<TDevListEntry> DevListEntries() const;
     // Sizes the self-sizing labels to their texts.

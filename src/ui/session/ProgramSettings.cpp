@@ -70,3 +70,19 @@ bool WriteDevList(const QList<TDevListEntry> &Entries)
 {
     return SettingsIni ? WriteDevList(*SettingsIni, Entries) : false;
 }
+
+QString DevListLoadText(const TDevListData &data, const QString &fileName)
+{
+    // A file spoilt throughout would make a message taller than the screen.
+    constexpr int MaxLinesShown = 10;
+    QStringList lines;
+    for (const TDevListProblem &p : data.Skipped.first(qMin(data.Skipped.size(), MaxLinesShown)))
+        lines << LangText("lang_Hint_DevListSkipped").arg(fileName, p.Section, p.Reason);
+    if (data.Skipped.size() > MaxLinesShown)
+        lines << QStringLiteral("... (+%1)").arg(data.Skipped.size() - MaxLinesShown);
+    if (data.DroppedBeyondLimit > 0)
+        lines << LangText("lang_Hint_DevListBeyondLimit")
+                     .arg(fileName, QString::number(qint64(MaxDevListCount) + data.DroppedBeyondLimit),
+                          QString::number(MaxDevListCount));
+    return lines.join(QLatin1Char('\n'));
+}

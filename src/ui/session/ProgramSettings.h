@@ -27,3 +27,7 @@ bool CloseSettings();
 // The device list on the open settings file; nothing / false when none is open.
 TDevListData ReadDevList();
 bool WriteDevList(const QList<TDevListEntry> &Entries);
+
+// What to tell the user after the list of fileName was read: the entries
+// skipped and why, and entries beyond the limit; empty when all loaded.
+QString DevListLoadText(const TDevListData &data, const QString &fileName);

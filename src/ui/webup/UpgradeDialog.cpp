@@ -29,7 +29,11 @@ UpgradeDialog::UpgradeDialog(WebUpload &upload, Dialogs &dialogs, QWidget *paren
     btn_path->setGeometry(221, 74, 34, 25);
     btn_Up = new QPushButton(this);
     btn_Up->setGeometry(261, 74, 75, 25);
-    lbl_Info = NewLabel(this, QRect(46, 105, 290, 15));
+    // Up to the window's edge and two lines high, so that a failure with its
+    // reason or a long image size is read whole.
+    lbl_Info = NewLabel(this, QRect(46, 103, 382 - 46 - 8, 36));
+    lbl_Info->setWordWrap(true);
+    lbl_Info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     pb_WebUp = new QProgressBar(this);
     pb_WebUp->setGeometry(0, 159 - 19, 382, 19);
     pb_WebUp->setRange(0, 100);
@@ -144,14 +148,21 @@ void UpgradeDialog::UploadEvent(WebUpload::Event event)
     case WebUpload::Event::Connected:
         Info(LangText(QStringLiteral("lang_Hint_TCPConnect")));
         break;
-    case WebUpload::Event::Disconnected:
-        Info(LangText(QStringLiteral("lang_Hint_TCPDisConnect")));
+    case WebUpload::Event::ConnectFailed:
+        Info(LangText("lang_Hint_UpgradeFailed").arg(LangText("lang_Hint_UpgradeNoLink")));
+        break;
+    case WebUpload::Event::LinkLost:
+        Info(LangText("lang_Hint_UpgradeFailed")
+                 .arg(LangText("lang_Hint_UpgradeLinkLost")
+                          .arg(QString::number(FUpload.confirmedBytes()), QString::number(FUpload.imageSize()))));
         break;
     case WebUpload::Event::Completed:
         Info(LangText(QStringLiteral("lang_Hint_UpgradeComplete")));
         break;
     case WebUpload::Event::TimedOut:
-        Info(LangText(QStringLiteral("lang_Hint_OverTime")));
+        Info(LangText("lang_Hint_UpgradeFailed")
+                 .arg(LangText("lang_Hint_UpgradeNoReply")
+                          .arg(QString::number(FUpload.confirmedBytes()), QString::number(FUpload.imageSize()))));
         break;
     case WebUpload::Event::NoHost:
         Info(LangText(QStringLiteral("lang_Hint_UpWebNoHost")));

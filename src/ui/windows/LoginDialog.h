@@ -21,7 +21,8 @@ class LoginDialog : public QDialog
 {
     Q_OBJECT
 public:
-    static constexpr int MaxLength = 5;
+    // A device's user name and password fields are six characters wide.
+    static constexpr int MaxLength = 6;
 
     explicit LoginDialog(QWidget *parent = nullptr);
     ~LoginDialog() override;
