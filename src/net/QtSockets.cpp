@@ -2,6 +2,7 @@
 
 #include <QNetworkDatagram>
 #include <QTcpSocket>
+#include <QPointer>
 #include <QUdpSocket>
 
 #include <netinet/in.h>
@@ -28,6 +29,9 @@ public:
                 Close();
                 return false;
             }
+            // A search answered by many devices at once, or a flood, must
+            // not overrun the kernel's small default queue and drop records.
+            socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, ReceiveBufferBytes);
             connect(socket, &QUdpSocket::readyRead, this, [this, socket] { drain(socket); });
             FSockets << socket;
         }
@@ -67,9 +71,24 @@ public:
     }
 
 private:
+    static constexpr int ReceiveBufferBytes = 4 * 1024 * 1024;
+    // Datagrams handled in one go; the rest come after the events waiting,
+    // so a steady flood cannot keep clicks and timers from running.
+    static constexpr int DrainBatch = 256;
+
     void drain(QUdpSocket *socket)
     {
-        while (FSockets.contains(socket) && socket->hasPendingDatagrams()) {
+        for (int n = 0; FSockets.contains(socket) && socket->hasPendingDatagrams(); ++n) {
+            if (n == DrainBatch) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, later = QPointer<QUdpSocket>(socket)] {
+                        if (later)
+                            drain(later);
+                    },
+                    Qt::QueuedConnection);
+                return;
+            }
             const QNetworkDatagram datagram = socket->receiveDatagram();
             if (!datagram.isValid())
                 break;
