@@ -216,7 +216,10 @@ void TestE2EWebUp::mutedDeviceEndsInTimeOut()
     });
     m_webUp->lbledt_IP->setText(MutedIP);
     m_webUp->btn_Up->click();
-    QTRY_COMPARE_WITH_TIMEOUT(info(), QStringLiteral(" Receive over time."), TimeOutWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(info(),
+                              QStringLiteral("Upgrade failed: the device did not answer in time (0 of %1 bytes confirmed).")
+                                  .arg(m_main->Upload->imageSize()),
+                              TimeOutWaitMs);
     disconnect(onConnect);
     QVERIFY(disabledOnConnect);
     QVERIFY(m_webUp->btn_Up->isEnabled());
@@ -235,7 +238,7 @@ void TestE2EWebUp::failedConnectionLeavesOrdinaryTileClick()
     m_webUp->btn_Up->click();
     QVERIFY(m_main->Upload->isRunning());
     QTRY_VERIFY_WITH_TIMEOUT(!m_main->Upload->isRunning(), FailedConnectWaitMs);
-    QCOMPARE(info(), QStringLiteral("DisConnect"));
+    QCOMPARE(info(), QStringLiteral("Upgrade failed: the device could not be reached."));
     QVERIFY(m_webUp->btn_Up->isEnabled());
     QCOMPARE(m_webUp->pb_WebUp->value(), 0);
 
