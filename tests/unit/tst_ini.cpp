@@ -459,6 +459,50 @@ private slots:
         QCOMPARE(ReadTestFile(iniPath(dir)), after);
     }
 
+    // Each line is read as UTF-8 when it is, so a stray byte elsewhere does
+    // not turn UTF-8 names into other characters, before or after a save.
+    void encodingDecidedLineByLine()
+    {
+        QTemporaryDir dir;
+        WriteTestFile(iniPath(dir), "[DevList]\r\nCount=\x81\r\n[Site]\r\nName=\xE8\xBD\xA6\xE9\x97\xB4\r\n");
+        TIniFile ini(iniPath(dir));
+        QCOMPARE(ini.ReadString(QStringLiteral("Site"), QStringLiteral("Name"), QString()), QStringLiteral("车间"));
+        QVERIFY(WriteDevList(ini, {}));
+        QCOMPARE(ini.ReadString(QStringLiteral("Site"), QStringLiteral("Name"), QString()), QStringLiteral("车间"));
+        QCOMPARE(ini.ReadInteger(QStringLiteral("DevList"), QStringLiteral("Count"), -1), 0);
+    }
+
+    // A name whose GB18030 bytes would read as UTF-8 goes in UTF-8, so it
+    // reads back as written.
+    void ambiguousNameReadsBackAsWritten()
+    {
+        QTemporaryDir dir;
+        WriteTestFile(iniPath(dir), "[0]\r\nName=\xB3\xB5\r\n"); // GB18030
+        TIniFile ini(iniPath(dir));
+        QCOMPARE(ini.ReadString(QStringLiteral("0"), QStringLiteral("Name"), QString()), QStringLiteral("车"));
+        for (const QString &name : {QStringLiteral("摹"), QStringLiteral("间"), QStringLiteral("Hall")}) {
+            QVERIFY(ini.WriteString(QStringLiteral("0"), QStringLiteral("IP"), name));
+            QCOMPARE(ini.ReadString(QStringLiteral("0"), QStringLiteral("IP"), QString()), name);
+        }
+        QVERIFY(ReadTestFile(iniPath(dir)).startsWith("[0]\r\nName=\xB3\xB5\r\n"));
+    }
+
+    // A value ends at a zero byte when read, as when written, so a save
+    // does not change what the list holds.
+    void valueEndsAtZeroByte()
+    {
+        QTemporaryDir dir;
+        WriteTestFile(iniPath(dir), QByteArray("[DevList]\r\nCount=1\r\n[0]\r\nIP=\0 10.0.0.5\r\nName=a\0b\r\n", 50));
+        TIniFile ini(iniPath(dir));
+        const TDevListData data = ReadDevList(ini);
+        QCOMPARE(data.Entries.at(0).Name, QStringLiteral("a"));
+        QCOMPARE(data.Entries.at(0).IP, QString());
+        QVERIFY(WriteDevList(ini, data.Entries));
+        const TDevListData again = ReadDevList(ini);
+        QCOMPARE(again.Entries.at(0).Name, QStringLiteral("a"));
+        QCOMPARE(again.Entries.at(0).IP, QString());
+    }
+
     // The device list saved over a Latin-1 file leaves its lines as they were.
     void devListOverForeignBytesKeepsThem()
     {

@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -37,8 +38,13 @@ bool ParseKeyLine(const QString &line, QString *key, QString *value)
     if (eq < 0)
         return false;
     *key = t.left(eq).trimmed();
-    if (value)
-        *value = t.mid(eq + 1).trimmed();
+    if (value) {
+        // A value ends at a zero byte, as it does when written.
+        QString v = t.mid(eq + 1);
+        if (const qsizetype zero = v.indexOf(QChar(0)); zero >= 0)
+            v.truncate(zero);
+        *value = v.trimmed();
+    }
     return true;
 }
 
@@ -118,6 +124,20 @@ bool IsValidUtf8(QByteArrayView bytes)
 
 } // namespace
 
+// Each line is UTF-8 when it is valid UTF-8 and GB18030 (the code page of
+// Chinese Windows editors) otherwise. Deciding line by line keeps a value's
+// meaning when a save replaces the only line that was not UTF-8.
+QString TIniText::DecodeLine(QByteArrayView raw)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8.decode(raw);
+    if (!utf8.hasError())
+        return text;
+    FEncoding = Encoding::Gb18030;
+    QStringDecoder gb("GB18030", QStringConverter::Flag::Stateless);
+    return gb.isValid() ? QString(gb.decode(raw)) : text;
+}
+
 TIniText TIniText::FromBytes(const QByteArray &bytes)
 {
     TIniText t;
@@ -126,12 +146,6 @@ TIniText TIniText::FromBytes(const QByteArray &bytes)
         t.FByteOrderMark = true;
         body = body.sliced(3);
     }
-    // Files saved by Chinese Windows editors come in the local code page.
-    if (!IsValidUtf8(body) && QStringDecoder("GB18030").isValid())
-        t.FEncoding = Encoding::Gb18030;
-    QStringDecoder decoder = t.FEncoding == Encoding::Gb18030
-        ? QStringDecoder("GB18030", QStringConverter::Flag::Stateless)
-        : QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
 
     // CR and LF never occur inside a character of either encoding, so the
     // bytes split into lines before decoding.
@@ -150,7 +164,7 @@ TIniText TIniText::FromBytes(const QByteArray &bytes)
             t.FNewLineEnd = line.End;
             endSeen = true;
         }
-        line.Text = decoder.decode(line.Raw);
+        line.Text = t.DecodeLine(line.Raw);
         line.Kept = true;
         t.AddLine(std::move(line));
         i += crlf ? 1 : 0;
@@ -159,7 +173,7 @@ TIniText TIniText::FromBytes(const QByteArray &bytes)
     if (start < n) {
         TLine line;
         line.Raw = body.sliced(start).toByteArray();
-        line.Text = decoder.decode(line.Raw);
+        line.Text = t.DecodeLine(line.Raw);
         line.Kept = true;
         t.AddLine(std::move(line));
     }
@@ -220,7 +234,12 @@ QByteArray TIniText::Encode(const QString &text) const
 {
     if (FEncoding == Encoding::Gb18030) {
         QStringEncoder gb("GB18030", QStringConverter::Flag::Stateless);
-        return gb.encode(text);
+        const QByteArray bytes = gb.encode(text);
+        // A line whose GB18030 bytes happen to be valid UTF-8 would read back
+        // as other characters: such a line goes in UTF-8.
+        const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
+        if (ascii || !IsValidUtf8(bytes))
+            return bytes;
     }
     return text.toUtf8();
 }

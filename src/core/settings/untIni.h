@@ -24,9 +24,10 @@ struct TIniValue
 // One parsed copy of a settings file. Section and key names match without
 // regard to letter case; values are trimmed; the first section and the first
 // key of a name win. Lines it does not understand are kept as they are.
-// The file goes back in the encoding it came in (UTF-8, with its byte-order
-// mark if it had one, or GB18030), and every line that was not changed goes
-// back byte for byte with its own line end.
+// Lines are UTF-8, or GB18030 where they are not valid UTF-8. The file goes
+// back in the encoding it came in (UTF-8, with its byte-order mark if it had
+// one, or GB18030 once any line was), and every line that was not changed
+// goes back byte for byte with its own line end. A value ends at a zero byte.
 class TIniText
 {
 public:
@@ -64,6 +65,7 @@ private:
         QList<TLine> Lines;
     };
 
+    QString DecodeLine(QByteArrayView raw);
     void AddLine(TLine line);
     void Reindex();
     int FindBlock(const QString &Section) const;
