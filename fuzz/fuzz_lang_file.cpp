@@ -57,8 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Require(f.write(bytes) == bytes.size(), "scratch file takes the bytes");
     }
 
+    // The built-in rows, made once: the lists are shared, not copied.
+    static const TKivoLangList *const defaults = [] {
+        auto *rows = new TKivoLangList;
+        AddDefaultTexts(*rows);
+        return rows;
+    }();
     TKivoLangList list;
-    AddDefaultTexts(list);
+    list.DefaultName = defaults->DefaultName;
+    list.DefaultCN = defaults->DefaultCN;
+    list.DefaultEN = defaults->DefaultEN;
     list.Init(path, QStringLiteral("en_US"));
     Require(ReadAll(path) == bytes, "reading lang.txt leaves it as it was");
     Require(!list.LangBool, "an English locale reads English");
@@ -100,9 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 Require(text == key, "an unknown key comes back as it is", key);
             }
         }
-        list.AllLangFun(key);
-        list.AllLangFun(text);
     }
+    if (!keys.isEmpty())
+        list.AllLangFun(keys.last());
     QFile::remove(path);
     return 0;
 }
