@@ -19,8 +19,9 @@ inline void Require(bool holds, const char *property, const QString &detail = QS
 {
     if (holds)
         return;
-    std::fprintf(stderr, "PROPERTY FAILED: %s%s%s\n", property, detail.isEmpty() ? "" : ": ",
-                 detail.toLocal8Bit().constData());
+    QByteArray text = detail.toUtf8();
+    text.replace('\0', "\\0"); // a zero byte would end the message
+    std::fprintf(stderr, "PROPERTY FAILED: %s%s%s\n", property, detail.isEmpty() ? "" : ": ", text.constData());
     std::fflush(stderr);
     std::abort();
 }

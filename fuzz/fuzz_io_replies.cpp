@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int MaxInOut = 24;
-constexpr int MaxPwm = 2;
+constexpr int MaxInOut = IoSession::MaxInOut;
+constexpr int MaxPwm = IoSession::MaxPwm;
 
 struct Counts
 {
@@ -108,7 +108,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FakeClientSocket *tcp = socket.get();
     IoSession io(std::move(socket));
 
+    // The counts before each read: a refused counts reply leaves them.
+    Counts held;
     QObject::connect(&io, &IoSession::report, [&](const IoSession::Report &r) {
+        if (r.kind == IoSession::Report::CountsRefused) {
+            Require(r.value < 0 || r.value2 < 0 || r.channel < 0 || r.value + r.value2 > MaxInOut || r.channel > MaxPwm,
+                    "only counts beyond the limits are refused");
+            Require(io.outputCount() == held.outputs && io.inputCount() == held.inputs && io.pwmCount() == held.pwms,
+                    "refused counts leave the counts held");
+        }
         if (r.kind == IoSession::Report::Counts)
             Require(r.value == io.inputCount() && r.value2 == io.outputCount(),
                     "a counts report tells the counts held");
@@ -156,6 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     while (!in.atEnd()) {
         const quint8 head = in.byte();
+        held = Counts{io.outputCount(), io.inputCount(), io.pwmCount()};
         if (head & 0x80)
             act(io, head, in);
         else

@@ -95,11 +95,11 @@ QString DecodeLine(const QByteArray &line, bool utf8)
 }
 
 // Every (section, key) value outside the device list, keyed in lower case.
-QHash<QString, QString> OtherValues(const TIniText &ini, const QSet<QString> &deviceSections)
+QHash<QString, QString> OtherValues(const QByteArray &bytes, const TIniText &ini, const QSet<QString> &deviceSections)
 {
     QHash<QString, QString> values;
     QString name;
-    for (const QString &line : ini.Lines()) {
+    for (const QString &line : SplitTextLines(DecodeTextFile(bytes))) {
         if (!HeaderName(line, &name))
             continue;
         const QString section = name.toLower();
@@ -178,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // Every read of every section and key found.
     QString name;
-    for (const QString &line : ini.Lines()) {
+    for (const QString &line : SplitTextLines(DecodeTextFile(bytes))) {
         if (!HeaderName(line, &name))
             continue;
         Require(ini.SectionExists(name), "a header's section exists", name);
@@ -211,7 +211,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     Require(list.Entries.size() == loaded.size(), "every entry with a good MAC loads",
             QStringLiteral("%1 of %2 loaded").arg(list.Entries.size()).arg(loaded.size()));
-    Require(list.Error.isEmpty() == (loaded.size() == count), "a skipped entry comes with a message");
+    Require(list.Skipped.size() == count - loaded.size(), "a skipped entry comes with a message");
+    for (const TDevListProblem &p : list.Skipped)
+        Require(!p.Reason.isEmpty() && !loaded.contains(p.Section.toInt()) && p.Section.toInt() < count,
+                "a skipped entry names its own section and why", p.Section);
+    const int stored = ini.ReadInteger(QStringLiteral("DevList"), QStringLiteral("Count"), 0);
+    Require(list.DroppedBeyondLimit == (stored > MaxDevListCount ? stored - MaxDevListCount : 0),
+            "entries beyond the limit are counted");
     for (qsizetype k = 0; k < loaded.size(); ++k) {
         const QString section = QString::number(loaded.at(k));
         Require(list.Entries.at(k).Name == ini.ReadString(section, QStringLiteral("Name"), QString())
@@ -229,7 +235,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QSet<QString> deviceSections{QStringLiteral("devlist")};
     for (qsizetype i = 0; i < list.Entries.size(); ++i)
         deviceSections.insert(QString::number(i));
-    const QHash<QString, QString> othersBefore = OtherValues(ini, deviceSections);
+    const QHash<QString, QString> othersBefore = OtherValues(bytes, ini, deviceSections);
 
     TIniFile file(path);
     Require(WriteDevList(file, list.Entries), "the list is saved");
@@ -241,13 +247,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const TIniText back = TIniText::FromBytes(after);
     const TDevListData again = ReadDevList(back);
-    Require(again.Error.isEmpty(), "the saved list reads without error", again.Error);
+    Require(again.Skipped.isEmpty() && again.DroppedBeyondLimit == 0, "the saved list reads without error");
     Require(again.Entries.size() == list.Entries.size(), "the saved list has every entry",
             QStringLiteral("%1 written, %2 read").arg(list.Entries.size()).arg(again.Entries.size()));
     for (qsizetype i = 0; i < list.Entries.size(); ++i)
         Require(SameEntry(list.Entries.at(i), again.Entries.at(i)), "an entry reads back as written",
                 QStringLiteral("%1: %2 / %3").arg(i).arg(Describe(list.Entries.at(i)), Describe(again.Entries.at(i))));
-    Require(OtherValues(back, deviceSections) == othersBefore, "values outside the device list are unchanged");
+    const QHash<QString, QString> othersAfter = OtherValues(after, back, deviceSections);
+    for (auto it = othersBefore.cbegin(); it != othersBefore.cend(); ++it)
+        Require(othersAfter.value(it.key(), QStringLiteral("(gone)")) == it.value(), "values outside the device list are unchanged",
+                QStringLiteral("%1: '%2' became '%3'").arg(QString(it.key()).replace(QLatin1Char('\n'), QLatin1Char('/')), it.value(),
+                                                         othersAfter.value(it.key(), QStringLiteral("(gone)"))));
+    Require(othersAfter.size() == othersBefore.size(), "the save adds no value outside the device list");
 
     const bool utf8 = IsUtf8(bytes);
     if (utf8) {

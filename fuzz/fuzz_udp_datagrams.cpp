@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     });
 
     // Enough datagrams to pass every limit, few enough to stay fast.
-    int budget = 5 * MaxDevListCount / 2;
+    int budget = MaxDevListCount + MaxDevListCount / 4;
     while (!in.atEnd() && budget > 0) {
         const quint8 sel = in.byte();
         const int count = qMin(in.byte() + 1, budget);

@@ -181,9 +181,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     std::vector<Entry> files;
-    bool anyBad = false;
+    bool anyBad = false;        // a file whose name cannot be stored
+    bool undecodable = false;   // a file or folder whose name is not UTF-8
     quint64 rawS = 0, T = 0;
     for (const Entry &m : made) {
+        undecodable = undecodable || QString::fromUtf8(m.path).toUtf8() != m.path;
         if (m.folder)
             continue;
         files.push_back(m);
@@ -199,7 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     switch (r.Status) {
     case TWebImageStatus::Ready:
         Require(!files.empty(), "an image needs files");
-        Require(!anyBad, "a name that cannot be stored gives no image");
+        Require(!anyBad && !undecodable, "a name that cannot be stored gives no image");
         CheckReady(r, files);
         break;
     case TWebImageStatus::OverSize:
@@ -210,7 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         break;
     case TWebImageStatus::BadName: {
         Require(r.WebImage.isEmpty(), "a failure gives no image");
-        Require(anyBad, "BadName only when a name cannot be stored", r.FileName);
+        Require(anyBad || undecodable, "BadName only when a name cannot be stored", r.FileName);
         // It names a file or folder whose name cannot be stored, as bytes or
         // as its text with the bytes that are not UTF-8 replaced.
         bool named = false;
@@ -223,7 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         break;
     }
     case TWebImageStatus::EmptyFolder:
-        Require(files.empty() && !anyBad, "EmptyFolder only without files",
+        Require(files.empty() && !undecodable, "EmptyFolder only without files",
                 QStringLiteral("%1 files").arg(files.size()));
         break;
     case TWebImageStatus::NoFolder:
