@@ -8,6 +8,12 @@ TARVEX_PACKAGES=(
     iproute2
 )
 
+# scripts/fuzz only: clang with libFuzzer. The runtime package follows the
+# installed clang's major version (fuzz_packages fills it in).
+TARVEX_FUZZ_PACKAGES=(
+    clang
+)
+
 tarvex_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 as_root() {
@@ -25,6 +31,41 @@ ensure_packages() {
     echo "Installing: ${missing[*]}"
     as_root apt-get update
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# Installs the packages named as arguments when any is missing.
+ensure_package_list() {
+    local missing=() p
+    for p in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$p")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    as_root apt-get update
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# clang, then the libFuzzer runtime of its major version (libclang-rt-N-dev).
+ensure_fuzz_packages() {
+    ensure_package_list "${TARVEX_FUZZ_PACKAGES[@]}"
+    local major
+    major=$(clang --version | sed -n 's/.*clang version \([0-9]*\)\..*/\1/p' | head -n1)
+    if [ -z "$major" ]; then
+        echo "Cannot tell the version of clang" >&2
+        return 1
+    fi
+    local rt="libclang-rt-$major-dev"
+    if dpkg-query -W -f='${Status}' "$rt" 2>/dev/null | grep -q 'install ok installed'; then
+        return 0
+    fi
+    if ! apt-cache policy "$rt" 2>/dev/null | grep -q 'Candidate: [0-9]'; then
+        as_root apt-get update
+        # Older releases ship libFuzzer in libclang-common-N-dev.
+        apt-cache policy "$rt" 2>/dev/null | grep -q 'Candidate: [0-9]' || rt="libclang-common-$major-dev"
+    fi
+    ensure_package_list "$rt"
 }
 
 # build DIR [cmake options...]: configure and build into DIR, two jobs (the machines have two cores).

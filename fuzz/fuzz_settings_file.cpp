@@ -1,0 +1,278 @@
+// The settings file as the program finds it: any bytes. Every read of the
+// INI engine over them, the System keys and the device list; then the list
+// is saved into a real file holding those bytes and read back.
+//
+// Properties: no crash, leak or undefined behaviour; the list read back is
+// the list written; every value outside [DevList] and the device sections
+// written is unchanged; every line the save does not change keeps its bytes
+// (its line end too, but for the last line's), and a UTF-8 file stays UTF-8.
+
+#include "FuzzSupport.h"
+
+#include "lang/KivoLang.h"
+#include "settings/untIni.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSet>
+#include <QStringDecoder>
+
+namespace {
+
+const QString ZeroMac = QStringLiteral("00 00 00 00 00 00");
+
+const QStringList WrittenKeys{QStringLiteral("Count"), QStringLiteral("IsRemote"), QStringLiteral("IP"),
+                              QStringLiteral("Name"), QStringLiteral("MAC")};
+
+bool IsUtf8(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    (void)utf8.decode(bytes);
+    return !utf8.hasError();
+}
+
+// The name between "[" and "]" of a header line, as the engine takes it.
+bool HeaderName(const QString &line, QString *name)
+{
+    const QString t = line.trimmed();
+    if (!t.startsWith(QLatin1Char('[')))
+        return false;
+    const qsizetype close = t.indexOf(QLatin1Char(']'));
+    *name = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
+    return true;
+}
+
+// The key of a "key=value" line; empty for any other line.
+QString KeyOf(const QString &line)
+{
+    const QString t = line.trimmed();
+    if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('[')))
+        return QString();
+    const qsizetype eq = t.indexOf(QLatin1Char('='));
+    return eq < 0 ? QString() : t.left(eq).trimmed();
+}
+
+bool IsWrittenKey(const QString &key)
+{
+    for (const QString &k : WrittenKeys) {
+        if (QString::compare(k, key, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Raw lines with their line ends (CR LF, CR or LF), as the engine splits them.
+QList<QByteArray> RawLines(const QByteArray &bytes)
+{
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes.at(i) == '\r' || bytes.at(i) == '\n') {
+            if (bytes.at(i) == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n')
+                ++i;
+            lines << bytes.mid(start, i + 1 - start);
+            start = i + 1;
+        }
+    }
+    if (start < bytes.size())
+        lines << bytes.mid(start);
+    return lines;
+}
+
+QByteArray WithoutLineEnd(QByteArray line)
+{
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
+QString DecodeLine(const QByteArray &line, bool utf8)
+{
+    if (utf8)
+        return QString::fromUtf8(WithoutLineEnd(line));
+    QStringDecoder gb("GB18030", QStringConverter::Flag::Stateless);
+    return gb.decode(WithoutLineEnd(line));
+}
+
+// Every (section, key) value outside the device list, keyed in lower case.
+QHash<QString, QString> OtherValues(const QByteArray &bytes, const TIniText &ini, const QSet<QString> &deviceSections)
+{
+    QHash<QString, QString> values;
+    QString name;
+    for (const QString &line : SplitTextLines(DecodeTextFile(bytes))) {
+        if (!HeaderName(line, &name))
+            continue;
+        const QString section = name.toLower();
+        if (deviceSections.contains(section))
+            continue;
+        for (const QString &key : ini.ReadSection(name))
+            values.insert(section + QLatin1Char('\n') + key.toLower(), ini.ReadString(name, key, QStringLiteral("\x01missing")));
+    }
+    return values;
+}
+
+bool SameEntry(const TDevListEntry &a, const TDevListEntry &b)
+{
+    return a.IsRemote == b.IsRemote && a.IP == b.IP && a.Name == b.Name && a.MAC == b.MAC;
+}
+
+QString Describe(const TDevListEntry &e)
+{
+    return QStringLiteral("remote %1 ip '%2' name '%3' mac %4")
+        .arg(e.IsRemote)
+        .arg(e.IP, e.Name, QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(e.MAC.data()), 6).toHex()));
+}
+
+// Lines the save does not change come out in order and byte for byte; what
+// it adds or replaces are headers and keys of the device list only.
+void CheckLinesKept(const QByteArray &before, const QByteArray &after, bool utf8)
+{
+    const QList<QByteArray> old = RawLines(before);
+    const QList<QByteArray> now = RawLines(after);
+    auto isWritten = [&](const QByteArray &line) {
+        const QString text = DecodeLine(line, utf8);
+        QString name;
+        if (HeaderName(text, &name))
+            return true;
+        return IsWrittenKey(KeyOf(text));
+    };
+    qsizetype k = 0;
+    for (qsizetype i = 0; i < old.size(); ++i) {
+        const bool last = i == old.size() - 1;
+        const QByteArray kept = last ? WithoutLineEnd(old.at(i)) : old.at(i);
+        const QString oldKey = KeyOf(DecodeLine(old.at(i), utf8));
+        for (;; ++k) {
+            Require(k < now.size(), "a line the save does not change keeps its bytes",
+                    QStringLiteral("line %1 is gone: %2").arg(i + 1).arg(QString::fromLatin1(old.at(i).left(200).toHex(' '))));
+            const QByteArray line = last ? WithoutLineEnd(now.at(k)) : now.at(k);
+            if (line == kept)
+                break;
+            // A key the save writes is replaced in place.
+            if (IsWrittenKey(oldKey) && QString::compare(KeyOf(DecodeLine(now.at(k), utf8)), oldKey, Qt::CaseInsensitive) == 0)
+                break;
+            Require(isWritten(now.at(k)), "a line the save does not change keeps its bytes",
+                    QStringLiteral("line %1: %2 became %3")
+                        .arg(i + 1)
+                        .arg(QString::fromLatin1(old.at(i).left(200).toHex(' ')),
+                             QString::fromLatin1(now.at(k).left(200).toHex(' '))));
+        }
+        ++k;
+    }
+    for (; k < now.size(); ++k)
+        Require(isWritten(now.at(k)), "the save adds only device-list lines",
+                QString::fromLatin1(now.at(k).left(200).toHex(' ')));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    ScratchFolder();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const TIniText ini = TIniText::FromBytes(bytes);
+
+    // Every read of every section and key found.
+    QString name;
+    for (const QString &line : SplitTextLines(DecodeTextFile(bytes))) {
+        if (!HeaderName(line, &name))
+            continue;
+        Require(ini.SectionExists(name), "a header's section exists", name);
+        for (const QString &key : ini.ReadSection(name)) {
+            Require(ini.ValueExists(name, key), "a listed key exists", key);
+            const QString value = ini.ReadString(name, key, QString());
+            Require(value == value.trimmed(), "values are trimmed");
+            int number = 0;
+            const bool isNumber = IniStrToInt(value, &number);
+            if (isNumber)
+                Require(ini.ReadInteger(name, key, number ^ 1) == number, "an integer reads as its text says");
+            ini.ReadBool(name, key, false);
+        }
+    }
+    ReadSystemSettings(ini);
+    const TDevListData list = ReadDevList(ini);
+    Require(list.Entries.size() <= MaxDevListCount, "the list read keeps its limit");
+
+    // A bad MAC skips its entry only, with a message; every other entry loads.
+    const int count = qBound(0, ini.ReadInteger(QStringLiteral("DevList"), QStringLiteral("Count"), 0), MaxDevListCount);
+    QList<int> loaded;
+    for (int i = 0; i < count; ++i) {
+        const QString mac = ini.ReadString(QString::number(i), QStringLiteral("MAC"), ZeroMac);
+        try {
+            if (mac != ZeroMac)
+                StrToMAC(mac);
+            loaded << i;
+        } catch (const EConvertError &) {
+        }
+    }
+    Require(list.Entries.size() == loaded.size(), "every entry with a good MAC loads",
+            QStringLiteral("%1 of %2 loaded").arg(list.Entries.size()).arg(loaded.size()));
+    Require(list.Skipped.size() == count - loaded.size(), "a skipped entry comes with a message");
+    for (const TDevListProblem &p : list.Skipped)
+        Require(!p.Reason.isEmpty() && !loaded.contains(p.Section.toInt()) && p.Section.toInt() < count,
+                "a skipped entry names its own section and why", p.Section);
+    const int stored = ini.ReadInteger(QStringLiteral("DevList"), QStringLiteral("Count"), 0);
+    Require(list.DroppedBeyondLimit == (stored > MaxDevListCount ? stored - MaxDevListCount : 0),
+            "entries beyond the limit are counted");
+    for (qsizetype k = 0; k < loaded.size(); ++k) {
+        const QString section = QString::number(loaded.at(k));
+        Require(list.Entries.at(k).Name == ini.ReadString(section, QStringLiteral("Name"), QString())
+                    && list.Entries.at(k).IP == ini.ReadString(section, QStringLiteral("IP"), QStringLiteral("192.168.0.66")),
+                "an entry loads from its own section", section);
+    }
+
+    // Save the list into the file as found, then read it back.
+    const QString path = ScratchFolder() + QStringLiteral("/program.ini");
+    {
+        QFile f(path);
+        Require(f.open(QIODevice::WriteOnly | QIODevice::Truncate), "scratch file opens");
+        Require(f.write(bytes) == bytes.size(), "scratch file takes the bytes");
+    }
+    QSet<QString> deviceSections{QStringLiteral("devlist")};
+    for (qsizetype i = 0; i < list.Entries.size(); ++i)
+        deviceSections.insert(QString::number(i));
+    const QHash<QString, QString> othersBefore = OtherValues(bytes, ini, deviceSections);
+
+    TIniFile file(path);
+    Require(WriteDevList(file, list.Entries), "the list is saved");
+    QByteArray after;
+    {
+        QFile f(path);
+        Require(f.open(QIODevice::ReadOnly), "saved file opens");
+        after = f.readAll();
+    }
+    const TIniText back = TIniText::FromBytes(after);
+    const TDevListData again = ReadDevList(back);
+    Require(again.Skipped.isEmpty() && again.DroppedBeyondLimit == 0, "the saved list reads without error");
+    Require(again.Entries.size() == list.Entries.size(), "the saved list has every entry",
+            QStringLiteral("%1 written, %2 read").arg(list.Entries.size()).arg(again.Entries.size()));
+    for (qsizetype i = 0; i < list.Entries.size(); ++i)
+        Require(SameEntry(list.Entries.at(i), again.Entries.at(i)), "an entry reads back as written",
+                QStringLiteral("%1: %2 / %3").arg(i).arg(Describe(list.Entries.at(i)), Describe(again.Entries.at(i))));
+    const QHash<QString, QString> othersAfter = OtherValues(after, back, deviceSections);
+    for (auto it = othersBefore.cbegin(); it != othersBefore.cend(); ++it)
+        Require(othersAfter.value(it.key(), QStringLiteral("(gone)")) == it.value(), "values outside the device list are unchanged",
+                QStringLiteral("%1: '%2' became '%3'").arg(QString(it.key()).replace(QLatin1Char('\n'), QLatin1Char('/')), it.value(),
+                                                         othersAfter.value(it.key(), QStringLiteral("(gone)"))));
+    Require(othersAfter.size() == othersBefore.size(), "the save adds no value outside the device list");
+
+    const bool utf8 = IsUtf8(bytes);
+    if (utf8) {
+        Require(IsUtf8(after), "a UTF-8 file stays UTF-8");
+    } else {
+        // A file in the local code page is written back in it.
+        QStringDecoder gb("GB18030", QStringConverter::Flag::Stateless);
+        const TDevListData asGb = ReadDevList(TIniText::FromBytes(QString(gb.decode(after)).toUtf8()));
+        bool same = asGb.Entries.size() == list.Entries.size();
+        for (qsizetype i = 0; same && i < list.Entries.size(); ++i)
+            same = SameEntry(list.Entries.at(i), asGb.Entries.at(i));
+        Require(same, "a GB18030 file stays GB18030");
+    }
+    CheckLinesKept(bytes, after, utf8);
+    QFile::remove(path);
+    return 0;
+}
