@@ -1,0 +1,254 @@
+// The whole main window driven by a script of events: datagrams from the
+// LAN, clicks on the search button, the tiles and the I/O panels, replies
+// and closes on the I/O and upgrade connections, and the timers' ends. The
+// window runs over the fake endpoint and sockets and fake dialogs (nothing is
+// sent, bound or shown); its settings file lives in the scratch folder.
+//
+// Input: a stream of steps, each an opcode byte and its arguments (see
+// runStep). Properties after every step: no crash, leak or undefined
+// behaviour; the list never holds more than its limit; the I/O panels never
+// show more channels than any configuration allows; the status panels hold
+// a single line. Closing the window saves the list, which must read back.
+
+#include "FuzzSupport.h"
+
+#include "FakeServices.h"
+#include "TestFrames.h"
+
+#include "DeviceList.h"
+#include "DeviceUdpLink.h"
+#include "Discovery.h"
+#include "IoSession.h"
+#include "WebUpload.h"
+#include "devices/untIOTDevList.h"
+#include "iopanel/untIOTCtrl.h"
+#include "mainwindow/MainWindow.h"
+#include "protocol/udpframes.h"
+#include "protocol/untDevParam.h"
+#include "session/ProgramSettings.h"
+#include "session/ProgramTexts.h"
+
+#include <QApplication>
+#include <QLabel>
+
+#include <memory>
+
+namespace {
+
+constexpr int MaxSteps = 200;
+
+QString peerAddress(quint8 n)
+{
+    return QStringLiteral("10.66.0.%1").arg(n % 32 + 2);
+}
+
+QObject *tagged(QObject *parent, int tag)
+{
+    auto *o = new QObject(parent);
+    o->setProperty("Tag", tag);
+    return o;
+}
+
+// A parameter record whose name and counts come from the input: records that
+// pass the frame checks reach the tiles and the panels.
+QByteArray recordFrom(FuzzInput &in)
+{
+    TUDP_Dev_Param_Recd r;
+    StrToFixedBuf(r.ucModName, QString::fromLatin1(in.take(6)));
+    StrToFixedBuf(r.username, QStringLiteral("admin"));
+    StrToFixedBuf(r.Password, QStringLiteral("tesvo"));
+    r.ucUserMAC = TBuf6{0xD8, 0xB0, 0x4C, 0, 0, in.byte()};
+    r.ucFlags = in.byte();
+    r.OutputMax = in.byte();
+    r.InputMax = in.byte();
+    r.PwmMax = in.byte();
+    return r.toBytes();
+}
+
+class WindowRun
+{
+public:
+    WindowRun()
+    {
+        FServices = std::make_unique<FakeServices>();
+        FServices->DialogsFake.YesNoAnswer = true;
+        FMain = std::make_unique<MainWindow>(*FServices);
+        FMain->SetLoginPrompt(
+            [] { return std::optional<TLoginAnswer>(TLoginAnswer{QStringLiteral("admin"), QStringLiteral("tesvo")}); });
+        FMain->OpenUDPSvr();
+    }
+
+    void runStep(FuzzInput &in)
+    {
+        MainWindow &w = *FMain;
+        FakeUdpEndpoint &udp = *FServices->Udp;
+        FakeClientSocket &tcp = *FServices->Tcp;
+        FakeClientSocket &web = *FServices->WebTcp;
+        switch (in.byte() % 20) {
+        case 0: { // any datagram on the controller port
+            const QString peer = peerAddress(in.byte());
+            udp.Inject(in.take(in.byte() % 64), QHostAddress(peer), ParamPort);
+            break;
+        }
+        case 1: { // any datagram on the module port
+            const QString peer = peerAddress(in.byte());
+            udp.Inject(in.take(in.byte() % 64), QHostAddress(peer), ModulePort);
+            break;
+        }
+        case 2: {
+            const QString peer = peerAddress(in.byte());
+            udp.Inject(recordFrom(in), QHostAddress(peer), ParamPort);
+            break;
+        }
+        case 3: {
+            const QString peer = peerAddress(in.byte());
+            udp.Inject(announce(peer, TBuf6{0xD8, 0xB0, 0x4C, 0, 0, in.byte()}), QHostAddress(peer), ParamPort);
+            break;
+        }
+        case 4: w.btn_SearchClick(); break;
+        case 5: w.Search->collectingEnded(); break;
+        case 6: w.Search->readNext(); break;
+        case 7: {
+            const int count = w.Devices->count();
+            const int index = count > 0 ? in.byte() % count : 0;
+            w.OnIOTDevClick(index, in.byte() % 6);
+            break;
+        }
+        case 8:
+            if (tcp.Active() && !tcp.Connected())
+                tcp.AcceptConnection();
+            break;
+        case 9:
+            if (tcp.Connected())
+                tcp.Arrive(in.take(in.byte() % 48 + 1));
+            break;
+        case 10:
+            if (in.byte() % 2)
+                tcp.Close();
+            else if (tcp.Active())
+                tcp.Refuse();
+            break;
+        case 11:
+            w.IoLink->replyTimedOut();
+            w.UdpLink->replyTimedOut();
+            break;
+        case 12: {
+            const int inputs = in.byte() % 30, outputs = in.byte() % 30, pwms = in.byte() % 4;
+            w.OnConfigClick(nullptr, inputs, outputs, pwms);
+            break;
+        }
+        case 13: {
+            QObject *sender = tagged(FMain.get(), in.byte() % 30);
+            const int which = in.byte() % 4;
+            if (which == 0)
+                w.OnOutClick(sender);
+            else if (which == 1)
+                w.OnOutCtrlClick(sender);
+            else if (which == 2)
+                w.OnPWMPercentageMouseUp(sender, in.byte());
+            else
+                w.OnPWMFrequencyClick(sender, int(in.word()) * (in.byte() % 3));
+            delete sender;
+            break;
+        }
+        case 14:
+            FServices->DialogsFake.InputAnswer = QString::fromLatin1(in.take(in.byte() % 24));
+            w.btn_AddDevClick();
+            break;
+        case 15: {
+            const int which = in.byte() % 3;
+            if (which == 0)
+                w.btn_SetBasicClick();
+            else if (which == 1)
+                w.btn_UDP_SaveClick();
+            else
+                w.btn_ShowBasicClick();
+            break;
+        }
+        case 16:
+            w.Upload->start(peerAddress(in.byte()), pattern(in.word() % 2048));
+            break;
+        case 17:
+            if (web.Active() && !web.Connected())
+                web.AcceptConnection();
+            else if (web.Connected())
+                web.Arrive(in.take(in.byte() % 8 + 1));
+            break;
+        case 18:
+            if (in.byte() % 2)
+                web.Close();
+            else
+                w.Upload->replyTimedOut();
+            break;
+        case 19: { // many records from distinct addresses at once
+            const int n = in.byte() * 8;
+            for (int i = 0; i < n; ++i) {
+                const QString peer = QStringLiteral("10.%1.%2.%3").arg(i >> 16).arg((i >> 8) & 0xFF).arg(i & 0xFF);
+                TUDP_Dev_Param_Recd r;
+                udp.Inject(r.toBytes(), QHostAddress(peer), ParamPort);
+            }
+            break;
+        }
+        }
+        check();
+    }
+
+    void check() const
+    {
+        const MainWindow &w = *FMain;
+        Require(w.Devices->count() <= DeviceList::capacity(), "the list stays within its limit",
+                QString::number(w.Devices->count()));
+        if (w.IOTCtrl) {
+            Require(w.IOTCtrl->OutCount() + w.IOTCtrl->InCount() <= IoSession::MaxInOut && w.IOTCtrl->PWMCount() <= IoSession::MaxPwm,
+                    "the panels show no more channels than configuration allows",
+                    QStringLiteral("%1/%2/%3").arg(w.IOTCtrl->OutCount()).arg(w.IOTCtrl->InCount()).arg(w.IOTCtrl->PWMCount()));
+        }
+        for (int i = 0; i < 3; ++i)
+            Require(!w.StateText(i).contains(QLatin1Char('\n')), "a status panel holds one line", w.StateText(i));
+    }
+
+    // Closing saves the list; what was listed reads back from the file.
+    void close()
+    {
+        const QList<TDevListEntry> listed = FMain->DevListEntries();
+        FMain->close();
+        const TDevListData saved = ReadDevList();
+        Require(saved.Entries.size() == listed.size(), "the saved list reads back whole",
+                QStringLiteral("%1 of %2").arg(saved.Entries.size()).arg(listed.size()));
+        for (int i = 0; i < listed.size(); ++i) {
+            Require(saved.Entries.at(i).IsRemote == listed.at(i).IsRemote, "a saved entry keeps its kind");
+            Require(saved.Entries.at(i).MAC == listed.at(i).MAC, "a saved entry keeps its MAC");
+        }
+        FMain.reset();
+        FServices.reset();
+    }
+
+private:
+    std::unique_ptr<FakeServices> FServices;
+    std::unique_ptr<MainWindow> FMain;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication *app = new QApplication(*argc, *argv);
+    Q_UNUSED(app);
+    OpenTestSettings(ScratchFolder());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    // Each run starts from an empty list.
+    QFile::remove(QDir(ScratchFolder()).filePath(QString::fromLatin1(SettingsFileName)));
+    OpenSettings(ScratchFolder());
+    LangList->LangBool = size > 0 && (data[0] & 0x80);
+    FuzzInput in(data, size);
+    WindowRun run;
+    for (int step = 0; step < MaxSteps && !in.atEnd(); ++step)
+        run.runStep(in);
+    run.close();
+    return 0;
+}
