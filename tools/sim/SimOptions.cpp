@@ -1,5 +1,7 @@
 #include "SimOptions.h"
 
+#include "SimUpgrade.h"
+
 #include <QCommandLineParser>
 #include <QRegularExpression>
 
@@ -107,6 +109,23 @@ bool ParseCodeSet(const QString &text, TCodeSet &set)
     return true;
 }
 
+bool ParseCountsReplies(const QString &text, QList<QByteArray> &replies)
+{
+    QList<QByteArray> out;
+    for (const QString &item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString hex = item.trimmed();
+        const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
+        if (hex.size() != 8 || bytes.size() != 4 || quint8(bytes.at(0)) != 0xFE
+            || !QRegularExpression(QStringLiteral("^[0-9A-Fa-f]{8}$")).match(hex).hasMatch())
+            return false;
+        out.append(bytes);
+    }
+    if (out.isEmpty())
+        return false;
+    replies = out;
+    return true;
+}
+
 bool ParseSimOptions(const QStringList &args, TSimOptions &o, QString &error, QString *helpText)
 {
     QCommandLineParser p;
@@ -144,9 +163,14 @@ bool ParseSimOptions(const QStringList &args, TSimOptions &o, QString &error, QS
     const QCommandLineOption gap(QStringLiteral("reply-gap"), QStringLiteral("Pause between TCP replies queued on one connection (default 50)."), QStringLiteral("MS"));
     const QCommandLineOption quiet(QStringLiteral("block-quiet"), QStringLiteral("Silence after which a short upgrade block is taken as the last (default 200)."), QStringLiteral("MS"));
     const QCommandLineOption flip(QStringLiteral("flip-input-every"), QStringLiteral("Toggle the next input every MS milliseconds, round robin."), QStringLiteral("MS"));
+    const QCommandLineOption garbage(QStringLiteral("garbage-tcp"), QStringLiteral("Stream BYTES random bytes on each I/O connection (at most %1) and answer nothing.").arg(MaxGarbageTcpBytes), QStringLiteral("BYTES"));
+    const QCommandLineOption push(QStringLiteral("push-counts"), QStringLiteral("Push these counts replies unasked on each I/O connection, in turn, e.g. FEFFFFFF,FE0A0C02 (at most %1 a connection).").arg(MaxPushesPerConnection), QStringLiteral("LIST"));
+    const QCommandLineOption pushEvery(QStringLiteral("push-every"), QStringLiteral("Pause before each pushed counts reply (default 300)."), QStringLiteral("MS"));
+    const QCommandLineOption dropAfter(QStringLiteral("upgrade-drop-after"), QStringLiteral("Close the upgrade connection once N blocks have arrived, without acknowledging the last."), QStringLiteral("N"));
+    const QCommandLineOption vanishAfter(QStringLiteral("upgrade-vanish-after"), QStringLiteral("End the simulator at once, without a word, once N upgrade blocks have arrived."), QStringLiteral("N"));
     p.addOptions({help, name, mac, ip, user, password, outputs, inputs, pwms, http, upnp, id, idType, dhcp,
                   outputsOn, inputsOn, pwm, gpioPort, module, imageOut, log, control, muteTcp, muteUdp,
-                  busy, fail, split, slow, gap, quiet, flip});
+                  busy, fail, split, slow, gap, quiet, flip, garbage, push, pushEvery, dropAfter, vanishAfter});
 
     if (!p.parse(args)) {
         error = p.errorText();
@@ -239,6 +263,18 @@ bool ParseSimOptions(const QStringList &args, TSimOptions &o, QString &error, QS
     const int maxMs = 60000;
     if (!intOpt(slow, 0, maxMs, o.slowMs) || !intOpt(gap, 0, maxMs, o.replyGapMs)
         || !intOpt(quiet, 1, maxMs, o.blockQuietMs) || !intOpt(flip, 0, 3600000, o.flipInputEveryMs))
+        return false;
+    if (p.isSet(garbage)) {
+        bool ok = false;
+        o.garbageTcpBytes = p.value(garbage).toLongLong(&ok);
+        if (!ok || o.garbageTcpBytes < 1 || o.garbageTcpBytes > MaxGarbageTcpBytes)
+            return bad(garbage, p.value(garbage));
+    }
+    if (p.isSet(push) && !ParseCountsReplies(p.value(push), o.pushCounts))
+        return bad(push, p.value(push));
+    const int maxBlocks = ImageMaxSize / UpgradeBlockSize + 1;
+    if (!intOpt(pushEvery, 1, maxMs, o.pushEveryMs) || !intOpt(dropAfter, 1, maxBlocks, o.upgradeDropAfter)
+        || !intOpt(vanishAfter, 1, maxBlocks, o.upgradeVanishAfter))
         return false;
     return true;
 }

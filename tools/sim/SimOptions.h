@@ -24,7 +24,17 @@ struct TSimOptions
     int replyGapMs = 50;           // between replies queued on one connection
     int blockQuietMs = 200;        // silence that ends a short upgrade block
     int flipInputEveryMs = 0;
+    // Faults of a broken device.
+    qint64 garbageTcpBytes = 0;    // random bytes streamed on each I/O connection instead of answers
+    QList<QByteArray> pushCounts;  // counts replies pushed unasked on each I/O connection, in turn
+    int pushEveryMs = 300;
+    int upgradeDropAfter = 0;      // close the upgrade connection once this many blocks arrived
+    int upgradeVanishAfter = 0;    // end the process at once once this many blocks arrived
 };
+
+// Bounds of the faults: a broken device still stops by itself.
+constexpr qint64 MaxGarbageTcpBytes = 16 * 1024 * 1024;
+constexpr int MaxPushesPerConnection = 100;
 
 // Fills options from the arguments (args[0] is the program). Returns false
 // with a message on a bad argument; helpText is set when --help was asked for.
@@ -36,6 +46,8 @@ bool ParseMAC(const QString &text, TBuf6 &mac);
 bool ParseIP(const QString &text, TBuf4 &ip);
 // "all" or hexadecimal request codes separated by commas ("7e,0x0a").
 bool ParseCodeSet(const QString &text, TCodeSet &set);
+// "FEFFFFFF,FE040402": counts replies (FE and three counts) to push.
+bool ParseCountsReplies(const QString &text, QList<QByteArray> &replies);
 
 // One control line: "input 3 on|off|toggle", "output 2 on|off", "status",
 // "help", "quit". Returns the answer to print; quit is set for "quit".

@@ -36,7 +36,7 @@ QString peerText(const QHostAddress &address, quint16 port)
 
 TSimConnection::TSimConnection(QTcpSocket *s, bool isUpgrade, QObject *parent)
     : QObject(parent), socket(s), upgrade(isUpgrade), sendTimer(new QTimer(this)), quietTimer(new QTimer(this)),
-      peer(peerText(s->peerAddress(), s->peerPort()))
+      faultTimer(new QTimer(this)), peer(peerText(s->peerAddress(), s->peerPort()))
 {
     s->setParent(this);
     sendTimer->setSingleShot(true);
@@ -207,10 +207,65 @@ void TSimServer::onNewConnection(QTcpServer *server, bool upgrade)
             m_log.event(QStringLiteral("TCP %1: %2 disconnected").arg(port).arg(c->peer));
             c->sendTimer->stop();
             c->quietTimer->stop();
+            c->faultTimer->stop();
             m_connections.removeAll(c);
             c->deleteLater();
         });
+        if (!upgrade)
+            startFaults(c);
     }
+}
+
+void TSimServer::startFaults(TSimConnection *c)
+{
+    if (m_options.garbageTcpBytes > 0) {
+        // Chunks a few milliseconds apart: a steady stream, not one burst.
+        connect(c->faultTimer, &QTimer::timeout, c, [this, c] { sendGarbage(c); });
+        c->faultTimer->start(5);
+    } else if (!m_options.pushCounts.isEmpty()) {
+        connect(c->faultTimer, &QTimer::timeout, c, [this, c] { pushCounts(c); });
+        c->faultTimer->start(m_options.pushEveryMs);
+    }
+}
+
+void TSimServer::sendGarbage(TSimConnection *c)
+{
+    constexpr qint64 Chunk = 4096;
+    const qint64 size = qMin(Chunk, m_options.garbageTcpBytes - c->garbageSent);
+    if (size <= 0 || c->socket->state() != QAbstractSocket::ConnectedState) {
+        c->faultTimer->stop();
+        m_log.event(QStringLiteral("TCP %1: garbage to %2 ended after %3 bytes (--garbage-tcp)")
+                        .arg(m_options.gpioPort).arg(c->peer).arg(c->garbageSent));
+        return;
+    }
+    // A xorshift stream: random enough to hit every code, cheap at this rate.
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i) {
+        m_garbageSeed ^= m_garbageSeed << 13;
+        m_garbageSeed ^= m_garbageSeed >> 17;
+        m_garbageSeed ^= m_garbageSeed << 5;
+        bytes[i] = char(m_garbageSeed & 0xFF);
+    }
+    // Only what the socket takes counts; a full send buffer slows the stream down.
+    if (c->socket->bytesToWrite() < 4 * Chunk) {
+        c->socket->write(bytes);
+        c->garbageSent += size;
+    }
+}
+
+void TSimServer::pushCounts(TSimConnection *c)
+{
+    if (c->pushesSent >= MaxPushesPerConnection || c->socket->state() != QAbstractSocket::ConnectedState) {
+        c->faultTimer->stop();
+        return;
+    }
+    const QByteArray &reply = m_options.pushCounts.at(c->pushesSent % m_options.pushCounts.size());
+    ++c->pushesSent;
+    c->socket->write(reply);
+    c->socket->flush();
+    m_log.frame(QStringLiteral("tcp"), QStringLiteral("out"), c->socket->localPort(), c->peer, HexText(reply),
+                QStringLiteral("counts %1/%2/%3 pushed unasked (--push-counts)")
+                    .arg(quint8(reply.at(1))).arg(quint8(reply.at(2))).arg(quint8(reply.at(3))));
 }
 
 void TSimServer::onIOData(TSimConnection *c)
@@ -218,9 +273,10 @@ void TSimServer::onIOData(TSimConnection *c)
     c->buffer.append(c->socket->readAll());
     const QList<QByteArray> requests = TakeIORequests(c->buffer);
     for (const QByteArray &r : requests) {
-        if (m_options.muteTcp) {
+        if (m_options.muteTcp || m_options.garbageTcpBytes > 0) {
             m_log.frame(QStringLiteral("tcp"), QStringLiteral("in"), m_options.gpioPort, c->peer, HexText(r),
-                        QStringLiteral("not answered (--mute-tcp)"));
+                        m_options.muteTcp ? QStringLiteral("not answered (--mute-tcp)")
+                                          : QStringLiteral("not answered (--garbage-tcp)"));
             continue;
         }
         const TSimAnswer a = m_device.ioRequest(r);
@@ -247,6 +303,19 @@ void TSimServer::handleUpgradeStep(TSimConnection *c, const TUpgradeStep &step)
     }
     if (!step.error.isEmpty()) {
         m_log.event(QStringLiteral("upgrade from %1 broken: %2; closing").arg(c->peer, step.error));
+        c->quietTimer->stop();
+        c->socket->disconnectFromHost();
+        return;
+    }
+    const int blocks = c->receiver.blocksReceived();
+    if (m_options.upgradeVanishAfter > 0 && blocks >= m_options.upgradeVanishAfter && !step.received.isEmpty()) {
+        m_log.event(QStringLiteral("upgrade from %1: vanishing after %2 blocks (--upgrade-vanish-after)").arg(c->peer).arg(blocks));
+        // No clean-up, no close of our own: the kernel ends the connections as
+        // it does for a device that lost its power.
+        ::_exit(0);
+    }
+    if (m_options.upgradeDropAfter > 0 && blocks >= m_options.upgradeDropAfter && !step.received.isEmpty()) {
+        m_log.event(QStringLiteral("upgrade from %1: closing after %2 blocks (--upgrade-drop-after)").arg(c->peer).arg(blocks));
         c->quietTimer->stop();
         c->socket->disconnectFromHost();
         return;

@@ -41,6 +41,9 @@ public:
     QList<Pending> queue;
     QTimer *sendTimer;
     QTimer *quietTimer;
+    QTimer *faultTimer;         // garbage chunks or pushed counts replies
+    qint64 garbageSent = 0;
+    int pushesSent = 0;
     QString peer;
 };
 
@@ -68,6 +71,9 @@ private:
     void handleUpgradeStep(TSimConnection *c, const TUpgradeStep &step);
     void queueReply(TSimConnection *c, const QByteArray &reply, const QString &meaning);
     void sendNext(TSimConnection *c);
+    void startFaults(TSimConnection *c);
+    void sendGarbage(TSimConnection *c);
+    void pushCounts(TSimConnection *c);
     void sendDatagram(QUdpSocket *socket, const QByteArray &bytes, const QHostAddress &to, quint16 port,
                       const QString &meaning, bool restart);
     void dropConnections();
@@ -89,6 +95,7 @@ private:
     bool m_controlOwnsFd = false;
     QSocketNotifier *m_controlNotifier = nullptr;
     QByteArray m_controlBuffer;
+    quint32 m_garbageSeed = 0x2545F491;
 };
 
 // The test LAN made by tests/e2e/netlan.
