@@ -5,15 +5,18 @@
 # every exit, and every simulator must end cleanly.
 #   e2e_devices.sh BIN_DIR devices   search, password tile, restart, basic settings, list kept
 #   e2e_devices.sh BIN_DIR io        connect, read, outputs, PWM, configure, time-out, inputs
+#   e2e_devices.sh BIN_DIR iofaults  garbage and unasked counts on the I/O link, plain device
+#                                    texts, a password that is never written
 set -uo pipefail
 
-bin=${1:?usage: e2e_devices.sh BIN_DIR devices|io}
-mode=${2:?usage: e2e_devices.sh BIN_DIR devices|io}
+bin=${1:?usage: e2e_devices.sh BIN_DIR devices|io|iofaults}
+mode=${2:?usage: e2e_devices.sh BIN_DIR devices|io|iofaults}
 here=$(cd "$(dirname "$0")" && pwd)
 
 case "$mode" in
     devices) client=e2e_devices_client ;;
     io) client=e2e_io_client ;;
+    iofaults) client=e2e_iofaults_client ;;
     *) echo "e2e_devices.sh: unknown mode $mode" >&2; exit 2 ;;
 esac
 
@@ -29,6 +32,12 @@ if [ "$mode" = devices ]; then
     sim 2 --name Bench2 --mac D8:B0:4C:00:00:22 --outputs 6 --inputs 3 --pwms 1 --id 102
     sim 3 --name Bench3 --mac D8:B0:4C:00:00:23 --outputs 8 --inputs 8 --pwms 2 --id 103 --id-type 12 --password s3cret
     sim 4 --module Lamp7 --mac AC:CF:23:00:00:24
+elif [ "$mode" = iofaults ]; then
+    lan_up 3
+    sim 1 --name Garbage --mac D8:B0:4C:00:00:51 --garbage-tcp 4000000
+    sim 2 --name Pusher --mac D8:B0:4C:00:00:52 --outputs 4 --inputs 4 --pwms 2 \
+        --push-counts FEFFFFFF,FE201002,FE040407 --push-every 700
+    sim 3 --name '<b>x</b>' --mac D8:B0:4C:00:00:53 --outputs 6 --inputs 3 --pwms 1 --password pump42
 else
     lan_up 3
     sim 1 --name IoOne --mac D8:B0:4C:00:00:31 --outputs 4 --inputs 4 --pwms 2 \
@@ -39,6 +48,10 @@ else
 fi
 
 lan_wait_sims
+
+# Garbage churns through memory; a small quarantine keeps AddressSanitizer's
+# own hold on freed blocks from passing for growth of the tool's.
+[ "$mode" = iofaults ] && export ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}quarantine_size_mb=16"
 
 lan_run "$client"
 rc=$?

@@ -16,6 +16,7 @@
 #include "devices/untIOTDevList.h"
 #include "mainwindow/MainWindow.h"
 #include "session/ProgramSettings.h"
+#include "protocol/untChangeFormat.h"
 #include "session/ProgramTexts.h"
 #include "Discovery.h"
 #include "DeviceList.h"
@@ -143,7 +144,7 @@ void TestE2EFlood::floodLeavesToolResponsive()
             lost << QStringLiteral("%1: %2 of %3").arg(address).arg(records.value(address)).arg(sent);
         TKivo_IOTDev *tile = tileAt(address);
         QVERIFY2(tile, qPrintable(address));
-        QCOMPARE(tile->DevName(), name);
+        QCOMPARE(UntilFirstZero(tile->DevName()), name);
         QCOMPARE(tile->NameLabel()->text(), name);
     }
     QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("records not applied: ") + lost.join(QStringLiteral(", "))));
@@ -166,7 +167,7 @@ void TestE2EFlood::searchAfterFloodFindsControllers()
     for (const auto &[ip, name] : expected) {
         TKivo_IOTDev *tile = tileAt(ip);
         QVERIFY2(tile, qPrintable(ip));
-        QCOMPARE(tile->DevName(), name);
+        QCOMPARE(UntilFirstZero(tile->DevName()), name);
         QVERIFY(tile->Record().login.IsLog);
     }
 }

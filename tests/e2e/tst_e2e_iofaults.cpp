@@ -1,0 +1,272 @@
+// Broken devices on the I/O link and the secrets kept, end to end inside the
+// test LAN's txhost: the real main window (offscreen) with its own sockets,
+// against the simulators e2e_devices.sh starts in iofaults mode:
+//   10.66.0.11  Garbage, streams 4 MB of random bytes on each I/O connection
+//               and answers nothing (--garbage-tcp)
+//   10.66.0.12  Pusher, 4/4/2, answers, and pushes unasked counts replies
+//               FE FF FF FF, FE 20 10 02 and FE 04 04 07 (--push-counts)
+//   10.66.0.13  named "<b>x</b>", 6/3/1, password "pump42"
+// The traffic window shows all traffic meanwhile. Every wait is bounded.
+
+#include "E2EProcess.h"
+#include "E2ETrace.h"
+#include "TestSettings.h"
+
+#include "devices/untIOTDevList.h"
+#include "iopanel/untIOTCtrl.h"
+#include "mainwindow/MainWindow.h"
+#include "session/ProgramSettings.h"
+#include "protocol/untChangeFormat.h"
+#include "session/ProgramTexts.h"
+#include "widgets/untControls.h"
+#include "windows/TrafficWindow.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const QString Garbage = QStringLiteral("10.66.0.11");
+const QString Pusher = QStringLiteral("10.66.0.12");
+const QString Marked = QStringLiteral("10.66.0.13");
+const QString MarkedName = QStringLiteral("<b>x</b>");
+const QString Secret = QStringLiteral("pump42");
+
+constexpr int SearchWaitMs = 15000;
+constexpr int ReplyWaitMs = 5000;
+constexpr int GarbageWaitMs = 30000;        // 4 MB at about 800 KB a second, and room
+constexpr qint64 WorstStallMs = 1000;
+constexpr qint64 MemoryGrowthKiB = 32 * 1024;
+constexpr int MaxInOut = 24;
+constexpr int MaxPwm = 2;
+
+QString shown(const char *key)
+{
+    return QLatin1Char(' ') + LangText(key);
+}
+
+// The window's own timer: its worst gap is the worst stall of the event loop.
+class StallMeter : public QObject
+{
+public:
+    StallMeter()
+    {
+        m_timer.setInterval(10);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, [this] { m_worst = qMax(m_worst, m_since.restart()); });
+        m_since.start();
+        m_timer.start();
+    }
+    qint64 worst() const { return m_worst; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    qint64 m_worst = 0;
+};
+
+} // namespace
+
+class TestE2EIOFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void garbageStreamLeavesWindowUsable();
+    void unaskedCountsAreRefused();
+    void deviceTextsArePlain();
+    void passwordNeverWritten();
+
+private:
+    TKivo_IOTScrollBox &list() const { return *m_main->IOTDev; }
+    TKivo_IOTCtrl &ctrl() const { return *m_main->IOTCtrl; }
+    QString status() const { return m_main->StateText(0); }
+    TKivo_IOTDev *tileAt(const QString &ip) const { return list().FGet(m_main->Devices->indexOfAddress(ip)); }
+    QList<TTraceLine> trace(int n) const { return ReadTrace(m_dir + QStringLiteral("/sim%1.jsonl").arg(n)); }
+    void select(const QString &ip);
+    // Selects the device and waits for the read sequence to end.
+    void connectAndRead(const QString &ip, int outputs, int inputs, int pwms);
+
+    QString m_dir;
+    QTemporaryDir m_appDir;
+    std::unique_ptr<QtServices> m_services;
+    std::unique_ptr<MainWindow> m_main;
+    std::unique_ptr<TrafficWindow> m_traffic;
+    int m_loginPrompts = 0;
+};
+
+void TestE2EIOFaults::initTestCase()
+{
+    m_dir = qEnvironmentVariable("TARVEX_E2E_DIR");
+    QVERIFY2(!m_dir.isEmpty(), "TARVEX_E2E_DIR is not set; run this through e2e_devices.sh");
+    QVERIFY(m_appDir.isValid());
+    InstallFontSubstitutes();
+    OpenTestSettings(m_appDir.path());
+    m_services = std::make_unique<QtServices>();
+    m_main = std::make_unique<MainWindow>(*m_services);
+    m_main->SetLoginPrompt([this] {
+        ++m_loginPrompts;
+        return std::optional<TLoginAnswer>(TLoginAnswer{QStringLiteral("admin"), Secret});
+    });
+    // The traffic window as the application wires it; it lists only while shown.
+    m_traffic = std::make_unique<TrafficWindow>();
+    connect(m_main.get(), &MainWindow::traffic, m_traffic.get(), &TrafficWindow::AddTraffic);
+    m_traffic->show();
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    QVERIFY(m_main->UdpLink->isOpen());
+
+    QTest::mouseClick(m_main->btn_Search, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(m_main->btn_Search->isEnabled(), SearchWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(list().Count(), 3, ReplyWaitMs);
+    for (const QString &ip : {Garbage, Pusher, Marked})
+        QVERIFY2(tileAt(ip), qPrintable(ip));
+}
+
+void TestE2EIOFaults::cleanupTestCase()
+{
+    m_traffic.reset();
+    m_main.reset();
+    m_services.reset();
+    CloseTestSettings();
+}
+
+void TestE2EIOFaults::select(const QString &ip)
+{
+    TKivo_IOTDev *tile = tileAt(ip);
+    QVERIFY(tile);
+    QTest::mouseClick(tile->TagWidget(TKivo_IOTDev::TagBack), Qt::LeftButton);
+}
+
+void TestE2EIOFaults::connectAndRead(const QString &ip, int outputs, int inputs, int pwms)
+{
+    select(ip);
+    QTRY_COMPARE_WITH_TIMEOUT(tileAt(ip)->StateInfo(), 2, ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->IoLink->readSequenceRunning(), ReplyWaitMs);
+    QCOMPARE(ctrl().OutCount(), outputs);
+    QCOMPARE(ctrl().InCount(), inputs);
+    QCOMPARE(ctrl().PWMCount(), pwms);
+}
+
+void TestE2EIOFaults::garbageStreamLeavesWindowUsable()
+{
+    QTest::qWait(200);
+    const qint64 before = ResidentKiB();
+    QVERIFY(before > 0);
+    StallMeter stalls;
+    select(Garbage);
+    QTRY_COMPARE_WITH_TIMEOUT(tileAt(Garbage)->StateInfo(), 2, ReplyWaitMs);
+    const auto ended = [this] {
+        return FindLine(trace(1), [](const TTraceLine &l) {
+                   return l.transport == QLatin1String("sim") && l.meaning.contains(QLatin1String("garbage to"))
+                       && l.meaning.contains(QLatin1String("ended after 4000000 bytes"));
+               }) >= 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(ended(), GarbageWaitMs);
+    // What is still in flight is read, and a pending request runs out.
+    QTest::qWait(DeviceUdpLink::ReplyTimeoutMs + 500);
+    const qint64 after = ResidentKiB();
+    qInfo("garbage: worst stall %lld ms; VmRSS %lld KiB before, %lld KiB after", stalls.worst(), before, after);
+    QVERIFY2(stalls.worst() <= WorstStallMs, qPrintable(QStringLiteral("worst stall %1 ms").arg(stalls.worst())));
+    QVERIFY2(after - before <= MemoryGrowthKiB, qPrintable(QStringLiteral("VmRSS grew by %1 KiB").arg(after - before)));
+    // Whatever the bytes looked like, the panels never took counts a device cannot have.
+    QVERIFY2(ctrl().OutCount() + ctrl().InCount() <= MaxInOut && ctrl().PWMCount() <= MaxPwm,
+             qPrintable(QStringLiteral("%1/%2/%3").arg(ctrl().OutCount()).arg(ctrl().InCount()).arg(ctrl().PWMCount())));
+    QVERIFY(!m_main->IoLink->readSequenceRunning());
+
+    // Still usable: the next device connects and reads as ever.
+    connectAndRead(Pusher, 4, 4, 2);
+    QCOMPARE(tileAt(Garbage)->StateInfo(), 0);
+}
+
+void TestE2EIOFaults::unaskedCountsAreRefused()
+{
+    // Pusher answers its reads (4/4/2); its pushes come every 700 ms.
+    if (tileAt(Pusher)->StateInfo() != 2)
+        connectAndRead(Pusher, 4, 4, 2);
+    const int mark = trace(2).size();
+    StallMeter stalls;
+    const auto pushed = [&](const char *hex) {
+        return FindLine(trace(2), [hex](const TTraceLine &l) { return IsTcp(l, QStringLiteral("out"), QByteArray::fromHex(hex)); },
+                        mark) >= 0;
+    };
+    // Each of the three kinds went out at least once since.
+    QTRY_VERIFY_WITH_TIMEOUT(pushed("FEFFFFFF") && pushed("FE201002") && pushed("FE040407"), 4 * ReplyWaitMs);
+    QTest::qWait(200);
+    QCOMPARE(status(), shown("lang_Hint_IOTCountsRefused"));
+    QCOMPARE(ctrl().OutCount(), 4);
+    QCOMPARE(ctrl().InCount(), 4);
+    QCOMPARE(ctrl().PWMCount(), 2);
+    QCOMPARE(ctrl().IOT_Out->ItemsCount(), 4);
+    QCOMPARE(ctrl().IOT_In->ItemsCount(), 4);
+    QCOMPARE(ctrl().IOT_PWM->ItemsCount(), 2);
+    QVERIFY2(stalls.worst() <= WorstStallMs, qPrintable(QStringLiteral("worst stall %1 ms").arg(stalls.worst())));
+    // The link stays up and still works: an output click gets its reply.
+    TKivo_IOTCtrl_Out_Unit *first = ctrl().IOT_Out->FGet(0);
+    QVERIFY(first);
+    const bool was = first->State();
+    QTest::mouseClick(first, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(first->State(), !was, ReplyWaitMs);
+}
+
+void TestE2EIOFaults::deviceTextsArePlain()
+{
+    // The default credentials were refused: selecting asks for the password,
+    // and the record read with it brings the name.
+    m_loginPrompts = 0;
+    select(Marked);
+    QTRY_COMPARE_WITH_TIMEOUT(tileAt(Marked)->StateInfo(), 2, ReplyWaitMs);
+    QCOMPARE(m_loginPrompts, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->IoLink->readSequenceRunning(), ReplyWaitMs);
+    QCOMPARE(ctrl().OutCount(), 6);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->lbledt_DevName->text(), MarkedName, ReplyWaitMs);
+    TKivo_IOTDev *tile = tileAt(Marked);
+    QVERIFY(tile);
+    QTRY_COMPARE_WITH_TIMEOUT(UntilFirstZero(tile->DevName()), MarkedName, ReplyWaitMs);
+    QCOMPARE(tile->NameLabel()->text(), MarkedName);
+    QCOMPARE(tile->NameLabel()->textFormat(), Qt::PlainText);
+    // Every label that shows a device text shows it as it is.
+    for (QLabel *label : m_main->findChildren<QLabel *>()) {
+        if (label->text().contains(MarkedName))
+            QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName()));
+    }
+}
+
+void TestE2EIOFaults::passwordNeverWritten()
+{
+    const QByteArray secret = Secret.toLatin1();
+    const QByteArray secretHex = secret.toHex(' ').toUpper();
+    const auto holdsSecret = [&](const QByteArray &text) {
+        return text.contains(secret) || text.toUpper().contains(secretHex) || text.toUpper().contains(secret.toHex().toUpper());
+    };
+    // The traffic window saw the logins and the reads that carry the password.
+    const QString traffic = m_traffic->mmo1->toPlainText();
+    QVERIFY(!traffic.isEmpty());
+    QVERIFY2(!holdsSecret(traffic.toUtf8()), "the traffic window shows the password");
+
+    QVERIFY(m_main->close());
+    m_main.reset();
+    QFile ini(m_appDir.filePath(QString::fromLatin1(SettingsFileName)));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QByteArray saved = ini.readAll();
+    QVERIFY(saved.contains(MarkedName.toLatin1()));
+    QVERIFY2(!holdsSecret(saved), "program.ini holds the password");
+
+    // Nor any trace or output of the simulators.
+    const QStringList files = QDir(m_dir).entryList({QStringLiteral("sim*.jsonl"), QStringLiteral("sim*.out")}, QDir::Files);
+    QCOMPARE(files.size(), 6);
+    for (const QString &name : files) {
+        QFile f(m_dir + QLatin1Char('/') + name);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY2(!holdsSecret(f.readAll()), qPrintable(name));
+    }
+}
+
+QTEST_MAIN(TestE2EIOFaults)
+#include "tst_e2e_iofaults.moc"
