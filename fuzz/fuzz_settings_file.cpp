@@ -198,7 +198,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Require(list.Entries.size() <= MaxDevListCount, "the list read keeps its limit");
 
     // A bad MAC skips its entry only, with a message; every other entry loads.
-    const int count = qBound(0, ini.ReadInteger(QStringLiteral("DevList"), QStringLiteral("Count"), 0), MaxDevListCount);
+    const int stored = ini.ReadInteger(QStringLiteral("DevList"), QStringLiteral("Count"), 0);
+    int count = qBound(0, stored, MaxDevListCount);
+    // A Count beyond the limit reaches only as far as the sections stored.
+    if (stored > MaxDevListCount) {
+        while (count > 0 && !ini.SectionExists(QString::number(count - 1)))
+            --count;
+    }
     QList<int> loaded;
     for (int i = 0; i < count; ++i) {
         const QString mac = ini.ReadString(QString::number(i), QStringLiteral("MAC"), ZeroMac);
@@ -215,9 +221,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const TDevListProblem &p : list.Skipped)
         Require(!p.Reason.isEmpty() && !loaded.contains(p.Section.toInt()) && p.Section.toInt() < count,
                 "a skipped entry names its own section and why", p.Section);
-    const int stored = ini.ReadInteger(QStringLiteral("DevList"), QStringLiteral("Count"), 0);
-    Require(list.DroppedBeyondLimit == (stored > MaxDevListCount ? stored - MaxDevListCount : 0),
-            "entries beyond the limit are counted");
+    const bool storedBeyond = stored > MaxDevListCount && ini.SectionExists(QString::number(MaxDevListCount));
+    Require(list.DroppedBeyondLimit == (storedBeyond ? stored - MaxDevListCount : 0),
+            "entries stored beyond the limit are counted");
     for (qsizetype k = 0; k < loaded.size(); ++k) {
         const QString section = QString::number(loaded.at(k));
         Require(list.Entries.at(k).Name == ini.ReadString(section, QStringLiteral("Name"), QString())

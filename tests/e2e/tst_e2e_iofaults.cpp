@@ -44,11 +44,6 @@ constexpr qint64 MemoryGrowthKiB = 32 * 1024;
 constexpr int MaxInOut = 24;
 constexpr int MaxPwm = 2;
 
-QString shown(const char *key)
-{
-    return QLatin1Char(' ') + LangText(key);
-}
-
 // The window's own timer: its worst gap is the worst stall of the event loop.
 class StallMeter : public QObject
 {
@@ -199,7 +194,12 @@ void TestE2EIOFaults::unaskedCountsAreRefused()
     // Each of the three kinds went out at least once since.
     QTRY_VERIFY_WITH_TIMEOUT(pushed("FEFFFFFF") && pushed("FE201002") && pushed("FE040407"), 4 * ReplyWaitMs);
     QTest::qWait(200);
-    QCOMPARE(status(), shown("lang_Hint_IOTCountsRefused"));
+    // The last push refused, with what it said (inputs, outputs, PWM).
+    const auto refused = [](int inputs, int outputs, int pwms) {
+        return QLatin1Char(' ') + LangText("lang_Hint_IOTCountsRefused").arg(inputs).arg(outputs).arg(pwms);
+    };
+    const QStringList refusals{refused(255, 255, 255), refused(16, 32, 2), refused(4, 4, 7)};
+    QVERIFY2(refusals.contains(status()), qPrintable(status()));
     QCOMPARE(ctrl().OutCount(), 4);
     QCOMPARE(ctrl().InCount(), 4);
     QCOMPARE(ctrl().PWMCount(), 2);

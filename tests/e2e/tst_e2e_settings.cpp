@@ -72,8 +72,9 @@ void TestE2ESettings::brokenSettingsKeepGoodEntries_data()
 
     QTest::newRow("bad MAC") << settingsFile({}, "3", "IsRemote=0\r\nIP=10.66.0.61\r\nName=Bad1\r\nMAC=ZZ not a MAC\r\n")
                              << QStringList{"Good0", "Good2"} << true;
+    // An address that cannot be reached is still the user's entry: kept as typed.
     QTest::newRow("bad address") << settingsFile({}, "3", "IsRemote=1\r\nIP=999.300.1.x\r\nName=Bad1\r\nMAC=00 00 00 00 00 00 \r\n")
-                                 << QStringList{"Good0", "Good2"} << true;
+                                 << QStringList{"Good0", "Bad1", "Good2"} << false;
     QTest::newRow("huge Count") << settingsFile({}, "2147483647", Good1) << QStringList{"Good0", "Good1", "Good2"} << false;
     QTest::newRow("binary garbage") << settingsFile(garbage, "3", Good1) << QStringList{"Good0", "Good1", "Good2"} << false;
     QTest::newRow("over-long line") << settingsFile(longLine, "3", Good1) << QStringList{"Good0", "Good1", "Good2"} << false;
@@ -125,7 +126,8 @@ void TestE2ESettings::brokenSettingsKeepGoodEntries()
     QVERIFY(saved.contains("Count=" + QByteArray::number(kept.size()) + "\r\n"));
     for (const QString &name : kept)
         QVERIFY2(saved.contains("Name=" + name.toLatin1() + "\r\n"), qPrintable(name));
-    QVERIFY(!saved.contains("Name=Bad1"));
+    if (!kept.contains(QStringLiteral("Bad1")))
+        QVERIFY(!saved.contains("Name=Bad1"));
     QVERIFY(saved.contains("IP=10.66.0.52\r\n"));
 }
 
@@ -193,8 +195,8 @@ void TestE2ESettings::unwritableFolderLeavesFileAndSays()
     QCOMPARE(readFile(path), before);
     // Said in a message box, not only in a status line nobody sees at exit.
     QCOMPARE(services.DialogsFake.Messages.size(), 1);
-    QVERIFY2(services.DialogsFake.Messages.constFirst().contains(LangText("lang_Hint_IniWriteErr").trimmed()),
-             qPrintable(services.DialogsFake.Messages.constFirst()));
+    QCOMPARE(services.DialogsFake.Messages.constFirst(),
+             LangText("lang_Hint_IniSaveFailed").arg(QDir::toNativeSeparators(path)));
 }
 
 QTEST_MAIN(TestE2ESettings)

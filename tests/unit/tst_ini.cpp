@@ -289,26 +289,42 @@ private slots:
         compareEntry(data.Entries.at(2), entry(false, QStringLiteral("192.168.0.66"), QString(), TBuf6{}, false));
     }
 
+    // Count is capped at the limit; missing sections give entries of
+    // defaults, but a Count beyond the limit invents none past the last
+    // section stored.
     void countZeroOrLessOrCapped_data()
     {
         QTest::addColumn<QByteArray>("count");
+        QTest::addColumn<QList<int>>("sections");
         QTest::addColumn<int>("entries");
         QTest::addColumn<int>("dropped");
-        QTest::newRow("zero") << QByteArray("0") << 0 << 0;
-        QTest::newRow("negative") << QByteArray("-3") << 0 << 0;
-        QTest::newRow("not a number") << QByteArray("two") << 0 << 0;
-        QTest::newRow("at the limit") << QByteArray::number(MaxDevListCount) << MaxDevListCount << 0;
-        QTest::newRow("one more") << QByteArray::number(MaxDevListCount + 1) << MaxDevListCount << 1;
-        QTest::newRow("huge") << QByteArray("2000000000") << MaxDevListCount << 2000000000 - MaxDevListCount;
+        const int limit = MaxDevListCount;
+        QList<int> full;
+        for (int i = 0; i <= limit; ++i)
+            full << i;
+        QTest::newRow("zero") << QByteArray("0") << QList<int>{0} << 0 << 0;
+        QTest::newRow("negative") << QByteArray("-3") << QList<int>{0} << 0 << 0;
+        QTest::newRow("not a number") << QByteArray("two") << QList<int>{0} << 0 << 0;
+        QTest::newRow("sections missing") << QByteArray("5") << QList<int>{0, 3} << 5 << 0;
+        QTest::newRow("huge over three") << QByteArray("2147483647") << QList<int>{0, 1, 2} << 3 << 0;
+        QTest::newRow("huge over a gap") << QByteArray("2147483647") << QList<int>{0, 4} << 5 << 0;
+        QTest::newRow("huge over none") << QByteArray("2147483647") << QList<int>{} << 0 << 0;
+        QTest::newRow("at the limit") << QByteArray::number(limit) << full.first(limit) << limit << 0;
+        QTest::newRow("one more") << QByteArray::number(limit + 1) << full << limit << 1;
+        QTest::newRow("huge over more") << QByteArray("2000000000") << full << limit << 2000000000 - limit;
     }
 
     void countZeroOrLessOrCapped()
     {
         QFETCH(QByteArray, count);
+        QFETCH(QList<int>, sections);
         QFETCH(int, entries);
         QFETCH(int, dropped);
         QTemporaryDir dir;
-        WriteTestFile(iniPath(dir), "[DevList]\r\nCount=" + count + "\r\n[0]\r\nName=x\r\n");
+        QByteArray file = "[DevList]\r\nCount=" + count + "\r\n";
+        for (int i : sections)
+            file += "[" + QByteArray::number(i) + "]\r\nName=x\r\n";
+        WriteTestFile(iniPath(dir), file);
         const TDevListData data = ReadDevList(TIniFile(iniPath(dir)));
         QCOMPARE(data.Entries.size(), entries);
         // Entries beyond the limit are not dropped without a word.

@@ -201,6 +201,9 @@ private slots:
         QTest::newRow("utf-8 with BOM") << QByteArray("\xEF\xBB\xBF" "a") << QStringLiteral("a");
         QTest::newRow("gb18030") << QByteArray("\xD6\xD0\xCE\xC4") << QStringLiteral("中文");
         QTest::newRow("gb18030 cut utf-8 lead at end") << QByteArray("ab\xD6\xD0") << QStringLiteral("ab中");
+        // A stray byte changes only its own line.
+        QTest::newRow("one line each") << QByteArray("\xE4\xB8\xAD\r\n\xD6\xD0\n|\xE4\xB8\xAD")
+                                       << QStringLiteral("中\r\n中\n|中");
     }
 
     void decodeTextFile()

@@ -36,15 +36,36 @@ QString UnescapeLineBreaks(QString text)
 
 QString DecodeTextFile(const QByteArray &bytes)
 {
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    // Files saved by Chinese Windows editors come in the local code page.
-    QStringDecoder gb("GB18030", QStringConverter::Flag::Stateless);
-    if (!gb.isValid())
-        return text;
-    return gb.decode(bytes);
+    QByteArrayView body(bytes);
+    if (body.startsWith("\xEF\xBB\xBF"))
+        body = body.sliced(3);
+    // Line by line: a stray byte in one line must not turn every other
+    // text into other characters. Files saved by Chinese Windows editors
+    // come in the local code page; CR and LF never occur inside a character
+    // of either encoding.
+    QString text;
+    text.reserve(body.size());
+    qsizetype start = 0;
+    const auto decodeLine = [&](QByteArrayView line) {
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        QString decoded = utf8.decode(line);
+        if (utf8.hasError()) {
+            QStringDecoder gb("GB18030", QStringConverter::Flag::Stateless);
+            if (gb.isValid())
+                decoded = gb.decode(line);
+        }
+        text += decoded;
+    };
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const char c = body.at(i);
+        if (c != '\r' && c != '\n')
+            continue;
+        decodeLine(body.sliced(start, i - start));
+        text += QLatin1Char(c);
+        start = i + 1;
+    }
+    decodeLine(body.sliced(start));
+    return text;
 }
 
 QStringList SplitTextLines(const QString &text)

@@ -52,8 +52,9 @@ private:
 // Chinese, simplified script, China.
 bool IsChineseLocale(const QString &LocaleName);
 
-// Decodes a text file's bytes: UTF-8 (a leading byte-order mark is dropped);
-// bytes that are not valid UTF-8 are taken as GB18030.
+// Decodes a text file's bytes line by line: a line that is valid UTF-8 as
+// UTF-8, any other line as GB18030; a leading UTF-8 byte-order mark is
+// dropped and the line ends stay as they are.
 QString DecodeTextFile(const QByteArray &bytes);
 
 // Splits at CR LF, CR or LF; a final line without a line end counts too.

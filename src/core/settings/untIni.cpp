@@ -493,9 +493,17 @@ TDevListData ReadDevList(const TIniText &ini)
 {
     TDevListData data;
     const int stored = ini.ReadInteger(DevListSection, QStringLiteral("Count"), 0);
-    const int count = qMin(stored, MaxDevListCount);
-    if (stored > count)
-        data.DroppedBeyondLimit = stored - count;
+    int count = qMin(stored, MaxDevListCount);
+    // A missing section gives an entry of defaults. A Count beyond anything
+    // the tool writes is not trusted that far: only up to the last section
+    // stored, so a mistyped or broken Count does not invent devices that the
+    // next exit would save for good.
+    if (stored > MaxDevListCount) {
+        while (count > 0 && !ini.SectionExists(QString::number(count - 1)))
+            --count;
+    }
+    if (stored > MaxDevListCount && ini.SectionExists(QString::number(MaxDevListCount)))
+        data.DroppedBeyondLimit = stored - MaxDevListCount;
     for (int i = 0; i < count; ++i) {
         const QString section = QString::number(i);
         TDevListEntry entry;
