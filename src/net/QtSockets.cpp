@@ -2,7 +2,6 @@
 
 #include <QNetworkDatagram>
 #include <QTcpSocket>
-#include <QPointer>
 #include <QUdpSocket>
 
 #include <netinet/in.h>
@@ -72,23 +71,12 @@ public:
 
 private:
     static constexpr int ReceiveBufferBytes = 4 * 1024 * 1024;
-    // Datagrams handled in one go; the rest come after the events waiting,
-    // so a steady flood cannot keep clicks and timers from running.
-    static constexpr int DrainBatch = 256;
 
     void drain(QUdpSocket *socket)
     {
-        for (int n = 0; FSockets.contains(socket) && socket->hasPendingDatagrams(); ++n) {
-            if (n == DrainBatch) {
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, later = QPointer<QUdpSocket>(socket)] {
-                        if (later)
-                            drain(later);
-                    },
-                    Qt::QueuedConnection);
-                return;
-            }
+        // Everything queued goes in one pass: QUdpSocket announces no more
+        // datagrams while some it announced are left unread.
+        while (FSockets.contains(socket) && socket->hasPendingDatagrams()) {
             const QNetworkDatagram datagram = socket->receiveDatagram();
             if (!datagram.isValid())
                 break;

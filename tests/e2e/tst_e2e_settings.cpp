@@ -22,6 +22,8 @@ const QByteArray Head = QByteArrayLiteral(
     "[System]\r\n"
     "Language=0\r\n"
     "WelcomScreen=0\r\n"
+    // Written at every exit; with its value already there the line stays.
+    "GPIOPort=8899\r\n"
     "[Custom]\r\n"
     "Note=kept as it is\r\n");
 
@@ -191,12 +193,12 @@ void TestE2ESettings::unwritableFolderLeavesFileAndSays()
         main.Devices->remove(1);
         QVERIFY(main.close());
     }
+    const QString expected = LangText("lang_Hint_IniSaveFailed").arg(QDir::toNativeSeparators(path));
     CloseTestSettings();
     QCOMPARE(readFile(path), before);
     // Said in a message box, not only in a status line nobody sees at exit.
     QCOMPARE(services.DialogsFake.Messages.size(), 1);
-    QCOMPARE(services.DialogsFake.Messages.constFirst(),
-             LangText("lang_Hint_IniSaveFailed").arg(QDir::toNativeSeparators(path)));
+    QCOMPARE(services.DialogsFake.Messages.constFirst(), expected);
 }
 
 QTEST_MAIN(TestE2ESettings)

@@ -150,7 +150,7 @@ void TestE2EUpgradeFaults::checkEnded(int waitMs, QString &failedInfo)
 void TestE2EUpgradeFaults::checkFailureText(const QString &failedInfo)
 {
     // The failure text followed by its reason.
-    const QString failed = LangText("lang_Hint_UpgradeFailed");
+    const QString failed = LangText("lang_Hint_UpgradeFailed").section(QStringLiteral("%1"), 0, 0);
     QVERIFY2(failedInfo.startsWith(failed) && failedInfo.size() > failed.size(),
              qPrintable(QStringLiteral("info line: \"%1\"").arg(failedInfo)));
 }

@@ -8,6 +8,7 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QtTest>
 
 namespace {
@@ -81,6 +82,31 @@ private slots:
         QFETCH(QString, line);
         FWindow->AddTraffic(bytes, tag);
         QCOMPARE(lines(), QStringList{line});
+    }
+
+    // A device streaming garbage cannot make the log grow without end: the
+    // oldest lines go, the newest stays whole.
+    void logKeepsItsBudget()
+    {
+        for (int i = 0; i < TrafficWindow::MaxLogLines + 10; ++i)
+            FWindow->AddTraffic(QByteArray::number(i), 4);
+        QCOMPARE(FWindow->mmo1->blockCount(), TrafficWindow::MaxLogLines);
+        QVERIFY(lines().last().startsWith(QStringLiteral("UDP接收：")));
+        FWindow->btn1Click();
+
+        const QByteArray chunk(64 * 1024, char(0xA5)); // 3 characters a byte in the log
+        const int chunks = 3 * TrafficWindow::MaxLogCharacters / (3 * chunk.size()) + 3;
+        for (int i = 0; i < chunks; ++i)
+            FWindow->AddTraffic(QByteArray(1, char(i)) + chunk, 2);
+        const QTextDocument *doc = FWindow->mmo1->document();
+        QVERIFY2(doc->characterCount() <= TrafficWindow::MaxLogCharacters + 3 * (chunk.size() + 1) + 16,
+                 qPrintable(QString::number(doc->characterCount())));
+        const QStringList kept = lines();
+        QVERIFY(kept.size() < chunks);
+        QVERIFY(kept.size() >= 2);
+        QVERIFY(kept.last().startsWith(QStringLiteral("TCP接收：%1 A5").arg(chunks - 1, 2, 16, QLatin1Char('0')).toUpper()));
+        for (const QString &line : kept)
+            QCOMPARE(line.size(), int(QStringLiteral("TCP接收：").size() + 3 * (chunk.size() + 1)));
     }
 
     void restartFrameHidesPassword()

@@ -6,6 +6,9 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 
 namespace {
@@ -78,6 +81,21 @@ void TrafficWindow::AddTraffic(const QByteArray &Buf, int Tag)
     if (!isVisible())
         return;
     mmo1->appendPlainText(TrafficLine(Buf, Tag));
+    // A device streaming garbage or a flood must not let the log take all
+    // memory: the oldest lines go once the text passes its budget.
+    QTextDocument *doc = mmo1->document();
+    if (doc->characterCount() <= MaxLogCharacters || doc->blockCount() < 2)
+        return;
+    QTextCursor cursor(doc);
+    cursor.movePosition(QTextCursor::Start);
+    int excess = doc->characterCount() - MaxLogCharacters;
+    QTextBlock block = doc->firstBlock();
+    while (excess > 0 && block.isValid() && block.next().isValid()) {
+        excess -= block.length();
+        block = block.next();
+    }
+    cursor.setPosition(block.position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
 }
 
 TrafficWindow::TrafficWindow(QWidget *parent) : TPanel(parent)
@@ -88,6 +106,7 @@ TrafficWindow::TrafficWindow(QWidget *parent) : TPanel(parent)
     resize(496, 376);
     mmo1 = new QPlainTextEdit(this);
     mmo1->setGeometry(rect());
+    mmo1->setMaximumBlockCount(MaxLogLines);
     btn1 = new QPushButton(QStringLiteral("Clear"), this);
     btn1->setGeometry(408, 344, 75, 25);
     Anchor(mmo1, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);

@@ -13,6 +13,11 @@ class TrafficWindow : public TPanel
 {
     Q_OBJECT
 public:
+    // What the log keeps at most: lines, and characters (the newest line
+    // always stays whole).
+    static constexpr int MaxLogLines = 10000;
+    static constexpr int MaxLogCharacters = 2000000;
+
     explicit TrafficWindow(QWidget *parent = nullptr);
     ~TrafficWindow() override;
 
@@ -21,7 +26,8 @@ public:
 
 public slots:
     // Adds "<prefix><hex bytes>" while the window is showing; password bytes
-    // of UDP frames and parameter records appear as "**".
+    // of UDP frames and parameter records appear as "**". The oldest lines
+    // go when the log grows past MaxLogLines or MaxLogCharacters.
     void AddTraffic(const QByteArray &Buf, int Tag);
     void btn1Click();
 };
