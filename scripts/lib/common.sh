@@ -5,7 +5,7 @@ TARVEX_PACKAGES=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-svg-dev libgl-dev
     xvfb xauth fonts-wqy-microhei
-    iproute2
+    iproute2 procps util-linux
 )
 
 # scripts/fuzz only: clang with libFuzzer. The runtime package follows the
