@@ -190,6 +190,8 @@ public:
             break;
         }
         }
+        // What the step queued runs before the next one, as the event loop would.
+        QCoreApplication::sendPostedEvents();
         check();
     }
 
@@ -250,5 +252,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int step = 0; step < MaxSteps && !in.atEnd(); ++step)
         run.runStep(in);
     run.close();
+    // Widgets let go with deleteLater go now: no event loop runs here.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents();
     return 0;
 }
