@@ -456,6 +456,9 @@ private slots:
         QTest::newRow("LF line ends, blanks kept")
             << QByteArray("[0]\n  Name = a \n\n[1]\nIP=x")
             << QByteArray("[0]\n  Name = a \nIP=1.2.3.4\n\n[1]\nIP=x");
+        QTest::newRow("lone CR first, blank LF line after the insert")
+            << QByteArray("[0]\rCo=1\r\n\n[1]\r\n")
+            << QByteArray("[0]\rCo=1\r\nIP=1.2.3.4\r\n\n[1]\r\n");
         QTest::newRow("last line without line end")
             << QByteArray("[0]\r\nName=a")
             << QByteArray("[0]\r\nName=a\r\nIP=1.2.3.4\r\n");

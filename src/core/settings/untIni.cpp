@@ -160,7 +160,9 @@ TIniText TIniText::FromBytes(const QByteArray &bytes)
         TLine line;
         line.Raw = body.sliced(start, i - start).toByteArray();
         line.End = body.sliced(i, crlf ? 2 : 1).toByteArray();
-        if (!endSeen) {
+        // New lines end as the file's lines do, but never with a lone CR:
+        // followed by a blank LF line it would read back as one CR LF.
+        if (!endSeen && line.End != "\r") {
             t.FNewLineEnd = line.End;
             endSeen = true;
         }
