@@ -20,10 +20,15 @@ as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-ensure_packages() {
+package_installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
+# Installs the packages named as arguments when any is missing.
+ensure_package_list() {
     local missing=() p
-    for p in "${TARVEX_PACKAGES[@]}"; do
-        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    for p in "$@"; do
+        if ! package_installed "$p"; then
             missing+=("$p")
         fi
     done
@@ -33,18 +38,9 @@ ensure_packages() {
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-# Installs the packages named as arguments when any is missing.
-ensure_package_list() {
-    local missing=() p
-    for p in "$@"; do
-        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-            missing+=("$p")
-        fi
-    done
-    [ ${#missing[@]} -eq 0 ] && return 0
-    echo "Installing: ${missing[*]}"
-    as_root apt-get update
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+# The packages of the build and the tests.
+ensure_packages() {
+    ensure_package_list "${TARVEX_PACKAGES[@]}"
 }
 
 # clang, then the libFuzzer runtime of its major version (libclang-rt-N-dev).
@@ -57,7 +53,7 @@ ensure_fuzz_packages() {
         return 1
     fi
     local rt="libclang-rt-$major-dev"
-    if dpkg-query -W -f='${Status}' "$rt" 2>/dev/null | grep -q 'install ok installed'; then
+    if package_installed "$rt"; then
         return 0
     fi
     if ! apt-cache policy "$rt" 2>/dev/null | grep -q 'Candidate: [0-9]'; then
