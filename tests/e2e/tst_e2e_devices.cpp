@@ -8,8 +8,7 @@
 //   10.66.0.14  module "Lamp7" of the other family
 // Searches run on the real timers; every wait is bounded.
 
-#include "TestSettings.h"
-#include "E2ETrace.h"
+#include "E2EWindow.h"
 
 #include "devices/untIOTDevList.h"
 #include "session/ProgramTexts.h"
@@ -64,7 +63,7 @@ QString shown(const char *key)
 
 } // namespace
 
-class TestE2EDevices : public QObject
+class TestE2EDevices : public E2EWindowTest
 {
     Q_OBJECT
 
@@ -80,9 +79,6 @@ private slots:
     void listSurvivesRestart();
 
 private:
-    TKivo_IOTScrollBox &list() const { return *m_main->IOTDev; }
-    QString status() const { return m_main->StateText(0); }
-    TKivo_IOTDev *tileAt(const QString &ip) const { return list().FGet(m_main->Devices->indexOfAddress(ip)); }
     QList<TTraceLine> trace(const TSimDev &d) const { return ReadTrace(m_dir + QLatin1Char('/') + d.trace); }
     void createMain();
     // Presses the search button and waits until the read loop has ended and
@@ -97,10 +93,6 @@ private:
     // Runs Action while a timer answers the modal windows it opens with Answer.
     void answeringModals(const std::function<void()> &Action, const std::function<void(QWidget *)> &Answer);
 
-    QString m_dir;
-    QTemporaryDir m_appDir;
-    std::unique_ptr<QtServices> m_services;
-    std::unique_ptr<MainWindow> m_main;
     QString m_loginUser;
     QString m_loginPassword;
     int m_loginPrompts = 0;
@@ -109,21 +101,16 @@ private:
 
 void TestE2EDevices::initTestCase()
 {
-    m_dir = qEnvironmentVariable("TARVEX_E2E_DIR");
-    QVERIFY2(!m_dir.isEmpty(), "TARVEX_E2E_DIR is not set; run this through e2e_devices.sh");
-    QVERIFY(m_appDir.isValid());
-    InstallFontSubstitutes();
-    OpenTestSettings(m_appDir.path());
-    m_services = std::make_unique<QtServices>();
+    openServices("e2e_devices.sh");
+    if (QTest::currentTestFailed())
+        return;
     createMain();
     QVERIFY(m_main->UdpLink->isOpen());
 }
 
 void TestE2EDevices::cleanupTestCase()
 {
-    m_main.reset();
-    m_services.reset();
-    CloseTestSettings();
+    closeServices();
 }
 
 void TestE2EDevices::createMain()

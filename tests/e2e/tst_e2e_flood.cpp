@@ -10,8 +10,7 @@
 // tarvex-flood runs in txdev3.
 
 #include "E2EProcess.h"
-#include "E2ETrace.h"
-#include "TestSettings.h"
+#include "E2EWindow.h"
 
 #include "devices/untIOTDevList.h"
 #include "mainwindow/MainWindow.h"
@@ -42,7 +41,7 @@ constexpr int ReplyWaitMs = 5000;
 
 } // namespace
 
-class TestE2EFlood : public QObject
+class TestE2EFlood : public E2EWindowTest
 {
     Q_OBJECT
 
@@ -53,23 +52,14 @@ private slots:
     void searchAfterFloodFindsControllers();
 
 private:
-    TKivo_IOTScrollBox &list() const { return *m_main->IOTDev; }
-    TKivo_IOTDev *tileAt(const QString &ip) const { return list().FGet(m_main->Devices->indexOfAddress(ip)); }
 
-    QString m_dir;
-    QTemporaryDir m_appDir;
-    std::unique_ptr<QtServices> m_services;
-    std::unique_ptr<MainWindow> m_main;
 };
 
 void TestE2EFlood::initTestCase()
 {
-    m_dir = qEnvironmentVariable("TARVEX_E2E_DIR");
-    QVERIFY2(!m_dir.isEmpty(), "TARVEX_E2E_DIR is not set; run this through e2e_flood.sh");
-    QVERIFY(m_appDir.isValid());
-    InstallFontSubstitutes();
-    OpenTestSettings(m_appDir.path());
-    m_services = std::make_unique<QtServices>();
+    openServices("e2e_flood.sh");
+    if (QTest::currentTestFailed())
+        return;
     m_main = std::make_unique<MainWindow>(*m_services);
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
@@ -78,9 +68,7 @@ void TestE2EFlood::initTestCase()
 
 void TestE2EFlood::cleanupTestCase()
 {
-    m_main.reset();
-    m_services.reset();
-    CloseTestSettings();
+    closeServices();
 }
 
 void TestE2EFlood::floodLeavesToolResponsive()

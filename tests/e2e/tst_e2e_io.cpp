@@ -7,8 +7,7 @@
 //   10.66.0.13  IoTwo, 6/3/1, answers at once (--reply-gap 0)
 // Every wait is bounded.
 
-#include "TestSettings.h"
-#include "E2ETrace.h"
+#include "E2EWindow.h"
 
 #include "devices/untIOTDevList.h"
 #include "iopanel/untIOTCtrl.h"
@@ -51,7 +50,7 @@ QByteArray hx(const char *hex)
 
 } // namespace
 
-class TestE2EIO : public QObject
+class TestE2EIO : public E2EWindowTest
 {
     Q_OBJECT
 
@@ -69,32 +68,20 @@ private slots:
     void promptDeviceConfigure();
 
 private:
-    TKivo_IOTScrollBox &list() const { return *m_main->IOTDev; }
-    TKivo_IOTCtrl &ctrl() const { return *m_main->IOTCtrl; }
-    QString status() const { return m_main->StateText(0); }
-    TKivo_IOTDev *tileAt(const QString &ip) const { return list().FGet(m_main->Devices->indexOfAddress(ip)); }
-    QList<TTraceLine> trace(int n) const { return ReadTrace(m_dir + QStringLiteral("/sim%1.jsonl").arg(n)); }
     // Waits until simulator n received Request over TCP and wrote Reply back.
     bool exchanged(int n, const QByteArray &Request, const QByteArray &Reply) const;
     QList<bool> outputs() const;
     QList<bool> inputs() const;
     void select(const QString &ip, int tag = TKivo_IOTDev::TagBack);
 
-    QString m_dir;
-    QTemporaryDir m_appDir;
-    std::unique_ptr<QtServices> m_services;
-    std::unique_ptr<MainWindow> m_main;
     int m_traceMark = 0; // lines of sim1's trace before the current step
 };
 
 void TestE2EIO::initTestCase()
 {
-    m_dir = qEnvironmentVariable("TARVEX_E2E_DIR");
-    QVERIFY2(!m_dir.isEmpty(), "TARVEX_E2E_DIR is not set; run this through e2e_devices.sh");
-    QVERIFY(m_appDir.isValid());
-    InstallFontSubstitutes();
-    OpenTestSettings(m_appDir.path());
-    m_services = std::make_unique<QtServices>();
+    openServices("e2e_devices.sh");
+    if (QTest::currentTestFailed())
+        return;
     m_main = std::make_unique<MainWindow>(*m_services);
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
@@ -112,9 +99,7 @@ void TestE2EIO::initTestCase()
 
 void TestE2EIO::cleanupTestCase()
 {
-    m_main.reset();
-    m_services.reset();
-    CloseTestSettings();
+    closeServices();
 }
 
 bool TestE2EIO::exchanged(int n, const QByteArray &Request, const QByteArray &Reply) const

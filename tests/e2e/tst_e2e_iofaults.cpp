@@ -9,8 +9,7 @@
 // The traffic window shows all traffic meanwhile. Every wait is bounded.
 
 #include "E2EProcess.h"
-#include "E2ETrace.h"
-#include "TestSettings.h"
+#include "E2EWindow.h"
 
 #include "devices/untIOTDevList.h"
 #include "iopanel/untIOTCtrl.h"
@@ -67,7 +66,7 @@ private:
 
 } // namespace
 
-class TestE2EIOFaults : public QObject
+class TestE2EIOFaults : public E2EWindowTest
 {
     Q_OBJECT
 
@@ -80,31 +79,19 @@ private slots:
     void passwordNeverWritten();
 
 private:
-    TKivo_IOTScrollBox &list() const { return *m_main->IOTDev; }
-    TKivo_IOTCtrl &ctrl() const { return *m_main->IOTCtrl; }
-    QString status() const { return m_main->StateText(0); }
-    TKivo_IOTDev *tileAt(const QString &ip) const { return list().FGet(m_main->Devices->indexOfAddress(ip)); }
-    QList<TTraceLine> trace(int n) const { return ReadTrace(m_dir + QStringLiteral("/sim%1.jsonl").arg(n)); }
     void select(const QString &ip);
     // Selects the device and waits for the read sequence to end.
     void connectAndRead(const QString &ip, int outputs, int inputs, int pwms);
 
-    QString m_dir;
-    QTemporaryDir m_appDir;
-    std::unique_ptr<QtServices> m_services;
-    std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<TrafficWindow> m_traffic;
     int m_loginPrompts = 0;
 };
 
 void TestE2EIOFaults::initTestCase()
 {
-    m_dir = qEnvironmentVariable("TARVEX_E2E_DIR");
-    QVERIFY2(!m_dir.isEmpty(), "TARVEX_E2E_DIR is not set; run this through e2e_devices.sh");
-    QVERIFY(m_appDir.isValid());
-    InstallFontSubstitutes();
-    OpenTestSettings(m_appDir.path());
-    m_services = std::make_unique<QtServices>();
+    openServices("e2e_devices.sh");
+    if (QTest::currentTestFailed())
+        return;
     m_main = std::make_unique<MainWindow>(*m_services);
     m_main->SetLoginPrompt([this] {
         ++m_loginPrompts;
@@ -128,9 +115,7 @@ void TestE2EIOFaults::initTestCase()
 void TestE2EIOFaults::cleanupTestCase()
 {
     m_traffic.reset();
-    m_main.reset();
-    m_services.reset();
-    CloseTestSettings();
+    closeServices();
 }
 
 void TestE2EIOFaults::select(const QString &ip)

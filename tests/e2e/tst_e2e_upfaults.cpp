@@ -7,8 +7,7 @@
 //   10.66.0.14  the simulator ends at once when 3 blocks arrived (power lost)
 // Every wait is bounded.
 
-#include "E2ETrace.h"
-#include "TestSettings.h"
+#include "E2EWindow.h"
 
 #include "mainwindow/MainWindow.h"
 #include "session/ProgramSettings.h"
@@ -44,7 +43,7 @@ QByteArray pattern(int size, int seed)
 
 } // namespace
 
-class TestE2EUpgradeFaults : public QObject
+class TestE2EUpgradeFaults : public E2EWindowTest
 {
     Q_OBJECT
 
@@ -69,23 +68,17 @@ private:
     void checkCompletes(const QString &ip, const QString &imageOut);
     static bool inDevice(int n, const QStringList &command);
 
-    QString m_dir;
-    QTemporaryDir m_appDir;
     QTemporaryDir m_pages;
     QByteArray m_image;
-    std::unique_ptr<QtServices> m_services;
-    std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<UpgradeDialog> m_webUp;
 };
 
 void TestE2EUpgradeFaults::initTestCase()
 {
-    m_dir = qEnvironmentVariable("TARVEX_E2E_DIR");
-    QVERIFY2(!m_dir.isEmpty(), "TARVEX_E2E_DIR is not set; run this through e2e_webup.sh");
-    QVERIFY(m_appDir.isValid() && m_pages.isValid());
-    InstallFontSubstitutes();
-    OpenTestSettings(m_appDir.path());
-    m_services = std::make_unique<QtServices>();
+    openServices("e2e_webup.sh");
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(m_pages.isValid());
     m_main = std::make_unique<MainWindow>(*m_services);
     m_webUp = std::make_unique<UpgradeDialog>(*m_main->Upload, m_services->GetDialogs());
 
@@ -107,15 +100,13 @@ void TestE2EUpgradeFaults::initTestCase()
 void TestE2EUpgradeFaults::cleanupTestCase()
 {
     m_webUp.reset();
-    m_main.reset();
-    m_services.reset();
-    CloseTestSettings();
+    closeServices();
 }
 
 int TestE2EUpgradeFaults::blocksIn(int sim) const
 {
     int n = 0;
-    for (const TTraceLine &l : ReadTrace(m_dir + QStringLiteral("/sim%1.jsonl").arg(sim))) {
+    for (const TTraceLine &l : trace(sim)) {
         if (l.transport == QLatin1String("tcp") && l.dir == QLatin1String("in") && l.port == 1902
             && l.meaning.startsWith(QLatin1String("block ")))
             ++n;

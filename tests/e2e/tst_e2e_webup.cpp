@@ -6,8 +6,7 @@
 //   10.66.0.99  nothing there
 // Every wait is bounded.
 
-#include "E2ETrace.h"
-#include "TestSettings.h"
+#include "E2EWindow.h"
 #include "SimUpgrade.h"
 
 #include "session/ProgramTexts.h"
@@ -48,7 +47,7 @@ QByteArray pattern(int size, int seed)
 
 } // namespace
 
-class TestE2EWebUp : public QObject
+class TestE2EWebUp : public E2EWindowTest
 {
     Q_OBJECT
 
@@ -67,24 +66,18 @@ private:
     QJsonArray trace(const QString &name) const;
     static bool hasFrame(const QJsonArray &lines, int port, const QString &dir, const QString &hex);
 
-    QString m_dir;
-    QTemporaryDir m_appDir;
     QTemporaryDir m_pages;
     std::map<QString, QByteArray> m_files; // stored name -> content
-    std::unique_ptr<QtServices> m_services;
-    std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<UpgradeDialog> m_webUp;
     QStringList m_boxes;
 };
 
 void TestE2EWebUp::initTestCase()
 {
-    m_dir = qEnvironmentVariable("TARVEX_E2E_DIR");
-    QVERIFY2(!m_dir.isEmpty(), "TARVEX_E2E_DIR is not set; run this through e2e_webup.sh");
-    QVERIFY(m_appDir.isValid() && m_pages.isValid());
-    InstallFontSubstitutes();
-    OpenTestSettings(m_appDir.path());
-    m_services = std::make_unique<QtServices>();
+    openServices("e2e_webup.sh");
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(m_pages.isValid());
     m_main = std::make_unique<MainWindow>(*m_services);
     m_webUp = std::make_unique<UpgradeDialog>(*m_main->Upload, m_services->GetDialogs());
 
@@ -110,9 +103,7 @@ void TestE2EWebUp::initTestCase()
 void TestE2EWebUp::cleanupTestCase()
 {
     m_webUp.reset();
-    m_main.reset();
-    m_services.reset();
-    CloseTestSettings();
+    closeServices();
 }
 
 void TestE2EWebUp::buildFrom(const QString &Folder)

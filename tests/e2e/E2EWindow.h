@@ -1,0 +1,55 @@
+#pragma once
+// What the end-to-end clients that drive the tool's real main window inside
+// txhost share: the scenario folder, English texts and a settings folder of
+// the client's own, real services, and the lookups on the window.
+
+#include "E2ETrace.h"
+#include "TestSettings.h"
+
+#include "devices/untIOTDevList.h"
+#include "iopanel/untIOTCtrl.h"
+#include "mainwindow/MainWindow.h"
+#include "widgets/untControls.h"
+
+#include <QObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+class E2EWindowTest : public QObject
+{
+protected:
+    // Reads the scenario folder (TARVEX_E2E_DIR, set by script), opens the
+    // settings and makes the real services; a client makes its window after.
+    // Callers stop when QTest::currentTestFailed().
+    void openServices(const char *script)
+    {
+        m_dir = qEnvironmentVariable("TARVEX_E2E_DIR");
+        QVERIFY2(!m_dir.isEmpty(),
+                 qPrintable(QStringLiteral("TARVEX_E2E_DIR is not set; run this through %1").arg(QLatin1String(script))));
+        QVERIFY(m_appDir.isValid());
+        InstallFontSubstitutes();
+        OpenTestSettings(m_appDir.path());
+        m_services = std::make_unique<QtServices>();
+    }
+
+    void closeServices()
+    {
+        m_main.reset();
+        m_services.reset();
+        CloseTestSettings();
+    }
+
+    TKivo_IOTScrollBox &list() const { return *m_main->IOTDev; }
+    TKivo_IOTCtrl &ctrl() const { return *m_main->IOTCtrl; }
+    QString status() const { return m_main->StateText(0); }
+    TKivo_IOTDev *tileAt(const QString &ip) const { return list().FGet(m_main->Devices->indexOfAddress(ip)); }
+    // The trace of simulator n of the scenario.
+    QList<TTraceLine> trace(int n) const { return ReadTrace(m_dir + QStringLiteral("/sim%1.jsonl").arg(n)); }
+
+    QString m_dir;
+    QTemporaryDir m_appDir;
+    std::unique_ptr<QtServices> m_services;
+    std::unique_ptr<MainWindow> m_main;
+};
