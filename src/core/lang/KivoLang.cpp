@@ -34,37 +34,54 @@ QString UnescapeLineBreaks(QString text)
 
 } // namespace
 
+QList<TRawLine> SplitRawLines(QByteArrayView bytes)
+{
+    QList<TRawLine> lines;
+    qsizetype start = 0;
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = bytes.at(i);
+        if (c != '\r' && c != '\n')
+            continue;
+        const qsizetype endSize = c == '\r' && i + 1 < n && bytes.at(i + 1) == '\n' ? 2 : 1;
+        lines.append(TRawLine{bytes.sliced(start, i - start), bytes.sliced(i, endSize)});
+        i += endSize - 1;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(TRawLine{bytes.sliced(start), QByteArrayView()});
+    return lines;
+}
+
+bool IsValidUtf8(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8.decode(bytes); // decodes only when taken as a string
+    return !utf8.hasError();
+}
+
+QString DecodeTextLine(QByteArrayView line, bool *utf8)
+{
+    QStringDecoder fromUtf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = fromUtf8.decode(line);
+    const bool valid = !fromUtf8.hasError();
+    if (utf8)
+        *utf8 = valid;
+    if (valid)
+        return text;
+    QStringDecoder gb("GB18030", QStringConverter::Flag::Stateless);
+    return gb.isValid() ? QString(gb.decode(line)) : text;
+}
+
 QString DecodeTextFile(const QByteArray &bytes)
 {
     QByteArrayView body(bytes);
     if (body.startsWith("\xEF\xBB\xBF"))
         body = body.sliced(3);
-    // Line by line: a stray byte in one line must not turn every other
-    // text into other characters. Files saved by Chinese Windows editors
-    // come in the local code page; CR and LF never occur inside a character
-    // of either encoding.
     QString text;
     text.reserve(body.size());
-    qsizetype start = 0;
-    const auto decodeLine = [&](QByteArrayView line) {
-        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        QString decoded = utf8.decode(line);
-        if (utf8.hasError()) {
-            QStringDecoder gb("GB18030", QStringConverter::Flag::Stateless);
-            if (gb.isValid())
-                decoded = gb.decode(line);
-        }
-        text += decoded;
-    };
-    for (qsizetype i = 0; i < body.size(); ++i) {
-        const char c = body.at(i);
-        if (c != '\r' && c != '\n')
-            continue;
-        decodeLine(body.sliced(start, i - start));
-        text += QLatin1Char(c);
-        start = i + 1;
-    }
-    decodeLine(body.sliced(start));
+    for (const TRawLine &line : SplitRawLines(body))
+        text += DecodeTextLine(line.Text) + QString::fromLatin1(line.End);
     return text;
 }
 

@@ -3,6 +3,8 @@
 // lang.txt, which override them. Lookups scan in insertion order and ignore
 // letter case; the first hit wins, so duplicated keys resolve to their first row.
 
+#include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -52,9 +54,26 @@ private:
 // Chinese, simplified script, China.
 bool IsChineseLocale(const QString &LocaleName);
 
-// Decodes a text file's bytes line by line: a line that is valid UTF-8 as
-// UTF-8, any other line as GB18030; a leading UTF-8 byte-order mark is
-// dropped and the line ends stay as they are.
+// One line of a text file's bytes: its text and its end (CR LF, CR or LF;
+// empty for a last line without one), both views into the bytes split.
+struct TRawLine
+{
+    QByteArrayView Text;
+    QByteArrayView End;
+};
+// CR and LF never occur inside a character of UTF-8 or GB18030, so a file's
+// bytes split into lines before they are decoded.
+QList<TRawLine> SplitRawLines(QByteArrayView bytes);
+
+bool IsValidUtf8(QByteArrayView bytes);
+
+// A line that is valid UTF-8 as UTF-8, any other as GB18030, the code page
+// of Chinese Windows editors. Deciding line by line keeps a stray byte from
+// turning every other line into other characters. utf8 tells which it was.
+QString DecodeTextLine(QByteArrayView line, bool *utf8 = nullptr);
+
+// Decodes a text file's bytes line by line (DecodeTextLine); a leading UTF-8
+// byte-order mark is dropped and the line ends stay as they are.
 QString DecodeTextFile(const QByteArray &bytes);
 
 // Splits at CR LF, CR or LF; a final line without a line end counts too.

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -115,28 +114,7 @@ QString Folded(const QString &name)
     return name.toCaseFolded();
 }
 
-bool IsValidUtf8(QByteArrayView bytes)
-{
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = utf8.decode(bytes); // decodes only when taken as a string
-    return !utf8.hasError();
-}
-
 } // namespace
-
-// Each line is UTF-8 when it is valid UTF-8 and GB18030 (the code page of
-// Chinese Windows editors) otherwise. Deciding line by line keeps a value's
-// meaning when a save replaces the only line that was not UTF-8.
-QString TIniText::DecodeLine(QByteArrayView raw)
-{
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8.decode(raw);
-    if (!utf8.hasError())
-        return text;
-    FEncoding = Encoding::Gb18030;
-    QStringDecoder gb("GB18030", QStringConverter::Flag::Stateless);
-    return gb.isValid() ? QString(gb.decode(raw)) : text;
-}
 
 TIniText TIniText::FromBytes(const QByteArray &bytes)
 {
@@ -146,36 +124,23 @@ TIniText TIniText::FromBytes(const QByteArray &bytes)
         t.FByteOrderMark = true;
         body = body.sliced(3);
     }
-
-    // CR and LF never occur inside a character of either encoding, so the
-    // bytes split into lines before decoding.
     bool endSeen = false;
-    qsizetype start = 0;
-    const qsizetype n = body.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = body.at(i);
-        if (c != '\r' && c != '\n')
-            continue;
-        const bool crlf = c == '\r' && i + 1 < n && body.at(i + 1) == '\n';
+    for (const TRawLine &raw : SplitRawLines(body)) {
         TLine line;
-        line.Raw = body.sliced(start, i - start).toByteArray();
-        line.End = body.sliced(i, crlf ? 2 : 1).toByteArray();
+        line.Raw = raw.Text.toByteArray();
+        line.End = raw.End.toByteArray();
         // New lines end as the file's lines do, but never with a lone CR:
         // followed by a blank LF line it would read back as one CR LF.
-        if (!endSeen && line.End != "\r") {
+        if (!endSeen && !line.End.isEmpty() && line.End != "\r") {
             t.FNewLineEnd = line.End;
             endSeen = true;
         }
-        line.Text = t.DecodeLine(line.Raw);
-        line.Kept = true;
-        t.AddLine(std::move(line));
-        i += crlf ? 1 : 0;
-        start = i + 1;
-    }
-    if (start < n) {
-        TLine line;
-        line.Raw = body.sliced(start).toByteArray();
-        line.Text = t.DecodeLine(line.Raw);
+        // Decided line by line, so a save that replaces the only line that
+        // was not UTF-8 does not change what the others mean.
+        bool utf8 = true;
+        line.Text = DecodeTextLine(raw.Text, &utf8);
+        if (!utf8)
+            t.FEncoding = Encoding::Gb18030;
         line.Kept = true;
         t.AddLine(std::move(line));
     }

@@ -65,7 +65,6 @@ private:
         QList<TLine> Lines;
     };
 
-    QString DecodeLine(QByteArrayView raw);
     void AddLine(TLine line);
     void Reindex();
     int FindBlock(const QString &Section) const;
