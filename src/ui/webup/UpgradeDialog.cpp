@@ -139,6 +139,21 @@ void UpgradeDialog::btn_UpClick()
     FUpload.start(lbledt_IP->text(), FWebImage);
 }
 
+namespace {
+
+QString FailureText(const QString &reason)
+{
+    return LangText("lang_Hint_UpgradeFailed").arg(reason);
+}
+
+// A reason that says how many bytes of the image the device confirmed.
+QString ProgressReason(const char *key, const WebUpload &upload)
+{
+    return LangText(key).arg(QString::number(upload.confirmedBytes()), QString::number(upload.imageSize()));
+}
+
+} // namespace
+
 void UpgradeDialog::UploadEvent(WebUpload::Event event)
 {
     switch (event) {
@@ -149,20 +164,16 @@ void UpgradeDialog::UploadEvent(WebUpload::Event event)
         Info(LangText(QStringLiteral("lang_Hint_TCPConnect")));
         break;
     case WebUpload::Event::ConnectFailed:
-        Info(LangText("lang_Hint_UpgradeFailed").arg(LangText("lang_Hint_UpgradeNoLink")));
+        Info(FailureText(LangText("lang_Hint_UpgradeNoLink")));
         break;
     case WebUpload::Event::LinkLost:
-        Info(LangText("lang_Hint_UpgradeFailed")
-                 .arg(LangText("lang_Hint_UpgradeLinkLost")
-                          .arg(QString::number(FUpload.confirmedBytes()), QString::number(FUpload.imageSize()))));
+        Info(FailureText(ProgressReason("lang_Hint_UpgradeLinkLost", FUpload)));
         break;
     case WebUpload::Event::Completed:
         Info(LangText(QStringLiteral("lang_Hint_UpgradeComplete")));
         break;
     case WebUpload::Event::TimedOut:
-        Info(LangText("lang_Hint_UpgradeFailed")
-                 .arg(LangText("lang_Hint_UpgradeNoReply")
-                          .arg(QString::number(FUpload.confirmedBytes()), QString::number(FUpload.imageSize()))));
+        Info(FailureText(ProgressReason("lang_Hint_UpgradeNoReply", FUpload)));
         break;
     case WebUpload::Event::NoHost:
         Info(LangText(QStringLiteral("lang_Hint_UpWebNoHost")));
