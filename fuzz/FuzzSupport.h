@@ -60,13 +60,28 @@ inline void EnsureCoreApplication(int *argc, char ***argv)
     Q_UNUSED(app);
 }
 
+// Scratch folders of fuzz processes that ended without their clean-up (a
+// finding aborts): the process id is part of the name.
+inline void RemoveStaleScratchFolders(const QString &parent)
+{
+    const QStringList names = QDir(parent).entryList({QStringLiteral("tarvex-fuzz-*")}, QDir::Dirs);
+    for (const QString &name : names) {
+        bool ok = false;
+        const qint64 pid = name.section(QLatin1Char('-'), 2, 2).toLongLong(&ok);
+        if (ok && pid > 0 && !QDir(QStringLiteral("/proc/%1").arg(pid)).exists())
+            QDir(parent + QLatin1Char('/') + name).removeRecursively();
+    }
+}
+
 // The process's scratch folder, on tmpfs when there is one (each run writes
 // and removes real files); removed with everything in it at exit.
 inline const QString &ScratchFolder()
 {
-    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
-                                 ? QStringLiteral("/dev/shm/tarvex-fuzz-XXXXXX")
-                                 : QDir::tempPath() + QStringLiteral("/tarvex-fuzz-XXXXXX"));
+    static const QString parent = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    static QTemporaryDir dir = [] {
+        RemoveStaleScratchFolders(parent);
+        return QTemporaryDir(parent + QStringLiteral("/tarvex-fuzz-%1-XXXXXX").arg(QCoreApplication::applicationPid()));
+    }();
     static const QString path = dir.path();
     Require(dir.isValid(), "scratch folder can be made", dir.errorString());
     return path;
