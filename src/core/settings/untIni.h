@@ -35,7 +35,6 @@ public:
 
     static TIniText FromBytes(const QByteArray &bytes);
     QByteArray ToBytes() const;
-    Encoding TextEncoding() const { return FEncoding; }
 
     QString ReadString(const QString &Section, const QString &Ident, const QString &Default) const;
     int ReadInteger(const QString &Section, const QString &Ident, int Default) const;
