@@ -21,6 +21,8 @@ struct DeviceRecord
     // The full name; a view may shorten it.
     std::optional<QString> name;
     std::optional<TBuf6> mac;
+    // The network interface of this computer it last answered on (LAN).
+    std::optional<QString> interfaceName;
     // The last parameter record the device sent.
     std::optional<TUDP_Dev_Param_Recd> parameters;
     // The credentials for its frames, and whether the device took them.
