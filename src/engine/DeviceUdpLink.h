@@ -45,6 +45,8 @@ public:
     // Learns this computer's addresses again (at open and at each search).
     void refreshLocalAddresses();
     bool replyTimerActive() const { return FReplyTimer.isActive(); }
+    // The awaited reply came by other means (or no longer matters).
+    void stopReplyTimer() { FReplyTimer.stop(); }
 
 public slots:
     // The reply timer's end; public so that tests need not wait for it.

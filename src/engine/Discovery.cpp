@@ -66,6 +66,14 @@ bool Discovery::startSearch()
     return true;
 }
 
+void Discovery::stop()
+{
+    FCollectTimer.stop();
+    FReadTimer.stop();
+    if (FSearching)
+        setSearching(false);
+}
+
 void Discovery::collectingEnded()
 {
     FReadIndex = 0;
@@ -155,8 +163,10 @@ void Discovery::onControllerDatagram(const QByteArray &bytes, const QString &pee
         emit passwordRejected(peer, announcedMac(peer));
         break;
     case TUdpReply::Announce:
-        if (FAnnouncements.size() < MaxAnnouncements)
+        if (FAnnouncements.size() < MaxAnnouncements) {
             FAnnouncements.append(bytes);
+            emit announcementReceived(int(FAnnouncements.size()) - 1);
+        }
         break;
     case TUdpReply::ParamRecord:
         if (const auto record = TUDP_Dev_Param_Recd::fromBytes(bytes))

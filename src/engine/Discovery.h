@@ -44,6 +44,10 @@ public:
     bool startSearch();
     // The credentials of the read loop's parameter reads.
     void setReadLogin(const TLog_Rec &login) { FReadLogin = login; }
+    // How long a search collects announcements before the read loop.
+    void setCollectMs(int ms) { FCollectTimer.setInterval(ms); }
+    // Ends a running search at once: no more reads go out.
+    void stop();
 
     // A search is running: collecting or reading, until the loop ends or a
     // reply times out. Module replies count only meanwhile.
@@ -71,6 +75,8 @@ signals:
     // A read of the loop could not be sent; the loop has stopped.
     void readFailed(const QString &error);
     void statusReply(Discovery::Status status, quint8 code);
+    // An announcement was kept, at index of announcements().
+    void announcementReceived(int index);
     void recordReceived(const QString &peer, const TUDP_Dev_Param_Recd &record, const TBuf6 &announcedMac);
     // The controller at peer refused the credentials of a frame.
     void passwordRejected(const QString &peer, const std::optional<TBuf6> &announcedMac);

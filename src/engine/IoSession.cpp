@@ -228,9 +228,12 @@ void IoSession::handleReply(const TIOTReply &r)
             emit pwmDutyChanged(i, FPwm[i].duty);
             emit pwmFrequencyChanged(i, FPwm[i].frequency);
         }
+        const bool chainEnds = FReadChain;
         FReadChain = false;
         if (!r.pwm.isEmpty())
             emitReport(Report::PwmRead);
+        if (chainEnds)
+            emit readSequenceFinished();
         break;
     }
     case TIOTReply::PWMFreq: {
@@ -281,7 +284,17 @@ IoSession::Refusal IoSession::configure(int inputs, int outputs, int pwms)
 void IoSession::toggleOutput(int index)
 {
     // The button changes with the reply, not now.
-    send(IOTOutputFrame(index, !output(index)));
+    switchOutput(index, !output(index));
+}
+
+void IoSession::switchOutput(int index, bool on)
+{
+    send(IOTOutputFrame(index, on));
+}
+
+void IoSession::readInputs()
+{
+    sendByte(IOTReqReadInputs);
 }
 
 void IoSession::switchAllOutputs(AllOutputs action)

@@ -96,6 +96,9 @@ public:
     // reported also with no device connected; without a link nothing goes out.
     Refusal configure(int inputs, int outputs, int pwms);
     void toggleOutput(int index);
+    void switchOutput(int index, bool on);
+    // Asks for the input states alone (outside the read sequence).
+    void readInputs();
     void switchAllOutputs(AllOutputs action);
     void setPwmDuty(int index, int duty);
     Refusal setPwmFrequency(int index, int frequency);
@@ -108,6 +111,8 @@ signals:
     void linkStateChanged(IoSession::LinkState state);
     // After the link came up and the first request of the read sequence left.
     void readSequenceStarted();
+    // The read sequence got its last reply: counts and states are known.
+    void readSequenceFinished();
     void report(const IoSession::Report &report);
     void countsChanged();
     void outputChanged(int index, bool on);

@@ -135,6 +135,12 @@ void TKivoLangList::Init(const QString &FileName, const QString &LocaleName)
     ReadLangFile(FileName);
 }
 
+void TKivoLangList::ReadOnly(const QString &FileName)
+{
+    if (QFile::exists(FileName))
+        ReadLangFile(FileName);
+}
+
 QString TKivoLangList::AllLangFun(const QString &Str) const
 {
     int i = IndexOfText(FNameLangList, Str);

@@ -24,6 +24,9 @@ public:
     // cannot be written or read leaves the built-in rows to serve.
     void Init(const QString &FileName);
     void Init(const QString &FileName, const QString &LocaleName);
+    // Reads the file's rows when it exists; never writes it and leaves the
+    // language as it is (for tools that only read the program's folder).
+    void ReadOnly(const QString &FileName);
 
     // Key or either text of any row -> that row's text in the current language.
     QString AllLangFun(const QString &Str) const;

@@ -387,3 +387,46 @@ QString WebImageFailureText(const TWebImageResult &Result, bool Chinese)
     }
     return QString();
 }
+
+TWebImageCheck CheckWebImage(QByteArrayView Image)
+{
+    TWebImageCheck check;
+    const auto fail = [&check](const QString &error) {
+        check.Error = error;
+        check.Entries.clear();
+        return check;
+    };
+    const qsizetype size = Image.size();
+    if (size > WebImageMaxSize)
+        return fail(QStringLiteral("%1 bytes, more than the device's %2").arg(size).arg(WebImageMaxSize));
+    if (size < 4 + TStruct::Size)
+        return fail(QStringLiteral("only %1 bytes").arg(size));
+    const quint64 end = quint64(WebImageBase) + quint64(size);
+    const auto inside = [&](quint64 addr, quint64 length) { return addr >= WebImageBase && addr + length <= end; };
+    quint32 addr = GetUInt32LE(Image.data());
+    // Each entry takes 16 bytes: a chain longer than that has a loop.
+    const qsizetype maxEntries = size / TStruct::Size;
+    while (addr != 0) {
+        if (check.Entries.size() >= maxEntries)
+            return fail(QStringLiteral("the directory chain loops"));
+        if (!inside(addr, TStruct::Size))
+            return fail(QStringLiteral("a directory entry lies outside the image (address %1)").arg(addr));
+        const TStruct s = *ReadStruct(Image, qsizetype(addr - WebImageBase));
+        if (!inside(s.FileAddr, 1) || !inside(s.DataAddr, 0) || !inside(s.DataAddr, s.DataSize))
+            return fail(QStringLiteral("the entry at address %1 points outside the image").arg(addr));
+        const QByteArrayView rest = Image.sliced(qsizetype(s.FileAddr - WebImageBase));
+        const qsizetype zero = rest.indexOf('\0');
+        if (zero <= 0)
+            return fail(QStringLiteral("the entry at address %1 has no name").arg(addr));
+        TWebImageEntry e;
+        e.Name = QString::fromLatin1(rest.first(zero));
+        e.DataAddr = s.DataAddr;
+        e.DataSize = s.DataSize;
+        check.Entries << e;
+        addr = s.LastAddr;
+    }
+    if (check.Entries.isEmpty())
+        return fail(QStringLiteral("it lists no file"));
+    check.Ok = true;
+    return check;
+}

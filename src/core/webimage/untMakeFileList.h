@@ -97,5 +97,25 @@ using TWebImageProgress = std::function<void(const QString &StatusKey)>;
 // so the caller keeps the one it had.
 TWebImageResult MakeWebImage(const QString &Path, const TWebImageProgress &Progress = {});
 
+// A file as an image lists it.
+struct TWebImageEntry
+{
+    QString Name;       // as stored, Latin-1, with its leading "/"
+    quint32 DataAddr = 0;
+    quint32 DataSize = 0;
+};
+
+struct TWebImageCheck
+{
+    bool Ok = false;
+    QString Error; // what is wrong, in English, when not Ok
+    QList<TWebImageEntry> Entries; // in chain order
+};
+
+// Reads an image back: the header's chain of entries, each name and data
+// block inside the image, no entry twice, size within the device's limit.
+// An image file given to an upload is checked with it before any byte goes out.
+TWebImageCheck CheckWebImage(QByteArrayView Image);
+
 // Error report for a failure that has no status key (English or Chinese).
 QString WebImageFailureText(const TWebImageResult &Result, bool Chinese);

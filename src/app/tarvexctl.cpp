@@ -1,0 +1,81 @@
+// tarvexctl: the device engine from the command line. Parses the command
+// line, runs one subcommand on the event loop and exits with its code;
+// Ctrl+C ends a watch with its result and anything else as interrupted.
+
+#include "CtlCommandLine.h"
+#include "CtlContext.h"
+#include "CtlPrinter.h"
+#include "QtSockets.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tarvexctl"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TARVEX_VERSION));
+
+    QFile out;
+    QFile err;
+    if (!out.open(stdout, QIODevice::WriteOnly) || !err.open(stderr, QIODevice::WriteOnly))
+        return int(ExitCode::LocalError);
+
+    QtSocketFactory sockets;
+    CtlContext context(sockets);
+    context.loadFolder(QCoreApplication::applicationDirPath());
+    CtlCommandLine::Outcome outcome = CtlCommandLine::parse(app.arguments(), context);
+    const bool json = app.arguments().contains(QStringLiteral("--json"));
+    CtlPrinter printer(out, err, json, ::isatty(STDERR_FILENO));
+
+    if (!outcome.print.isEmpty()) {
+        out.write(outcome.print.toUtf8());
+        return int(ExitCode::Done);
+    }
+    if (!outcome.command) {
+        const ExitCode code = outcome.localError ? ExitCode::LocalError : ExitCode::Usage;
+        printer.result(CommandResult::failure(code, outcome.usageError));
+        return int(code);
+    }
+
+    Command *command = outcome.command.get();
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
+        auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, command, [command] {
+            char byte;
+            [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &byte, 1);
+            command->interrupt();
+        });
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGTERM, onSignal);
+    }
+    int exitCode = 0;
+    QObject::connect(command, &Command::finished, &app, [&](const CommandResult &result) {
+        printer.result(result);
+        exitCode = int(result.code);
+        // Replies still on their way must not reach a half-gone command.
+        QCoreApplication::exit(exitCode);
+    });
+    QObject::connect(command, &Command::note, &app, [&printer](const QString &line) { printer.note(line); });
+    QObject::connect(command, &Command::progress, &app, [&printer](int percent) { printer.progress(percent); });
+    QMetaObject::invokeMethod(command, &Command::start, Qt::QueuedConnection);
+    app.exec();
+    return exitCode;
+}

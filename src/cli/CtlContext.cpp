@@ -1,0 +1,50 @@
+#include "CtlContext.h"
+
+#include "DeviceEngine.h"
+#include "SocketFactory.h"
+
+#include <QDir>
+#include <QFile>
+
+CtlContext::CtlContext(SocketFactory &sockets) : FSockets(sockets)
+{
+    userName = FSettings.DefaultUserName;
+    password = FSettings.DefaultPassword;
+}
+
+CtlContext::~CtlContext() = default;
+
+void CtlContext::loadFolder(const QString &folder)
+{
+    FTexts.load(folder);
+    const QString ini = QDir(folder).filePath(QString::fromLatin1(SettingsFileName));
+    if (QFile::exists(ini))
+        FSettings = ReadSystemSettings(TIniFile(ini).Load());
+    userName = FSettings.DefaultUserName;
+    password = FSettings.DefaultPassword;
+    if (FSettings.GPIOPort > 0 && FSettings.GPIOPort <= 65535)
+        ioPort = quint16(FSettings.GPIOPort);
+}
+
+DeviceEngine &CtlContext::engine()
+{
+    if (!FEngine)
+        FEngine = std::make_unique<DeviceEngine>(FSockets);
+    return *FEngine;
+}
+
+bool CtlContext::openUdp(QString *error)
+{
+    if (FUdpOpen)
+        return true;
+    DeviceEngine &e = engine();
+    e.discovery().setCollectMs(collectMs);
+    e.discovery().setReadLogin(login());
+    e.devices().setDefaultLogin(login());
+    if (!e.discovery().open()) {
+        *error = FTexts.text("lang_Cli_PortsInUse").arg(e.udpLink().errorString());
+        return false;
+    }
+    FUdpOpen = true;
+    return true;
+}

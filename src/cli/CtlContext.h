@@ -1,0 +1,54 @@
+#pragma once
+// What every subcommand of tarvexctl works with: the texts, the program's
+// settings, the options that apply to all of them (credentials, JSON,
+// network cards, search window) and the engine, made on first use so that
+// commands that need no network open no port.
+
+#include "CtlTexts.h"
+
+#include "protocol/untDevParam.h"
+#include "settings/untIni.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class DeviceEngine;
+class SocketFactory;
+
+class CtlContext
+{
+public:
+    explicit CtlContext(SocketFactory &sockets);
+    ~CtlContext();
+
+    // Texts and settings of the program's folder (read only).
+    void loadFolder(const QString &folder);
+
+    CtlTexts &texts() { return FTexts; }
+    const TSystemSettings &settings() const { return FSettings; }
+
+    bool json = false;
+    // The credentials of every frame; the settings' defaults unless given.
+    QString userName;
+    QString password;
+    // Network cards a search uses; all when empty.
+    QStringList interfaces;
+    // How long a search collects announcements.
+    int collectMs = 2000;
+    quint16 ioPort = DefaultGPIOPort;
+
+    TLog_Rec login() const { return TLog_Rec::withCredentials(userName, password); }
+
+    DeviceEngine &engine();
+    // Binds the UDP ports once; false with the error line when they are taken.
+    bool openUdp(QString *error);
+
+private:
+    SocketFactory &FSockets;
+    CtlTexts FTexts;
+    TSystemSettings FSettings;
+    std::unique_ptr<DeviceEngine> FEngine;
+    bool FUdpOpen = false;
+};
