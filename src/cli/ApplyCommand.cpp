@@ -2,6 +2,7 @@
 
 #include "CtlContext.h"
 #include "IoRequestParser.h"
+#include "DeviceTarget.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -136,7 +137,7 @@ void ApplyCommand::nextDevice()
     }
     FStep = 0;
     FSteps = QJsonArray();
-    FLines << QStringLiteral("%1:").arg(MACToEditStr(*FPlan.at(FDevice).target.mac));
+    FLines << QStringLiteral("%1:").arg(MacText(*FPlan.at(FDevice).target.mac));
     nextStep();
 }
 
@@ -180,7 +181,7 @@ void ApplyCommand::stepFinished(const CommandResult &result)
 
 void ApplyCommand::deviceFinished(const CommandResult &failure)
 {
-    QJsonObject d{{QStringLiteral("mac"), MACToEditStr(*FPlan.at(FDevice).target.mac)},
+    QJsonObject d{{QStringLiteral("mac"), MacText(*FPlan.at(FDevice).target.mac)},
                   {QStringLiteral("ok"), failure.ok()},
                   {QStringLiteral("exit"), int(failure.code)},
                   {QStringLiteral("steps"), FSteps}};

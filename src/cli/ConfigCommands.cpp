@@ -2,6 +2,7 @@
 
 #include "CtlContext.h"
 #include "RecordView.h"
+#include "DeviceTarget.h"
 
 #include <QJsonArray>
 
@@ -63,7 +64,7 @@ void RestartCommand::run(const DeviceFinder::Found &device)
     connect(exchange, &ConfigExchange::failed, this, [this](ExitCode code, const QString &error) { fail(code, error); });
     connect(exchange, &ConfigExchange::acknowledged, this, [this, device] {
         CommandResult result;
-        result.json.insert(QStringLiteral("device"), MACToEditStr(device.mac));
+        result.json.insert(QStringLiteral("device"), MacText(device.mac));
         result.json.insert(QStringLiteral("restarting"), true);
         result.lines << text("lang_Cli_Restarting").arg(deviceName(device));
         finish(result);
@@ -170,7 +171,7 @@ void SetCommand::written()
     QJsonArray fields;
     for (const SettingChange &c : FChanges)
         fields.append(c.field);
-    result.json.insert(QStringLiteral("device"), MACToEditStr(FDevice.mac));
+    result.json.insert(QStringLiteral("device"), MacText(FDevice.mac));
     result.json.insert(QStringLiteral("written"), fields);
     result.json.insert(QStringLiteral("saved"), FSave);
     result.lines << text("lang_Cli_Written").arg(deviceName(FDevice));

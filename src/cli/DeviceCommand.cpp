@@ -19,5 +19,5 @@ void DeviceCommand::start()
 
 QString DeviceCommand::deviceName(const DeviceFinder::Found &device) const
 {
-    return MACIsSet(device.mac) ? MACToEditStr(device.mac) : device.address;
+    return MACIsSet(device.mac) ? MacText(device.mac) : device.address;
 }

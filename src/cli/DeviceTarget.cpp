@@ -44,6 +44,11 @@ std::optional<TBuf6> ParseMacSpelling(const QString &text)
     return mac;
 }
 
+QString MacText(const TBuf6 &mac)
+{
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(mac.data()), int(mac.size())).toHex(':').toUpper());
+}
+
 bool IsDottedIPv4(const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char('.'));

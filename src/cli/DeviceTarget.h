@@ -22,5 +22,7 @@ struct DeviceTarget
 
 // Six bytes from a MAC text in one of the spellings above; nothing otherwise.
 std::optional<TBuf6> ParseMacSpelling(const QString &text);
+// The colon spelling, D8:B0:4C:00:00:01, for output.
+QString MacText(const TBuf6 &mac);
 // True for exactly four decimal parts of 0..255 (no leading zeros).
 bool IsDottedIPv4(const QString &text);

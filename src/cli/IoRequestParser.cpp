@@ -23,7 +23,7 @@ std::optional<IoRequest> ParseIoRequest(const QStringList &words, const IoOption
         return std::nullopt;
     };
     const QString action = words.value(0, QStringLiteral("status"));
-    const int argc = int(words.size()) - 1;
+    const int argc = qMax(0, int(words.size()) - 1);
     const bool pwmOptions = options.duty || options.frequency;
     if (pwmOptions && action != QLatin1String("pwm"))
         return bad(QStringLiteral("--duty and --freq belong to \"io DEVICE pwm CH\""));

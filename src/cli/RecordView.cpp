@@ -2,6 +2,7 @@
 
 #include "CtlTexts.h"
 #include "DeviceRecord.h"
+#include "DeviceTarget.h"
 
 #include <QJsonArray>
 
@@ -36,7 +37,7 @@ QJsonObject RecordJson(const TUDP_Dev_Param_Recd &r)
     const TBasicFields f = RecordToBasicFields(r);
     return QJsonObject{
         {QStringLiteral("name"), f.DevName},
-        {QStringLiteral("mac"), MACToEditStr(r.ucUserMAC)},
+        {QStringLiteral("mac"), MacText(r.ucUserMAC)},
         {QStringLiteral("dhcp"), f.IPType == 0},
         {QStringLiteral("ip"), f.StaticIP},
         {QStringLiteral("gateway"), f.Gateway},
@@ -58,7 +59,7 @@ QStringList RecordLines(const TUDP_Dev_Param_Recd &r)
     const TBasicFields f = RecordToBasicFields(r);
     const QList<std::pair<const char *, QString>> rows = {
         {"name", PrintableText(f.DevName)},
-        {"mac", MACToEditStr(r.ucUserMAC)},
+        {"mac", MacText(r.ucUserMAC)},
         {"dhcp", f.IPType == 0 ? QStringLiteral("on") : QStringLiteral("off")},
         {"ip", f.StaticIP},
         {"gateway", f.Gateway},
@@ -86,7 +87,7 @@ QJsonObject ListedDeviceJson(const DeviceRecord &d)
     QJsonObject o{
         {QStringLiteral("kind"), d.remote ? QStringLiteral("module") : QStringLiteral("controller")},
         {QStringLiteral("name"), UntilFirstZero(d.nameText())},
-        {QStringLiteral("mac"), d.mac ? MACToEditStr(*d.mac) : QString()},
+        {QStringLiteral("mac"), d.mac ? MacText(*d.mac) : QString()},
         {QStringLiteral("address"), d.addressText()},
         {QStringLiteral("interface"), d.interfaceName.value_or(QString())},
     };
@@ -129,7 +130,7 @@ QString ListedDeviceLine(const DeviceRecord &d, const CtlTexts &texts)
     }
     return QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
         .arg(d.nameText().isEmpty() ? QStringLiteral("-") : PrintableText(d.nameText()), -16)
-        .arg(d.mac ? MACToEditStr(*d.mac) : QStringLiteral("-"), -17)
+        .arg(d.mac ? MacText(*d.mac) : QStringLiteral("-"), -17)
         .arg(d.addressText(), -15)
         .arg(counts, -8)
         .arg(id, -5)

@@ -2,35 +2,12 @@
 // part gets, and that a search has emptied the list before anyone else
 // hears of it.
 
-#include "FakeSockets.h"
+#include "FakeSocketFactory.h"
 
 #include "DeviceEngine.h"
 #include "SocketFactory.h"
 
 #include <QtTest>
-
-namespace {
-
-class FakeSocketFactory : public SocketFactory
-{
-public:
-    std::unique_ptr<UdpEndpoint> CreateUdpEndpoint() override
-    {
-        auto endpoint = std::make_unique<FakeUdpEndpoint>();
-        Udp = endpoint.get();
-        return endpoint;
-    }
-    std::unique_ptr<ClientSocket> CreateClientSocket() override
-    {
-        auto socket = std::make_unique<FakeClientSocket>();
-        Tcp << socket.get();
-        return socket;
-    }
-    FakeUdpEndpoint *Udp = nullptr;
-    QList<FakeClientSocket *> Tcp;
-};
-
-} // namespace
 
 class TestDeviceEngine : public QObject
 {

@@ -1,0 +1,325 @@
+// tarvexctl's input: DEVICE spellings, set fields, io words, plans, the
+// command line (usage errors, credentials that never come from an argument
+// value), the output forms, and web image files read back.
+
+#include "FakeSocketFactory.h"
+
+#include "ApplyCommand.h"
+#include "CtlCommandLine.h"
+#include "CtlContext.h"
+#include "CtlPrinter.h"
+#include "DeviceTarget.h"
+#include "IoRequestParser.h"
+#include "webimage/untMakeFileList.h"
+
+#include <QBuffer>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestCtlParsing : public QObject
+{
+    Q_OBJECT
+
+private:
+    static CtlCommandLine::Outcome parse(CtlContext &context, const QStringList &words,
+                                         const QProcessEnvironment &env = QProcessEnvironment())
+    {
+        return CtlCommandLine::parse(QStringList{QStringLiteral("tarvexctl")} + words, context, env);
+    }
+
+private slots:
+    void deviceTarget_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("mac");     // colon spelling, empty for none
+        QTest::addColumn<QString>("address"); // empty for none
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("colons") << "D8:B0:4C:00:00:01" << "D8:B0:4C:00:00:01" << "" << true;
+        QTest::newRow("dashes lower") << "d8-b0-4c-00-00-0a" << "D8:B0:4C:00:00:0A" << "" << true;
+        QTest::newRow("dotted quads") << "d8b0.4c00.0001" << "D8:B0:4C:00:00:01" << "" << true;
+        QTest::newRow("bare") << "d8b04c000001" << "D8:B0:4C:00:00:01" << "" << true;
+        QTest::newRow("address") << "10.66.0.11" << "" << "10.66.0.11" << true;
+        QTest::newRow("mixed separators") << "D8:B0-4C:00:00:01" << "" << "" << false;
+        QTest::newRow("short") << "D8:B0:4C:00:00" << "" << "" << false;
+        QTest::newRow("not hex") << "G8:B0:4C:00:00:01" << "" << "" << false;
+        QTest::newRow("bad groups") << "D8B:04C:000:001" << "" << "" << false;
+        QTest::newRow("address too large") << "10.66.0.256" << "" << "" << false;
+        QTest::newRow("leading zero") << "10.66.0.011" << "" << "" << false;
+        QTest::newRow("three parts") << "10.66.0" << "" << "" << false;
+        QTest::newRow("host name") << "controller.local" << "" << "" << false;
+        QTest::newRow("empty") << "" << "" << "" << false;
+    }
+    void deviceTarget()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, mac);
+        QFETCH(QString, address);
+        QFETCH(bool, valid);
+        const std::optional<DeviceTarget> t = DeviceTarget::parse(text);
+        QCOMPARE(t.has_value(), valid);
+        if (!valid)
+            return;
+        QCOMPARE(t->isMac() ? MacText(*t->mac) : QString(), mac);
+        QCOMPARE(t->address, address);
+    }
+
+    void settingChange_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("name") << "name" << "Pump 1" << true;
+        QTest::newRow("name 16") << "name" << "ABCDEFGHIJKLMNOP" << true;
+        QTest::newRow("name 17") << "name" << "ABCDEFGHIJKLMNOPQ" << false;
+        QTest::newRow("name not Latin-1") << "name" << QStringLiteral("泵") << false;
+        QTest::newRow("dhcp on") << "dhcp" << "on" << true;
+        QTest::newRow("dhcp maybe") << "dhcp" << "maybe" << false;
+        QTest::newRow("ip") << "ip" << "192.168.0.7" << true;
+        QTest::newRow("ip bad") << "ip" << "192.168.0" << false;
+        QTest::newRow("mask") << "mask" << "255.255.255.0" << true;
+        QTest::newRow("http-port 0") << "http-port" << "0" << false;
+        QTest::newRow("http-port max") << "upnp-port" << "65535" << true;
+        QTest::newRow("id too large") << "id" << "65536" << false;
+        QTest::newRow("id-type digit") << "id-type" << "9" << true;
+        QTest::newRow("id-type two digits") << "id-type" << "12" << false;
+        QTest::newRow("user 7") << "user" << "abcdefg" << false;
+        QTest::newRow("password 6") << "password" << "pump42" << true;
+        QTest::newRow("unknown") << "colour" << "red" << false;
+    }
+    void settingChange()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(bool, accepted);
+        CtlTexts texts;
+        QCOMPARE(CheckSettingChange(SettingChange{field, value}, texts).isEmpty(), accepted);
+    }
+
+    void ioWords_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<int>("channel");
+        QTest::newRow("nothing is status") << QStringList{} << true << int(IoRequest::Action::Status) << 0;
+        QTest::newRow("out on") << QStringList{"out", "3", "on"} << true << int(IoRequest::Action::Output) << 3;
+        QTest::newRow("out 0") << QStringList{"out", "0", "on"} << false << 0 << 0;
+        QTest::newRow("out without state") << QStringList{"out", "3"} << false << 0 << 0;
+        QTest::newRow("all invert") << QStringList{"all", "invert"} << true << int(IoRequest::Action::All) << 0;
+        QTest::newRow("all toggle") << QStringList{"all", "toggle"} << false << 0 << 0;
+        QTest::newRow("pwm duty") << QStringList{"pwm", "2", "--duty", "40"} << true << int(IoRequest::Action::Pwm) << 2;
+        QTest::newRow("pwm duty 101") << QStringList{"pwm", "1", "--duty", "101"} << false << 0 << 0;
+        QTest::newRow("pwm channel 3") << QStringList{"pwm", "3"} << false << 0 << 0;
+        QTest::newRow("duty without pwm") << QStringList{"out", "1", "on", "--duty", "5"} << false << 0 << 0;
+        QTest::newRow("config") << QStringList{"config", "8", "8", "2"} << true << int(IoRequest::Action::Configure) << 0;
+        QTest::newRow("config two") << QStringList{"config", "8", "8"} << false << 0 << 0;
+        QTest::newRow("watch") << QStringList{"watch", "--interval", "100"} << true << int(IoRequest::Action::Watch) << 0;
+        QTest::newRow("watch too fast") << QStringList{"watch", "--interval", "1"} << false << 0 << 0;
+        QTest::newRow("unknown") << QStringList{"blink"} << false << 0 << 0;
+    }
+    void ioWords()
+    {
+        QFETCH(QStringList, words);
+        QFETCH(bool, valid);
+        QFETCH(int, action);
+        QFETCH(int, channel);
+        QString error;
+        const std::optional<IoRequest> r = ParseIoStep(words, &error);
+        QCOMPARE(r.has_value(), valid);
+        QCOMPARE(error.isEmpty(), valid);
+        if (valid) {
+            QCOMPARE(int(r->action), action);
+            QCOMPARE(r->channel, channel);
+        }
+    }
+
+    void plan_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("devices"); // -1: refused
+        QTest::newRow("two devices")
+            << QByteArray(R"({"devices":[{"mac":"D8:B0:4C:00:00:01","steps":[{"set":{"name":"A","dhcp":false},"save":true},{"io":"out 1 on"}]},
+                                        {"mac":"d8b04c000002","steps":[{"io":["pwm","1","--duty",30]}]}]})")
+            << 2;
+        QTest::newRow("not JSON") << QByteArray("{devices") << -1;
+        QTest::newRow("no devices") << QByteArray(R"({"devices":[]})") << -1;
+        QTest::newRow("bad mac") << QByteArray(R"({"devices":[{"mac":"x","steps":[{"io":"status"}]}]})") << -1;
+        QTest::newRow("no steps") << QByteArray(R"({"devices":[{"mac":"d8b04c000002","steps":[]}]})") << -1;
+        QTest::newRow("bad field") << QByteArray(R"({"devices":[{"mac":"d8b04c000002","steps":[{"set":{"colour":"red"}}]}]})") << -1;
+        QTest::newRow("watch step") << QByteArray(R"({"devices":[{"mac":"d8b04c000002","steps":[{"io":"watch"}]}]})") << -1;
+        QTest::newRow("unknown step") << QByteArray(R"({"devices":[{"mac":"d8b04c000002","steps":[{"blink":1}]}]})") << -1;
+    }
+    void plan()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(int, devices);
+        CtlTexts texts;
+        QString error;
+        const auto plan = ParsePlan(json, texts, &error);
+        QCOMPARE(plan ? int(plan->size()) : -1, devices);
+        QCOMPARE(error.isEmpty(), devices >= 0);
+        if (devices == 2) {
+            QCOMPARE(plan->at(0).steps.size(), 2);
+            QVERIFY(plan->at(0).steps.at(0).save);
+            QCOMPARE(plan->at(0).steps.at(0).changes.size(), 2);
+            QCOMPARE(plan->at(1).steps.at(0).io.duty, std::optional<int>(30));
+        }
+    }
+
+    void commandLineErrors_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<bool>("local"); // exit 4 instead of 2
+        QTest::newRow("no command") << QStringList{} << false;
+        QTest::newRow("unknown command") << QStringList{"blink"} << false;
+        QTest::newRow("unknown option") << QStringList{"search", "--colour"} << false;
+        QTest::newRow("option of another command") << QStringList{"search", "--save"} << false;
+        QTest::newRow("password option") << QStringList{"--password", "s3cret", "search"} << false;
+        QTest::newRow("password= option") << QStringList{"search", "--password=s3cret"} << false;
+        QTest::newRow("new password as value") << QStringList{"set", "10.66.0.11", "password=s3cret"} << false;
+        QTest::newRow("new password missing") << QStringList{"set", "10.66.0.11", "password"} << false;
+        QTest::newRow("set without fields") << QStringList{"set", "10.66.0.11"} << false;
+        QTest::newRow("set not FIELD=VALUE") << QStringList{"set", "10.66.0.11", "name"} << false;
+        QTest::newRow("info without device") << QStringList{"info"} << false;
+        QTest::newRow("info bad device") << QStringList{"info", "pump"} << false;
+        QTest::newRow("info two devices") << QStringList{"info", "10.66.0.11", "10.66.0.12"} << false;
+        QTest::newRow("image without -o") << QStringList{"image", "www"} << false;
+        QTest::newRow("timeout too short") << QStringList{"search", "--timeout", "5"} << false;
+        QTest::newRow("password file missing") << QStringList{"--password-file", "/nonexistent/pw", "search"} << true;
+    }
+    void commandLineErrors()
+    {
+        QFETCH(QStringList, words);
+        QFETCH(bool, local);
+        FakeSocketFactory sockets;
+        CtlContext context(sockets);
+        const CtlCommandLine::Outcome out = parse(context, words);
+        QVERIFY(!out.command);
+        QVERIFY(out.print.isEmpty());
+        QVERIFY(!out.usageError.isEmpty());
+        QCOMPARE(out.localError, local);
+        // What followed a password option is never repeated.
+        QVERIFY(!out.usageError.contains(QLatin1String("s3cret")));
+        QVERIFY(!out.usageError.contains(QLatin1Char('\n')));
+    }
+
+    void helpAndVersion_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("help") << QStringList{"--help"} << "Usage: tarvexctl [options] COMMAND";
+        QTest::newRow("command help") << QStringList{"io", "--help"} << "Usage: tarvexctl io DEVICE";
+        QTest::newRow("help command") << QStringList{"help", "set"} << "Usage: tarvexctl set DEVICE";
+        QTest::newRow("version") << QStringList{"--version"} << "tarvexctl ";
+        QTest::newRow("completion") << QStringList{"--completion-words", "io"} << "--duty";
+        QTest::newRow("man page") << QStringList{"--man-page"} << ".TH TARVEXCTL 1";
+    }
+    void helpAndVersion()
+    {
+        QFETCH(QStringList, words);
+        QFETCH(QString, expected);
+        FakeSocketFactory sockets;
+        CtlContext context(sockets);
+        const CtlCommandLine::Outcome out = parse(context, words);
+        QVERIFY(!out.command);
+        QVERIFY(out.usageError.isEmpty());
+        QVERIFY2(out.print.contains(expected), qPrintable(out.print.left(200)));
+    }
+
+    void credentials()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("pw")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("fromfile\r\nsecond line\n");
+        file.close();
+        FakeSocketFactory sockets;
+
+        CtlContext defaults(sockets);
+        QVERIFY(parse(defaults, {"search"}).command);
+        QCOMPARE(defaults.userName, QStringLiteral("admin"));
+        QCOMPARE(defaults.password, QStringLiteral("tesvo"));
+
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("TARVEX_PASSWORD"), QStringLiteral("fromenv"));
+        CtlContext fromEnv(sockets);
+        QVERIFY(parse(fromEnv, {"--user", "op", "search"}, env).command);
+        QCOMPARE(fromEnv.userName, QStringLiteral("op"));
+        QCOMPARE(fromEnv.password, QStringLiteral("fromenv"));
+
+        // The file named on the line wins over the environment.
+        CtlContext fromFile(sockets);
+        QVERIFY(parse(fromFile, {"search", "--password-file", file.fileName()}, env).command);
+        QCOMPARE(fromFile.password, QStringLiteral("fromfile"));
+    }
+
+    void printerJsonAndLines()
+    {
+        QBuffer out, err;
+        out.open(QIODevice::WriteOnly);
+        err.open(QIODevice::WriteOnly);
+        CtlPrinter json(out, err, true, false);
+        CommandResult failed = CommandResult::failure(ExitCode::NotFound, QStringLiteral("gone"));
+        json.note(QStringLiteral("not in a document"));
+        json.result(failed);
+        const QJsonObject doc = QJsonDocument::fromJson(out.data()).object();
+        QCOMPARE(doc.value(QStringLiteral("ok")).toBool(true), false);
+        QCOMPARE(doc.value(QStringLiteral("exit")).toInt(), 3);
+        QCOMPARE(doc.value(QStringLiteral("error")).toString(), QStringLiteral("gone"));
+        QCOMPARE(err.data(), QByteArray("tarvexctl: gone\n"));
+
+        QBuffer out2, err2;
+        out2.open(QIODevice::WriteOnly);
+        err2.open(QIODevice::WriteOnly);
+        CtlPrinter text(out2, err2, false, false);
+        for (int p : {1, 5, 12, 19, 20, 55, 100})
+            text.progress(p);
+        QCOMPARE(err2.data(), QByteArray("progress 1%\nprogress 12%\nprogress 20%\nprogress 55%\nprogress 100%\n"));
+        CommandResult ok;
+        ok.lines << QStringLiteral("a") << QStringLiteral("b");
+        text.result(ok);
+        QCOMPARE(out2.data(), QByteArray("a\nb\n"));
+    }
+
+    void webImageReadBack()
+    {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath(QStringLiteral("site/img"));
+        const auto put = [&dir](const char *name, const QByteArray &bytes) {
+            QFile f(dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        put("site/index.html", "<html></html>");
+        put("site/img/a.png", QByteArray(700, 'p'));
+        const TWebImageResult built = MakeWebImage(dir.filePath(QStringLiteral("site")));
+        QVERIFY(built.Ok());
+        const TWebImageCheck check = CheckWebImage(built.WebImage);
+        QVERIFY2(check.Ok, qPrintable(check.Error));
+        QCOMPARE(check.Entries.size(), built.Files.size());
+        for (int i = 0; i < check.Entries.size(); ++i) {
+            QCOMPARE(check.Entries.at(i).Name, built.Files.at(i).WriteFileName);
+            QCOMPARE(check.Entries.at(i).DataSize, built.Files.at(i).Struct.DataSize);
+        }
+
+        // Spoilt images are refused, each for its own reason.
+        QByteArray loop = built.WebImage;
+        const auto first = ReadStruct(loop, qsizetype(qFromLittleEndian<quint32>(loop.constData()) - WebImageBase));
+        QVERIFY(first);
+        TStruct selfLoop = *first;
+        selfLoop.LastAddr = qFromLittleEndian<quint32>(loop.constData());
+        QVERIFY(WriteStruct(loop, qsizetype(selfLoop.LastAddr - WebImageBase), selfLoop));
+        QVERIFY(CheckWebImage(loop).Error.contains(QLatin1String("loops")));
+        QByteArray outside = built.WebImage;
+        outside[0] = char(0xFF);
+        outside[3] = char(0x7F);
+        QVERIFY(!CheckWebImage(outside).Ok);
+        QVERIFY(!CheckWebImage(QByteArray(WebImageMaxSize + 1, 0)).Ok);
+        QVERIFY(!CheckWebImage(QByteArray("short")).Ok);
+        QVERIFY(!CheckWebImage(QByteArray(64, 0)).Ok);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCtlParsing)
+#include "tst_ctlparsing.moc"

@@ -1,0 +1,28 @@
+#pragma once
+// A socket factory that hands out the fakes and keeps them at hand, for
+// tests of whatever builds the whole engine.
+
+#include "FakeSockets.h"
+
+#include "SocketFactory.h"
+
+#include <memory>
+
+class FakeSocketFactory : public SocketFactory
+{
+public:
+    std::unique_ptr<UdpEndpoint> CreateUdpEndpoint() override
+    {
+        auto endpoint = std::make_unique<FakeUdpEndpoint>();
+        Udp = endpoint.get();
+        return endpoint;
+    }
+    std::unique_ptr<ClientSocket> CreateClientSocket() override
+    {
+        auto socket = std::make_unique<FakeClientSocket>();
+        Tcp << socket.get();
+        return socket;
+    }
+    FakeUdpEndpoint *Udp = nullptr;
+    QList<FakeClientSocket *> Tcp;
+};
