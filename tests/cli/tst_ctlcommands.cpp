@@ -1,0 +1,243 @@
+// tarvexctl's commands over the fake sockets: what goes out, what the
+// answers make of the result, and the exit codes. Time-outs are ended by
+// hand so that no test waits for them.
+
+#include "FakeSocketFactory.h"
+#include "TestFrames.h"
+
+#include "ConfigCommands.h"
+#include "CtlContext.h"
+#include "DeviceEngine.h"
+#include "IoCommand.h"
+#include "SearchCommand.h"
+#include "protocol/ioframes.h"
+
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const QByteArray Ack = QByteArray::fromHex("FF01034B");
+const QByteArray PswdErr = QByteArray::fromHex("FF010350");
+
+QByteArray record(const TBuf6 &mac, const char *name)
+{
+    TUDP_Dev_Param_Recd r;
+    r.ucUserMAC = mac;
+    StrToFixedBuf(r.ucModName, QString::fromLatin1(name));
+    StrToFixedBuf(r.username, QStringLiteral("admin"));
+    r.OutputMax = 4;
+    r.InputMax = 2;
+    r.PwmMax = 1;
+    r.usHTTPServerPort = StrToBuf2(QStringLiteral("80"));
+    r.usLocationURLPort = StrToBuf2(QStringLiteral("8000"));
+    return r.toBytes();
+}
+
+// The result a command ended with, once it has.
+struct Finished
+{
+    explicit Finished(Command &command)
+    {
+        QObject::connect(&command, &Command::finished, [this](const CommandResult &r) {
+            result = r;
+            ++count;
+        });
+    }
+    CommandResult result;
+    int count = 0;
+};
+
+} // namespace
+
+class TestCtlCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void portsInUseIsALocalError()
+    {
+        FakeSocketFactory sockets;
+        CtlContext context(sockets);
+        context.engine();
+        sockets.Udp->FailOpen = true;
+        SearchCommand search(context);
+        Finished done(search);
+        search.start();
+        QCOMPARE(done.count, 1);
+        QCOMPARE(done.result.code, ExitCode::LocalError);
+        QVERIFY(done.result.error.contains(QLatin1String("1901")));
+        QVERIFY(sockets.Udp->Sent.isEmpty());
+    }
+
+    void searchListsReadAndRefusedDevices()
+    {
+        FakeSocketFactory sockets;
+        CtlContext context(sockets);
+        context.collectMs = 50;
+        SearchCommand search(context);
+        Finished done(search);
+        search.start();
+        sockets.Udp->Inject(announce(Dev1, Mac1), QHostAddress(Dev1), 1901);
+        sockets.Udp->Inject(announce(Dev2, Mac2), QHostAddress(Dev2), 1901);
+        // Each read of the loop is answered as it goes out.
+        int answered = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(done.count == 1 || (sockets.Udp->Sent.size() >= 3 + answered && [&] {
+            sockets.Udp->Inject(answered == 0 ? record(Mac1, "One") : PswdErr,
+                                QHostAddress(answered == 0 ? Dev1 : Dev2), 1901);
+            ++answered;
+            return false;
+        }()), 5000);
+        QCOMPARE(done.result.code, ExitCode::Done);
+        const QJsonArray devices = done.result.json.value(QStringLiteral("devices")).toArray();
+        QCOMPARE(devices.size(), 2);
+        QCOMPARE(devices.at(0).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("One"));
+        QCOMPARE(devices.at(0).toObject().value(QStringLiteral("login")).toString(), QStringLiteral("ok"));
+        QCOMPARE(devices.at(1).toObject().value(QStringLiteral("mac")).toString(), MacText(Mac2));
+        QCOMPARE(devices.at(1).toObject().value(QStringLiteral("login")).toString(), QStringLiteral("refused"));
+    }
+
+    void searchFindingNothingIsNotFound()
+    {
+        FakeSocketFactory sockets;
+        CtlContext context(sockets);
+        context.collectMs = 20;
+        SearchCommand search(context);
+        Finished done(search);
+        search.start();
+        QTRY_COMPARE_WITH_TIMEOUT(done.count, 1, 2000);
+        QCOMPARE(done.result.code, ExitCode::NotFound);
+        QVERIFY(done.result.json.value(QStringLiteral("devices")).toArray().isEmpty());
+    }
+
+    void aMacIsFoundAtItsAnnouncement()
+    {
+        FakeSocketFactory sockets;
+        CtlContext context(sockets);
+        context.collectMs = 60000; // the answer must end the search, not the window
+        InfoCommand info(context, *DeviceTarget::parse(MacText(Mac2)));
+        Finished done(info);
+        info.start();
+        sockets.Udp->Inject(announce(Dev1, Mac1), QHostAddress(Dev1), 1901);
+        QCOMPARE(sockets.Udp->Sent.size(), 2); // search frame and module keyword only
+        sockets.Udp->Inject(announce(Dev2, Mac2), QHostAddress(Dev2), 1901);
+        QCOMPARE(sockets.Udp->Sent.size(), 3);
+        TParamFrame read;
+        QCOMPARE(ParseParamFrame(sockets.Udp->Sent.last().Bytes, &read), TParamFrameCheck::Ok);
+        QCOMPARE(read.command, quint8(UdpCmdReadParam));
+        QCOMPARE(read.mac, Mac2);
+        QVERIFY(!context.engine().discovery().isSearching());
+        // Another device's record is not the answer.
+        sockets.Udp->Inject(record(Mac1, "One"), QHostAddress(Dev1), 1901);
+        QCOMPARE(done.count, 0);
+        sockets.Udp->Inject(record(Mac2, "Two"), QHostAddress(Dev2), 1901);
+        QCOMPARE(done.count, 1);
+        QCOMPARE(done.result.code, ExitCode::Done);
+        const QJsonObject d = done.result.json.value(QStringLiteral("device")).toObject();
+        QCOMPARE(d.value(QStringLiteral("name")).toString(), QStringLiteral("Two"));
+        QCOMPARE(d.value(QStringLiteral("address")).toString(), Dev2);
+        QVERIFY(!context.engine().udpLink().replyTimerActive());
+    }
+
+    void answersEndConfigCommands_data()
+    {
+        QTest::addColumn<QByteArray>("answer"); // empty: the reply time-out
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("ack") << Ack << int(ExitCode::Done);
+        QTest::newRow("password") << PswdErr << int(ExitCode::DeviceError);
+        QTest::newRow("other error") << QByteArray::fromHex("FF010345") << int(ExitCode::DeviceError);
+        QTest::newRow("checksum") << QByteArray::fromHex("4517") << int(ExitCode::DeviceError);
+        QTest::newRow("time-out") << QByteArray() << int(ExitCode::NotFound);
+    }
+    void answersEndConfigCommands()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, exitCode);
+        FakeSocketFactory sockets;
+        CtlContext context(sockets);
+        RestartCommand restart(context, *DeviceTarget::parse(MacText(Mac1)));
+        Finished done(restart);
+        restart.start();
+        sockets.Udp->Inject(announce(Dev1, Mac1), QHostAddress(Dev1), 1901);
+        TParamFrame frame;
+        QCOMPARE(ParseParamFrame(sockets.Udp->Sent.last().Bytes, &frame), TParamFrameCheck::Ok);
+        QCOMPARE(frame.command, quint8(UdpCmdRestart));
+        if (answer.isEmpty())
+            context.engine().udpLink().replyTimedOut();
+        else
+            sockets.Udp->Inject(answer, QHostAddress(Dev1), 1901);
+        QCOMPARE(done.count, 1);
+        QCOMPARE(int(done.result.code), exitCode);
+        QCOMPARE(done.result.error.isEmpty(), exitCode == 0);
+    }
+
+    void saveUsesTheCredentialsJustWritten()
+    {
+        FakeSocketFactory sockets;
+        CtlContext context(sockets);
+        SetCommand set(context, *DeviceTarget::parse(MacText(Mac1)),
+                       {{QStringLiteral("user"), QStringLiteral("op")}, {QStringLiteral("password"), QStringLiteral("n3w")}},
+                       true);
+        Finished done(set);
+        set.start();
+        sockets.Udp->Inject(announce(Dev1, Mac1), QHostAddress(Dev1), 1901);
+        sockets.Udp->Inject(record(Mac1, "One"), QHostAddress(Dev1), 1901);
+        TParamFrame write;
+        QCOMPARE(ParseParamFrame(sockets.Udp->Sent.last().Bytes, &write), TParamFrameCheck::Ok);
+        QCOMPARE(write.command, quint8(UdpCmdWriteParam));
+        QCOMPARE(UntilFirstZero(BufToStr(write.userName)), QStringLiteral("admin"));
+        const auto written = TUDP_Dev_Param_Recd::fromBytes(record(Mac1, "One").replace(0, write.payload.size(), write.payload));
+        QVERIFY(written);
+        QCOMPARE(UntilFirstZero(BufToStr(written->username)), QStringLiteral("op"));
+        QCOMPARE(written->modName().section(QChar(0), 0, 0), QStringLiteral("One"));
+        sockets.Udp->Inject(Ack, QHostAddress(Dev1), 1901);
+        TParamFrame save;
+        QCOMPARE(ParseParamFrame(sockets.Udp->Sent.last().Bytes, &save), TParamFrameCheck::Ok);
+        QCOMPARE(save.command, quint8(UdpCmdSaveRestart));
+        QCOMPARE(UntilFirstZero(BufToStr(save.userName)), QStringLiteral("op"));
+        QCOMPARE(UntilFirstZero(BufToStr(save.password)), QStringLiteral("n3w"));
+        sockets.Udp->Inject(Ack, QHostAddress(Dev1), 1901);
+        QCOMPARE(done.count, 1);
+        QCOMPARE(done.result.code, ExitCode::Done);
+        QCOMPARE(done.result.json.value(QStringLiteral("saved")).toBool(), true);
+        // The new password is never part of a result.
+        QVERIFY(!done.result.lines.join(QString()).contains(QLatin1String("n3w")));
+    }
+
+    void watchReportsEachInputChange()
+    {
+        FakeSocketFactory sockets;
+        CtlContext context(sockets);
+        IoRequest request;
+        request.action = IoRequest::Action::Watch;
+        request.intervalMs = 10;
+        IoCommand watch(context, *DeviceTarget::parse(Dev1), request);
+        Finished done(watch);
+        QSignalSpy notes(&watch, &Command::note);
+        watch.start();
+        FakeClientSocket *io = sockets.Tcp.at(0);
+        QCOMPARE(io->Host(), Dev1);
+        io->AcceptConnection();
+        // The read sequence: 1 output, 2 inputs, no PWM; all off.
+        io->Arrive(QByteArray::fromHex("FE010200"));
+        io->Arrive(QByteArray::fromHex("8A00"));
+        io->Arrive(QByteArray::fromHex("9400"));
+        io->Arrive(QByteArray::fromHex("A4"));
+        QTRY_VERIFY_WITH_TIMEOUT(notes.size() >= 1, 1000);
+        io->Arrive(QByteArray::fromHex("9402"));
+        QTRY_VERIFY_WITH_TIMEOUT(notes.size() >= 2, 1000);
+        QVERIFY(notes.last().at(0).toString().contains(QLatin1String("input 2: on")));
+        watch.interrupt();
+        QCOMPARE(done.count, 1);
+        QCOMPARE(done.result.code, ExitCode::Done);
+        const QJsonArray changes = done.result.json.value(QStringLiteral("changes")).toArray();
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.at(0).toObject().value(QStringLiteral("input")).toInt(), 2);
+        QVERIFY(!io->Active());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCtlCommands)
+#include "tst_ctlcommands.moc"
