@@ -254,6 +254,47 @@ private slots:
         QCOMPARE(fromFile.password, QStringLiteral("fromfile"));
     }
 
+    void language_data()
+    {
+        QTest::addColumn<QByteArray>("ini");    // empty: no program.ini
+        QTest::addColumn<QByteArray>("lang");   // empty: no lang.txt
+        QTest::addColumn<QString>("expected");  // start of lang_Cli_Interrupted
+        QTest::newRow("no files: English") << QByteArray() << QByteArray() << "Stopped.";
+        QTest::newRow("no Language key: English") << QByteArray("[System]\r\nGPIOPort=8899\r\n") << QByteArray() << "Stopped.";
+        QTest::newRow("Chinese selected") << QByteArray("[System]\r\nLanguage=1\r\n") << QByteArray() << QStringLiteral("已停止。");
+        QTest::newRow("English selected") << QByteArray("[System]\r\nLanguage=0\r\n") << QByteArray() << "Stopped.";
+        QTest::newRow("lang.txt overrides")
+            << QByteArray("[System]\r\nLanguage=0\r\n")
+            << QByteArray("; texts\r\nlang_Cli_Interrupted|停|Halted.\r\n") << "Halted.";
+    }
+    void language()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QByteArray, lang);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const auto put = [&dir](const char *name, const QByteArray &bytes) {
+            QFile f(dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        if (!ini.isEmpty())
+            put("program.ini", ini);
+        if (!lang.isEmpty())
+            put("lang.txt", lang);
+        CtlTexts texts;
+        texts.load(dir.path());
+        QCOMPARE(texts.text("lang_Cli_Interrupted"), expected);
+        // Only read: no file appears and none changes.
+        QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("lang.txt"))), !lang.isEmpty());
+        QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("program.ini"))), !ini.isEmpty());
+        if (!ini.isEmpty()) {
+            QFile f(dir.filePath(QStringLiteral("program.ini")));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), ini);
+        }
+    }
+
     void printerJsonAndLines()
     {
         QBuffer out, err;
