@@ -1,6 +1,9 @@
 #include "QtSockets.h"
 
+#include "BroadcastTargets.h"
+
 #include <QNetworkDatagram>
+#include <QNetworkInterface>
 #include <QTcpSocket>
 #include <QUdpSocket>
 
@@ -54,6 +57,7 @@ public:
 
     bool SendTo(const QString &host, quint16 port, const QByteArray &bytes) override
     {
+        FFailure = SendFailure::Socket;
         if (!IsOpen() && (FPorts.isEmpty() || !Open(FPorts)))
             return false;
         const QHostAddress address(host);
@@ -61,16 +65,54 @@ public:
             FError = QStringLiteral("%1: not an address").arg(host);
             return false;
         }
+        if (address == QHostAddress(QHostAddress::Broadcast))
+            return broadcast(port, bytes);
         QUdpSocket *socket = FSockets.first();
         if (socket->writeDatagram(bytes, address, port) != bytes.size()) {
             FError = socket->errorString();
             return false;
         }
+        FFailure = SendFailure::None;
         return true;
     }
 
+    SendFailure LastSendFailure() const override { return FFailure; }
+
 private:
     static constexpr int ReceiveBufferBytes = 4 * 1024 * 1024;
+
+    // Once out of every chosen interface, from its own address: the limited
+    // broadcast, or its directed broadcast when the limited one cannot leave
+    // it. Never both, or every device would answer twice.
+    bool broadcast(quint16 port, const QByteArray &bytes)
+    {
+        const QList<BroadcastTarget> targets = ChooseBroadcastTargets(SystemInterfaces(), Interfaces());
+        if (targets.isEmpty()) {
+            FFailure = SendFailure::NoNetwork;
+            FError = Interfaces().isEmpty()
+                         ? QStringLiteral("no network interface is up for a broadcast")
+                         : QStringLiteral("none of the interfaces %1 is up for a broadcast")
+                               .arg(Interfaces().join(QStringLiteral(", ")));
+            return false;
+        }
+        QUdpSocket *socket = FSockets.first();
+        QStringList errors;
+        const QStringList failed = BroadcastThrough(targets, [&](const BroadcastTarget &target, const QHostAddress &to) {
+            QNetworkDatagram datagram(bytes, to, port);
+            datagram.setInterfaceIndex(uint(target.index));
+            datagram.setSender(target.source);
+            if (socket->writeDatagram(datagram) == bytes.size())
+                return true;
+            errors << QStringLiteral("%1 to %2: %3").arg(target.name, to.toString(), socket->errorString());
+            return false;
+        });
+        if (failed.size() == targets.size()) {
+            FError = errors.join(QStringLiteral("; "));
+            return false;
+        }
+        FFailure = SendFailure::None;
+        return true;
+    }
 
     void drain(QUdpSocket *socket)
     {
@@ -80,13 +122,16 @@ private:
             const QNetworkDatagram datagram = socket->receiveDatagram();
             if (!datagram.isValid())
                 break;
-            emit Datagram(datagram.data(), datagram.senderAddress(), quint16(datagram.senderPort()));
+            const uint index = datagram.interfaceIndex();
+            Deliver(datagram.data(), datagram.senderAddress(), quint16(datagram.senderPort()),
+                    index ? QNetworkInterface::interfaceNameFromIndex(int(index)) : QString());
         }
     }
 
     QList<QUdpSocket *> FSockets;
     QList<quint16> FPorts;
     QString FError;
+    SendFailure FFailure = SendFailure::None;
 };
 
 class QtClientSocket : public ClientSocket
