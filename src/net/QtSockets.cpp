@@ -2,6 +2,7 @@
 
 #include "BroadcastTargets.h"
 
+#include <QHash>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QTcpSocket>
@@ -21,6 +22,7 @@ public:
         Close();
         FPorts = ports;
         FError.clear();
+        FInterfaceNames.clear();
         for (quint16 port : ports) {
             auto *socket = new QUdpSocket(this);
             // Without address sharing a port that another program holds
@@ -86,7 +88,13 @@ private:
     // it. Never both, or every device would answer twice.
     bool broadcast(quint16 port, const QByteArray &bytes)
     {
-        const QList<BroadcastTarget> targets = ChooseBroadcastTargets(SystemInterfaces(), Interfaces());
+        const QList<NetInterface> interfaces = SystemInterfaces();
+        // The names of received datagrams' interfaces come from here: a
+        // flood must not cost a system call per datagram.
+        FInterfaceNames.clear();
+        for (const NetInterface &i : interfaces)
+            FInterfaceNames.insert(i.index, i.name);
+        const QList<BroadcastTarget> targets = ChooseBroadcastTargets(interfaces, Interfaces());
         if (targets.isEmpty()) {
             FFailure = SendFailure::NoNetwork;
             FError = Interfaces().isEmpty()
@@ -114,6 +122,17 @@ private:
         return true;
     }
 
+    // Empty when the system did not say (index 0).
+    QString interfaceName(int index)
+    {
+        if (index <= 0)
+            return QString();
+        auto known = FInterfaceNames.constFind(index);
+        if (known == FInterfaceNames.cend())
+            known = FInterfaceNames.insert(index, QNetworkInterface::interfaceNameFromIndex(index));
+        return *known;
+    }
+
     void drain(QUdpSocket *socket)
     {
         // Everything queued goes in one pass: QUdpSocket announces no more
@@ -122,9 +141,8 @@ private:
             const QNetworkDatagram datagram = socket->receiveDatagram();
             if (!datagram.isValid())
                 break;
-            const uint index = datagram.interfaceIndex();
             Deliver(datagram.data(), datagram.senderAddress(), quint16(datagram.senderPort()),
-                    index ? QNetworkInterface::interfaceNameFromIndex(int(index)) : QString());
+                    interfaceName(int(datagram.interfaceIndex())));
         }
     }
 
@@ -132,6 +150,8 @@ private:
     QList<quint16> FPorts;
     QString FError;
     SendFailure FFailure = SendFailure::None;
+    // Interface names by index, learnt afresh at each broadcast.
+    QHash<int, QString> FInterfaceNames;
 };
 
 class QtClientSocket : public ClientSocket
