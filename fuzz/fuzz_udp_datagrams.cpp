@@ -7,11 +7,13 @@
 //          bits 3-5 peer (0-4 fixed, 5-7 derived from hi/lo)
 //          bits 6-7 form (0 raw, 1 announcement, 2 parameter record, 3 module reply)
 //   count  the datagram goes count+1 times, a derived peer counting up each time
-//   hi lo  derived peer 10.66.hi.lo
+//   hi lo  derived peer 10.66.hi.lo; the top two bits of hi also choose the
+//          interface it came in on (none, eth0, eth1, a long odd name)
 //   len    then len bytes of body
 // Properties: no crash, leak or undefined behaviour; the list never holds
 // more than MaxDevListCount entries, nor a search more announcements; every
-// listed entry has its own id and an address.
+// listed entry has its own id and an address, and names only an interface
+// that a datagram came in on.
 
 #include "FuzzSupport.h"
 
@@ -27,6 +29,7 @@
 
 #include <QHostAddress>
 #include <QSet>
+#include <QStringList>
 
 #include <memory>
 
@@ -43,6 +46,9 @@ QHostAddress peerOf(int choice, quint16 derived)
     default: return QHostAddress(quint32(0x0A420000u | derived));
     }
 }
+
+const QStringList InterfaceNames{QString(), QStringLiteral("eth0"), QStringLiteral("eth1"),
+                                  QStringLiteral("enx00e04c68 \u00e9\u7f51")};
 
 TBuf4 wireOrder(const QHostAddress &peer)
 {
@@ -93,6 +99,8 @@ void checkList(const DeviceList &devices)
         Require(!ids.contains(r.id), "ids are unique", QString::number(r.id));
         ids.insert(r.id);
         Require(!r.addressText().isEmpty(), "every entry has an address", QString::number(i));
+        Require(!r.interfaceName || (!r.interfaceName->isEmpty() && InterfaceNames.contains(*r.interfaceName)),
+                "an entry names an interface a datagram came in on", r.interfaceName.value_or(QString()));
     }
 }
 
@@ -146,9 +154,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const quint16 port = (sel & 1) ? ModulePort : ParamPort;
         const int peerChoice = (sel >> 3) & 7;
         const int form = sel >> 6;
+        const QString &interfaceName = InterfaceNames.at(derived >> 14);
         for (int r = 0; r < count; ++r) {
             const QHostAddress peer = peerOf(peerChoice, quint16(derived + r));
-            udp->Inject(datagramOf(form, body, peer, r), peer, port);
+            udp->Inject(datagramOf(form, body, peer, r), peer, port, interfaceName);
             Require(devices.count() <= MaxDevListCount, "the list keeps its limit",
                     QString::number(devices.count()));
             Require(search.announcements().size() <= MaxDevListCount, "a search keeps its limit",

@@ -3,6 +3,16 @@
 #include "DeviceList.h"
 #include "Discovery.h"
 
+namespace {
+
+// An interface the system did not name stays unknown.
+std::optional<QString> knownInterface(const QString &name)
+{
+    return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
+}
+
+} // namespace
+
 DeviceListUpdater::DeviceListUpdater(Discovery &search, DeviceList &devices, QObject *parent)
     : QObject(parent), FDevices(devices)
 {
@@ -13,7 +23,8 @@ DeviceListUpdater::DeviceListUpdater(Discovery &search, DeviceList &devices, QOb
     connect(&search, &Discovery::moduleFound, this, &DeviceListUpdater::onModule);
 }
 
-void DeviceListUpdater::onRecord(const QString &peer, const TUDP_Dev_Param_Recd &record, const TBuf6 &announcedMac)
+void DeviceListUpdater::onRecord(const QString &peer, const TUDP_Dev_Param_Recd &record, const TBuf6 &announcedMac,
+                                 const QString &interfaceName)
 {
     // A record finds its device by the address it came from.
     int index = FDevices.indexOfAddress(peer);
@@ -23,13 +34,15 @@ void DeviceListUpdater::onRecord(const QString &peer, const TUDP_Dev_Param_Recd 
         return; // the list is full; it said so
     FDevices.update(index, [&](DeviceRecord &r) {
         r.applyParameters(record, peer, announcedMac);
+        r.interfaceName = knownInterface(interfaceName);
         r.login.IsLog = true;
     });
     emit onlineCountReported(FDevices.count());
     emit recordApplied(index, record);
 }
 
-void DeviceListUpdater::onPasswordRejected(const QString &peer, const std::optional<TBuf6> &announcedMac)
+void DeviceListUpdater::onPasswordRejected(const QString &peer, const std::optional<TBuf6> &announcedMac,
+                                           const QString &interfaceName)
 {
     if (const int index = FDevices.indexOfAddress(peer); index >= 0) {
         FDevices.update(index, [](DeviceRecord &r) { r.login.IsLog = false; });
@@ -43,19 +56,21 @@ void DeviceListUpdater::onPasswordRejected(const QString &peer, const std::optio
         DeviceRecord r = FDevices.newRecord();
         r.mac = *announcedMac;
         r.address = peer;
+        r.interfaceName = knownInterface(interfaceName);
         r.link = DeviceRecord::Link::LoginFailed;
         FDevices.add(std::move(r)); // a full list says so itself
     }
 }
 
 void DeviceListUpdater::onModule(const QString &peer, const std::optional<QString> &name,
-                                 const std::optional<TBuf6> &mac)
+                                 const std::optional<TBuf6> &mac, const QString &interfaceName)
 {
     // A reply cut short keeps what it had: the address, then the name; only
     // a whole reply counts.
     DeviceRecord r = FDevices.newRecord();
     r.remote = true;
     r.address = peer;
+    r.interfaceName = knownInterface(interfaceName);
     r.name = name;
     if (name)
         r.mac = mac;

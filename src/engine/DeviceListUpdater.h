@@ -2,7 +2,8 @@
 // Keeps the device list in step with what the LAN reports: a search starts
 // it afresh, a parameter record adds or updates the device at its address, a
 // refused login marks that device, and a module of the other family that
-// answers the keyword becomes a remote entry.
+// answers the keyword becomes a remote entry. Each entry made or updated
+// from a datagram keeps the interface it came in on.
 
 #include "protocol/untDevParam.h"
 
@@ -30,9 +31,12 @@ signals:
     void loginRefused(int index);
 
 private:
-    void onRecord(const QString &peer, const TUDP_Dev_Param_Recd &record, const TBuf6 &announcedMac);
-    void onPasswordRejected(const QString &peer, const std::optional<TBuf6> &announcedMac);
-    void onModule(const QString &peer, const std::optional<QString> &name, const std::optional<TBuf6> &mac);
+    void onRecord(const QString &peer, const TUDP_Dev_Param_Recd &record, const TBuf6 &announcedMac,
+                  const QString &interfaceName);
+    void onPasswordRejected(const QString &peer, const std::optional<TBuf6> &announcedMac,
+                            const QString &interfaceName);
+    void onModule(const QString &peer, const std::optional<QString> &name, const std::optional<TBuf6> &mac,
+                  const QString &interfaceName);
 
     DeviceList &FDevices;
 };

@@ -36,8 +36,10 @@ bool DeviceUdpLink::open()
     refreshLocalAddresses();
     FEndpoint->Close();
     const bool ok = FEndpoint->Open({ParamPort, ModulePort});
-    if (!ok)
+    if (!ok) {
         FError = FEndpoint->ErrorString();
+        FFailure = UdpEndpoint::SendFailure::Socket;
+    }
     return ok;
 }
 
@@ -58,10 +60,15 @@ bool DeviceUdpLink::send(const QString &address, quint16 port, const QByteArray 
 {
     emit sending();
     if (!FEndpoint->SendTo(address, port, bytes)) {
+        FFailure = FEndpoint->LastSendFailure();
+        // An endpoint that cannot say why still failed.
+        if (FFailure == UdpEndpoint::SendFailure::None)
+            FFailure = UdpEndpoint::SendFailure::Socket;
         FError = FEndpoint->ErrorString().isEmpty() ? QStringLiteral("UDP send to %1:%2 failed").arg(address).arg(port)
                                                     : FEndpoint->ErrorString();
         return false;
     }
+    FFailure = UdpEndpoint::SendFailure::None;
     emit bytesSent(bytes);
     return true;
 }
@@ -87,7 +94,8 @@ void DeviceUdpLink::replyTimedOut()
     emit timedOut();
 }
 
-void DeviceUdpLink::onDatagram(const QByteArray &bytes, const QHostAddress &peer, quint16 peerPort)
+void DeviceUdpLink::onDatagram(const QByteArray &bytes, const QHostAddress &peer, quint16 peerPort,
+                               const QString &interfaceName)
 {
     const QString peerText = dottedText(peer);
     // Our own broadcasts come back to us.
@@ -95,8 +103,8 @@ void DeviceUdpLink::onDatagram(const QByteArray &bytes, const QHostAddress &peer
         return;
     if (peerPort == ParamPort) {
         FReplyTimer.stop();
-        emit controllerDatagram(bytes, peerText);
+        emit controllerDatagram(bytes, peerText, interfaceName);
     } else if (peerPort == ModulePort) {
-        emit moduleDatagram(bytes, peerText);
+        emit moduleDatagram(bytes, peerText, interfaceName);
     }
 }

@@ -2,9 +2,11 @@
 // The UDP side of the device protocol: the endpoint with its two bindings
 // (1901 for the controllers, 48899 for the modules of the other family),
 // sends with the 3000 ms reply time-out, and every datagram handed on by the
-// port it came from. The tool's own broadcasts come back to it; datagrams
-// from any local address are dropped here.
+// port it came from, with the interface it came in on. The tool's own
+// broadcasts come back to it; datagrams from any local address are dropped
+// here.
 
+#include "UdpEndpoint.h"
 #include "protocol/untChangeFormat.h"
 
 #include <QByteArray>
@@ -17,7 +19,6 @@
 #include <memory>
 
 class QHostAddress;
-class UdpEndpoint;
 
 class DeviceUdpLink : public QObject
 {
@@ -41,6 +42,13 @@ public:
     // A datagram that is neither traced nor timed (the module keyword).
     void sendQuietly(const QString &address, quint16 port, const QByteArray &bytes);
     QString errorString() const { return FError; }
+    // Why the last send failed: NoNetwork when no interface was up for a
+    // broadcast, which the window tells apart from a socket's error.
+    UdpEndpoint::SendFailure sendFailure() const { return FFailure; }
+
+    // The network interfaces to search and listen on, by name; empty (the
+    // default) means all of them.
+    void setInterfaces(const QStringList &names) { FEndpoint->SetInterfaces(names); }
 
     // Learns this computer's addresses again (at open and at each search).
     void refreshLocalAddresses();
@@ -57,16 +65,18 @@ signals:
     void sending();
     void bytesSent(const QByteArray &bytes);
     // A datagram from a controller's port 1901 (the reply timer is stopped)
-    // or from a module's port 48899, peer as dotted text.
-    void controllerDatagram(const QByteArray &bytes, const QString &peer);
-    void moduleDatagram(const QByteArray &bytes, const QString &peer);
+    // or from a module's port 48899, peer as dotted text, interfaceName as
+    // the endpoint gave it (empty when unknown).
+    void controllerDatagram(const QByteArray &bytes, const QString &peer, const QString &interfaceName);
+    void moduleDatagram(const QByteArray &bytes, const QString &peer, const QString &interfaceName);
     void timedOut();
 
 private:
-    void onDatagram(const QByteArray &bytes, const QHostAddress &peer, quint16 peerPort);
+    void onDatagram(const QByteArray &bytes, const QHostAddress &peer, quint16 peerPort, const QString &interfaceName);
 
     std::unique_ptr<UdpEndpoint> FEndpoint;
     QTimer FReplyTimer{this};
     QSet<QString> FLocalAddresses;
     QString FError;
+    UdpEndpoint::SendFailure FFailure = UdpEndpoint::SendFailure::None;
 };

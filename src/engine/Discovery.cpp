@@ -146,7 +146,7 @@ std::optional<TBuf6> Discovery::announcedMac(const QString &address) const
     return AnnounceMAC(FAnnouncements.at(i));
 }
 
-void Discovery::onControllerDatagram(const QByteArray &bytes, const QString &peer)
+void Discovery::onControllerDatagram(const QByteArray &bytes, const QString &peer, const QString &interfaceName)
 {
     const TUdpReply reply = ClassifyUdpReply(bytes);
     switch (reply.kind) {
@@ -160,7 +160,7 @@ void Discovery::onControllerDatagram(const QByteArray &bytes, const QString &pee
         emit statusReply(Status::OtherError, 0);
         break;
     case TUdpReply::PswdErr:
-        emit passwordRejected(peer, announcedMac(peer));
+        emit passwordRejected(peer, announcedMac(peer), interfaceName);
         break;
     case TUdpReply::Announce:
         if (FAnnouncements.size() < MaxAnnouncements) {
@@ -170,14 +170,14 @@ void Discovery::onControllerDatagram(const QByteArray &bytes, const QString &pee
         break;
     case TUdpReply::ParamRecord:
         if (const auto record = TUDP_Dev_Param_Recd::fromBytes(bytes))
-            emit recordReceived(peer, *record, announcedMac(peer).value_or(TBuf6{}));
+            emit recordReceived(peer, *record, announcedMac(peer).value_or(TBuf6{}), interfaceName);
         break;
     case TUdpReply::Ignored:
         break;
     }
 }
 
-void Discovery::onModuleDatagram(const QByteArray &bytes, const QString &peer)
+void Discovery::onModuleDatagram(const QByteArray &bytes, const QString &peer, const QString &interfaceName)
 {
     if (!FSearching || !IsModuleReplyText(bytes))
         return;
@@ -193,5 +193,5 @@ void Discovery::onModuleDatagram(const QByteArray &bytes, const QString &peer)
             // The tile keeps the name; it shows no MAC.
         }
     }
-    emit moduleFound(peer, name, mac);
+    emit moduleFound(peer, name, mac, interfaceName);
 }

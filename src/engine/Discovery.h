@@ -77,16 +77,20 @@ signals:
     void statusReply(Discovery::Status status, quint8 code);
     // An announcement was kept, at index of announcements().
     void announcementReceived(int index);
-    void recordReceived(const QString &peer, const TUDP_Dev_Param_Recd &record, const TBuf6 &announcedMac);
+    // Each report names the interface of this computer the datagram came in
+    // on (empty when unknown).
+    void recordReceived(const QString &peer, const TUDP_Dev_Param_Recd &record, const TBuf6 &announcedMac,
+                        const QString &interfaceName);
     // The controller at peer refused the credentials of a frame.
-    void passwordRejected(const QString &peer, const std::optional<TBuf6> &announcedMac);
+    void passwordRejected(const QString &peer, const std::optional<TBuf6> &announcedMac, const QString &interfaceName);
     // A module of the other family answered the keyword: its name and MAC
     // as far as the reply holds them.
-    void moduleFound(const QString &peer, const std::optional<QString> &name, const std::optional<TBuf6> &mac);
+    void moduleFound(const QString &peer, const std::optional<QString> &name, const std::optional<TBuf6> &mac,
+                     const QString &interfaceName);
 
 private:
-    void onControllerDatagram(const QByteArray &bytes, const QString &peer);
-    void onModuleDatagram(const QByteArray &bytes, const QString &peer);
+    void onControllerDatagram(const QByteArray &bytes, const QString &peer, const QString &interfaceName);
+    void onModuleDatagram(const QByteArray &bytes, const QString &peer, const QString &interfaceName);
     void onTimedOut();
     void setSearching(bool searching);
 

@@ -1,6 +1,10 @@
 #include "QtSockets.h"
 
+#include "BroadcastTargets.h"
+
+#include <QHash>
 #include <QNetworkDatagram>
+#include <QNetworkInterface>
 #include <QTcpSocket>
 #include <QUdpSocket>
 
@@ -18,6 +22,7 @@ public:
         Close();
         FPorts = ports;
         FError.clear();
+        FInterfaceNames.clear();
         for (quint16 port : ports) {
             auto *socket = new QUdpSocket(this);
             // Without address sharing a port that another program holds
@@ -54,6 +59,7 @@ public:
 
     bool SendTo(const QString &host, quint16 port, const QByteArray &bytes) override
     {
+        FFailure = SendFailure::Socket;
         if (!IsOpen() && (FPorts.isEmpty() || !Open(FPorts)))
             return false;
         const QHostAddress address(host);
@@ -61,16 +67,71 @@ public:
             FError = QStringLiteral("%1: not an address").arg(host);
             return false;
         }
+        if (address == QHostAddress(QHostAddress::Broadcast))
+            return broadcast(port, bytes);
         QUdpSocket *socket = FSockets.first();
         if (socket->writeDatagram(bytes, address, port) != bytes.size()) {
             FError = socket->errorString();
             return false;
         }
+        FFailure = SendFailure::None;
         return true;
     }
 
+    SendFailure LastSendFailure() const override { return FFailure; }
+
 private:
     static constexpr int ReceiveBufferBytes = 4 * 1024 * 1024;
+
+    // Once out of every chosen interface, from its own address: the limited
+    // broadcast, or its directed broadcast when the limited one cannot leave
+    // it. Never both, or every device would answer twice.
+    bool broadcast(quint16 port, const QByteArray &bytes)
+    {
+        const QList<NetInterface> interfaces = SystemInterfaces();
+        // The names of received datagrams' interfaces come from here: a
+        // flood must not cost a system call per datagram.
+        FInterfaceNames.clear();
+        for (const NetInterface &i : interfaces)
+            FInterfaceNames.insert(i.index, i.name);
+        const QList<BroadcastTarget> targets = ChooseBroadcastTargets(interfaces, Interfaces());
+        if (targets.isEmpty()) {
+            FFailure = SendFailure::NoNetwork;
+            FError = Interfaces().isEmpty()
+                         ? QStringLiteral("no network interface is up for a broadcast")
+                         : QStringLiteral("none of the interfaces %1 is up for a broadcast")
+                               .arg(Interfaces().join(QStringLiteral(", ")));
+            return false;
+        }
+        QUdpSocket *socket = FSockets.first();
+        QStringList errors;
+        const QStringList failed = BroadcastThrough(targets, [&](const BroadcastTarget &target, const QHostAddress &to) {
+            QNetworkDatagram datagram(bytes, to, port);
+            datagram.setInterfaceIndex(uint(target.index));
+            datagram.setSender(target.source);
+            if (socket->writeDatagram(datagram) == bytes.size())
+                return true;
+            errors << QStringLiteral("%1 to %2: %3").arg(target.name, to.toString(), socket->errorString());
+            return false;
+        });
+        if (failed.size() == targets.size()) {
+            FError = errors.join(QStringLiteral("; "));
+            return false;
+        }
+        FFailure = SendFailure::None;
+        return true;
+    }
+
+    // Empty when the system did not say (index 0).
+    QString interfaceName(int index)
+    {
+        if (index <= 0)
+            return QString();
+        auto known = FInterfaceNames.constFind(index);
+        if (known == FInterfaceNames.cend())
+            known = FInterfaceNames.insert(index, QNetworkInterface::interfaceNameFromIndex(index));
+        return *known;
+    }
 
     void drain(QUdpSocket *socket)
     {
@@ -80,13 +141,17 @@ private:
             const QNetworkDatagram datagram = socket->receiveDatagram();
             if (!datagram.isValid())
                 break;
-            emit Datagram(datagram.data(), datagram.senderAddress(), quint16(datagram.senderPort()));
+            Deliver(datagram.data(), datagram.senderAddress(), quint16(datagram.senderPort()),
+                    interfaceName(int(datagram.interfaceIndex())));
         }
     }
 
     QList<QUdpSocket *> FSockets;
     QList<quint16> FPorts;
     QString FError;
+    SendFailure FFailure = SendFailure::None;
+    // Interface names by index, learnt afresh at each broadcast.
+    QHash<int, QString> FInterfaceNames;
 };
 
 class QtClientSocket : public ClientSocket

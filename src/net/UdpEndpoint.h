@@ -1,19 +1,32 @@
 #pragma once
 // The UDP endpoint of the main window: bindings on local ports (all local
-// addresses), broadcast send through the first binding, and one signal per
-// datagram received on any binding. Tests hand in a fake that records what
-// was sent and injects what arrives.
+// addresses), one signal per datagram received on any binding. A broadcast
+// to 255.255.255.255 leaves once through every network interface that can
+// carry it (a PC with two network cards reaches both networks); other sends
+// go through the first binding. Tests hand in a fake that records what was
+// sent and injects what arrives.
 
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class UdpEndpoint : public QObject
 {
     Q_OBJECT
 public:
+    // Why the last send left nothing on the wire.
+    enum class SendFailure {
+        None,
+        // A socket could not be bound or refused the datagram.
+        Socket,
+        // A broadcast found no interface that is up and can carry it.
+        NoNetwork,
+    };
+    Q_ENUM(SendFailure)
+
     using QObject::QObject;
     ~UdpEndpoint() override = default;
 
@@ -24,10 +37,27 @@ public:
     virtual bool IsOpen() const = 0;
     virtual QString ErrorString() const = 0;
 
-    // One datagram through the first binding. A closed endpoint first tries
-    // to bind the ports of the last Open again. False when nothing was sent.
+    // One datagram; a broadcast counts as sent when at least one interface
+    // took it. A closed endpoint first tries to bind the ports of the last
+    // Open again. False when nothing was sent; LastSendFailure says why.
     virtual bool SendTo(const QString &host, quint16 port, const QByteArray &bytes) = 0;
+    virtual SendFailure LastSendFailure() const = 0;
+
+    // The interfaces to work on, by name; empty means all. Broadcasts leave
+    // only through these, and datagrams that came in on another one (or on
+    // one that cannot be told) are dropped.
+    void SetInterfaces(const QStringList &names) { FInterfaces = names; }
+    const QStringList &Interfaces() const { return FInterfaces; }
 
 signals:
-    void Datagram(const QByteArray &bytes, const QHostAddress &peer, quint16 peerPort);
+    // interfaceName: the interface the datagram came in on; empty when the
+    // system did not say.
+    void Datagram(const QByteArray &bytes, const QHostAddress &peer, quint16 peerPort, const QString &interfaceName);
+
+protected:
+    // Hands a received datagram on unless the interface limit drops it.
+    void Deliver(const QByteArray &bytes, const QHostAddress &peer, quint16 peerPort, const QString &interfaceName);
+
+private:
+    QStringList FInterfaces;
 };

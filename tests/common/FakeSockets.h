@@ -2,10 +2,12 @@
 // Stand-ins for the socket seams: they record what the engine sends and let
 // a test inject what arrives. Nothing here touches a network.
 
+#include "BroadcastTargets.h"
 #include "ClientSocket.h"
 #include "UdpEndpoint.h"
 
 #include <QList>
+#include <QStringList>
 
 #include <utility>
 
@@ -17,6 +19,8 @@ public:
         QString Host;
         quint16 Port = 0;
         QByteArray Bytes;
+        // The interfaces a broadcast left through (none for other sends).
+        QStringList Interfaces;
     };
 
     bool Open(const QList<quint16> &ports) override
@@ -27,23 +31,52 @@ public:
     }
     void Close() override { FOpen = false; }
     bool IsOpen() const override { return FOpen; }
-    QString ErrorString() const override { return FailOpen ? QStringLiteral("in use") : QString(); }
+    QString ErrorString() const override
+    {
+        if (FFailure == SendFailure::NoNetwork)
+            return QStringLiteral("no network interface is up for a broadcast");
+        return FailOpen ? QStringLiteral("in use") : QString();
+    }
+    // Every send is recorded, also one that fails. A broadcast goes out of
+    // each of UpInterfaces that the limit selects, and fails as "no
+    // network" when that leaves none.
     bool SendTo(const QString &host, quint16 port, const QByteArray &bytes) override
     {
-        Sent << TSent{host, port, bytes};
-        return FOpen;
+        TSent sent{host, port, bytes, {}};
+        FFailure = SendFailure::Socket;
+        if (FOpen && host == QLatin1String("255.255.255.255")) {
+            for (const QString &name : UpInterfaces) {
+                if (InterfaceSelected(Interfaces(), name))
+                    sent.Interfaces << name;
+            }
+            if (sent.Interfaces.isEmpty())
+                FFailure = SendFailure::NoNetwork;
+        }
+        Sent << sent;
+        if (!FOpen || FFailure == SendFailure::NoNetwork)
+            return false;
+        FFailure = SendFailure::None;
+        return true;
     }
-    void Inject(const QByteArray &bytes, const QHostAddress &peer, quint16 peerPort)
+    SendFailure LastSendFailure() const override { return FFailure; }
+
+    // A datagram as it arrives on interfaceName (empty: the system did not
+    // say); the endpoint's interface limit applies.
+    void Inject(const QByteArray &bytes, const QHostAddress &peer, quint16 peerPort,
+                const QString &interfaceName = QString())
     {
-        emit Datagram(bytes, peer, peerPort);
+        Deliver(bytes, peer, peerPort, interfaceName);
     }
 
     bool FailOpen = false;
+    // The interfaces that are up; clear it for a computer without network.
+    QStringList UpInterfaces{QStringLiteral("eth0")};
     QList<QList<quint16>> Opens;
     QList<TSent> Sent;
 
 private:
     bool FOpen = false;
+    SendFailure FFailure = SendFailure::None;
 };
 
 class FakeClientSocket : public ClientSocket

@@ -59,13 +59,20 @@ lan_cleanup() {
 # lan_up N [WORKDIR]: a fresh LAN with N device namespaces; traces go to
 # WORKDIR (a new temporary folder when not given).
 lan_up() {
-    work=${2:-$(mktemp -d "/tmp/tarvex-$lan_name.XXXXXX")}
-    [ -n "${2:-}" ] && lan_keep_work=1
+    lan_up_segments "$1" 0 "${2:-}"
+}
+
+# lan_up_segments N M [WORKDIR]: as lan_up, and M more device namespaces
+# (txdevN+1..txdevN+M, 10.67.0.11 ...) on a second segment that txhost reaches
+# through eth1; its default route stays on eth0.
+lan_up_segments() {
+    work=${3:-$(mktemp -d "/tmp/tarvex-$lan_name.XXXXXX")}
+    [ -n "${3:-}" ] && lan_keep_work=1
     mkdir -p "$work"
     trap lan_cleanup EXIT
     trap 'exit 130' INT TERM
     "$netlan" down >/dev/null
-    "$netlan" up "$1" >/dev/null || exit 1
+    "$netlan" up "$1" "$2" >/dev/null || exit 1
 }
 
 # sim N ARGS...: a simulator in txdevN, its trace in simN.jsonl, its output

@@ -37,9 +37,10 @@ private:
     std::unique_ptr<DeviceList> FDevices;
     std::unique_ptr<DeviceListUpdater> FUpdater;
 
-    void datagram(const QByteArray &bytes, const QString &peer, quint16 port = ParamPort)
+    void datagram(const QByteArray &bytes, const QString &peer, quint16 port = ParamPort,
+                  const QString &interfaceName = QString())
     {
-        FUdp->Inject(bytes, QHostAddress(peer), port);
+        FUdp->Inject(bytes, QHostAddress(peer), port, interfaceName);
     }
     QString name(int index) const { return UntilFirstZero(FDevices->at(index).nameText()); }
 
@@ -127,6 +128,69 @@ private slots:
         QCOMPARE(FDevices->at(1).nameText(), QStringLiteral("Name"));
         QVERIFY(!FDevices->at(1).mac);
         QCOMPARE(count.size(), 1);
+    }
+
+    // Each entry keeps the interface its last datagram came in on: a record
+    // that creates or updates it, a module reply, a refused login of an
+    // announced device. An interface the system did not name is unknown.
+    void interfaceReachesTheRecord_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second"); // "-": no second datagram
+        QTest::addColumn<QString>("stored"); // "-": unset
+        QTest::newRow("record creates") << "record" << "eth1" << "-" << "eth1";
+        QTest::newRow("record updates") << "record" << "eth0" << "enx00e04c" << "enx00e04c";
+        QTest::newRow("record, unknown interface") << "record" << "" << "-" << "-";
+        QTest::newRow("record updated from an unknown one") << "record" << "eth1" << "" << "-";
+        QTest::newRow("module") << "module" << "eth1" << "-" << "eth1";
+        QTest::newRow("module, unknown interface") << "module" << "" << "-" << "-";
+        QTest::newRow("refused login of an announced device") << "refused" << "eth1" << "-" << "eth1";
+    }
+
+    void interfaceReachesTheRecord()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, stored);
+        FSearch->startSearch();
+        const auto send = [&](const QString &interfaceName) {
+            if (kind == QLatin1String("record")) {
+                datagram(record(QStringLiteral("Hall")), Dev1, ParamPort, interfaceName);
+            } else if (kind == QLatin1String("module")) {
+                datagram("10.66.0.14,ACCF23000004,Lamp", Dev1, ModulePort, interfaceName);
+            } else {
+                datagram(announce(Dev1, Mac1), Dev1, ParamPort, interfaceName);
+                datagram(QByteArray::fromHex("ff010350"), Dev1, ParamPort, interfaceName);
+            }
+        };
+        send(first);
+        if (second != QLatin1String("-"))
+            send(second);
+        QCOMPARE(FDevices->count(), 1);
+        const std::optional<QString> expected =
+            stored == QLatin1String("-") ? std::nullopt : std::optional<QString>(stored);
+        QCOMPARE(FDevices->at(0).interfaceName, expected);
+    }
+
+    // With the endpoint limited to some interfaces, datagrams that came in
+    // on another one (or on one the system did not name) make no entry.
+    void datagramsFromOtherInterfacesDropped()
+    {
+        FUdp->SetInterfaces({QStringLiteral("eth1")});
+        FSearch->startSearch();
+        datagram(record(QStringLiteral("Hall")), Dev1, ParamPort, QStringLiteral("eth0"));
+        datagram(record(QStringLiteral("Hall")), Dev1, ParamPort, QString());
+        datagram("10.66.0.14,ACCF23000004,Lamp", QStringLiteral("10.66.0.14"), ModulePort, QStringLiteral("eth0"));
+        QCOMPARE(FDevices->count(), 0);
+        datagram(record(QStringLiteral("Barn")), Dev2, ParamPort, QStringLiteral("eth1"));
+        QCOMPARE(FDevices->count(), 1);
+        QCOMPARE(FDevices->at(0).interfaceName, std::optional<QString>(QStringLiteral("eth1")));
+        // Without a limit every interface counts again.
+        FUdp->SetInterfaces({});
+        datagram(record(QStringLiteral("Hall")), Dev1, ParamPort, QStringLiteral("eth0"));
+        QCOMPARE(FDevices->count(), 2);
     }
 
     // Records from more addresses than the list holds (a flood from spoofed

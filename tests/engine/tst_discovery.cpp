@@ -188,6 +188,83 @@ private slots:
         QVERIFY(!FSearch->isSearching());
     }
 
+    // Why a search could not leave reaches the link as a kind of its own:
+    // no interface up (or none of those the limit names) is not a socket
+    // error. A broadcast that left went out of every selected interface.
+    void searchSendFailureKinds_data()
+    {
+        QTest::addColumn<QStringList>("up");
+        QTest::addColumn<QStringList>("limit");
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<QStringList>("through");
+        using F = UdpEndpoint::SendFailure;
+        const QStringList both{QStringLiteral("eth0"), QStringLiteral("eth1")};
+        QTest::newRow("two networks") << both << QStringList() << true << int(F::None) << both;
+        QTest::newRow("limited to one") << both << QStringList{QStringLiteral("eth1")} << true << int(F::None)
+                                        << QStringList{QStringLiteral("eth1")};
+        QTest::newRow("no network up") << QStringList() << QStringList() << true << int(F::NoNetwork) << QStringList();
+        QTest::newRow("limit names none that is up")
+            << both << QStringList{QStringLiteral("wlan0")} << true << int(F::NoNetwork) << QStringList();
+        QTest::newRow("ports taken") << both << QStringList() << false << int(F::Socket) << QStringList();
+    }
+
+    void searchSendFailureKinds()
+    {
+        QFETCH(QStringList, up);
+        QFETCH(QStringList, limit);
+        QFETCH(bool, open);
+        QFETCH(int, failure);
+        QFETCH(QStringList, through);
+        udp().UpInterfaces = up;
+        FLink->setInterfaces(limit);
+        if (!open) {
+            udp().Close();
+            udp().FailOpen = true;
+        }
+        const bool sent = FSearch->startSearch();
+        QCOMPARE(sent, failure == int(UdpEndpoint::SendFailure::None));
+        QCOMPARE(int(FLink->sendFailure()), failure);
+        QCOMPARE(udp().Sent.first().Interfaces, through);
+        // The search only counts as running once its frame left.
+        QCOMPARE(FSearch->isSearching(), sent);
+        if (!sent)
+            QVERIFY(!FLink->errorString().isEmpty());
+        // A later send that leaves clears the kind.
+        if (!sent && open) {
+            udp().UpInterfaces = QStringList{QStringLiteral("wlan0")};
+            FLink->setInterfaces({});
+            QVERIFY(FSearch->startSearch());
+            QCOMPARE(FLink->sendFailure(), UdpEndpoint::SendFailure::None);
+        }
+    }
+
+    // The interface a datagram came in on goes with every report of it.
+    void interfaceNamePassedOn()
+    {
+        FSearch->startSearch();
+        QStringList seen;
+        connect(FSearch.get(), &Discovery::recordReceived, this,
+                [&](const QString &, const TUDP_Dev_Param_Recd &, const TBuf6 &, const QString &name) {
+                    seen << QStringLiteral("record ") + name;
+                });
+        connect(FSearch.get(), &Discovery::passwordRejected, this,
+                [&](const QString &, const std::optional<TBuf6> &, const QString &name) {
+                    seen << QStringLiteral("password ") + name;
+                });
+        connect(FSearch.get(), &Discovery::moduleFound, this,
+                [&](const QString &, const std::optional<QString> &, const std::optional<TBuf6> &, const QString &name) {
+                    seen << QStringLiteral("module ") + name;
+                });
+        udp().Inject(record(QStringLiteral("Hall")), QHostAddress(Dev1), ParamPort, QStringLiteral("eth1"));
+        udp().Inject(QByteArray::fromHex("ff010350"), QHostAddress(Dev2), ParamPort, QStringLiteral("eth0"));
+        udp().Inject("10.66.0.14,ACCF23000004,Lamp", QHostAddress(QStringLiteral("10.66.0.14")), ModulePort,
+                     QStringLiteral("enx1"));
+        udp().Inject(record(QStringLiteral("Yard")), QHostAddress(Dev2), ParamPort, QString());
+        QCOMPARE(seen, (QStringList{QStringLiteral("record eth1"), QStringLiteral("password eth0"),
+                                    QStringLiteral("module enx1"), QStringLiteral("record ")}));
+    }
+
     // What each controller datagram means; every one stops the reply timer.
     void controllerDatagrams_data()
     {

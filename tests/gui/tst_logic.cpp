@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolTip>
 #include <QtTest>
 
 namespace {
@@ -67,9 +68,10 @@ private:
     FakeClientSocket &tcp() { return *FServices->Tcp; }
     TKivo_IOTScrollBox &list() { return *FMain->IOTDev; }
     QString status() const { return FMain->StateText(0); }
-    void datagram(const QByteArray &bytes, const QString &peer, quint16 port = ParamPort)
+    void datagram(const QByteArray &bytes, const QString &peer, quint16 port = ParamPort,
+                  const QString &interfaceName = QString())
     {
-        udp().Inject(bytes, QHostAddress(peer), port);
+        udp().Inject(bytes, QHostAddress(peer), port, interfaceName);
     }
     // A configuration frame goes out and waits for its reply.
     void startUdpReplyTimer()
@@ -185,12 +187,92 @@ private slots:
         FServices->Udp->FailOpen = true;
         FMain->btn_SearchClick();
         QCOMPARE(FServices->DialogsFake.Messages.size(), 1);
+        QCOMPARE(FServices->DialogsFake.Messages.first(), QStringLiteral("in use"));
         // The collecting window still ends and frees the button.
         FMain->Search->collectingEnded();
         QVERIFY(FMain->btn_Search->isEnabled());
+        QCOMPARE(status(), QStringLiteral("  No device available in LAN."));
+    }
+
+    // A search that finds no network up says so in the status line, not as
+    // a socket's message, and keeps saying so when its collecting window
+    // ends; the next search with a network works as before.
+    void searchWithoutNetwork_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("no interface up") << "down";
+        QTest::newRow("limit names none that is up") << "limit";
+    }
+
+    void searchWithoutNetwork()
+    {
+        QFETCH(QString, cause);
+        const QString noNetwork = QStringLiteral(" No network is up: check the cable and the network settings!");
+        QCOMPARE(QLatin1Char(' ') + LangText("lang_Hint_NoNetwork"), noNetwork);
+        if (cause == QLatin1String("down"))
+            udp().UpInterfaces.clear();
+        else
+            udp().SetInterfaces({QStringLiteral("wlan0")});
+        FMain->btn_SearchClick();
+        QCOMPARE(status(), noNetwork);
+        QVERIFY(FServices->DialogsFake.Messages.isEmpty());
+        QCOMPARE(udp().Sent.size(), 1);
+        FMain->Search->collectingEnded();
+        QCOMPARE(status(), noNetwork);
+        QVERIFY(FMain->btn_Search->isEnabled());
+
+        udp().UpInterfaces = QStringList{QStringLiteral("wlan0")};
+        FMain->btn_SearchClick();
+        QCOMPARE(status(), QStringLiteral("  Search online Device..."));
+        QCOMPARE(udp().Sent.at(1).Interfaces, QStringList{QStringLiteral("wlan0")});
+        FMain->Search->collectingEnded();
+        QCOMPARE(status(), QStringLiteral("  No device available in LAN."));
+        QVERIFY(FServices->DialogsFake.Messages.isEmpty());
+    }
+
+    // The network going away while the read loop runs ends the loop with the
+    // same text.
+    void readLoopLosesNetwork()
+    {
+        FMain->btn_SearchClick();
+        datagram(announce(Dev1, Mac1), Dev1);
+        FMain->Search->collectingEnded();
+        udp().UpInterfaces.clear();
+        FMain->Search->readNext();
+        QVERIFY(!FMain->Search->isReading());
+        QVERIFY(FMain->btn_Search->isEnabled());
+        QCOMPARE(status(), QLatin1Char(' ') + LangText("lang_Hint_NoNetwork"));
+        QVERIFY(FServices->DialogsFake.Messages.isEmpty());
     }
 
     // --- datagrams ----------------------------------------------------------
+
+    // The tile's tooltip names the interface of this computer the device
+    // last answered on; a tile that never said has none.
+    void tileTooltipNamesInterface()
+    {
+        FMain->btn_SearchClick();
+        datagram(announce(Dev1, Mac1), Dev1, ParamPort, QStringLiteral("eth1"));
+        datagram(record("Hall"), Dev1, ParamPort, QStringLiteral("eth1"));
+        datagram("10.66.0.14,ACCF23000004,Lamp", QStringLiteral("10.66.0.14"), ModulePort, QStringLiteral("eth0"));
+        datagram(record("Barn"), Dev2, ParamPort, QString());
+        QCOMPARE(list().Count(), 3);
+        QCOMPARE(list().FGet(0)->toolTip(), QStringLiteral("Network interface: eth1"));
+        QCOMPARE(list().FGet(1)->toolTip(), QStringLiteral("Network interface: eth0"));
+        QVERIFY(list().FGet(2)->toolTip().isEmpty());
+
+        // The device moved to another network card.
+        datagram(record("Hall"), Dev1, ParamPort, QStringLiteral("enx00e04c"));
+        QCOMPARE(list().FGet(0)->toolTip(), QStringLiteral("Network interface: enx00e04c"));
+
+        // Hovering any part of the tile shows it.
+        QLabel *name = list().FGet(0)->NameLabel();
+        QHelpEvent hover(QEvent::ToolTip, QPoint(2, 2), name->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(name, &hover);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("Network interface: enx00e04c"));
+        QToolTip::hideText();
+    }
+
 
     void recordCreatesThenUpdatesTile()
     {

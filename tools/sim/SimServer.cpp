@@ -46,12 +46,13 @@ TSimConnection::TSimConnection(QTcpSocket *s, bool isUpgrade, QObject *parent)
 bool OnlyTestLanAddresses()
 {
     const QPair<QHostAddress, int> lan = QHostAddress::parseSubnet(QLatin1String(TestLanSubnet));
+    const QPair<QHostAddress, int> lan2 = QHostAddress::parseSubnet(QLatin1String(TestLanSubnet2));
     bool any = false;
     const auto all = QNetworkInterface::allAddresses();
     for (const QHostAddress &a : all) {
         if (a.isLoopback() || a.protocol() != QAbstractSocket::IPv4Protocol)
             continue;
-        if (!a.isInSubnet(lan))
+        if (!a.isInSubnet(lan) && !a.isInSubnet(lan2))
             return false;
         any = true;
     }

@@ -98,11 +98,14 @@ private:
     quint32 m_garbageSeed = 0x2545F491;
 };
 
-// The test LAN made by tests/e2e/netlan.
+// The test LAN made by tests/e2e/netlan: its first segment, and the second
+// one of a LAN made for a PC with two network cards.
 inline constexpr char TestLanSubnet[] = "10.66.0.0/24";
+inline constexpr char TestLanSubnet2[] = "10.67.0.0/24";
 
-// True when every IPv4 address here (loopback aside) lies in the test LAN and
-// there is at least one: the simulator then runs inside a test namespace.
+// True when every IPv4 address here (loopback aside) lies in a segment of
+// the test LAN and there is at least one: the simulator then runs inside a
+// test namespace.
 bool OnlyTestLanAddresses();
 
 } // namespace sim

@@ -64,9 +64,9 @@ int main(int argc, char *argv[])
     // The simulator answers broadcasts and listens on device ports: it belongs
     // inside the test LAN's namespaces, never on a real network.
     if (!anyNetwork && !sim::OnlyTestLanAddresses()) {
-        fprintf(stderr, "tarvex-sim: refusing to run: this network has addresses outside the test LAN %s; "
-                        "start it with ip netns exec inside the test LAN (tests/e2e/netlan up N)\n",
-                sim::TestLanSubnet);
+        fprintf(stderr, "tarvex-sim: refusing to run: this network has addresses outside the test LAN %s and %s; "
+                        "start it with ip netns exec inside the test LAN (tests/e2e/netlan up N [M])\n",
+                sim::TestLanSubnet, sim::TestLanSubnet2);
         return 3;
     }
     if (!options.ipGiven && !firstIPv4(options.device.ip)) {

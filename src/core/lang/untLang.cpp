@@ -173,6 +173,10 @@ const TDefaultText DefaultTexts[] = {
     {"lang_Hint_UpgradeNoLink", "无法连接设备。", "the device could not be reached."},
     {"lang_Hint_UpgradeLinkLost", "设备确认 %2 字节中的 %1 字节后连接断开。", "the connection was lost after the device confirmed %1 of %2 bytes."},
     {"lang_Hint_UpgradeNoReply", "设备未及时应答（已确认 %2 字节中的 %1 字节）。", "the device did not answer in time (%1 of %2 bytes confirmed)."},
+    // The tile's tooltip: the network interface of this computer the device answered on.
+    {"lang_Hint_Interface", "网卡：%1", "Network interface: %1"},
+    // A search that could not be sent because no network interface is up.
+    {"lang_Hint_NoNetwork", "没有可用的网络，请检查网线和网络设置！", "No network is up: check the cable and the network settings!"},
 };
 
 } // namespace

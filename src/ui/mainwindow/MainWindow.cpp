@@ -533,11 +533,22 @@ void MainWindow::cbb_IPTypeChange()
 void MainWindow::btn_SearchClick()
 {
     Search->setReadLogin(TLog_Rec::withCredentials(DefaultUserName(), DefaultPassword()));
+    FSearchHadNoNetwork = false;
     if (!Search->startSearch()) {
-        FServices.GetDialogs().Message(this, UdpLink->errorString());
+        ShowSearchSendFailure(UdpLink->errorString());
         return;
     }
     StateInfo(0, LangText("lang_Hint_Searching"));
+}
+
+void MainWindow::ShowSearchSendFailure(const QString &error)
+{
+    if (UdpLink->sendFailure() == UdpEndpoint::SendFailure::NoNetwork) {
+        FSearchHadNoNetwork = true;
+        StateInfo(0, LangText("lang_Hint_NoNetwork"));
+        return;
+    }
+    FServices.GetDialogs().Message(this, error);
 }
 
 namespace {
@@ -608,9 +619,12 @@ void MainWindow::ConnectEngine()
     });
     connect(Search, &Discovery::searchingChanged, this,
             [this](bool searching) { btn_Search->setEnabled(!searching); });
-    connect(Search, &Discovery::nothingFound, this, [this] { StateInfo(0, LangText("lang_Hint_SearchNoDev")); });
-    connect(Search, &Discovery::readFailed, this,
-            [this](const QString &error) { FServices.GetDialogs().Message(this, error); });
+    connect(Search, &Discovery::nothingFound, this, [this] {
+        // Nothing could answer a search that never left.
+        if (!FSearchHadNoNetwork)
+            StateInfo(0, LangText("lang_Hint_SearchNoDev"));
+    });
+    connect(Search, &Discovery::readFailed, this, &MainWindow::ShowSearchSendFailure);
     connect(Search, &Discovery::statusReply, this, [this](Discovery::Status status, quint8 code) {
         switch (status) {
         case Discovery::Status::CheckError:

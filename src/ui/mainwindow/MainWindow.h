@@ -212,6 +212,9 @@ private:
     MainWindow(Services &services, DeviceEngine *engine, QWidget *parent);
     void ShowRefusal(IoSession::Refusal refusal);
     void ConnectEngine();
+    // A search frame that could not leave: with no network up a clear text
+    // in the status line, any other failure as the socket's message.
+    void ShowSearchSendFailure(const QString &error);
 
     // The device side (MainWindowDevices.cpp).
     bool DevicesShown() const;
@@ -233,6 +236,9 @@ private:
     // The read-parameters frame of a fresh connection could not be sent;
     // shown once the I/O read has gone out, so the link works meanwhile.
     std::optional<QString> FPendingSendError;
+    // This search could not be sent for want of a network; its status text
+    // stays when the collecting window ends empty.
+    bool FSearchHadNoNetwork = false;
     LoginPrompt FLoginPrompt;
     std::function<bool()> FLanguageSwitch;
     void FormCreate();
