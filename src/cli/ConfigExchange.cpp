@@ -37,8 +37,7 @@ void ConfigExchange::sent(bool ok)
     if (ok)
         return;
     end();
-    emit failed(ExitCode::LocalError,
-                FContext.texts().text("lang_Cli_SendFailed").arg(FContext.engine().udpLink().errorString()));
+    emit failed(ExitCode::LocalError, FContext.sendFailureText());
 }
 
 void ConfigExchange::end()

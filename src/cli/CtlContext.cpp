@@ -1,6 +1,7 @@
 #include "CtlContext.h"
 
 #include "DeviceEngine.h"
+#include "BroadcastTargets.h"
 #include "SocketFactory.h"
 
 #include <QDir>
@@ -41,10 +42,25 @@ bool CtlContext::openUdp(QString *error)
     e.discovery().setCollectMs(collectMs);
     e.discovery().setReadLogin(login());
     e.devices().setDefaultLogin(login());
+    e.udpLink().setInterfaces(interfaces);
     if (!e.discovery().open()) {
         *error = FTexts.text("lang_Cli_PortsInUse").arg(e.udpLink().errorString());
         return false;
     }
     FUdpOpen = true;
     return true;
+}
+
+QString CtlContext::sendFailureText()
+{
+    DeviceUdpLink &link = engine().udpLink();
+    if (link.sendFailure() != UdpEndpoint::SendFailure::NoNetwork)
+        return FTexts.text("lang_Cli_SendFailed").arg(link.errorString());
+    if (interfaces.isEmpty())
+        return FTexts.text("lang_Hint_NoNetwork");
+    QStringList up;
+    for (const BroadcastTarget &t : ChooseBroadcastTargets(SystemInterfaces(), {}))
+        up << t.name;
+    return FTexts.text("lang_Cli_NoInterface")
+        .arg(interfaces.join(QStringLiteral(", ")), up.isEmpty() ? QStringLiteral("-") : up.join(QStringLiteral(", ")));
 }

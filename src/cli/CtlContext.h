@@ -44,6 +44,8 @@ public:
     DeviceEngine &engine();
     // Binds the UDP ports once; false with the error line when they are taken.
     bool openUdp(QString *error);
+    // Why the last UDP send failed, as the line to show.
+    QString sendFailureText();
 
 private:
     SocketFactory &FSockets;

@@ -31,8 +31,7 @@ void DeviceFinder::find(const DeviceTarget &target)
     if (!search.startSearch()) {
         FActive = false;
         search.stop();
-        emit failed(ExitCode::LocalError,
-                    FContext.texts().text("lang_Cli_SendFailed").arg(FContext.engine().udpLink().errorString()));
+        emit failed(ExitCode::LocalError, FContext.sendFailureText());
         return;
     }
     FDeadline.start(FContext.collectMs + GraceMs);

@@ -22,7 +22,7 @@ void SearchCommand::start()
     });
     if (!search.startSearch()) {
         search.stop();
-        fail(ExitCode::LocalError, text("lang_Cli_SendFailed").arg(context().engine().udpLink().errorString()));
+        fail(ExitCode::LocalError, context().sendFailureText());
     }
 }
 

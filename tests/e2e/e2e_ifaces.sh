@@ -5,11 +5,13 @@
 # other family on the second, and the tool's real main window (offscreen) in
 # txhost. Needs root; without it the test is skipped (exit 77). The LAN is
 # taken down on every exit, and every simulator must end cleanly.
-#   e2e_ifaces.sh BIN_DIR
+#   e2e_ifaces.sh BIN_DIR        the window
+#   e2e_ifaces.sh BIN_DIR ctl    tarvexctl
 set -uo pipefail
 
-bin=${1:?usage: e2e_ifaces.sh BIN_DIR}
-lan_name=e2e_ifaces
+bin=${1:?usage: e2e_ifaces.sh BIN_DIR [ctl]}
+mode=${2:-}
+lan_name=e2e_ifaces${mode:+_$mode}
 . "$(dirname "$0")/lanlib.sh"
 
 lan_require_root
@@ -22,7 +24,11 @@ sim 3 --name Office1 --mac D8:B0:4C:00:00:63
 sim 4 --module Lamp9 --mac AC:CF:23:00:00:64
 lan_wait_sims
 
-lan_run e2e_ifaces_client
+if [ "$mode" = ctl ]; then
+    TARVEX_CTL="$bin/tarvexctl" lan_run e2e_ctlifaces_client
+else
+    lan_run e2e_ifaces_client
+fi
 rc=$?
 lan_end_sims || rc=1
 exit "$rc"
