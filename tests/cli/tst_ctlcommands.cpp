@@ -72,6 +72,39 @@ private slots:
         QVERIFY(sockets.Udp->Sent.isEmpty());
     }
 
+    void noNetworkIsALocalError_data()
+    {
+        QTest::addColumn<QStringList>("up");
+        QTest::addColumn<QStringList>("only");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("errorStart");
+        QTest::newRow("no card up") << QStringList{} << QStringList{} << int(ExitCode::LocalError) << "No network is up";
+        QTest::newRow("limit names another card") << QStringList{"eth0"} << QStringList{"eth1"}
+                                                  << int(ExitCode::LocalError) << "There is no network card eth1";
+        QTest::newRow("limit names a card up") << QStringList{"eth0", "eth1"} << QStringList{"eth1"}
+                                               << int(ExitCode::NotFound) << "No device answered";
+    }
+    void noNetworkIsALocalError()
+    {
+        QFETCH(QStringList, up);
+        QFETCH(QStringList, only);
+        QFETCH(int, exitCode);
+        QFETCH(QString, errorStart);
+        FakeSocketFactory sockets;
+        CtlContext context(sockets);
+        context.collectMs = 20;
+        context.interfaces = only;
+        context.engine();
+        sockets.Udp->UpInterfaces = up;
+        InfoCommand info(context, *DeviceTarget::parse(MacText(Mac1)));
+        Finished done(info);
+        info.start();
+        QTRY_COMPARE_WITH_TIMEOUT(done.count, 1, 2000);
+        QCOMPARE(int(done.result.code), exitCode);
+        QVERIFY2(done.result.error.startsWith(errorStart), qPrintable(done.result.error));
+        QCOMPARE(sockets.Udp->Interfaces(), only);
+    }
+
     void searchListsReadAndRefusedDevices()
     {
         FakeSocketFactory sockets;
