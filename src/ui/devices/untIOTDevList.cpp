@@ -293,8 +293,11 @@ void TKivo_IOTDev::ShowRecord(const DeviceRecord &record)
     setLabelText(FLbl_DevMAC, FMACText, record.mac ? MACToStr(*record.mac) : none);
     setLabelText(FLbl_DevDevIP, FIPText, record.address ? *record.address : none);
     // On a PC with several networks this tells which one the device is on.
-    setToolTip(record.interfaceName ? LangText(QStringLiteral("lang_Hint_Interface")).arg(*record.interfaceName)
-                                    : QString());
+    const QString tip = record.interfaceName
+                            ? LangText(QStringLiteral("lang_Hint_Interface")).arg(*record.interfaceName)
+                            : QString();
+    if (tip != toolTip())
+        setToolTip(tip);
     static const char *const keys[] = {"lang_Hint_TCPDisConnect", "lang_Hint_TCPConnecting",
                                        "lang_Hint_TCPConnect", "lang_Hint_UsrPSDErr"};
     const int state = int(record.link);
