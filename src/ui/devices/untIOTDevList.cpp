@@ -1,6 +1,7 @@
 #include "untIOTDevList.h"
 
 #include "session/ProgramTexts.h"
+#include "widgets/ColorScheme.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -11,8 +12,6 @@
 
 namespace {
 
-const QColor FrameColor(0xB9, 0xD7, 0xFB);
-const QColor SelectedFill(0xE9, 0xF4, 0xFE);
 const char TagProperty[] = "kivoTag";
 constexpr int SeparatorFromBottom = 27;
 
@@ -87,20 +86,26 @@ void TKivoLinkLabel::updateLook()
     f.setUnderline(FHover);
     setFont(f);
     QPalette pal = palette();
-    const QColor colour = FLinkEnabled ? QApplication::palette().color(QPalette::Highlight)
-                                       : QApplication::palette().color(QPalette::Disabled, QPalette::WindowText);
+    const QColor colour =
+        ColorScheme::current().color(FLinkEnabled ? ColorScheme::Role::Link : ColorScheme::Role::DisabledLink);
     pal.setColor(QPalette::WindowText, colour);
     setPalette(pal);
     setCursor(FLinkEnabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void TKivoLinkLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    // Setting the same colours again sends no further change.
+    if (IsPaletteChange(event))
+        updateLook();
 }
 
 TKivo_IOTDev::TKivo_IOTDev(QWidget *parent, bool DeferControls) : QFrame(parent)
 {
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    SchemeFill::attach(this, ColorScheme::Role::Surface);
     setGeometry(TileLeft, 0, TileWidth, ExpandedHeight);
     setCursor(Qt::PointingHandCursor);
 
@@ -323,9 +328,19 @@ void TKivo_IOTDev::paintBackground()
     QImage &canvas = FImg_Back->canvas();
     canvas = QImage(FImg_Back->size(), QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
-    DrawFrame(canvas, width() - 1, height() - 1, FClickState ? SelectedFill : QColor(Qt::white), FrameColor);
+    const ColorScheme scheme = ColorScheme::current();
+    const QColor frame = scheme.color(ColorScheme::Role::TileFrame);
+    DrawFrame(canvas, width() - 1, height() - 1,
+              scheme.color(FClickState ? ColorScheme::Role::TileSelected : ColorScheme::Role::Surface), frame);
     if (!FSmallState)
-        DrawDotLine(canvas, 0, height() - SeparatorFromBottom, width(), height() - SeparatorFromBottom, FrameColor);
+        DrawDotLine(canvas, 0, height() - SeparatorFromBottom, width(), height() - SeparatorFromBottom, frame);
+}
+
+void TKivo_IOTDev::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    if (IsPaletteChange(event))
+        drawBackground();
 }
 
 TKivoImage *TKivo_IOTDev::Background()
@@ -404,16 +419,14 @@ TKivo_IOTScrollBox::TKivo_IOTScrollBox(DeviceList &devices, QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(false);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    SchemeFill::attach(this, ColorScheme::Role::Surface);
     setAutoFillBackground(true);
     FContent = new QWidget;
     FContent->setAutoFillBackground(true);
-    FContent->setPalette(pal);
+    SchemeFill::attach(FContent, ColorScheme::Role::Surface);
     FContent->resize(295, Gap);
     setWidget(FContent);
-    viewport()->setPalette(pal);
+    SchemeFill::attach(viewport(), ColorScheme::Role::Surface);
     verticalScrollBar()->setTracking(true);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TKivo_IOTScrollBox::makeVisibleTiles);
 

@@ -24,6 +24,9 @@ public:
     void SetLinkEnabled(bool enabled);
     void SetHover(bool hover);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void updateLook();
     bool FLinkEnabled = true;
@@ -96,6 +99,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QLabel *makeLabel(int left, int top, int pointSize, bool bold, int tag, const QString &text);

@@ -2,13 +2,12 @@
 
 #include "session/ProgramTexts.h"
 #include "protocol/ioframes.h"
+#include "widgets/ColorScheme.h"
 
 #include <QEvent>
 
 namespace {
 
-const QColor BackFill(0xE3, 0xF9, 0xE1);
-const QColor BackBorder(0xD3, 0xE8, 0xD0);
 const char AreaFontFamily[] = "微软雅黑";
 constexpr int LabelWidth = 550;
 constexpr int InitialPanelHeight = 41;   // no grid ever needs it, so the first layout reports
@@ -32,9 +31,7 @@ QLabel *makeAreaLabel(QWidget *parent, int top, int pointSize, bool bold, const 
 
 void makeWhite(QWidget *w)
 {
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    w->setPalette(pal);
+    SchemeFill::attach(w, ColorScheme::Role::Surface);
     w->setAutoFillBackground(true);
 }
 
@@ -153,8 +150,6 @@ void TKivo_IOTCtrl::SizeChange()
         FImg_BackWhite = new TKivoImage(this);
     FImg_BackWhite->setGeometry(WhiteLeft, WhiteTop, std::max(0, width() - 2 * WhiteLeft),
                                 std::max(0, height() - WhiteHeightLess));
-    DrawFrame(FImg_BackWhite->newCanvas(), FImg_BackWhite->width() - 1, FImg_BackWhite->height() - 1,
-              Qt::white, BackBorder);
     FImg_BackWhite->lower();
 
     // The green background goes behind the white frame.
@@ -162,7 +157,7 @@ void TKivo_IOTCtrl::SizeChange()
         FImg_BackGreen = new TKivoImage(this);
     FImg_BackGreen->setGeometry(rect());
     FImg_BackGreen->lower();
-    DrawFrame(FImg_BackGreen->newCanvas(), width() - 1, height() - 1, BackFill, BackBorder);
+    drawBackground();
     FImg_BackGreen->lower();
     FImg_BackWhite->show();
     FImg_BackGreen->show();
@@ -171,6 +166,23 @@ void TKivo_IOTCtrl::SizeChange()
     IOT_Out->SizeChange();
     IOT_In->SizeChange();
     IOT_PWM->SizeChange();
+}
+
+void TKivo_IOTCtrl::drawBackground()
+{
+    const ColorScheme scheme = ColorScheme::current();
+    const QColor border = scheme.color(ColorScheme::Role::SectionBorder);
+    DrawFrame(FImg_BackWhite->newCanvas(), FImg_BackWhite->width() - 1, FImg_BackWhite->height() - 1,
+              scheme.color(ColorScheme::Role::Surface), border);
+    DrawFrame(FImg_BackGreen->newCanvas(), width() - 1, height() - 1, scheme.color(ColorScheme::Role::Section), border);
+}
+
+void TKivo_IOTCtrl::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    // The backgrounds are pictures drawn in the colours of their time.
+    if (IsPaletteChange(event) && FImg_BackWhite && FImg_BackGreen)
+        drawBackground();
 }
 
 // ---------------------------------------------------------------- counts and states

@@ -63,8 +63,10 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void drawBackground();
     void dynamicHeight();
     void applyAnchors();
     void fillParent();

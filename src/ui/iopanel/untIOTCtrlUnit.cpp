@@ -3,6 +3,7 @@
 #include "session/ProgramTexts.h"
 #include "platform/Dialogs.h"
 #include "protocol/untChangeFormat.h"
+#include "widgets/ColorScheme.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -13,9 +14,6 @@
 
 namespace {
 
-const QColor TitleFill(0xE3, 0xF9, 0xE1);
-const QColor TitleBorder(0xD3, 0xE8, 0xD0);
-const QColor DotLineColor(0xC7, 0xC7, 0xC7);
 constexpr int TitleLabelWidth = 550;
 
 // A caption that, like a windowless label, never takes a click from the
@@ -52,7 +50,9 @@ void drawTitleBand(TKivoImage *image, QWidget *panel, int bandHeight)
 {
     image->setGeometry(panel->rect());
     QImage &canvas = image->newCanvas();
-    DrawFrame(canvas, panel->width() - 1, bandHeight - 1, TitleFill, TitleBorder);
+    const ColorScheme scheme = ColorScheme::current();
+    DrawFrame(canvas, panel->width() - 1, bandHeight - 1, scheme.color(ColorScheme::Role::Section),
+              scheme.color(ColorScheme::Role::SectionBorder));
 }
 
 int rowsFor(int count, int columns)
@@ -235,7 +235,7 @@ void TKivo_IOTCtrl_Out::gridLayout()
 void TKivo_IOTCtrl_Out::drawTitle()
 {
     drawTitleBand(FImg_Title, this, TitleHeight);
-    DrawDotLine(FImg_Title, 5, DotLineY, width() - 10, DotLineY, DotLineColor);
+    DrawDotLine(FImg_Title, 5, DotLineY, width() - 10, DotLineY, ColorScheme::current().color(ColorScheme::Role::Separator));
     FImg_Title->lower();
 }
 
@@ -269,6 +269,14 @@ void TKivo_IOTCtrl_Out::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
     FImg_Title->setGeometry(rect());
+}
+
+void TKivo_IOTCtrl_Out::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    // The title picture holds the colours it was drawn in.
+    if (IsPaletteChange(event) && !FImg_Title->canvas().isNull())
+        drawTitle();
 }
 
 // ---------------------------------------------------------------- inputs
@@ -384,6 +392,14 @@ void TKivo_IOTCtrl_In::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
     FImg_Title->setGeometry(rect());
+}
+
+void TKivo_IOTCtrl_In::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    // The title picture holds the colours it was drawn in.
+    if (IsPaletteChange(event) && !FImg_Title->canvas().isNull())
+        drawTitle();
 }
 
 // ---------------------------------------------------------------- PWM
@@ -609,6 +625,14 @@ void TKivo_IOTCtrl_PWM::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
     FImg_Title->setGeometry(rect());
+}
+
+void TKivo_IOTCtrl_PWM::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    // The title picture holds the colours it was drawn in.
+    if (IsPaletteChange(event) && !FImg_Title->canvas().isNull())
+        drawTitle();
 }
 
 // ---------------------------------------------------------------- counts strip

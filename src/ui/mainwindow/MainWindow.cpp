@@ -112,7 +112,7 @@ void MainWindow::CreateControls()
 
     // pnl_IOT fills the window: device column left, settings right, status below.
     pnl_IOT = new TPanel;
-    pnl_IOT->SetColor(Qt::white);
+    pnl_IOT->SetColor(ColorScheme::Role::Surface);
     pnl_IOT->setMinimumSize(ClientWidth, ClientHeight);
     setCentralWidget(pnl_IOT);
     auto *column = new QVBoxLayout(pnl_IOT);
@@ -137,7 +137,7 @@ void MainWindow::CreateControls()
 
     const int bodyHeight = ClientHeight - StatusHeight;
     pnl_Dev = new TPanel(pnl_IOT);
-    pnl_Dev->SetColor(QColor(0xE8, 0xF8, 0xFF));
+    pnl_Dev->SetColor(ColorScheme::Role::DeviceColumn);
     pnl_Dev->setFixedWidth(DevPanelWidth);
     pnl_Dev->resize(DevPanelWidth, bodyHeight);
     row->addWidget(pnl_Dev);
@@ -157,14 +157,14 @@ void MainWindow::CreateControls()
     pnl_Dev->Anchor(btn_AddDev, Qt::LeftEdge | Qt::BottomEdge);
 
     pnl_CtrlBasic = new TPanel(pnl_IOT);
-    pnl_CtrlBasic->SetColor(Qt::white);
+    pnl_CtrlBasic->SetColor(ColorScheme::Role::Surface);
     row->addWidget(pnl_CtrlBasic, 1);
     auto *right = new QVBoxLayout(pnl_CtrlBasic);
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);
 
     pnl_Title = new TPanel(pnl_CtrlBasic);
-    pnl_Title->SetColor(Qt::white);
+    pnl_Title->SetColor(ColorScheme::Role::Surface);
     pnl_Title->setFixedHeight(TitleHeight);
     lbl_Edt_Info = NewLabel(pnl_Title, QRect(30, 12, 300, 20));
     lbl_Edt_Info->setFont(KivoFont(FontYaHei, 15, true));
@@ -172,7 +172,7 @@ void MainWindow::CreateControls()
     right->addWidget(pnl_Title);
 
     scrlbx_DevList = new TScrollBox(pnl_CtrlBasic);
-    scrlbx_DevList->Content()->SetColor(Qt::white);
+    scrlbx_DevList->Content()->SetColor(ColorScheme::Role::Surface);
     scrlbx_DevList->verticalScrollBar()->setSingleStep(50);
     scrlbx_DevList->verticalScrollBar()->setTracking(true);
     right->addWidget(scrlbx_DevList, 1);
@@ -182,7 +182,7 @@ void MainWindow::CreateControls()
     CreateBasicPanel(content);
 
     pnl_IOTCtrl = new TPanel(content);
-    pnl_IOTCtrl->SetColor(Qt::white);
+    pnl_IOTCtrl->SetColor(ColorScheme::Role::Surface);
     pnl_IOTCtrl->setGeometry(30, 80, 600, 500);
     content->Anchor(pnl_Basic, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
     content->Anchor(pnl_IOTCtrl, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
@@ -238,7 +238,7 @@ void MainWindow::CreateBasicPanel(QWidget *parent)
     pnl_Basic->Anchor(btn_ShowBasic, Qt::TopEdge | Qt::RightEdge);
 
     pnl_Basic_Data = new TPanel(pnl_Basic);
-    pnl_Basic_Data->SetColor(Qt::white);
+    pnl_Basic_Data->SetColor(ColorScheme::Role::Surface);
     pnl_Basic_Data->setGeometry(25, 60, 550, 209);
     img_BasicWhite = new TKivoImage(pnl_Basic_Data);
     img_BasicWhite->setGeometry(0, 0, 550, 209);
@@ -250,7 +250,7 @@ void MainWindow::CreateBasicPanel(QWidget *parent)
     lbledt_User = NewField(116, 139, 5, false);
     lbledt_PSD = NewField(116, 169, 5, false);
     lbledt_PSD->setEchoMode(QLineEdit::Password);
-    lbledt_PSD->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    ShowPasswordStars(lbledt_PSD);
     lbledt_DevName = NewField(363, 19, 16, false);
     lbledt_MAC = NewField(363, 49, 0, false);
 
@@ -415,10 +415,28 @@ void MainWindow::showEvent(QShowEvent *event)
 void MainWindow::FormShow()
 {
     OpenUDPSvr();
-    img_BasicWhite->newCanvas();
-    DrawFrame(img_BasicWhite, img_BasicWhite->width() - 1, img_BasicWhite->height() - 1, Qt::white, BasicBorder);
+    DrawBasicData();
     BasicLayout();
     IOTCtrl->SizeChange();
+}
+
+void MainWindow::DrawBasicData()
+{
+    img_BasicWhite->newCanvas();
+    const ColorScheme scheme = ColorScheme::current();
+    DrawFrame(img_BasicWhite, img_BasicWhite->width() - 1, img_BasicWhite->height() - 1,
+              scheme.color(ColorScheme::Role::Surface), scheme.color(ColorScheme::Role::SectionBorder));
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // The pictures behind the basic settings were drawn in the old colours.
+    if (IsPaletteChange(event) && img_BasicWhite && !img_BasicWhite->canvas().isNull()) {
+        DrawBasicData();
+        BasicLayout();
+        UpdateIPTypeFields();
+    }
 }
 
 void MainWindow::OpenUDPSvr()
@@ -508,7 +526,9 @@ void MainWindow::BasicLayout()
     img_Basic->setGeometry(pnl_Basic->rect());
     img_Basic->lower();
     img_Basic->newCanvas();
-    DrawFrame(img_Basic, img_Basic->width() - 1, img_Basic->height() - 1, BasicFill, BasicBorder);
+    const ColorScheme scheme = ColorScheme::current();
+    DrawFrame(img_Basic, img_Basic->width() - 1, img_Basic->height() - 1, scheme.color(ColorScheme::Role::Section),
+              scheme.color(ColorScheme::Role::SectionBorder));
 
     const int total = btn_SetBasic->width() + btn_UDP_Save->width() + btn_WebUp->width() + 2 * BasicButtonGap;
     btn_SetBasic->move(pnl_Basic->width() / 2 - total / 2, btn_SetBasic->y());

@@ -38,6 +38,7 @@ public:
     static constexpr int BasicCollapsedHeight = 60;
     static constexpr int BasicToIOTCtrlGap = 15;
     static constexpr int BasicButtonGap = 20;
+    // The basic-settings band as the light palette shows it.
     static const QColor BasicFill;    // E3 F9 E1
     static const QColor BasicBorder;  // D3 E8 D0
 
@@ -173,6 +174,7 @@ public slots:
     void btn_ShowBasicClick();
     // Background, button group and data panel of the basic settings.
     void BasicLayout();
+    void DrawBasicData();
     void OnDynamicHeightToPanel(QObject *Sender, int Height);
 
     // Opens the UDP bindings; "port in use" in the status line on failure.
@@ -207,6 +209,7 @@ public slots:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     MainWindow(Services &services, DeviceEngine *engine, QWidget *parent);

@@ -6,7 +6,9 @@
 
 #include "session/ProgramSettings.h"
 #include "session/ProgramTexts.h"
+#include "widgets/ColorScheme.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -77,7 +79,8 @@ void MainWindow::UpdateIPTypeFields()
 {
     // Item 0 (DHCP) greys the three address edits; their texts stay.
     const bool dhcp = cbb_IPType->currentIndex() == 0;
-    const QColor color = dhcp ? QColor(0xC0, 0xC0, 0xC0) : palette().color(QPalette::Active, QPalette::WindowText);
+    const QColor color = dhcp ? ColorScheme::current().color(ColorScheme::Role::DimmedText)
+                              : QApplication::palette().color(QPalette::Active, QPalette::WindowText);
     for (TLabeledEdit *edit : {lbledt_StaticIP, lbledt_Gateway, lbledt_Mask}) {
         edit->setEnabled(!dhcp);
         SetFontColor(edit, color);

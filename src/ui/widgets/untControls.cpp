@@ -49,6 +49,43 @@ void SetFontColor(QWidget *widget, const QColor &color)
     widget->setPalette(palette);
 }
 
+namespace {
+
+// A widget with a style sheet keeps the palette it was polished with and is
+// not told when the application palette changes; its parent is, and then it
+// is polished again.
+class RepolishOnPaletteChange : public QObject
+{
+public:
+    explicit RepolishOnPaletteChange(QWidget *widget) : QObject(widget), FWidget(widget)
+    {
+        if (QWidget *parent = widget->parentWidget())
+            parent->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == FWidget->parentWidget() && event->type() == QEvent::PaletteChange) {
+            const QString sheet = FWidget->styleSheet();
+            FWidget->setStyleSheet(QString());
+            FWidget->setStyleSheet(sheet);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *FWidget;
+};
+
+} // namespace
+
+void ShowPasswordStars(QLineEdit *edit)
+{
+    edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    new RepolishOnPaletteChange(edit);
+}
+
 // --- TPanel -------------------------------------------------------------------
 
 TPanel::TPanel(QWidget *parent) : QFrame(parent)
@@ -67,6 +104,13 @@ void TPanel::SetColor(const QColor &color)
     } else {
         setAutoFillBackground(false);
     }
+}
+
+void TPanel::SetColor(ColorScheme::Role role)
+{
+    SchemeFill::attach(this, role);
+    FColor = palette().color(QPalette::Window);
+    setAutoFillBackground(true);
 }
 
 void TPanel::Anchor(QWidget *child, Qt::Edges edges)

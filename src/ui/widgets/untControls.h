@@ -4,6 +4,8 @@
 // grows with its children, an edit with its own caption label, and the fonts
 // the windows name mapped to fonts that exist here.
 
+#include "widgets/ColorScheme.h"
+
 #include <QColor>
 #include <QFont>
 #include <QFrame>
@@ -26,6 +28,8 @@ QFont KivoFont(const char *family, int pixelSize, bool bold = false, bool underl
 QLabel *NewLabel(QWidget *parent, const QRect &geometry);
 // Text colour of an edit, enabled or not.
 void SetFontColor(QWidget *widget, const QColor &color);
+// Shows a password edit's characters as stars, whatever the style's own.
+void ShowPasswordStars(QLineEdit *edit);
 
 class TPanel : public QFrame
 {
@@ -35,7 +39,10 @@ public:
 
     // Fills the panel with Color; an invalid colour leaves it unfilled.
     void SetColor(const QColor &color);
-    QColor Color() const { return FColor; }
+    // Fills the panel with a colour of the scheme, following palette changes.
+    void SetColor(ColorScheme::Role role);
+    // The fill as it is now (a scheme colour follows the palette).
+    QColor Color() const { return FColor.isValid() ? palette().color(QPalette::Window) : QColor(); }
 
     // From now on Child keeps its present distance to each named edge of
     // this panel; anchored to both opposite edges it stretches.

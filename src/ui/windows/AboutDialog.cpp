@@ -19,9 +19,7 @@ AboutDialog::AboutDialog(Services &services, const QString &folder, QWidget *par
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(KivoFont(FontMSSansSerif, 11));
     setFixedSize(473, 235);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    SchemeFill::attach(this, ColorScheme::Role::Surface);
     setAutoFillBackground(true);
 
     img_About = new TKivoImage(this);
@@ -44,7 +42,7 @@ AboutDialog::AboutDialog(Services &services, const QString &folder, QWidget *par
     QFont link = lbl_About_Website->font();
     link.setUnderline(true);
     lbl_About_Website->setFont(link);
-    SetFontColor(lbl_About_Website, Qt::blue);
+    SchemeFill::attach(lbl_About_Website, ColorScheme::Role::WebLink, QPalette::WindowText);
     lbl_About_Website->installEventFilter(this);
     lbl_About_Tel = NewLabel(this, QRect(39, 182, 82, 13));
     lbl_About_Email = NewLabel(this, QRect(124, 182, 121, 13));

@@ -28,7 +28,7 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent)
     edt_PSD->setGeometry(96, 75, 121, 22);
     edt_PSD->setMaxLength(MaxLength);
     edt_PSD->setEchoMode(QLineEdit::Password);
-    edt_PSD->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    ShowPasswordStars(edt_PSD);
 
     btn_Yes = new QPushButton(this);
     btn_Yes->setGeometry(48, 130, 82, 28);

@@ -78,6 +78,7 @@ void WelcomeWindow::CreateControls()
     connect(English1, &QAction::triggered, this, &WelcomeWindow::English1Click);
 
     pnl_Start = new TPanel;
+    pnl_Start->setPalette(ColorScheme::lightPage(pnl_Start->palette()));
     pnl_Start->setFixedSize(ClientWidth, ClientHeight);
     pnl_Start->installEventFilter(this);
     setCentralWidget(pnl_Start);
