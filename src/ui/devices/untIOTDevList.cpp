@@ -1,7 +1,6 @@
 #include "untIOTDevList.h"
 
 #include "session/ProgramTexts.h"
-#include "widgets/ColorScheme.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -80,6 +79,14 @@ void TKivoLinkLabel::SetHover(bool hover)
     updateLook();
 }
 
+void TKivoLinkLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    // Setting the same colours again sends no further change.
+    if (IsPaletteChange(event))
+        updateLook();
+}
+
 void TKivoLinkLabel::updateLook()
 {
     QFont f = font();
@@ -91,14 +98,6 @@ void TKivoLinkLabel::updateLook()
     pal.setColor(QPalette::WindowText, colour);
     setPalette(pal);
     setCursor(FLinkEnabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
-}
-
-void TKivoLinkLabel::changeEvent(QEvent *event)
-{
-    QLabel::changeEvent(event);
-    // Setting the same colours again sends no further change.
-    if (IsPaletteChange(event))
-        updateLook();
 }
 
 TKivo_IOTDev::TKivo_IOTDev(QWidget *parent, bool DeferControls) : QFrame(parent)

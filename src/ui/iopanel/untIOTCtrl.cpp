@@ -2,7 +2,6 @@
 
 #include "session/ProgramTexts.h"
 #include "protocol/ioframes.h"
-#include "widgets/ColorScheme.h"
 
 #include <QEvent>
 

@@ -3,7 +3,6 @@
 #include "session/ProgramTexts.h"
 #include "platform/Dialogs.h"
 #include "protocol/untChangeFormat.h"
-#include "widgets/ColorScheme.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

@@ -2,6 +2,8 @@
 // Painted backgrounds: a one-pixel outline around a flat fill, and dotted
 // separators. Cards and panels draw these on an image control that fills them.
 
+#include "widgets/ColorScheme.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
