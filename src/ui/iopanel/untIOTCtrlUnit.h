@@ -270,6 +270,7 @@ signals:
     void OnFrequencyClick(QObject *Sender, int Frequency);
 
 private:
+    void describeControls();
     void showPercentage(int position);
     void frequencyClick();
 

@@ -241,6 +241,20 @@ private:
     bool FSearchHadNoNetwork = false;
     LoginPrompt FLoginPrompt;
     std::function<bool()> FLanguageSwitch;
+    // Object names, spoken names and the keyboard order of the controls.
+    void NameControls();
+    void DescribeControls();
+    // Focus moves through the controls in reading order: the device column
+    // top to bottom, then the settings and the I/O panels.
+    void UpdateTabOrder();
+    // The same once the present event is handled.
+    void ScheduleTabOrder();
+    bool FTabOrderPending = false;
+    // The collapsed basic settings show their title strip alone; the rest is
+    // hidden, so neither focus nor a screen reader reaches it.
+    void ShowBasicData();
+    // An I/O action with no open link says so in the status line.
+    bool IoLinkOpenOrSay();
     void FormCreate();
     void FormShow();
     void FormClose();
