@@ -228,7 +228,7 @@ void TKivo_IOTDev::describe()
     const QString name = FRecord.name ? UntilFirstZero(*FRecord.name) : FNameText;
     const QString where = SpokenCaption(LangText(QStringLiteral("lang_Lbl_DevIP"))) + QLatin1Char(' ') + FIPText
                           + QStringLiteral(", ") + SpokenCaption(LangText(QStringLiteral("lang_Lbl_DevMAC")))
-                          + QLatin1Char(' ') + FMACText + QStringLiteral(", ") + FStateText;
+                          + QLatin1Char(' ') + FMACText.trimmed() + QStringLiteral(", ") + FStateText;
     SetAccessibleTexts(this, name, where);
     if (!FLbl_DevDel)
         return;
