@@ -315,16 +315,15 @@ void MainWindow::DescribeControls()
     SetAccessibleTexts(this, windowTitle());
     SetAccessibleTexts(btn_Search, btn_Search->text());
     SetAccessibleTexts(btn_AddDev, btn_AddDev->text(), caption("lang_Hint_InputRemoteIP"));
-    SetAccessibleTexts(btn_ShowBasic, lbl_Basic->text(), lbl_BasicInfo->text());
+    SetAccessibleTexts(btn_ShowBasic, btn_ShowBasic->text(), lbl_BasicInfo->text());
     for (TLabeledEdit *edit : pnl_Basic_Data->findChildren<TLabeledEdit *>(Qt::FindDirectChildrenOnly))
         SetAccessibleTexts(edit, SpokenCaption(edit->EditLabel()->text()));
     SetAccessibleTexts(cbb_IPType, caption("lang_Lbl_IPType"));
     SetAccessibleTexts(btn_SetBasic, btn_SetBasic->text());
     SetAccessibleTexts(btn_UDP_Save, btn_UDP_Save->text());
     SetAccessibleTexts(btn_WebUp, btn_WebUp->text());
-    SetAccessibleTexts(stat_IOT, QString());
     if (IOTDev)
-        SetAccessibleTexts(IOTDev, caption("lang_Lbl_IOTCtrlTitle"));
+        SetAccessibleTexts(IOTDev, caption("lang_Hint_DevNum"));
 }
 
 void MainWindow::FormCreate()
