@@ -14,6 +14,7 @@
 #include "session/ProgramSettings.h"
 #include "session/ProgramTexts.h"
 #include "webup/UpgradeDialog.h"
+#include "widgets/untAccess.h"
 #include "widgets/untControls.h"
 #include "windows/AboutDialog.h"
 #include "windows/LoginDialog.h"
@@ -23,6 +24,7 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -123,13 +125,17 @@ const QStringList TileRemote{QStringLiteral("IOTDev_1"), QStringLiteral("IOTDev_
                              QStringLiteral("IOTDev_1.FLbl_DevOpenURL"), QStringLiteral("IOTDev_1.FLbl_DevReState")};
 const QStringList DeviceButtons{QStringLiteral("btn_Search"), QStringLiteral("btn_AddDev"),
                                 QStringLiteral("btn_ShowBasic")};
-// DHCP is selected: the three address edits are disabled.
-const QStringList BasicFields{QStringLiteral("lbledt_UPNP"),    QStringLiteral("lbledt_Http"),
-                              QStringLiteral("lbledt_DevID"),   QStringLiteral("lbledt_DevType"),
-                              QStringLiteral("lbledt_User"),    QStringLiteral("lbledt_PSD"),
-                              QStringLiteral("lbledt_DevName"), QStringLiteral("lbledt_MAC"),
-                              QStringLiteral("cbb_IPType"),     QStringLiteral("btn_SetBasic"),
-                              QStringLiteral("btn_UDP_Save"),   QStringLiteral("btn_WebUp")};
+// The left column of fields, then the right one, then the buttons below.
+const QStringList BasicFields{QStringLiteral("lbledt_UPNP"),     QStringLiteral("lbledt_Http"),
+                              QStringLiteral("lbledt_DevID"),    QStringLiteral("lbledt_DevType"),
+                              QStringLiteral("lbledt_User"),     QStringLiteral("lbledt_PSD"),
+                              QStringLiteral("lbledt_DevName"),  QStringLiteral("lbledt_MAC"),
+                              QStringLiteral("cbb_IPType"),      QStringLiteral("lbledt_StaticIP"),
+                              QStringLiteral("lbledt_Gateway"),  QStringLiteral("lbledt_Mask"),
+                              QStringLiteral("btn_SetBasic"),    QStringLiteral("btn_UDP_Save"),
+                              QStringLiteral("btn_WebUp")};
+const QStringList AddressFields{QStringLiteral("lbledt_StaticIP"), QStringLiteral("lbledt_Gateway"),
+                                QStringLiteral("lbledt_Mask")};
 
 QStringList ioPanels(int outputs, int pwms)
 {
@@ -273,7 +279,9 @@ private slots:
         fillWindow();
         QWidget *found = FMain->findChild<QWidget *>(name);
         QVERIFY2(found, qPrintable(name));
-        QCOMPARE(found->window(), static_cast<QWidget *>(FMain.get()));
+        // A drop-down menu is a window of its own, opened from the window's menu bar.
+        if (!qobject_cast<QMenu *>(found))
+            QCOMPARE(found->window(), static_cast<QWidget *>(FMain.get()));
         QCOMPARE(FMain->objectName(), QStringLiteral("frm_Main"));
     }
 
@@ -456,6 +464,13 @@ private slots:
         QCOMPARE(focusChain(FMain.get()), expected);
         // The Tab key goes the same way, round to the start.
         QCOMPARE(tabWalk(FMain.get(), FMain->IOTDev->FGet(0)), expected);
+        // DHCP greys the three address edits: Tab passes them by.
+        FMain->cbb_IPType->setCurrentIndex(0);
+        FMain->UpdateIPTypeFields();
+        QStringList dhcp = expected;
+        for (const QString &name : AddressFields)
+            dhcp.removeOne(name);
+        QCOMPARE(focusChain(FMain.get()), dhcp);
     }
 
     void collapsedPartsTakeNoFocus()
@@ -485,7 +500,8 @@ private slots:
         fillWindow();
         connectFirstTile();
         tcp().Arrive(QByteArray::fromHex("fe060301"));
-        QCOMPARE(FMain->IOTCtrl->OutCount(), 3);
+        QCOMPARE(FMain->IOTCtrl->OutCount(), 6);
+        QCOMPARE(FMain->IOTCtrl->PWMCount(), 1);
         DeviceList &list = *FMain->Devices;
         list.add(device(list, QStringLiteral("Shed"), QStringLiteral("10.66.0.13"), 3));
         QCoreApplication::processEvents();
@@ -494,7 +510,7 @@ private slots:
                  (QStringList{QStringLiteral("IOTDev_3"), QStringLiteral("IOTDev_3.FLbl_DevDel"),
                               QStringLiteral("IOTDev_3.FLbl_DevOpenURL"), QStringLiteral("IOTDev_3.FLbl_DevReState"),
                               QStringLiteral("IOTDev_3.FLbl_DevReStart")}));
-        QCOMPARE(chain.mid(chain.indexOf(QStringLiteral("btn_WebUp")) + 1), ioPanels(3, 1));
+        QCOMPARE(chain.mid(chain.indexOf(QStringLiteral("btn_WebUp")) + 1), ioPanels(6, 1));
     }
 
     // Enter on a tile connects as a click does; Enter on a link acts as it.

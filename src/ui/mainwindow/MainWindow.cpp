@@ -439,6 +439,12 @@ void MainWindow::UpdateTabOrder()
         const TKivo_IOTCtrl_PWM_Unit *unit = IOTCtrl->IOT_PWM->FGet(i);
         order += {unit->TrackBar(), unit->FrequencyBox(), unit->FrequencyButton()};
     }
+    // Tiles are made after the buttons, so they would come last: the first
+    // control goes right after the window, where Tab starts.
+    const Qt::FocusPolicy policy = focusPolicy();
+    setFocusPolicy(Qt::TabFocus);
+    setTabOrder(this, order.first());
+    setFocusPolicy(policy);
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
 }
