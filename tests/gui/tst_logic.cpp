@@ -867,7 +867,7 @@ private slots:
     {
         FMain->StateInfo(0, QStringLiteral("before"));
         FMain->OnOutClick(tagged(this, 2));
-        QCOMPARE(status(), QStringLiteral("  No device is connected: click a device first!"));
+        QCOMPARE(status(), QStringLiteral(" No device is connected: click a device first!"));
         QVERIFY(!FMain->IoLink->replyTimerActive());
         QVERIFY(tcp().Sent.isEmpty());
     }
