@@ -173,6 +173,7 @@ void TKivo_IOTDev::EnsureControls()
         setTabOrder(previous, link);
         previous = link;
     }
+    FSpeechStale = true;
     describe();
 
     FImg_Back->lower();
@@ -224,10 +225,18 @@ QList<QWidget *> TKivo_IOTDev::FocusOrder() const
 
 void TKivo_IOTDev::describe()
 {
-    // Name, where the device is and its link, as the tile shows them.
+    // Name, where the device is and its link, as the tile shows them. Most
+    // records change none of these: the texts are built only when one did.
+    if (!FSpeechStale)
+        return;
+    FSpeechStale = false;
     const QString name = FRecord.name ? UntilFirstZero(*FRecord.name) : FNameText;
-    const QString where = SpokenCaption(LangText(QStringLiteral("lang_Lbl_DevIP"))) + QLatin1Char(' ') + FIPText
-                          + QStringLiteral(", ") + SpokenCaption(LangText(QStringLiteral("lang_Lbl_DevMAC")))
+    // The captions are looked up once: a lookup walks the whole text table.
+    if (FSpokenIPCaption.isNull()) {
+        FSpokenIPCaption = SpokenCaption(LangText(QStringLiteral("lang_Lbl_DevIP")));
+        FSpokenMACCaption = SpokenCaption(LangText(QStringLiteral("lang_Lbl_DevMAC")));
+    }
+    const QString where = FSpokenIPCaption + QLatin1Char(' ') + FIPText + QStringLiteral(", ") + FSpokenMACCaption
                           + QLatin1Char(' ') + FMACText.trimmed() + QStringLiteral(", ") + FStateText;
     SetAccessibleTexts(this, name, where);
     if (!FLbl_DevDel)
@@ -280,6 +289,7 @@ void TKivo_IOTDev::setLabelText(QLabel *label, QString &shown, const QString &te
     if (next == shown && (!label || label->text() == shown))
         return;
     shown = std::move(next);
+    FSpeechStale = true;
     if (label) {
         label->setText(shown);
         fitLabel(label);
@@ -355,6 +365,9 @@ QString TKivo_IOTDev::ShortName(const QString &name)
 
 void TKivo_IOTDev::ShowRecord(const DeviceRecord &record)
 {
+    // The full name is spoken, also where the label shortens it.
+    if (record.name != FRecord.name)
+        FSpeechStale = true;
     FRecord = record;
     // A device added by address cannot be restarted by a frame.
     FRestartEnabled = !record.remote;

@@ -144,6 +144,10 @@ private:
     const TImageList *FDevImgList = nullptr;
     const TImageList *FDevImgList16 = nullptr;
     bool FBackgroundPending = false;
+    // A text the accessible name or description is made of has changed.
+    bool FSpeechStale = true;
+    QString FSpokenIPCaption;
+    QString FSpokenMACCaption;
     bool FRestartEnabled = true;
     // The value texts as shown, kept also while the labels are not made.
     QString FNameText;
