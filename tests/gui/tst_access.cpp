@@ -493,6 +493,36 @@ private slots:
                  QStringList{QStringLiteral("lbledt_UPNP")});
     }
 
+    void dialogFocusOrder()
+    {
+        LoginDialog login;
+        login.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        const QStringList loginOrder{QStringLiteral("edt_UsrName"), QStringLiteral("edt_PSD"),
+                                     QStringLiteral("btn_Yes"), QStringLiteral("btn_No")};
+        QCOMPARE(focusChain(&login), loginOrder);
+        QCOMPARE(tabWalk(&login, login.edt_UsrName), loginOrder);
+
+        openWindow(false);
+        UpgradeDialog upgrade(*FMain->Upload, FServices->DialogsFake);
+        upgrade.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&upgrade));
+        const QStringList upgradeOrder{QStringLiteral("lbledt_IP"), QStringLiteral("lbledt_Path"),
+                                       QStringLiteral("btn_path"), QStringLiteral("btn_Up")};
+        QCOMPARE(focusChain(&upgrade), upgradeOrder);
+        QCOMPARE(tabWalk(&upgrade, upgrade.lbledt_IP), upgradeOrder);
+
+        AboutDialog about(*FServices, QString());
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        const QStringList aboutOrder{QStringLiteral("lbl_About_Website"), QStringLiteral("btn_About_Yes")};
+        QCOMPARE(focusChain(&about), aboutOrder);
+        // Enter on the focused web link opens the maker's page.
+        about.lbl_About_Website->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(about.lbl_About_Website, Qt::Key_Return);
+        QCOMPARE(FServices->ShellFake.URLs, QStringList{LangText("lang_About_Website")});
+    }
+
     // Panels rebuilt for a device's counts and tiles added later keep the order.
     void orderSurvivesRebuilds()
     {
