@@ -411,9 +411,9 @@ void MainWindow::InitIOT()
     // New tiles and rebuilt panels join the end of the focus chain; put
     // them back in reading order. Connected after the list box, so the
     // tiles exist by then.
-    // A list of many devices loads in one go: the order is set once after.
-    connect(Devices, &DeviceList::added, this, &MainWindow::ScheduleTabOrder);
-    connect(Devices, &DeviceList::removed, this, &MainWindow::ScheduleTabOrder);
+    // A new tile goes in after the last one; a removed one leaves the
+    // order of the others as it was.
+    connect(Devices, &DeviceList::added, this, &MainWindow::PlaceTileFocus);
     DescribeControls();
 
     LoadDevList();
@@ -439,6 +439,13 @@ void MainWindow::UpdateTabOrder()
         const TKivo_IOTCtrl_PWM_Unit *unit = IOTCtrl->IOT_PWM->FGet(i);
         order += {unit->TrackBar(), unit->FrequencyBox(), unit->FrequencyButton()};
     }
+    ChainAfterWindowStart(order);
+}
+
+void MainWindow::ChainAfterWindowStart(const QList<QWidget *> &order)
+{
+    if (order.isEmpty())
+        return;
     // Tiles are made after the buttons, so they would come last: the first
     // control goes right after the window, where Tab starts.
     const Qt::FocusPolicy policy = focusPolicy();
@@ -449,14 +456,23 @@ void MainWindow::UpdateTabOrder()
         setTabOrder(order.at(i - 1), order.at(i));
 }
 
-void MainWindow::ScheduleTabOrder()
+void MainWindow::PlaceTileFocus(int Index)
 {
-    if (std::exchange(FTabOrderPending, true))
+    const TKivo_IOTDev *tile = IOTDev ? IOTDev->FGet(Index) : nullptr;
+    if (!tile)
         return;
-    QMetaObject::invokeMethod(this, [this] {
-        FTabOrderPending = false;
-        UpdateTabOrder();
-    }, Qt::QueuedConnection);
+    // Only the new tile moves: a flood of new devices costs no more than
+    // one step each.
+    const TKivo_IOTDev *before = IOTDev->FGet(Index - 1);
+    if (!before) {
+        ChainAfterWindowStart(tile->FocusOrder());
+        return;
+    }
+    QWidget *previous = before->FocusOrder().constLast();
+    for (QWidget *widget : tile->FocusOrder()) {
+        setTabOrder(previous, widget);
+        previous = widget;
+    }
 }
 
 // --- settings -------------------------------------------------------------------

@@ -247,9 +247,10 @@ private:
     // Focus moves through the controls in reading order: the device column
     // top to bottom, then the settings and the I/O panels.
     void UpdateTabOrder();
-    // The same once the present event is handled.
-    void ScheduleTabOrder();
-    bool FTabOrderPending = false;
+    // Order, first control right after the window where Tab starts.
+    void ChainAfterWindowStart(const QList<QWidget *> &order);
+    // The tile at Index (the last one) after the tile before it.
+    void PlaceTileFocus(int Index);
     // The collapsed basic settings show their title strip alone; the rest is
     // hidden, so neither focus nor a screen reader reaches it.
     void ShowBasicData();
