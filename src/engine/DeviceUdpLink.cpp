@@ -20,6 +20,7 @@ QString dottedText(const QHostAddress &address)
 DeviceUdpLink::DeviceUdpLink(std::unique_ptr<UdpEndpoint> endpoint, QObject *parent)
     : QObject(parent), FEndpoint(std::move(endpoint))
 {
+    FReplyTimer.setObjectName(QStringLiteral("tmr_UDP_TimeOut"));
     FReplyTimer.setInterval(ReplyTimeoutMs);
     FReplyTimer.setTimerType(Qt::PreciseTimer);
     connect(&FReplyTimer, &QTimer::timeout, this, &DeviceUdpLink::replyTimedOut);

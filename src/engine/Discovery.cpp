@@ -36,6 +36,9 @@ Discovery::Discovery(DeviceUdpLink &link, QObject *parent) : QObject(parent), FL
     qRegisterMetaType<std::optional<QString>>();
     qRegisterMetaType<TUDP_Dev_Param_Recd>();
     // The phases are counted in milliseconds.
+    // The names the main window's timers have always had.
+    FCollectTimer.setObjectName(QStringLiteral("tmr_UDP_Srch"));
+    FReadTimer.setObjectName(QStringLiteral("tmr_UDP_SrchLoop"));
     FCollectTimer.setInterval(CollectMs);
     FCollectTimer.setTimerType(Qt::PreciseTimer);
     FReadTimer.setInterval(ReadIntervalMs);

@@ -19,6 +19,7 @@ IoSession::IoSession(std::unique_ptr<ClientSocket> socket, QObject *parent)
     : QObject(parent), FSocket(std::move(socket))
 {
     qRegisterMetaType<IoSession::Report>();
+    FReplyTimer.setObjectName(QStringLiteral("tmr_TCP_TimeOut"));
     FReplyTimer.setInterval(ReplyTimeoutMs);
     FReplyTimer.setTimerType(Qt::PreciseTimer);
     connect(&FReplyTimer, &QTimer::timeout, this, &IoSession::replyTimedOut);

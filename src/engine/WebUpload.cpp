@@ -6,6 +6,7 @@
 WebUpload::WebUpload(std::unique_ptr<ClientSocket> socket, QObject *parent)
     : QObject(parent), FSocket(std::move(socket))
 {
+    FReplyTimer.setObjectName(QStringLiteral("tmr_TCP_TimeOut"));
     FReplyTimer.setInterval(ReplyTimeoutMs);
     FReplyTimer.setTimerType(Qt::PreciseTimer);
     connect(&FReplyTimer, &QTimer::timeout, this, &WebUpload::replyTimedOut);

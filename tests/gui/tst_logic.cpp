@@ -862,12 +862,14 @@ private slots:
         QVERIFY(!FMain->IoLink->replyTimerActive());
     }
 
-    void sendWithoutConnectionDoesNothing()
+    // Nothing goes out without a link; the status line says why.
+    void sendWithoutConnectionSaysNotConnected()
     {
         FMain->StateInfo(0, QStringLiteral("before"));
         FMain->OnOutClick(tagged(this, 2));
-        QCOMPARE(status(), QStringLiteral(" before"));
+        QCOMPARE(status(), QStringLiteral(" No device is connected: click a device first!"));
         QVERIFY(!FMain->IoLink->replyTimerActive());
+        QVERIFY(tcp().Sent.isEmpty());
     }
 
     // --- I/O actions ----------------------------------------------------------------

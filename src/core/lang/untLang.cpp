@@ -177,6 +177,8 @@ const TDefaultText DefaultTexts[] = {
     {"lang_Hint_Interface", "网卡：%1", "Network interface: %1"},
     // A search that could not be sent because no network interface is up.
     {"lang_Hint_NoNetwork", "没有可用的网络，请检查网线和网络设置！", "No network is up: check the cable and the network settings!"},
+    // An I/O action with no device connected.
+    {"lang_Hint_NotConnected", "未连接设备，请先点击设备！", "No device is connected: click a device first!"},
 };
 
 } // namespace

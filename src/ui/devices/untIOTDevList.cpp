@@ -1,11 +1,14 @@
 #include "untIOTDevList.h"
 
 #include "session/ProgramTexts.h"
+#include "widgets/untAccess.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QHash>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -13,6 +16,15 @@ namespace {
 
 const char TagProperty[] = "kivoTag";
 constexpr int SeparatorFromBottom = 27;
+
+// The keys that press a focused tile or link, as they press a button.
+bool IsPressKey(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+}
 
 // Sizes a label to its text as adjustSize() does. Laying a text out is the
 // dearest part of building a tile, and most texts (captions, links, the
@@ -100,6 +112,12 @@ void TKivoLinkLabel::updateLook()
     setCursor(FLinkEnabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
+void TKivoLinkLabel::SetFocusable(bool focusable)
+{
+    // Tab alone: a mouse click keeps the focus where it was, as before.
+    setFocusPolicy(focusable && FLinkEnabled ? Qt::TabFocus : Qt::NoFocus);
+}
+
 TKivo_IOTDev::TKivo_IOTDev(QWidget *parent, bool DeferControls) : QFrame(parent)
 {
     setFrameShape(QFrame::NoFrame);
@@ -107,6 +125,8 @@ TKivo_IOTDev::TKivo_IOTDev(QWidget *parent, bool DeferControls) : QFrame(parent)
     SchemeFill::attach(this, ColorScheme::Role::Surface);
     setGeometry(TileLeft, 0, TileWidth, ExpandedHeight);
     setCursor(Qt::PointingHandCursor);
+    // Reached by Tab; Enter or Space selects it as a click does.
+    setFocusPolicy(Qt::TabFocus);
 
     const QString none = LangText(QStringLiteral("lang_Hint_Noinfo"));
     FNameText = LangText(QStringLiteral("lang_Lbl_DevName"));
@@ -149,6 +169,16 @@ void TKivo_IOTDev::EnsureControls()
     FLbl_DevReStart = makeLink(225, 123, TagRestart, QStringLiteral("lang_Lbl_DevRestart"));
     if (!FRestartEnabled)
         FLbl_DevReStart->SetLinkEnabled(false);
+    nameControls();
+    updateLinkFocus();
+    // The links follow their tile in the focus chain, left to right.
+    QWidget *previous = this;
+    for (QWidget *link : FocusOrder().mid(1)) {
+        setTabOrder(previous, link);
+        previous = link;
+    }
+    FSpeechStale = true;
+    describe();
 
     FImg_Back->lower();
     showPictures();
@@ -161,6 +191,63 @@ void TKivo_IOTDev::EnsureControls()
 }
 
 TKivo_IOTDev::~TKivo_IOTDev() = default;
+
+void TKivo_IOTDev::nameControls()
+{
+    const std::pair<QWidget *, const char *> names[] = {
+        {FImg_Back, "FImg_Back"}, {FImg_DevIco, "FImg_DevIco"}, {FImg_Arrow, "FImg_Arrow"},
+        {FLbl_DevName, "FLbl_DevName"}, {FImg_DevIco1, "FImg_DevIco1"}, {FLbl_DevIOCount1, "FLbl_DevIOCount1"},
+        {FLbl_DevIOCount, "FLbl_DevIOCount"}, {FImg_DevIco2, "FImg_DevIco2"}, {FLbl_DevID1, "FLbl_DevID1"},
+        {FLbl_DevID, "FLbl_DevID"}, {FImg_DevIco3, "FImg_DevIco3"}, {FLbl_DevMAC1, "FLbl_DevMAC1"},
+        {FLbl_DevMAC, "FLbl_DevMAC"}, {FImg_DevIco4, "FImg_DevIco4"}, {FLbl_DevDevIP1, "FLbl_DevDevIP1"},
+        {FLbl_DevDevIP, "FLbl_DevDevIP"}, {FLbl_TCPState, "FLbl_TCPState"}, {FLbl_DevDel, "FLbl_DevDel"},
+        {FLbl_DevOpenURL, "FLbl_DevOpenURL"}, {FLbl_DevReState, "FLbl_DevReState"},
+        {FLbl_DevReStart, "FLbl_DevReStart"}};
+    for (const auto &[widget, name] : names)
+        widget->setObjectName(QLatin1String(name));
+}
+
+void TKivo_IOTDev::updateLinkFocus()
+{
+    if (!FLbl_DevDel)
+        return;
+    // The links of a collapsed tile are cut off: out of reach for Tab too.
+    for (TKivoLinkLabel *link : {FLbl_DevDel, FLbl_DevOpenURL, FLbl_DevReState, FLbl_DevReStart})
+        link->SetFocusable(!FSmallState);
+}
+
+QList<QWidget *> TKivo_IOTDev::FocusOrder() const
+{
+    QList<QWidget *> order{const_cast<TKivo_IOTDev *>(this)};
+    if (FLbl_DevDel) {
+        for (TKivoLinkLabel *link : {FLbl_DevDel, FLbl_DevOpenURL, FLbl_DevReState, FLbl_DevReStart})
+            if (link->focusPolicy() != Qt::NoFocus)
+                order.append(link);
+    }
+    return order;
+}
+
+void TKivo_IOTDev::describe()
+{
+    // Name, where the device is and its link, as the tile shows them. Most
+    // records change none of these: the texts are built only when one did.
+    if (!FSpeechStale)
+        return;
+    FSpeechStale = false;
+    const QString name = FRecord.name ? UntilFirstZero(*FRecord.name) : FNameText;
+    // The captions are looked up once: a lookup walks the whole text table.
+    if (FSpokenIPCaption.isNull()) {
+        FSpokenIPCaption = SpokenCaption(LangText(QStringLiteral("lang_Lbl_DevIP")));
+        FSpokenMACCaption = SpokenCaption(LangText(QStringLiteral("lang_Lbl_DevMAC")));
+    }
+    const QString where = FSpokenIPCaption + QLatin1Char(' ') + FIPText + QStringLiteral(", ") + FSpokenMACCaption
+                          + QLatin1Char(' ') + FMACText.trimmed() + QStringLiteral(", ") + FStateText;
+    SetAccessibleTexts(this, name, where);
+    if (!FLbl_DevDel)
+        return;
+    for (TKivoLinkLabel *link : {FLbl_DevDel, FLbl_DevOpenURL, FLbl_DevReState, FLbl_DevReStart})
+        SetAccessibleTexts(link, link->text(), name);
+}
 
 QLabel *TKivo_IOTDev::makeLabel(int left, int top, int pointSize, bool bold, int tag, const QString &text)
 {
@@ -206,6 +293,7 @@ void TKivo_IOTDev::setLabelText(QLabel *label, QString &shown, const QString &te
     if (next == shown && (!label || label->text() == shown))
         return;
     shown = std::move(next);
+    FSpeechStale = true;
     if (label) {
         label->setText(shown);
         fitLabel(label);
@@ -269,6 +357,7 @@ void TKivo_IOTDev::SetSmallState(bool value)
 {
     FSmallState = value;
     loadArrow();
+    updateLinkFocus();
     resize(width(), value ? CollapsedHeight : ExpandedHeight);
     drawBackground();
 }
@@ -280,11 +369,16 @@ QString TKivo_IOTDev::ShortName(const QString &name)
 
 void TKivo_IOTDev::ShowRecord(const DeviceRecord &record)
 {
+    // The full name is spoken, also where the label shortens it.
+    if (record.name != FRecord.name)
+        FSpeechStale = true;
     FRecord = record;
     // A device added by address cannot be restarted by a frame.
     FRestartEnabled = !record.remote;
-    if (FLbl_DevReStart)
+    if (FLbl_DevReStart) {
         FLbl_DevReStart->SetLinkEnabled(FRestartEnabled);
+        updateLinkFocus();
+    }
     const QString none = LangText(QStringLiteral("lang_Hint_Noinfo"));
     // A LAN device without a name yet keeps the caption; a remote one shows
     // that nothing is known.
@@ -307,6 +401,7 @@ void TKivo_IOTDev::ShowRecord(const DeviceRecord &record)
     const int state = int(record.link);
     if (state >= 0 && state < 4)
         setLabelText(FLbl_TCPState, FStateText, LangText(QString::fromLatin1(keys[state])));
+    describe();
 }
 
 void TKivo_IOTDev::drawBackground()
@@ -370,7 +465,17 @@ bool TKivo_IOTDev::eventFilter(QObject *watched, QEvent *event)
     if (!widget || widget->parent() != this)
         return QFrame::eventFilter(watched, event);
     auto *link = qobject_cast<TKivoLinkLabel *>(widget);
+    if (link && IsPressKey(event) && link->LinkEnabled()) {
+        click(widget->property(TagProperty).toInt());
+        return true;
+    }
     switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        // A focused link looks as under the mouse.
+        if (link)
+            link->SetHover(event->type() == QEvent::FocusIn);
+        break;
     case QEvent::Enter:
         if (link)
             link->SetHover(true);
@@ -401,6 +506,19 @@ void TKivo_IOTDev::paintEvent(QPaintEvent *event)
     if (!ControlsMade())
         QMetaObject::invokeMethod(this, &TKivo_IOTDev::EnsureControls, Qt::QueuedConnection);
     QFrame::paintEvent(event);
+}
+
+void TKivo_IOTDev::keyPressEvent(QKeyEvent *event)
+{
+    if (!IsPressKey(event)) {
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    // The list box takes the focus on a click; a key keeps it on the tile.
+    const QPointer<TKivo_IOTDev> self(this);
+    click(TagBack);
+    if (self)
+        setFocus(Qt::OtherFocusReason);
 }
 
 void TKivo_IOTDev::mouseReleaseEvent(QMouseEvent *event)
@@ -456,6 +574,7 @@ void TKivo_IOTScrollBox::IOT_Add(int Index)
     const int top = FIOTDevList.isEmpty() ? Gap : FIOTDevList.last()->geometry().bottom() + 1 + Gap;
     tile->move(TKivo_IOTDev::TileLeft, top);
     tile->Index = Count();
+    tile->setObjectName(QStringLiteral("IOTDev_%1").arg(tile->Index));
     connect(tile, &TKivo_IOTDev::OnIOTDevClick, this, &TKivo_IOTScrollBox::TileClick);
     tile->SetDevImgList(IOTImgList_Dev);
     tile->SetDevImgList16(IOTImgList_Dev16);
@@ -537,8 +656,10 @@ void TKivo_IOTScrollBox::relay()
 
 void TKivo_IOTScrollBox::renumber()
 {
-    for (int i = 0; i < Count(); ++i)
+    for (int i = 0; i < Count(); ++i) {
         FIOTDevList.at(i)->Index = i;
+        FIOTDevList.at(i)->setObjectName(QStringLiteral("IOTDev_%1").arg(i));
+    }
     relay();
 }
 

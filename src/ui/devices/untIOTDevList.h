@@ -23,6 +23,8 @@ public:
     bool LinkEnabled() const { return FLinkEnabled; }
     void SetLinkEnabled(bool enabled);
     void SetHover(bool hover);
+    // Tab reaches the link while it is enabled and Focusable.
+    void SetFocusable(bool focusable);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -77,6 +79,8 @@ public:
 
     void EnsureControls();
     bool ControlsMade() const { return FImg_Back != nullptr; }
+    // The tile, then the links that take the focus now, left to right.
+    QList<QWidget *> FocusOrder() const;
 
     // For tests and the list box: the labels as shown.
     QLabel *NameLabel() { EnsureControls(); return FLbl_DevName; }
@@ -96,6 +100,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -112,6 +117,10 @@ private:
     void paintBackground();
     void loadArrow();
     void click(int tag);
+    void nameControls();
+    void updateLinkFocus();
+    // Accessible name and description from the texts shown.
+    void describe();
 
     bool FSmallState = false;
     bool FClickState = false;
@@ -139,6 +148,10 @@ private:
     const TImageList *FDevImgList = nullptr;
     const TImageList *FDevImgList16 = nullptr;
     bool FBackgroundPending = false;
+    // A text the accessible name or description is made of has changed.
+    bool FSpeechStale = true;
+    QString FSpokenIPCaption;
+    QString FSpokenMACCaption;
     bool FRestartEnabled = true;
     // The value texts as shown, kept also while the labels are not made.
     QString FNameText;

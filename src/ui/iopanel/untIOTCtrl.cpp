@@ -69,6 +69,12 @@ TKivo_IOTCtrl::TKivo_IOTCtrl(QWidget *parent) : QFrame(parent)
 
     lbl_IOTCtrl_Name = makeAreaLabel(this, 10, 10, true, "lang_Lbl_DevIOCtrlSection");
     Lbl_IOTCtrl_Info = makeAreaLabel(this, 31, 9, false, "lang_Lbl_DevIOCtrlSectionInfo");
+    lbl_IOTCtrl_Name->setObjectName(QStringLiteral("lbl_IOTCtrl_Name"));
+    Lbl_IOTCtrl_Info->setObjectName(QStringLiteral("Lbl_IOTCtrl_Info"));
+    FIOT_Config->setObjectName(QStringLiteral("FIOT_Config"));
+    IOT_Out->setObjectName(QStringLiteral("IOT_Out"));
+    IOT_In->setObjectName(QStringLiteral("IOT_In"));
+    IOT_PWM->setObjectName(QStringLiteral("IOT_PWM"));
 
     watchParent();
     fillParent();
@@ -145,15 +151,19 @@ void TKivo_IOTCtrl::SizeChange()
     fillParent();
     applyAnchors();
 
-    if (!FImg_BackWhite)
+    if (!FImg_BackWhite) {
         FImg_BackWhite = new TKivoImage(this);
+        FImg_BackWhite->setObjectName(QStringLiteral("FImg_BackWhite"));
+    }
     FImg_BackWhite->setGeometry(WhiteLeft, WhiteTop, std::max(0, width() - 2 * WhiteLeft),
                                 std::max(0, height() - WhiteHeightLess));
     FImg_BackWhite->lower();
 
     // The green background goes behind the white frame.
-    if (!FImg_BackGreen)
+    if (!FImg_BackGreen) {
         FImg_BackGreen = new TKivoImage(this);
+        FImg_BackGreen->setObjectName(QStringLiteral("FImg_BackGreen"));
+    }
     FImg_BackGreen->setGeometry(rect());
     FImg_BackGreen->lower();
     drawBackground();

@@ -3,6 +3,7 @@
 #include "session/ProgramTexts.h"
 #include "platform/Dialogs.h"
 #include "protocol/untChangeFormat.h"
+#include "widgets/untAccess.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -52,6 +53,12 @@ void drawTitleBand(TKivoImage *image, QWidget *panel, int bandHeight)
     const ColorScheme scheme = ColorScheme::current();
     DrawFrame(canvas, panel->width() - 1, bandHeight - 1, scheme.color(ColorScheme::Role::Section),
               scheme.color(ColorScheme::Role::SectionBorder));
+}
+
+// "Output3: ON", as a screen reader says a channel.
+QString ChannelStateText(const QString &channel, bool on)
+{
+    return SpokenCaption(channel) + QStringLiteral(": ") + SpokenCaption(LangText(on ? "lang_Hint_ON" : "lang_Hint_OFF"));
 }
 
 int rowsFor(int count, int columns)
@@ -142,6 +149,7 @@ void TKivo_IOTCtrl_Out_Unit::SetState(bool value)
 {
     FState = value;
     SetGlyph(value ? FPic_Out_ON : FPic_Out_OFF);
+    SetAccessibleTexts(this, ChannelStateText(text(), value));
 }
 
 TKivo_IOTCtrl_Out::TKivo_IOTCtrl_Out(QWidget *parent) : QFrame(parent)
@@ -154,6 +162,12 @@ TKivo_IOTCtrl_Out::TKivo_IOTCtrl_Out(QWidget *parent) : QFrame(parent)
     FBtn_Ctrl_ON = makeCtrlButton(CtrlLeft + 85, "lang_Lbl_DevOutAllON", 1);
     FBtn_Ctrl_OFF = makeCtrlButton(CtrlLeft + CtrlWidth + 100, "lang_Lbl_DevOutAllOFF", 2);
     FBtn_Ctrl_NOT = makeCtrlButton(2 * CtrlWidth + CtrlLeft + 115, "lang_Lbl_DevOutAllNOT", 3);
+    FImg_Title->setObjectName(QStringLiteral("FImg_Title"));
+    FLbl_Title->setObjectName(QStringLiteral("FLbl_Title"));
+    FLbl_Ctrl->setObjectName(QStringLiteral("FLbl_Ctrl"));
+    FBtn_Ctrl_ON->setObjectName(QStringLiteral("FBtn_Ctrl_ON"));
+    FBtn_Ctrl_OFF->setObjectName(QStringLiteral("FBtn_Ctrl_OFF"));
+    FBtn_Ctrl_NOT->setObjectName(QStringLiteral("FBtn_Ctrl_NOT"));
 }
 
 TKivoBitBtn *TKivo_IOTCtrl_Out::makeCtrlButton(int left, const char *key, int tag)
@@ -162,6 +176,7 @@ TKivoBitBtn *TKivo_IOTCtrl_Out::makeCtrlButton(int left, const char *key, int ta
     btn->setGeometry(left, CtrlTop, CtrlWidth, CtrlHeight);
     btn->setText(LangText(QString::fromLatin1(key)));
     btn->SetTag(tag);
+    SetAccessibleTexts(btn, btn->text(), SpokenCaption(LangText("lang_Lbl_DevOutAllCtrl")));
     connect(btn, &QPushButton::clicked, this, [this, btn] { emit OnOutCtrlClick(btn); });
     return btn;
 }
@@ -186,6 +201,7 @@ void TKivo_IOTCtrl_Out::createItems(int n)
     const QString caption = LangText(QStringLiteral("lang_Hint_Output"));
     for (int i = 0; i < n; ++i) {
         auto *unit = new TKivo_IOTCtrl_Out_Unit(this);
+        unit->setObjectName(QStringLiteral("OutUnit_%1").arg(i + 1));
         unit->SetTag(i);
         unit->FPic_Out_ON = FPic_Out_ON;
         unit->FPic_Out_OFF = FPic_Out_OFF;
@@ -286,12 +302,15 @@ TKivo_IOTCtrl_In_Unit::TKivo_IOTCtrl_In_Unit(QWidget *parent) : QFrame(parent)
     FImg_State = new TKivoImage(this);
     FImg_State->setGeometry((TKivo_IOTCtrl_In::UnitSize - PictureSize) / 2, 0, PictureSize, PictureSize);
     FLbl_Info = makeLabel(this, 13, PictureSize + 5, 40, 13, QString());
+    FImg_State->setObjectName(QStringLiteral("FImg_State"));
+    FLbl_Info->setObjectName(QStringLiteral("FLbl_Info"));
 }
 
 void TKivo_IOTCtrl_In_Unit::SetState(bool value)
 {
     FState = value;
     FImg_State->setPicture(value ? FPic_In_ON : FPic_In_OFF);
+    SetAccessibleTexts(this, ChannelStateText(FLbl_Info->text(), value));
 }
 
 void TKivo_IOTCtrl_In_Unit::SetName(const QString &Name)
@@ -306,6 +325,8 @@ TKivo_IOTCtrl_In::TKivo_IOTCtrl_In(QWidget *parent) : QFrame(parent)
     FImg_Title = new TKivoImage(this);
     FImg_Title->setGeometry(rect());
     FLbl_Title = makeTitleLabel(this, 14, 3, CardFont(10, false), "lang_Lbl_DevInDisplay");
+    FImg_Title->setObjectName(QStringLiteral("FImg_Title"));
+    FLbl_Title->setObjectName(QStringLiteral("FLbl_Title"));
 }
 
 void TKivo_IOTCtrl_In::Init(const QPixmap &Pic_In_ON, const QPixmap &Pic_In_OFF)
@@ -323,6 +344,7 @@ void TKivo_IOTCtrl_In::createItems(int n)
     const QString name = LangText(QStringLiteral("lang_Hint_Input"));
     for (int i = 0; i < n; ++i) {
         auto *unit = new TKivo_IOTCtrl_In_Unit(this);
+        unit->setObjectName(QStringLiteral("InUnit_%1").arg(i + 1));
         unit->FPic_In_ON = FPic_In_ON;
         unit->FPic_In_OFF = FPic_In_OFF;
         unit->SetTag(i);
@@ -487,7 +509,24 @@ TKivo_IOTCtrl_PWM_Unit::TKivo_IOTCtrl_PWM_Unit(QWidget *parent) : QFrame(parent)
         Fbtn_Frequency->move(Fbtn_Frequency->x() + buttonShift, Fbtn_Frequency->y());
     }
 
+    Ftrckbr_Percentage->setObjectName(QStringLiteral("Ftrckbr_Percentage"));
+    Flbl_Name->setObjectName(QStringLiteral("Flbl_Name"));
+    Flbl_Percentage->setObjectName(QStringLiteral("Flbl_Percentage"));
+    Fcbb_Frequency->setObjectName(QStringLiteral("Fcbb_Frequency"));
+    Fbtn_Frequency->setObjectName(QStringLiteral("Fbtn_Frequency"));
+    Flbl_Frequency->setObjectName(QStringLiteral("Flbl_Frequency"));
+    describeControls();
     showPercentage(Ftrckbr_Percentage->value());
+}
+
+// Each control names its channel: a screen reader reaches it alone.
+void TKivo_IOTCtrl_PWM_Unit::describeControls()
+{
+    const QString channel = SpokenCaption(Flbl_Name->text());
+    const QString frequency = SpokenCaption(Flbl_Frequency->text());
+    SetAccessibleTexts(Ftrckbr_Percentage, channel + QLatin1Char(' ') + SpokenCaption(LangText("lang_Lbl_DevPWMPercentage")));
+    SetAccessibleTexts(Fcbb_Frequency, channel + QLatin1Char(' ') + frequency);
+    SetAccessibleTexts(Fbtn_Frequency, channel + QLatin1Char(' ') + Fbtn_Frequency->text(), frequency);
 }
 
 void TKivo_IOTCtrl_PWM_Unit::showPercentage(int position)
@@ -512,6 +551,7 @@ void TKivo_IOTCtrl_PWM_Unit::SetPercentage(int value)
 void TKivo_IOTCtrl_PWM_Unit::SetName(const QString &Name)
 {
     Flbl_Name->setText(Name + QStringLiteral("  "));
+    describeControls();
 }
 
 void TKivo_IOTCtrl_PWM_Unit::frequencyClick()
@@ -539,6 +579,8 @@ TKivo_IOTCtrl_PWM::TKivo_IOTCtrl_PWM(QWidget *parent) : QFrame(parent)
     FImg_Title = new TKivoImage(this);
     FImg_Title->setGeometry(rect());
     FLbl_Title = makeTitleLabel(this, 14, 3, CardFont(10, false), "lang_Lbl_DevPWMCtrl");
+    FImg_Title->setObjectName(QStringLiteral("FImg_Title"));
+    FLbl_Title->setObjectName(QStringLiteral("FLbl_Title"));
     createItems(InitCount);
 }
 
@@ -549,6 +591,7 @@ void TKivo_IOTCtrl_PWM::createItems(int n)
     const QString name = LangText(QStringLiteral("lang_Hint_PWM"));
     for (int i = 0; i < n; ++i) {
         auto *unit = new TKivo_IOTCtrl_PWM_Unit(this);
+        unit->setObjectName(QStringLiteral("PWMUnit_%1").arg(i + 1));
         unit->SetTag(i);
         unit->SetName(name + QString::number(i + 1));
         unit->resize(TKivo_IOTCtrl_PWM_Unit::UnitWidth, TKivo_IOTCtrl_PWM_Unit::UnitHeight);
@@ -646,6 +689,11 @@ TKivo_IOTCtrl_Config::TKivo_IOTCtrl_Config(QWidget *parent) : QFrame(parent)
     Btn_Config->setGeometry(350, 26, 120, 30);
     Btn_Config->setText(LangText(QStringLiteral("lang_Lbl_DevIOConfig")));
     connect(Btn_Config, &QPushButton::clicked, this, &TKivo_IOTCtrl_Config::configClick);
+    LblEdt_Out->setObjectName(QStringLiteral("LblEdt_Out"));
+    LblEdt_In->setObjectName(QStringLiteral("LblEdt_In"));
+    LblEdt_PWM->setObjectName(QStringLiteral("LblEdt_PWM"));
+    Btn_Config->setObjectName(QStringLiteral("Btn_Config"));
+    SetAccessibleTexts(Btn_Config, Btn_Config->text());
 }
 
 TKivoLabeledEdit *TKivo_IOTCtrl_Config::makeEdit(int left, const char *key, const QString &text)
@@ -657,6 +705,7 @@ TKivoLabeledEdit *TKivo_IOTCtrl_Config::makeEdit(int left, const char *key, cons
     const int textWidth = edit->EditLabel()->fontMetrics().horizontalAdvance(edit->EditLabel()->text().trimmed()) + 2;
     edit->SetLabelWidth(qBound(LabelWidth, textWidth, LabelMaxWidth));
     edit->setText(text);
+    SetAccessibleTexts(edit, SpokenCaption(edit->EditLabel()->text()));
     return edit;
 }
 

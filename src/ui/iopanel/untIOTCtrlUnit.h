@@ -272,6 +272,7 @@ signals:
     void OnFrequencyClick(QObject *Sender, int Frequency);
 
 private:
+    void describeControls();
     void showPercentage(int position);
     void frequencyClick();
 

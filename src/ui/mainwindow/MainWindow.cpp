@@ -4,6 +4,7 @@
 #include "protocol/udpframes.h"
 #include "session/ProgramTexts.h"
 #include "windows/KivoVersion.h"
+#include "widgets/untAccess.h"
 #include "widgets/untControls.h"
 #include "windows/TrafficWindow.h"
 #include "iopanel/untIOTCtrlUnit.h"
@@ -22,6 +23,8 @@
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QVBoxLayout>
+
+#include <utility>
 
 const QColor MainWindow::BasicFill(0xE3, 0xF9, 0xE1);
 const QColor MainWindow::BasicBorder(0xD3, 0xE8, 0xD0);
@@ -199,6 +202,7 @@ void MainWindow::CreateControls()
     connect(btn_UDP_Save, &QPushButton::clicked, this, &MainWindow::btn_UDP_SaveClick);
     connect(btn_WebUp, &QPushButton::clicked, this, &MainWindow::btn_WebUpClick);
     connect(cbb_IPType, &QComboBox::activated, this, &MainWindow::cbb_IPTypeChange);
+    NameControls();
 
     // Normal size centred on the screen; the window starts maximized.
     resize(ClientWidth, ClientHeight + mm1->sizeHint().height());
@@ -270,6 +274,56 @@ void MainWindow::CreateBasicPanel(QWidget *parent)
     btn_SetBasic = NewButton(pnl_Basic, QRect(100, 283, 120, 35));
     btn_UDP_Save = NewButton(pnl_Basic, QRect(240, 283, 120, 35));
     btn_WebUp = NewButton(pnl_Basic, QRect(380, 283, 120, 35));
+    ShowBasicData();
+}
+
+void MainWindow::ShowBasicData()
+{
+    for (QWidget *part : {static_cast<QWidget *>(pnl_Basic_Data), static_cast<QWidget *>(btn_SetBasic),
+                          static_cast<QWidget *>(btn_UDP_Save), static_cast<QWidget *>(btn_WebUp)})
+        part->setVisible(ShowBasic);
+}
+
+void MainWindow::NameControls()
+{
+    setObjectName(QStringLiteral("frm_Main"));
+    const std::pair<QObject *, const char *> names[] = {
+        {mm1, "mm1"}, {N3, "N3"}, {N7, "N7"}, {N4, "N4"}, {N5, "N5"}, {N6, "N6"}, {English1, "English1"},
+        {N2, "N2"}, {N1, "N1"}, {pnl_IOT, "pnl_IOT"}, {stat_IOT, "stat_IOT"}, {pnl_Dev, "pnl_Dev"},
+        {img_In_ON, "img_In_ON"}, {img_In_OFF, "img_In_OFF"}, {btn_Search, "btn_Search"}, {btn_AddDev, "btn_AddDev"},
+        {pnl_CtrlBasic, "pnl_CtrlBasic"}, {pnl_Title, "pnl_Title"}, {lbl_Edt_Info, "lbl_Edt_Info"},
+        {scrlbx_DevList, "scrlbx_DevList"}, {pnl_Basic, "pnl_Basic"}, {img_Basic, "img_Basic"},
+        {lbl_Basic, "lbl_Basic"}, {lbl_BasicInfo, "lbl_BasicInfo"}, {btn_ShowBasic, "btn_ShowBasic"},
+        {pnl_Basic_Data, "pnl_Basic_Data"}, {img_BasicWhite, "img_BasicWhite"}, {lbledt_UPNP, "lbledt_UPNP"},
+        {lbledt_Http, "lbledt_Http"}, {lbledt_DevID, "lbledt_DevID"}, {lbledt_DevType, "lbledt_DevType"},
+        {lbledt_User, "lbledt_User"}, {lbledt_PSD, "lbledt_PSD"}, {lbledt_DevName, "lbledt_DevName"},
+        {lbledt_MAC, "lbledt_MAC"}, {lbl_IPType, "lbl_IPType"}, {cbb_IPType, "cbb_IPType"},
+        {lbledt_StaticIP, "lbledt_StaticIP"}, {lbledt_Gateway, "lbledt_Gateway"}, {lbledt_Mask, "lbledt_Mask"},
+        {btn_SetBasic, "btn_SetBasic"}, {btn_UDP_Save, "btn_UDP_Save"}, {btn_WebUp, "btn_WebUp"},
+        {pnl_IOTCtrl, "pnl_IOTCtrl"}};
+    for (const auto &[object, name] : names)
+        object->setObjectName(QLatin1String(name));
+    for (int i = 0; i < 3; ++i)
+        stat_Panels[i]->setObjectName(QStringLiteral("stat_IOT_Panel%1").arg(i));
+    // The two scroll boxes only hold controls; the focus goes to those.
+    scrlbx_DevList->setFocusPolicy(Qt::NoFocus);
+}
+
+void MainWindow::DescribeControls()
+{
+    const auto caption = [](const char *key) { return SpokenCaption(LangText(key)); };
+    SetAccessibleTexts(this, windowTitle());
+    SetAccessibleTexts(btn_Search, btn_Search->text());
+    SetAccessibleTexts(btn_AddDev, btn_AddDev->text(), caption("lang_Hint_InputRemoteIP"));
+    SetAccessibleTexts(btn_ShowBasic, btn_ShowBasic->text(), lbl_BasicInfo->text());
+    for (TLabeledEdit *edit : pnl_Basic_Data->findChildren<TLabeledEdit *>(Qt::FindDirectChildrenOnly))
+        SetAccessibleTexts(edit, SpokenCaption(edit->EditLabel()->text()));
+    SetAccessibleTexts(cbb_IPType, caption("lang_Lbl_IPType"));
+    SetAccessibleTexts(btn_SetBasic, btn_SetBasic->text());
+    SetAccessibleTexts(btn_UDP_Save, btn_UDP_Save->text());
+    SetAccessibleTexts(btn_WebUp, btn_WebUp->text());
+    if (IOTDev)
+        SetAccessibleTexts(IOTDev, caption("lang_Hint_DevNum"));
 }
 
 void MainWindow::FormCreate()
@@ -313,6 +367,7 @@ void MainWindow::Retranslate()
     lbledt_Gateway->SetLabelText(LangText("lang_Lbl_Gateway"));
     lbledt_Mask->SetLabelText(LangText("lang_Lbl_SubnetMask"));
     FitTexts();
+    DescribeControls();
 }
 
 void MainWindow::FitTexts()
@@ -332,10 +387,13 @@ void MainWindow::InitIOT()
     IOTDev->IOTImgList_Dev = &il_Dev;
     IOTDev->IOTImgList_Dev16 = &il_Dev16;
     IOTDev->setFrameShape(QFrame::NoFrame);
+    IOTDev->setObjectName(QStringLiteral("IOTDev"));
+    IOTDev->setFocusPolicy(Qt::NoFocus);
     connect(IOTDev, &TKivo_IOTScrollBox::OnIOTDevClick, this, &MainWindow::OnIOTDevClick);
     pnl_Dev->Anchor(IOTDev, Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge);
 
     IOTCtrl = new TKivo_IOTCtrl(pnl_IOTCtrl);
+    IOTCtrl->setObjectName(QStringLiteral("IOTCtrl"));
     IOTCtrl->SetDialogs(&FServices.GetDialogs());
     // Connected before the panels are filled, so that the first height
     // report already sizes pnl_IOTCtrl.
@@ -350,8 +408,71 @@ void MainWindow::InitIOT()
     connect(IOTCtrl, &TKivo_IOTCtrl::OnOutCtrlClick, this, &MainWindow::OnOutCtrlClick);
     connect(IOTCtrl, &TKivo_IOTCtrl::OnPWMPercentageMouseUp, this, &MainWindow::OnPWMPercentageMouseUp);
     connect(IOTCtrl, &TKivo_IOTCtrl::OnPWMFrequencyClick, this, &MainWindow::OnPWMFrequencyClick);
+    // New tiles and rebuilt panels join the end of the focus chain; put
+    // them back in reading order. Connected after the list box, so the
+    // tiles exist by then.
+    // A new tile goes in after the last one; a removed one leaves the
+    // order of the others as it was.
+    connect(Devices, &DeviceList::added, this, &MainWindow::PlaceTileFocus);
+    DescribeControls();
 
     LoadDevList();
+    UpdateTabOrder();
+}
+
+void MainWindow::UpdateTabOrder()
+{
+    if (!IOTDev || !IOTCtrl)
+        return;
+    QList<QWidget *> order;
+    for (int i = 0; i < IOTDev->Count(); ++i)
+        order += IOTDev->FGet(i)->FocusOrder();
+    order += {btn_Search, btn_AddDev, btn_ShowBasic, lbledt_UPNP, lbledt_Http, lbledt_DevID, lbledt_DevType,
+              lbledt_User, lbledt_PSD, lbledt_DevName, lbledt_MAC, cbb_IPType, lbledt_StaticIP, lbledt_Gateway,
+              lbledt_Mask, btn_SetBasic, btn_UDP_Save, btn_WebUp};
+    const TKivo_IOTCtrl_Config *strip = IOTCtrl->ConfigStrip();
+    order += {strip->LblEdt_Out, strip->LblEdt_In, strip->LblEdt_PWM, strip->Btn_Config,
+              IOTCtrl->IOT_Out->CtrlOnButton(), IOTCtrl->IOT_Out->CtrlOffButton(), IOTCtrl->IOT_Out->CtrlNotButton()};
+    for (int i = 0; i < IOTCtrl->IOT_Out->ItemsCount(); ++i)
+        order += IOTCtrl->IOT_Out->FGet(i);
+    for (int i = 0; i < IOTCtrl->IOT_PWM->ItemsCount(); ++i) {
+        const TKivo_IOTCtrl_PWM_Unit *unit = IOTCtrl->IOT_PWM->FGet(i);
+        order += {unit->TrackBar(), unit->FrequencyBox(), unit->FrequencyButton()};
+    }
+    ChainAfterWindowStart(order);
+}
+
+void MainWindow::ChainAfterWindowStart(const QList<QWidget *> &order)
+{
+    if (order.isEmpty())
+        return;
+    // Tiles are made after the buttons, so they would come last: the first
+    // control goes right after the window, where Tab starts.
+    const Qt::FocusPolicy policy = focusPolicy();
+    setFocusPolicy(Qt::TabFocus);
+    setTabOrder(this, order.first());
+    setFocusPolicy(policy);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
+}
+
+void MainWindow::PlaceTileFocus(int Index)
+{
+    const TKivo_IOTDev *tile = IOTDev ? IOTDev->FGet(Index) : nullptr;
+    if (!tile)
+        return;
+    // Only the new tile moves: a flood of new devices costs no more than
+    // one step each.
+    const TKivo_IOTDev *before = IOTDev->FGet(Index - 1);
+    if (!before) {
+        ChainAfterWindowStart(tile->FocusOrder());
+        return;
+    }
+    QWidget *previous = before->FocusOrder().constLast();
+    for (QWidget *widget : tile->FocusOrder()) {
+        setTabOrder(previous, widget);
+        previous = widget;
+    }
 }
 
 // --- settings -------------------------------------------------------------------
@@ -517,6 +638,7 @@ void MainWindow::btn_ShowBasicClick()
     ShowBasic = !ShowBasic;
     pnl_Basic->resize(pnl_Basic->width(), ShowBasic ? BasicExpandedHeight : BasicCollapsedHeight);
     btn_ShowBasic->setIcon(QIcon(ImgListBitmap(il_12, ShowBasic ? 1 : 0)));
+    ShowBasicData();
     pnl_IOTCtrl->move(pnl_IOTCtrl->x(), pnl_Basic->y() + pnl_Basic->height() + BasicToIOTCtrlGap);
     BasicLayout();
 }
@@ -711,6 +833,8 @@ void MainWindow::IoCountsChanged()
     IOTCtrl->SetOutCount(IoLink->outputCount());
     IOTCtrl->SetInCount(IoLink->inputCount());
     IOTCtrl->SetPWMCount(IoLink->pwmCount());
+    // The rebuilt panels' buttons joined the end of the focus chain.
+    UpdateTabOrder();
 }
 
 void MainWindow::IoOutputsChanged()
@@ -737,19 +861,38 @@ void MainWindow::ShowRefusal(IoSession::Refusal refusal)
     FServices.GetDialogs().Message(this, LangText(key));
 }
 
+bool MainWindow::IoLinkOpenOrSay()
+{
+    if (IoLink->isConnected())
+        return true;
+    Status("lang_Hint_NotConnected");
+    return false;
+}
+
+// A value the device's rules refuse is said first, link or not; a value
+// that passes goes out only over an open link.
 void MainWindow::OnConfigClick(QObject *, int InCount, int OutCount, int PWMCount)
 {
-    ShowRefusal(IoLink->configure(InCount, OutCount, PWMCount));
+    const bool open = IoLink->isConnected();
+    const IoSession::Refusal refusal = IoLink->configure(InCount, OutCount, PWMCount);
+    if (refusal != IoSession::Refusal::None)
+        ShowRefusal(refusal);
+    else if (!open)
+        IoLinkOpenOrSay();
 }
 
 void MainWindow::OnOutClick(QObject *Sender)
 {
-    IoLink->toggleOutput(KivoTag(Sender));
+    if (IoLinkOpenOrSay())
+        IoLink->toggleOutput(KivoTag(Sender));
 }
 
 void MainWindow::OnOutCtrlClick(QObject *Sender)
 {
-    switch (KivoTag(Sender)) {
+    const int tag = KivoTag(Sender);
+    if (tag >= 1 && tag <= 3 && !IoLinkOpenOrSay())
+        return;
+    switch (tag) {
     case 1: IoLink->switchAllOutputs(IoSession::AllOutputs::On); break;
     case 2: IoLink->switchAllOutputs(IoSession::AllOutputs::Off); break;
     case 3: IoLink->switchAllOutputs(IoSession::AllOutputs::Invert); break;
@@ -759,12 +902,18 @@ void MainWindow::OnOutCtrlClick(QObject *Sender)
 
 void MainWindow::OnPWMPercentageMouseUp(QObject *Sender, int Position)
 {
-    IoLink->setPwmDuty(KivoTag(Sender), Position);
+    if (IoLinkOpenOrSay())
+        IoLink->setPwmDuty(KivoTag(Sender), Position);
 }
 
 void MainWindow::OnPWMFrequencyClick(QObject *Sender, int Frequency)
 {
-    ShowRefusal(IoLink->setPwmFrequency(KivoTag(Sender), Frequency));
+    const bool open = IoLink->isConnected();
+    const IoSession::Refusal refusal = IoLink->setPwmFrequency(KivoTag(Sender), Frequency);
+    if (refusal != IoSession::Refusal::None)
+        ShowRefusal(refusal);
+    else if (!open)
+        IoLinkOpenOrSay();
 }
 
 void MainWindow::btn_WebUpClick()

@@ -244,6 +244,21 @@ private:
     bool FSearchHadNoNetwork = false;
     LoginPrompt FLoginPrompt;
     std::function<bool()> FLanguageSwitch;
+    // Object names, spoken names and the keyboard order of the controls.
+    void NameControls();
+    void DescribeControls();
+    // Focus moves through the controls in reading order: the device column
+    // top to bottom, then the settings and the I/O panels.
+    void UpdateTabOrder();
+    // Order, first control right after the window where Tab starts.
+    void ChainAfterWindowStart(const QList<QWidget *> &order);
+    // The tile at Index (the last one) after the tile before it.
+    void PlaceTileFocus(int Index);
+    // The collapsed basic settings show their title strip alone; the rest is
+    // hidden, so neither focus nor a screen reader reaches it.
+    void ShowBasicData();
+    // An I/O action with no open link says so in the status line.
+    bool IoLinkOpenOrSay();
     void FormCreate();
     void FormShow();
     void FormClose();

@@ -2,6 +2,7 @@
 
 #include "session/ProgramTexts.h"
 #include "platform/Dialogs.h"
+#include "widgets/untAccess.h"
 #include "widgets/untControls.h"
 #include "webimage/untMakeFileList.h"
 
@@ -51,6 +52,13 @@ UpgradeDialog::UpgradeDialog(WebUpload &upload, Dialogs &dialogs, QWidget *paren
     connect(&FUpload, &WebUpload::transferringChanged, this,
             [this](bool transferring) { btn_Up->setEnabled(!transferring); });
 
+    setObjectName(QStringLiteral("frm_WebUp"));
+    lbledt_IP->setObjectName(QStringLiteral("lbledt_IP"));
+    lbledt_Path->setObjectName(QStringLiteral("lbledt_Path"));
+    btn_path->setObjectName(QStringLiteral("btn_path"));
+    btn_Up->setObjectName(QStringLiteral("btn_Up"));
+    lbl_Info->setObjectName(QStringLiteral("lbl_Info"));
+    pb_WebUp->setObjectName(QStringLiteral("pb_WebUp"));
     Retranslate();
 }
 
@@ -62,6 +70,13 @@ void UpgradeDialog::Retranslate()
     lbledt_IP->SetLabelText(LangText(QStringLiteral("lang_UpWeb_RemoteIP")));
     lbledt_Path->SetLabelText(LangText(QStringLiteral("lang_UpWeb_SelectPath")));
     btn_Up->setText(LangText(QStringLiteral("lang_UpWeb_Upgrade")));
+    SetAccessibleTexts(lbledt_IP, SpokenCaption(lbledt_IP->EditLabel()->text()));
+    SetAccessibleTexts(lbledt_Path, SpokenCaption(lbledt_Path->EditLabel()->text()));
+    // The "..." button says what it is for.
+    SetAccessibleTexts(btn_path, SpokenCaption(LangText(QStringLiteral("lang_UpWeb_SelectPath"))),
+                       SpokenCaption(LangText(QStringLiteral("lang_Hint_SelectPath"))));
+    SetAccessibleTexts(btn_Up, btn_Up->text());
+    SetAccessibleTexts(pb_WebUp, windowTitle());
 }
 
 void UpgradeDialog::Info(const QString &Info)

@@ -2,6 +2,7 @@
 
 #include "assets/untAssets.h"
 #include "session/ProgramTexts.h"
+#include "widgets/untAccess.h"
 #include "widgets/untControls.h"
 #include "widgets/untDraw.h"
 #include "windows/KivoVersion.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -50,6 +52,18 @@ AboutDialog::AboutDialog(Services &services, const QString &folder, QWidget *par
     btn_About_Yes->setGeometry(307, 171, 111, 25);
     connect(btn_About_Yes, &QPushButton::clicked, this, &AboutDialog::btn_About_YesClick);
 
+    setObjectName(QStringLiteral("frm_About"));
+    const std::pair<QWidget *, const char *> names[] = {
+        {img_About, "img_About"}, {lbl_SoftName, "lbl_SoftName"}, {lbl_About_version, "lbl_About_version"},
+        {lbl_version, "lbl_version"}, {lbl_Aboutl_Description, "lbl_Aboutl_Description"}, {Bevel1, "Bevel1"},
+        {lbl_About_Contact, "lbl_About_Contact"}, {lbl_About_Website, "lbl_About_Website"},
+        {lbl_About_Tel, "lbl_About_Tel"}, {lbl_About_Email, "lbl_About_Email"}, {btn_About_Yes, "btn_About_Yes"}};
+    for (const auto &[widget, name] : names)
+        widget->setObjectName(QLatin1String(name));
+    // The web link is reached by Tab too and opens with Enter or Space.
+    lbl_About_Website->setFocusPolicy(Qt::TabFocus);
+    setTabOrder(lbl_About_Website, btn_About_Yes);
+
     Retranslate();
     lbl_version->setText(QStringLiteral(" V") + FileVersionText());
 
@@ -81,6 +95,8 @@ void AboutDialog::Retranslate()
     lbl_About_Tel->setText(LangText("lang_About_Tel"));
     lbl_About_Email->setText(LangText("lang_About_Email"));
     btn_About_Yes->setText(LangText("lang_About_OK"));
+    SetAccessibleTexts(lbl_About_Website, lbl_About_Website->text(), SpokenCaption(LangText("lang_About_Contact")));
+    SetAccessibleTexts(btn_About_Yes, SpokenCaption(btn_About_Yes->text()));
     FitTexts();
 }
 
@@ -100,6 +116,13 @@ void AboutDialog::FitTexts()
 
 bool AboutDialog::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == lbl_About_Website && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            lbl_About_WebsiteClick();
+            return true;
+        }
+    }
     if (watched == lbl_About_Website && event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton && lbl_About_Website->rect().contains(mouse->position().toPoint())) {

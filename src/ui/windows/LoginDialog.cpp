@@ -2,6 +2,7 @@
 
 #include "assets/untAssets.h"
 #include "session/ProgramTexts.h"
+#include "widgets/untAccess.h"
 #include "widgets/untControls.h"
 #include "widgets/untDraw.h"
 
@@ -35,6 +36,13 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent)
     btn_Yes->setDefault(true);
     btn_No = new QPushButton(this);
     btn_No->setGeometry(148, 130, 82, 28);
+    setObjectName(QStringLiteral("frm_Log"));
+    img1->setObjectName(QStringLiteral("img1"));
+    img2->setObjectName(QStringLiteral("img2"));
+    edt_UsrName->setObjectName(QStringLiteral("edt_UsrName"));
+    edt_PSD->setObjectName(QStringLiteral("edt_PSD"));
+    btn_Yes->setObjectName(QStringLiteral("btn_Yes"));
+    btn_No->setObjectName(QStringLiteral("btn_No"));
     setTabOrder(edt_UsrName, edt_PSD);
     setTabOrder(edt_PSD, btn_Yes);
     setTabOrder(btn_Yes, btn_No);
@@ -51,6 +59,12 @@ void LoginDialog::Retranslate()
     setWindowTitle(LangText(QStringLiteral("lang_Log_Title")));
     btn_Yes->setText(LangText(QStringLiteral("lang_Log_Yes")));
     btn_No->setText(LangText(QStringLiteral("lang_Log_Cancel")));
+    // The two fields have pictures, not captions: the main window's field
+    // captions name them.
+    SetAccessibleTexts(edt_UsrName, SpokenCaption(LangText(QStringLiteral("lang_Lbl_UserName"))), windowTitle());
+    SetAccessibleTexts(edt_PSD, SpokenCaption(LangText(QStringLiteral("lang_Lbl_Password"))), windowTitle());
+    SetAccessibleTexts(btn_Yes, btn_Yes->text());
+    SetAccessibleTexts(btn_No, btn_No->text());
 }
 
 std::optional<TLoginAnswer> LoginDialog::Ask()

@@ -112,6 +112,9 @@ TrafficWindow::TrafficWindow(QWidget *parent) : TPanel(parent)
     Anchor(mmo1, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
     Anchor(btn1, Qt::RightEdge | Qt::BottomEdge);
     connect(btn1, &QPushButton::clicked, this, &TrafficWindow::btn1Click);
+    setObjectName(QStringLiteral("frm_Test"));
+    mmo1->setObjectName(QStringLiteral("mmo1"));
+    btn1->setObjectName(QStringLiteral("btn1"));
 }
 
 TrafficWindow::~TrafficWindow() = default;

@@ -150,6 +150,18 @@ void WelcomeWindow::CreateControls()
     SetFontColor(lbl_Info, QColor(0xC0, 0x20, 0x20));
 
     setFixedSize(ClientWidth, ClientHeight + mm1->sizeHint().height());
+
+    setObjectName(QStringLiteral("frm_Welcom"));
+    const std::pair<QObject *, const char *> names[] = {
+        {mm1, "mm1"}, {S1, "S1"}, {English1, "English1"}, {pnl_Start, "pnl_Start"},
+        {img_Strat_Back, "img_Strat_Back"}, {img_StartHere, "img_StartHere"},
+        {img_StartHere_Click, "img_StartHere_Click"}, {img0_3, "img0_3"}, {img0_2, "img0_2"}, {img0_1, "img0_1"},
+        {img1_3, "img1_3"}, {img1_2, "img1_2"}, {img1_1, "img1_1"}, {img_Welcom, "img_Welcom"},
+        {lbl_Before, "lbl_Before"}, {lbl_Litle1, "lbl_Litle1"}, {lbl_Litle2, "lbl_Litle2"},
+        {lbl_Litle3, "lbl_Litle3"}, {lbl_Litle1Info, "lbl_Litle1Info"}, {lbl_Litle2Info, "lbl_Litle2Info"},
+        {lbl_Litle3Info, "lbl_Litle3Info"}, {chk_ShowAgain, "chk_ShowAgain"}, {lbl_Info, "lbl_Info"}};
+    for (const auto &[object, name] : names)
+        object->setObjectName(QLatin1String(name));
 }
 
 void WelcomeWindow::FormCreate()

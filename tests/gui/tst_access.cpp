@@ -1,0 +1,660 @@
+// Who can use the windows without a mouse or without sight: object names,
+// accessible names and descriptions, the keyboard's focus order, and what an
+// I/O action without a connected device says.
+
+#include "FakeServices.h"
+#include "TestFrames.h"
+
+#include "devices/untIOTDevList.h"
+#include "iopanel/untIOTCtrl.h"
+#include "iopanel/untIOTCtrlUnit.h"
+#include "mainwindow/MainWindow.h"
+#include "protocol/udpframes.h"
+#include "protocol/untDevParam.h"
+#include "session/ProgramSettings.h"
+#include "session/ProgramTexts.h"
+#include "webup/UpgradeDialog.h"
+#include "widgets/untAccess.h"
+#include "widgets/untControls.h"
+#include "windows/AboutDialog.h"
+#include "windows/LoginDialog.h"
+#include "windows/TrafficWindow.h"
+#include "windows/WelcomeWindow.h"
+
+#include <QAccessible>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+QObject *tagged(QObject *parent, int tag)
+{
+    auto *o = new QObject(parent);
+    o->setProperty("Tag", tag);
+    return o;
+}
+
+// What a screen reader reads as the widget's name.
+QString spokenName(QWidget *widget)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+// A widget the user works with: reached by Tab, or a progress bar, tile or
+// input indicator (shown, not operated).
+bool isControl(QWidget *w)
+{
+    return (w->focusPolicy() & Qt::TabFocus) || qobject_cast<QProgressBar *>(w) || qobject_cast<TKivo_IOTDev *>(w)
+           || qobject_cast<TKivo_IOTCtrl_In_Unit *>(w);
+}
+
+// The controls without a spoken name, as "class objectName" for the message.
+QStringList unnamedControls(QWidget *window)
+{
+    QStringList unnamed;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        // An editable combo box's edit speaks through its box.
+        if (!w->isVisible() || !isControl(w) || w->focusProxy())
+            continue;
+        if (spokenName(w).trimmed().isEmpty())
+            unnamed << QStringLiteral("%1 %2").arg(QLatin1String(w->metaObject()->className()), w->objectName());
+    }
+    return unnamed;
+}
+
+// A widget's name in the focus order: children of tiles and PWM strips carry
+// their owner's name in front.
+QString focusId(const QWidget *w)
+{
+    const QWidget *owner = w->parentWidget();
+    if (owner && (qobject_cast<const TKivo_IOTDev *>(owner) || qobject_cast<const TKivo_IOTCtrl_PWM_Unit *>(owner)))
+        return owner->objectName() + QLatin1Char('.') + w->objectName();
+    return w->objectName();
+}
+
+// The widgets Tab can reach, in the window's focus chain from its start.
+QStringList focusChain(QWidget *window)
+{
+    QStringList chain;
+    for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() && !w->focusProxy()
+            && w->window() == window)
+            chain << focusId(w);
+    }
+    return chain;
+}
+
+// Where focus goes with the Tab key, pressed from First until it returns.
+QStringList tabWalk(QWidget *window, QWidget *first)
+{
+    first->setFocus(Qt::TabFocusReason);
+    QStringList walk{focusId(window->focusWidget())};
+    for (int i = 0; i < 200; ++i) {
+        QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+        QWidget *now = window->focusWidget();
+        if (now == first)
+            break;
+        walk << focusId(now->focusProxy() ? now->focusProxy() : now);
+    }
+    return walk;
+}
+
+DeviceRecord device(DeviceList &list, const QString &name, const QString &address, quint8 last, bool remote = false)
+{
+    DeviceRecord r = list.newRecord();
+    r.name = name;
+    r.address = address;
+    r.remote = remote;
+    if (!remote)
+        r.mac = TBuf6{0xD8, 0xB0, 0x4C, 0, 0, last};
+    return r;
+}
+
+const QStringList TileOne{QStringLiteral("IOTDev_0"), QStringLiteral("IOTDev_0.FLbl_DevDel"),
+                          QStringLiteral("IOTDev_0.FLbl_DevOpenURL"), QStringLiteral("IOTDev_0.FLbl_DevReState"),
+                          QStringLiteral("IOTDev_0.FLbl_DevReStart")};
+// A remote device cannot be restarted by a frame: no restart link to reach.
+const QStringList TileRemote{QStringLiteral("IOTDev_1"), QStringLiteral("IOTDev_1.FLbl_DevDel"),
+                             QStringLiteral("IOTDev_1.FLbl_DevOpenURL"), QStringLiteral("IOTDev_1.FLbl_DevReState")};
+const QStringList DeviceButtons{QStringLiteral("btn_Search"), QStringLiteral("btn_AddDev"),
+                                QStringLiteral("btn_ShowBasic")};
+// The left column of fields, then the right one, then the buttons below.
+const QStringList BasicFields{QStringLiteral("lbledt_UPNP"),     QStringLiteral("lbledt_Http"),
+                              QStringLiteral("lbledt_DevID"),    QStringLiteral("lbledt_DevType"),
+                              QStringLiteral("lbledt_User"),     QStringLiteral("lbledt_PSD"),
+                              QStringLiteral("lbledt_DevName"),  QStringLiteral("lbledt_MAC"),
+                              QStringLiteral("cbb_IPType"),      QStringLiteral("lbledt_StaticIP"),
+                              QStringLiteral("lbledt_Gateway"),  QStringLiteral("lbledt_Mask"),
+                              QStringLiteral("btn_SetBasic"),    QStringLiteral("btn_UDP_Save"),
+                              QStringLiteral("btn_WebUp")};
+const QStringList AddressFields{QStringLiteral("lbledt_StaticIP"), QStringLiteral("lbledt_Gateway"),
+                                QStringLiteral("lbledt_Mask")};
+
+QStringList ioPanels(int outputs, int pwms)
+{
+    QStringList order{QStringLiteral("LblEdt_Out"), QStringLiteral("LblEdt_In"), QStringLiteral("LblEdt_PWM"),
+                      QStringLiteral("Btn_Config"), QStringLiteral("FBtn_Ctrl_ON"), QStringLiteral("FBtn_Ctrl_OFF"),
+                      QStringLiteral("FBtn_Ctrl_NOT")};
+    for (int i = 1; i <= outputs; ++i)
+        order << QStringLiteral("OutUnit_%1").arg(i);
+    for (int i = 1; i <= pwms; ++i) {
+        const QString strip = QStringLiteral("PWMUnit_%1.").arg(i);
+        order << strip + QStringLiteral("Ftrckbr_Percentage") << strip + QStringLiteral("Fcbb_Frequency")
+              << strip + QStringLiteral("Fbtn_Frequency");
+    }
+    return order;
+}
+
+} // namespace
+
+class TestAccess : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir FDir;
+    std::unique_ptr<FakeServices> FServices;
+    std::unique_ptr<MainWindow> FMain;
+
+    FakeClientSocket &tcp() { return *FServices->Tcp; }
+    QString status() const { return FMain->StateText(0); }
+    QString notConnected() const { return QLatin1Char(' ') + LangText("lang_Hint_NotConnected"); }
+
+    void openWindow(bool chinese)
+    {
+        LangList->LangBool = chinese;
+        FMain = std::make_unique<MainWindow>(*FServices);
+        FMain->Devices->clear();
+        FMain->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
+    }
+
+    // Two LAN tiles around a remote one, the basic settings expanded.
+    void fillWindow()
+    {
+        DeviceList &list = *FMain->Devices;
+        list.add(device(list, QStringLiteral("Hall"), Dev1, 1));
+        list.add(device(list, QStringLiteral("Far away"), QStringLiteral("10.66.0.77"), 0, true));
+        list.add(device(list, QStringLiteral("Barn"), Dev2, 2));
+        FMain->btn_ShowBasicClick();
+        QCoreApplication::processEvents();
+    }
+
+    // A LAN tile read from Dev1 (logged in), current and connected.
+    void connectFirstTile()
+    {
+        FMain->SetLoginPrompt(
+            [] { return std::optional<TLoginAnswer>(TLoginAnswer{QStringLiteral("admin"), QStringLiteral("tesvo")}); });
+        FServices->Udp->Inject(announce(Dev1, Mac1), QHostAddress(Dev1), ParamPort, QString());
+        TUDP_Dev_Param_Recd r;
+        StrToFixedBuf(r.ucModName, QStringLiteral("Hall"));
+        StrToFixedBuf(r.username, QStringLiteral("admin"));
+        StrToFixedBuf(r.Password, QStringLiteral("tesvo"));
+        r.ucUserMAC = Mac1;
+        r.OutputMax = 4;
+        r.InputMax = 4;
+        r.PwmMax = 2;
+        FServices->Udp->Inject(r.toBytes(), QHostAddress(Dev1), ParamPort, QString());
+        FMain->OnIOTDevClick(0, TKivo_IOTDev::TagBack);
+        tcp().AcceptConnection();
+        tcp().Arrive(QByteArray::fromHex("fe040402"));
+        tcp().Sent.clear();
+    }
+
+    // One I/O action as the panels raise it.
+    void act(const QString &action, const QList<int> &args)
+    {
+        if (action == "config")
+            FMain->OnConfigClick(FMain->IOTCtrl, args[0], args[1], args[2]);
+        else if (action == "out")
+            FMain->OnOutClick(tagged(this, args[0]));
+        else if (action == "ctrl")
+            FMain->OnOutCtrlClick(tagged(this, args[0]));
+        else if (action == "duty")
+            FMain->OnPWMPercentageMouseUp(tagged(this, args[0]), args[1]);
+        else if (action == "freq")
+            FMain->OnPWMFrequencyClick(tagged(this, args[0]), args[1]);
+        else if (action == "click output")
+            QTest::mouseClick(FMain->IOTCtrl->IOT_Out->FGet(args[0]), Qt::LeftButton);
+        else if (action == "click all on")
+            QTest::mouseClick(FMain->IOTCtrl->IOT_Out->CtrlOnButton(), Qt::LeftButton);
+        else if (action == "key output")
+            QTest::keyClick(FMain->IOTCtrl->IOT_Out->FGet(args[0]), Qt::Key_Space);
+        else
+            QFAIL(qPrintable(action));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        InstallFontSubstitutes();
+        QVERIFY(FDir.isValid());
+    }
+
+    void init()
+    {
+        OpenTestSettings(FDir.path());
+        FServices = std::make_unique<FakeServices>();
+    }
+
+    void cleanup()
+    {
+        FMain.reset();
+        FServices.reset();
+        CloseTestSettings();
+    }
+
+    // --- object names ---------------------------------------------------------------
+
+    void mainWindowNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name :
+             {"pnl_IOT", "stat_IOT", "pnl_Dev", "img_In_ON", "img_In_OFF", "btn_Search", "btn_AddDev",
+              "pnl_CtrlBasic", "pnl_Title", "lbl_Edt_Info", "scrlbx_DevList", "pnl_Basic", "img_Basic", "lbl_Basic",
+              "lbl_BasicInfo", "btn_ShowBasic", "pnl_Basic_Data", "img_BasicWhite", "lbledt_UPNP", "lbledt_Http",
+              "lbledt_DevID", "lbledt_DevType", "lbledt_User", "lbledt_PSD", "lbledt_DevName", "lbledt_MAC",
+              "lbl_IPType", "cbb_IPType", "lbledt_StaticIP", "lbledt_Gateway", "lbledt_Mask", "btn_SetBasic",
+              "btn_UDP_Save", "btn_WebUp", "pnl_IOTCtrl", "mm1", "N3", "IOTDev", "IOTCtrl", "lbl_IOTCtrl_Name",
+              "Lbl_IOTCtrl_Info", "FIOT_Config", "LblEdt_In", "LblEdt_Out", "LblEdt_PWM", "Btn_Config", "IOT_Out",
+              "IOT_In", "IOT_PWM", "FBtn_Ctrl_ON", "FBtn_Ctrl_OFF", "FBtn_Ctrl_NOT", "FLbl_Ctrl", "OutUnit_1",
+              "OutUnit_4", "InUnit_4", "PWMUnit_2", "Ftrckbr_Percentage", "Fcbb_Frequency", "Fbtn_Frequency",
+              "Flbl_Frequency", "Flbl_Name", "Flbl_Percentage", "FImg_BackGreen", "FImg_BackWhite", "IOTDev_0",
+              "FLbl_DevName", "FLbl_TCPState", "FLbl_DevDel", "FLbl_DevOpenURL", "FLbl_DevReState",
+              "FLbl_DevReStart", "FLbl_DevDevIP", "FLbl_DevMAC", "FImg_Arrow"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void mainWindowNames()
+    {
+        QFETCH(QString, name);
+        openWindow(false);
+        fillWindow();
+        QWidget *found = FMain->findChild<QWidget *>(name);
+        QVERIFY2(found, qPrintable(name));
+        // A drop-down menu is a window of its own, opened from the window's menu bar.
+        if (!qobject_cast<QMenu *>(found))
+            QCOMPARE(found->window(), static_cast<QWidget *>(FMain.get()));
+        QCOMPARE(FMain->objectName(), QStringLiteral("frm_Main"));
+    }
+
+    // Menu entries and timers are objects, not widgets.
+    void menuEntriesAndTimers()
+    {
+        openWindow(false);
+        for (const char *name : {"N7", "N4", "N5", "N6", "English1", "N2", "N1"})
+            QVERIFY2(FMain->findChild<QAction *>(QLatin1String(name)), name);
+        QCOMPARE(FMain->findChild<QAction *>(QStringLiteral("N4")), FMain->N4);
+        QVERIFY(FMain->Search->findChild<QTimer *>(QStringLiteral("tmr_UDP_Srch")));
+        QVERIFY(FMain->Search->findChild<QTimer *>(QStringLiteral("tmr_UDP_SrchLoop")));
+        QVERIFY(FMain->UdpLink->findChild<QTimer *>(QStringLiteral("tmr_UDP_TimeOut")));
+        QVERIFY(FMain->IoLink->findChild<QTimer *>(QStringLiteral("tmr_TCP_TimeOut")));
+        QVERIFY(FMain->Upload->findChild<QTimer *>(QStringLiteral("tmr_TCP_TimeOut")));
+        QCOMPARE(FMain->Search->findChild<QTimer *>(QStringLiteral("tmr_UDP_Srch"))->interval(), 2000);
+    }
+
+    void dialogNames()
+    {
+        LoginDialog login;
+        QCOMPARE(login.objectName(), QStringLiteral("frm_Log"));
+        for (const char *name : {"img1", "img2", "edt_UsrName", "edt_PSD", "btn_Yes", "btn_No"})
+            QVERIFY2(login.findChild<QWidget *>(QLatin1String(name)), name);
+        QCOMPARE(login.findChild<QWidget *>(QStringLiteral("edt_PSD")), login.edt_PSD);
+
+        openWindow(false);
+        UpgradeDialog upgrade(*FMain->Upload, FServices->DialogsFake);
+        QCOMPARE(upgrade.objectName(), QStringLiteral("frm_WebUp"));
+        for (const char *name : {"lbledt_IP", "lbledt_Path", "btn_path", "btn_Up", "lbl_Info", "pb_WebUp"})
+            QVERIFY2(upgrade.findChild<QWidget *>(QLatin1String(name)), name);
+
+        AboutDialog about(*FServices, QString());
+        QCOMPARE(about.objectName(), QStringLiteral("frm_About"));
+        for (const char *name : {"img_About", "lbl_SoftName", "lbl_About_version", "lbl_version",
+                                 "lbl_Aboutl_Description", "Bevel1", "lbl_About_Contact", "lbl_About_Website",
+                                 "lbl_About_Tel", "lbl_About_Email", "btn_About_Yes"})
+            QVERIFY2(about.findChild<QWidget *>(QLatin1String(name)), name);
+
+        TrafficWindow traffic;
+        QCOMPARE(traffic.objectName(), QStringLiteral("frm_Test"));
+        QVERIFY(traffic.findChild<QWidget *>(QStringLiteral("mmo1")));
+        QVERIFY(traffic.findChild<QWidget *>(QStringLiteral("btn1")));
+    }
+
+    // --- spoken names -----------------------------------------------------------------
+
+    void languages_data()
+    {
+        QTest::addColumn<bool>("chinese");
+        QTest::newRow("English") << false;
+        QTest::newRow("Chinese") << true;
+    }
+
+    void mainWindowControlsHaveNames_data() { languages_data(); }
+
+    void mainWindowControlsHaveNames()
+    {
+        QFETCH(bool, chinese);
+        openWindow(chinese);
+        fillWindow();
+        FMain->UpdateIPTypeFields();
+        QCOMPARE(unnamedControls(FMain.get()), QStringList());
+        // In the window's language, from its own texts.
+        QCOMPARE(FMain->btn_Search->accessibleName(), LangText("lang_Btn_SearchDev"));
+        QCOMPARE(FMain->lbledt_UPNP->accessibleName(), chinese ? QStringLiteral("UPNP端口") : QStringLiteral("UPNP Port"));
+        QCOMPARE(FMain->btn_ShowBasic->accessibleDescription(), LangText("lang_Lbl_BasicConfigInfo"));
+        // The icon-only state of an output says channel and state.
+        TKivo_IOTCtrl_Out_Unit *third = FMain->IOTCtrl->IOT_Out->FGet(2);
+        QCOMPARE(spokenName(third), chinese ? QStringLiteral("输出3: 关闭") : QStringLiteral("Output3: OFF"));
+        third->SetState(true);
+        QCOMPARE(spokenName(third), chinese ? QStringLiteral("输出3: 开启") : QStringLiteral("Output3: ON"));
+        QCOMPARE(spokenName(FMain->IOTCtrl->IOT_In->FGet(1)),
+                 chinese ? QStringLiteral("输入2: 关闭") : QStringLiteral("Input2: OFF"));
+        TKivo_IOTCtrl_PWM_Unit *second = FMain->IOTCtrl->IOT_PWM->FGet(1);
+        QCOMPARE(spokenName(second->TrackBar()),
+                 chinese ? QStringLiteral("PWM2 占空比") : QStringLiteral("PWM2 Percentage"));
+        QCOMPARE(spokenName(second->FrequencyButton()),
+                 chinese ? QStringLiteral("PWM2 频率设置") : QStringLiteral("PWM2 Config"));
+    }
+
+    void rebuiltPanelsKeepNames()
+    {
+        openWindow(false);
+        FMain->IOTCtrl->SetOutCount(7);
+        FMain->IOTCtrl->SetInCount(3);
+        FMain->IOTCtrl->SetPWMCount(1);
+        QCoreApplication::processEvents();
+        QCOMPARE(unnamedControls(FMain.get()), QStringList());
+        QCOMPARE(spokenName(FMain->IOTCtrl->IOT_Out->FGet(6)), QStringLiteral("Output7: OFF"));
+        QCOMPARE(FMain->IOTCtrl->IOT_Out->FGet(6)->objectName(), QStringLiteral("OutUnit_7"));
+    }
+
+    void dialogControlsHaveNames_data() { languages_data(); }
+
+    void dialogControlsHaveNames()
+    {
+        QFETCH(bool, chinese);
+        LangList->LangBool = chinese;
+        LoginDialog login;
+        login.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        QCOMPARE(unnamedControls(&login), QStringList());
+        QCOMPARE(login.edt_PSD->accessibleName(), chinese ? QStringLiteral("密码") : QStringLiteral("Password"));
+
+        openWindow(chinese);
+        UpgradeDialog upgrade(*FMain->Upload, FServices->DialogsFake);
+        upgrade.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&upgrade));
+        QCOMPARE(unnamedControls(&upgrade), QStringList());
+        // The "..." button says what it chooses.
+        QCOMPARE(spokenName(upgrade.btn_path), SpokenCaption(LangText("lang_UpWeb_SelectPath")));
+
+        AboutDialog about(*FServices, QString());
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        QCOMPARE(unnamedControls(&about), QStringList());
+        QVERIFY(about.lbl_About_Website->focusPolicy() & Qt::TabFocus);
+    }
+
+    void tileSaysNameAddressAndLink_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("not connected") << int(DeviceRecord::Link::Disconnected) << "lang_Hint_TCPDisConnect";
+        QTest::newRow("connecting") << int(DeviceRecord::Link::Connecting) << "lang_Hint_TCPConnecting";
+        QTest::newRow("connected") << int(DeviceRecord::Link::Connected) << "lang_Hint_TCPConnect";
+        QTest::newRow("login refused") << int(DeviceRecord::Link::LoginFailed) << "lang_Hint_UsrPSDErr";
+    }
+
+    void tileSaysNameAddressAndLink()
+    {
+        QFETCH(int, link);
+        QFETCH(QString, key);
+        openWindow(false);
+        fillWindow();
+        TKivo_IOTDev *tile = FMain->IOTDev->FGet(2);
+        const QString before = tile->accessibleDescription();
+        QCOMPARE(spokenName(tile), QStringLiteral("Barn"));
+        QVERIFY2(before.contains(Dev2), qPrintable(before));
+        QVERIFY2(before.contains(QStringLiteral("D8 B0 4C 00 00 02,")), qPrintable(before));
+        QVERIFY(before.endsWith(LangText("lang_Hint_TCPDisConnect")));
+
+        FMain->Devices->update(2, [link](DeviceRecord &r) { r.link = DeviceRecord::Link(link); });
+        const QString after = tile->accessibleDescription();
+        QVERIFY2(after.endsWith(LangText(key)), qPrintable(after));
+        QVERIFY(after.contains(Dev2));
+        QCOMPARE(after == before, link == int(DeviceRecord::Link::Disconnected));
+        // The links name the device they act on.
+        QCOMPARE(tile->TagWidget(TKivo_IOTDev::TagDelete)->accessibleDescription(), QStringLiteral("Barn"));
+    }
+
+    void tileFollowsNameAndAddress()
+    {
+        openWindow(false);
+        fillWindow();
+        FMain->Devices->update(0, [](DeviceRecord &r) {
+            r.name = QStringLiteral("Cellar pump controller");
+            r.address = QStringLiteral("10.66.0.99");
+        });
+        TKivo_IOTDev *tile = FMain->IOTDev->FGet(0);
+        // The full name, also where the tile shortens it.
+        QCOMPARE(tile->accessibleName(), QStringLiteral("Cellar pump controller"));
+        QVERIFY(tile->accessibleDescription().contains(QStringLiteral("10.66.0.99")));
+        QVERIFY(!tile->accessibleDescription().contains(Dev1));
+    }
+
+    // --- keyboard -----------------------------------------------------------------------
+
+    void focusFollowsReadingOrder()
+    {
+        openWindow(false);
+        fillWindow();
+        const QStringList expected = TileOne + TileRemote
+                                     + QStringList{QStringLiteral("IOTDev_2"), QStringLiteral("IOTDev_2.FLbl_DevDel"),
+                                                   QStringLiteral("IOTDev_2.FLbl_DevOpenURL"),
+                                                   QStringLiteral("IOTDev_2.FLbl_DevReState"),
+                                                   QStringLiteral("IOTDev_2.FLbl_DevReStart")}
+                                     + DeviceButtons + BasicFields + ioPanels(4, 2);
+        QCOMPARE(focusChain(FMain.get()), expected);
+        // The Tab key goes the same way, round to the start.
+        QCOMPARE(tabWalk(FMain.get(), FMain->IOTDev->FGet(0)), expected);
+        // DHCP greys the three address edits: Tab passes them by.
+        FMain->cbb_IPType->setCurrentIndex(0);
+        FMain->UpdateIPTypeFields();
+        QStringList dhcp = expected;
+        for (const QString &name : AddressFields)
+            dhcp.removeOne(name);
+        QCOMPARE(focusChain(FMain.get()), dhcp);
+    }
+
+    void collapsedPartsTakeNoFocus()
+    {
+        openWindow(false);
+        fillWindow();
+        // Basic settings collapsed again; the second LAN tile collapsed.
+        FMain->btn_ShowBasicClick();
+        FMain->IOTDev->TileClick(2, TKivo_IOTDev::TagName);
+        QVERIFY(FMain->IOTDev->FGet(2)->SmallState());
+        QCoreApplication::processEvents();
+        const QStringList expected = TileOne + TileRemote + QStringList{QStringLiteral("IOTDev_2")} + DeviceButtons
+                                     + ioPanels(4, 2);
+        QCOMPARE(focusChain(FMain.get()), expected);
+        QCOMPARE(tabWalk(FMain.get(), FMain->IOTDev->FGet(0)), expected);
+        QVERIFY(!FMain->lbledt_UPNP->isVisible());
+        // Expanded once more, the fields are back in their place.
+        FMain->btn_ShowBasicClick();
+        QCOMPARE(focusChain(FMain.get()).mid(expected.indexOf(QStringLiteral("btn_ShowBasic")) + 1, 1),
+                 QStringList{QStringLiteral("lbledt_UPNP")});
+    }
+
+    void dialogFocusOrder()
+    {
+        LoginDialog login;
+        login.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        const QStringList loginOrder{QStringLiteral("edt_UsrName"), QStringLiteral("edt_PSD"),
+                                     QStringLiteral("btn_Yes"), QStringLiteral("btn_No")};
+        QCOMPARE(focusChain(&login), loginOrder);
+        QCOMPARE(tabWalk(&login, login.edt_UsrName), loginOrder);
+
+        openWindow(false);
+        UpgradeDialog upgrade(*FMain->Upload, FServices->DialogsFake);
+        upgrade.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&upgrade));
+        const QStringList upgradeOrder{QStringLiteral("lbledt_IP"), QStringLiteral("lbledt_Path"),
+                                       QStringLiteral("btn_path"), QStringLiteral("btn_Up")};
+        QCOMPARE(focusChain(&upgrade), upgradeOrder);
+        QCOMPARE(tabWalk(&upgrade, upgrade.lbledt_IP), upgradeOrder);
+
+        AboutDialog about(*FServices, QString());
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        const QStringList aboutOrder{QStringLiteral("lbl_About_Website"), QStringLiteral("btn_About_Yes")};
+        QCOMPARE(focusChain(&about), aboutOrder);
+        // Enter on the focused web link opens the maker's page.
+        about.lbl_About_Website->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(about.lbl_About_Website, Qt::Key_Return);
+        QCOMPARE(FServices->ShellFake.URLs, QStringList{LangText("lang_About_Website")});
+    }
+
+    // Panels rebuilt for a device's counts and tiles added later keep the order.
+    void orderSurvivesRebuilds()
+    {
+        openWindow(false);
+        fillWindow();
+        connectFirstTile();
+        tcp().Arrive(QByteArray::fromHex("fe060301"));
+        QCOMPARE(FMain->IOTCtrl->OutCount(), 6);
+        QCOMPARE(FMain->IOTCtrl->PWMCount(), 1);
+        DeviceList &list = *FMain->Devices;
+        list.add(device(list, QStringLiteral("Shed"), QStringLiteral("10.66.0.13"), 3));
+        QCoreApplication::processEvents();
+        const QStringList chain = focusChain(FMain.get());
+        QCOMPARE(chain.mid(chain.indexOf(QStringLiteral("btn_Search")) - 5, 5),
+                 (QStringList{QStringLiteral("IOTDev_3"), QStringLiteral("IOTDev_3.FLbl_DevDel"),
+                              QStringLiteral("IOTDev_3.FLbl_DevOpenURL"), QStringLiteral("IOTDev_3.FLbl_DevReState"),
+                              QStringLiteral("IOTDev_3.FLbl_DevReStart")}));
+        QCOMPARE(chain.mid(chain.indexOf(QStringLiteral("btn_WebUp")) + 1), ioPanels(6, 1));
+    }
+
+    // Enter on a tile connects as a click does; Enter on a link acts as it.
+    void keysPressTilesAndLinks()
+    {
+        openWindow(false);
+        fillWindow();
+        TKivo_IOTDev *tile = FMain->IOTDev->FGet(1);
+        tile->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(tile, Qt::Key_Return);
+        QCOMPARE(FMain->NowDevIndex, 1);
+        QCOMPARE(tcp().Host(), QStringLiteral("10.66.0.77"));
+        QVERIFY(tile->ClickState());
+        QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(tile));
+
+        FServices->DialogsFake.YesNoAnswer = false;
+        QWidget *del = tile->TagWidget(TKivo_IOTDev::TagDelete);
+        QTest::keyClick(del, Qt::Key_Space);
+        QCOMPARE(FServices->DialogsFake.Questions, QStringList{LangText("lang_Hint_MsgDevDelInfo")});
+        // Any other key does nothing of the kind.
+        QTest::keyClick(del, Qt::Key_A);
+        QCOMPARE(FServices->DialogsFake.Questions.size(), 1);
+    }
+
+    // --- not connected ---------------------------------------------------------------
+
+    void actionsWithoutLink_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QList<int>>("args");
+        QTest::addColumn<QByteArray>("linkedFrames");
+        QTest::newRow("output") << "out" << QList<int>{2} << QByteArray::fromHex("0203");
+        QTest::newRow("all on") << "ctrl" << QList<int>{1} << QByteArray::fromHex("05");
+        QTest::newRow("all off") << "ctrl" << QList<int>{2} << QByteArray::fromHex("04");
+        QTest::newRow("invert") << "ctrl" << QList<int>{3} << QByteArray::fromHex("06");
+        QTest::newRow("duty") << "duty" << QList<int>{1, 55} << QByteArray::fromHex("220237");
+        QTest::newRow("frequency") << "freq" << QList<int>{0, 14000} << QByteArray::fromHex("320136b0");
+        QTest::newRow("counts") << "config" << QList<int>{4, 4, 2} << QByteArray::fromHex("720404027a");
+        QTest::newRow("output button") << "click output" << QList<int>{0} << QByteArray::fromHex("0201");
+        QTest::newRow("all on button") << "click all on" << QList<int>{} << QByteArray::fromHex("05");
+        QTest::newRow("output by key") << "key output" << QList<int>{3} << QByteArray::fromHex("0204");
+    }
+
+    void actionsWithoutLink()
+    {
+        QFETCH(QString, action);
+        QFETCH(QList<int>, args);
+        openWindow(false);
+        FMain->StateInfo(0, QStringLiteral("before"));
+        act(action, args);
+        QCOMPARE(status(), notConnected());
+        QVERIFY(tcp().Sent.isEmpty());
+        QVERIFY(!FMain->IoLink->replyTimerActive());
+        QCOMPARE(FServices->DialogsFake.Messages, QStringList());
+    }
+
+    void actionsWithLink_data() { actionsWithoutLink_data(); }
+
+    void actionsWithLink()
+    {
+        QFETCH(QString, action);
+        QFETCH(QList<int>, args);
+        QFETCH(QByteArray, linkedFrames);
+        openWindow(false);
+        fillWindow();
+        connectFirstTile();
+        act(action, args);
+        QCOMPARE(tcp().Sent.join(), linkedFrames);
+        QCOMPARE(status(), QLatin1Char(' ') + LangText("lang_Hint_Sending"));
+    }
+
+    // A value the device's rules refuse is refused first, link or not.
+    void refusalComesFirst_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QList<int>>("args");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("counts over 24") << "config" << QList<int>{20, 5, 0} << "lang_Hint_IOTInOutOver24";
+        QTest::newRow("pwm over 2") << "config" << QList<int>{2, 4, 3} << "lang_Hint_IOTPWMOver2";
+        QTest::newRow("frequency over") << "freq" << QList<int>{0, 65536} << "lang_Hint_IOTPWMFrequencyOver";
+    }
+
+    void refusalComesFirst()
+    {
+        QFETCH(QString, action);
+        QFETCH(QList<int>, args);
+        QFETCH(QString, key);
+        openWindow(false);
+        FMain->StateInfo(0, QStringLiteral("before"));
+        act(action, args);
+        QCOMPARE(FServices->DialogsFake.Messages, QStringList{LangText(key)});
+        QCOMPARE(status(), QStringLiteral(" before"));
+        QVERIFY(tcp().Sent.isEmpty());
+    }
+
+    void notConnectedInChinese()
+    {
+        openWindow(true);
+        FMain->OnOutCtrlClick(tagged(this, 2));
+        QCOMPARE(status(), QStringLiteral(" 未连接设备，请先点击设备！"));
+    }
+
+    // A link that was closed says so again.
+    void closedLinkSaysNotConnected()
+    {
+        openWindow(false);
+        fillWindow();
+        connectFirstTile();
+        FMain->IoLink->close();
+        FMain->OnOutClick(tagged(this, 0));
+        QCOMPARE(status(), notConnected());
+        QVERIFY(tcp().Sent.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestAccess)
+#include "tst_access.moc"
