@@ -387,7 +387,7 @@ private slots:
         bool checkBoxSeen = false;
         for (const Sample &s : samples) {
             QCOMPARE(hex(s.Back), QStringLiteral("#FFFFFF"));
-            if (s.What.startsWith(QStringLiteral("QCheckBox"))) {
+            if (s.What.startsWith(QStringLiteral("QCheckBox")) || s.What.startsWith(QStringLiteral("chk_ShowAgain"))) {
                 checkBoxSeen = true;
                 QVERIFY2(contrast(s.Text, s.Back) >= 4.5, qPrintable(s.What + QStringLiteral(" ") + hex(s.Text)));
             }
