@@ -42,8 +42,7 @@ int main(int argc, char *argv[])
     CtlContext context(sockets);
     context.loadFolder(QCoreApplication::applicationDirPath());
     CtlCommandLine::Outcome outcome = CtlCommandLine::parse(app.arguments(), context);
-    const bool json = app.arguments().contains(QStringLiteral("--json"));
-    CtlPrinter printer(out, err, json, ::isatty(STDERR_FILENO));
+    CtlPrinter printer(out, err, context.json, ::isatty(STDERR_FILENO));
 
     if (!outcome.print.isEmpty()) {
         out.write(outcome.print.toUtf8());

@@ -66,8 +66,6 @@ protected:
     CtlContext &context() const { return FContext; }
     QString text(const char *key) const;
 
-
-
 private:
     CtlContext &FContext;
     bool FFinished = false;

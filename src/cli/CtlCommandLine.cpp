@@ -246,6 +246,8 @@ CtlCommandLine::Outcome CtlCommandLine::parse(const QStringList &args, CtlContex
         return std::move(out);
     };
     CtlTexts &texts = context.texts();
+    // Also a line the parser refuses answers in the form asked for.
+    context.json = args.contains(QStringLiteral("--json"));
 
     // Never echo what follows: it would be a password.
     for (const QString &a : args.mid(1)) {
@@ -325,15 +327,20 @@ CtlCommandLine::Outcome CtlCommandLine::parse(const QStringList &args, CtlContex
     context.json = p.isSet(opt("json"));
     if (p.isSet(opt("user")))
         context.userName = p.value(opt("user"));
-    if (p.isSet(opt("password-file"))) {
-        const QString file = p.value(opt("password-file"));
+    // The first line of a password file; false with the error set when unreadable.
+    const auto readPasswordFile = [&](const char *option, QString *password) {
+        const QString file = p.value(opt(option));
         QString error;
-        const QString password = readFirstLine(file, &error);
-        if (!error.isEmpty()) {
-            out.localError = true;
-            return usage(texts.text("lang_Cli_FileUnreadable").arg(file, error));
-        }
-        context.password = password;
+        *password = readFirstLine(file, &error);
+        if (error.isEmpty())
+            return true;
+        out.localError = true;
+        out.usageError = texts.text("lang_Cli_FileUnreadable").arg(file, error);
+        return false;
+    };
+    if (p.isSet(opt("password-file"))) {
+        if (!readPasswordFile("password-file", &context.password))
+            return out;
     } else if (environment.contains(QStringLiteral("TARVEX_PASSWORD"))) {
         context.password = environment.value(QStringLiteral("TARVEX_PASSWORD"));
     }
@@ -385,13 +392,8 @@ CtlCommandLine::Outcome CtlCommandLine::parse(const QStringList &args, CtlContex
             if (w == QLatin1String("password")) {
                 c.field = w;
                 if (p.isSet(opt("new-password-file"))) {
-                    const QString file = p.value(opt("new-password-file"));
-                    QString error;
-                    c.value = readFirstLine(file, &error);
-                    if (!error.isEmpty()) {
-                        out.localError = true;
-                        return usage(texts.text("lang_Cli_FileUnreadable").arg(file, error));
-                    }
+                    if (!readPasswordFile("new-password-file", &c.value))
+                        return out;
                 } else if (environment.contains(QStringLiteral("TARVEX_NEW_PASSWORD"))) {
                     c.value = environment.value(QStringLiteral("TARVEX_NEW_PASSWORD"));
                 } else {

@@ -29,6 +29,7 @@ public:
     CtlTexts &texts() { return FTexts; }
     const TSystemSettings &settings() const { return FSettings; }
 
+    // Output as one JSON document.
     bool json = false;
     // The credentials of every frame; the settings' defaults unless given.
     QString userName;

@@ -34,6 +34,18 @@ protected:
         m_services = std::make_unique<QtServices>();
     }
 
+    // Makes the main window unless the client made it, and shows it: showing
+    // opens the UDP endpoint, as at a real start. Callers stop when
+    // QTest::currentTestFailed().
+    void showMainWindow()
+    {
+        if (!m_main)
+            m_main = std::make_unique<MainWindow>(*m_services);
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        QVERIFY(m_main->UdpLink->isOpen());
+    }
+
     void closeServices()
     {
         m_main.reset();

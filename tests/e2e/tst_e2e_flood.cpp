@@ -60,10 +60,7 @@ void TestE2EFlood::initTestCase()
     openServices("e2e_flood.sh");
     if (QTest::currentTestFailed())
         return;
-    m_main = std::make_unique<MainWindow>(*m_services);
-    m_main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-    QVERIFY(m_main->UdpLink->isOpen());
+    showMainWindow();
 }
 
 void TestE2EFlood::cleanupTestCase()

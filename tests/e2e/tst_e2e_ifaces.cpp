@@ -75,11 +75,7 @@ void TestE2EIfaces::initTestCase()
     openServices("e2e_ifaces.sh");
     if (QTest::currentTestFailed())
         return;
-    m_main = std::make_unique<MainWindow>(*m_services);
-    // Showing the window opens the UDP endpoint, as at a real start.
-    m_main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-    QVERIFY(m_main->UdpLink->isOpen());
+    showMainWindow();
 }
 
 void TestE2EIfaces::cleanupTestCase()

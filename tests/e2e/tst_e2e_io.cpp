@@ -82,10 +82,9 @@ void TestE2EIO::initTestCase()
     openServices("e2e_devices.sh");
     if (QTest::currentTestFailed())
         return;
-    m_main = std::make_unique<MainWindow>(*m_services);
-    m_main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-    QVERIFY(m_main->UdpLink->isOpen());
+    showMainWindow();
+    if (QTest::currentTestFailed())
+        return;
 
     // The three controllers log in with the default credentials.
     QTest::mouseClick(m_main->btn_Search, Qt::LeftButton);

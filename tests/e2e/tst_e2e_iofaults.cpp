@@ -101,9 +101,9 @@ void TestE2EIOFaults::initTestCase()
     m_traffic = std::make_unique<TrafficWindow>();
     connect(m_main.get(), &MainWindow::traffic, m_traffic.get(), &TrafficWindow::AddTraffic);
     m_traffic->show();
-    m_main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-    QVERIFY(m_main->UdpLink->isOpen());
+    showMainWindow();
+    if (QTest::currentTestFailed())
+        return;
 
     QTest::mouseClick(m_main->btn_Search, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(m_main->btn_Search->isEnabled(), SearchWaitMs);
