@@ -23,6 +23,7 @@
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -455,7 +456,7 @@ private slots:
     {
         openWindow(false);
         fillWindow();
-        const QStringList expected = TileOne + TileRemote
+        const QStringList expected = QStringList{QStringLiteral("edt_DevFilter")} + TileOne + TileRemote
                                      + QStringList{QStringLiteral("IOTDev_2"), QStringLiteral("IOTDev_2.FLbl_DevDel"),
                                                    QStringLiteral("IOTDev_2.FLbl_DevOpenURL"),
                                                    QStringLiteral("IOTDev_2.FLbl_DevReState"),
@@ -463,7 +464,7 @@ private slots:
                                      + DeviceButtons + BasicFields + ioPanels(4, 2);
         QCOMPARE(focusChain(FMain.get()), expected);
         // The Tab key goes the same way, round to the start.
-        QCOMPARE(tabWalk(FMain.get(), FMain->IOTDev->FGet(0)), expected);
+        QCOMPARE(tabWalk(FMain.get(), FMain->edt_DevFilter), expected);
         // DHCP greys the three address edits: Tab passes them by.
         FMain->cbb_IPType->setCurrentIndex(0);
         FMain->UpdateIPTypeFields();
@@ -482,10 +483,11 @@ private slots:
         FMain->IOTDev->TileClick(2, TKivo_IOTDev::TagName);
         QVERIFY(FMain->IOTDev->FGet(2)->SmallState());
         QCoreApplication::processEvents();
-        const QStringList expected = TileOne + TileRemote + QStringList{QStringLiteral("IOTDev_2")} + DeviceButtons
+        const QStringList expected = QStringList{QStringLiteral("edt_DevFilter")} + TileOne + TileRemote
+                                     + QStringList{QStringLiteral("IOTDev_2")} + DeviceButtons
                                      + ioPanels(4, 2);
         QCOMPARE(focusChain(FMain.get()), expected);
-        QCOMPARE(tabWalk(FMain.get(), FMain->IOTDev->FGet(0)), expected);
+        QCOMPARE(tabWalk(FMain.get(), FMain->edt_DevFilter), expected);
         QVERIFY(!FMain->lbledt_UPNP->isVisible());
         // Expanded once more, the fields are back in their place.
         FMain->btn_ShowBasicClick();
@@ -563,6 +565,59 @@ private slots:
         // Any other key does nothing of the kind.
         QTest::keyClick(del, Qt::Key_A);
         QCOMPARE(FServices->DialogsFake.Questions.size(), 1);
+    }
+
+    // Find, choose, connect, open the menu and delete with keys alone.
+    void keyboardOnlyPath()
+    {
+        openWindow(false);
+        fillWindow();
+        FMain->SetLoginPrompt(
+            [] { return std::optional<TLoginAnswer>(TLoginAnswer{QStringLiteral("admin"), QStringLiteral("tesvo")}); });
+        FMain->activateWindow();
+        QTest::keyClick(FMain.get(), Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(FMain->edt_DevFilter));
+        QCOMPARE(FMain->edt_DevFilter->accessibleName(), QStringLiteral("Filter: name, MAC or address"));
+        QTest::keyClicks(FMain->edt_DevFilter, QStringLiteral("barn"));
+        QCOMPARE(FMain->IOTDev->ShownCount(), 1);
+        QTest::keyClick(FMain->edt_DevFilter, Qt::Key_Down);
+        TKivo_IOTDev *barn = FMain->IOTDev->FGet(2);
+        QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(barn));
+        QTest::keyClick(barn, Qt::Key_Return);
+        QCOMPARE(FMain->NowDevIndex, 2);
+        QCOMPARE(tcp().Host(), Dev2);
+        QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(barn));
+
+        // Escape in the filter box shows every device again.
+        FMain->edt_DevFilter->setFocus(Qt::ShortcutFocusReason);
+        QTest::keyClick(FMain->edt_DevFilter, Qt::Key_Escape);
+        QCOMPARE(FMain->IOTDev->ShownCount(), 3);
+        QTest::keyClick(FMain->edt_DevFilter, Qt::Key_Down);
+        TKivo_IOTDev *hall = FMain->IOTDev->FGet(0);
+        QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(hall));
+
+        // The menu key offers the tile's actions; its web page opens.
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(5, 5), hall->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(hall, &menuKey);
+        auto *menu = FMain->findChild<QMenu *>(QStringLiteral("mnu_Device"));
+        QVERIFY(menu);
+        menu->actions().at(1)->trigger();
+        menu->close();
+        QCOMPARE(FServices->ShellFake.URLs, QStringList{QStringLiteral("http://%1:80/").arg(Dev1)});
+
+        // Delete asks; a no keeps the device, a yes removes it and the
+        // keyboard goes on with the next tile.
+        FServices->DialogsFake.YesNoAnswer = false;
+        QTest::keyClick(hall, Qt::Key_Delete);
+        QCOMPARE(FServices->DialogsFake.Questions, QStringList{LangText("lang_Hint_MsgDevDelInfo")});
+        QCOMPARE(FMain->Devices->count(), 3);
+        QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(hall));
+        FServices->DialogsFake.YesNoAnswer = true;
+        QTest::keyClick(hall, Qt::Key_Delete);
+        QCOMPARE(FMain->Devices->count(), 2);
+        QCOMPARE(FMain->Devices->at(0).nameText(), QStringLiteral("Far away"));
+        QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(FMain->IOTDev->FGet(0)));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // --- not connected ---------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QScrollBar>
 
 #include "devices/untIOTDevList.h"
@@ -31,6 +33,33 @@ int dotsOnRow(const QImage &image, int y)
     for (int x = 0; x < image.width(); ++x)
         n += QColor(image.pixel(x, y)) == QColor(0xB9, 0xD7, 0xFB);
     return n;
+}
+
+// Three LAN devices and a remote one, named and addressed.
+void fillFour(DeviceList &devices)
+{
+    const struct { const char *name; const char *address; quint8 last; } rows[] = {
+        {"Hall", "10.66.0.11", 0x1A}, {"Barn", "10.66.0.12", 0x2B}, {"Cellar pump", "10.66.1.7", 0x3C},
+        {"Far away", "192.0.2.44", 0}};
+    for (const auto &row : rows) {
+        DeviceRecord r;
+        r.name = QString::fromLatin1(row.name);
+        r.address = QString::fromLatin1(row.address);
+        if (row.last)
+            r.mac = TBuf6{0xD8, 0xB0, 0x4C, 0x00, 0x01, row.last};
+        else
+            r.remote = true;
+        devices.add(r);
+    }
+}
+
+QList<int> shownRows(const TKivo_IOTScrollBox &box)
+{
+    QList<int> rows;
+    for (int i = 0; i < box.Count(); ++i)
+        if (!box.FGet(i)->isHidden())
+            rows << i;
+    return rows;
 }
 
 QList<int> tops(const TKivo_IOTScrollBox &box)
@@ -69,6 +98,14 @@ private slots:
     void clearKeepsOldSelectionIndexHarmless();
     void handlerMayClearTheList();
     void controlsMadeWhenInView();
+
+    void modelFollowsList();
+    void filter_data();
+    void filter();
+    void filterFollowsChanges();
+    void arrowsMoveSelection();
+    void keysOnTile();
+    void menuActsOnItsDevice();
 
 private:
     QTemporaryDir m_dir;
@@ -387,6 +424,263 @@ void TestDevList::controlsMadeWhenInView()
     QVERIFY(!box.FGet(10)->ControlsMade());
     QVERIFY(box.FGet(10)->TagWidget(TKivo_IOTDev::TagDelete));
     QVERIFY(box.FGet(10)->ControlsMade());
+}
+
+void TestDevList::modelFollowsList()
+{
+    DeviceList devices;
+    fillFour(devices);
+    DeviceListModel model(devices);
+    QCOMPARE(model.rowCount(), 4);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    QCOMPARE(model.data(model.index(2)).toString(), QStringLiteral("Cellar pump"));
+    QCOMPARE(model.data(model.index(2), DeviceListModel::AddressRole).toString(), QStringLiteral("10.66.1.7"));
+    QCOMPARE(model.data(model.index(2), DeviceListModel::MacTextRole).toString(), QStringLiteral("D8 B0 4C 00 01 3C"));
+    QCOMPARE(model.data(model.index(3), DeviceListModel::MacTextRole).toString(), QString());
+    QVERIFY(model.data(model.index(3), DeviceListModel::RemoteRole).toBool());
+    QCOMPARE(model.data(model.index(1), DeviceListModel::IdRole).toULongLong(), devices.at(1).id);
+    QVERIFY(!model.data(model.index(4)).isValid());
+
+    devices.add({});
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.at(0).at(1).toInt(), 4);
+    QCOMPARE(model.rowCount(), 5);
+    devices.update(1, [](DeviceRecord &r) { r.link = DeviceRecord::Link::Connected; });
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).value<QModelIndex>().row(), 1);
+    QCOMPARE(model.data(model.index(1), DeviceListModel::LinkRole).toInt(), int(DeviceRecord::Link::Connected));
+    devices.remove(0);
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(model.rowCount(), 4);
+    QCOMPARE(model.data(model.index(0)).toString(), QStringLiteral("Barn"));
+    devices.clear();
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(model.rowCount(), 0);
+}
+
+void TestDevList::filter_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("shown");
+    QTest::newRow("empty") << QString() << QList<int>{0, 1, 2, 3};
+    QTest::newRow("blank") << QStringLiteral("   ") << QList<int>{0, 1, 2, 3};
+    QTest::newRow("name, any case") << QStringLiteral("bARn") << QList<int>{1};
+    QTest::newRow("part of a name") << QStringLiteral("pump") << QList<int>{2};
+    QTest::newRow("spaces around") << QStringLiteral("  hall ") << QList<int>{0};
+    QTest::newRow("address prefix") << QStringLiteral("10.66.0.") << QList<int>{0, 1};
+    QTest::newRow("remote address") << QStringLiteral("192.0.2") << QList<int>{3};
+    QTest::newRow("MAC as shown") << QStringLiteral("01 2b") << QList<int>{1};
+    QTest::newRow("MAC with colons") << QStringLiteral("4c:00:01:3C") << QList<int>{2};
+    QTest::newRow("MAC with dashes") << QStringLiteral("d8-b0-4c-00-01-1a") << QList<int>{0};
+    QTest::newRow("MAC bare") << QStringLiteral("d8b04c00011a") << QList<int>{0};
+    QTest::newRow("MAC head of all") << QStringLiteral("D8B04C") << QList<int>{0, 1, 2};
+    QTest::newRow("nothing") << QStringLiteral("garage") << QList<int>{};
+    QTest::newRow("not a pattern") << QStringLiteral("10.66.*") << QList<int>{};
+}
+
+void TestDevList::filter()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, shown);
+    DeviceList devices;
+    TKivo_IOTScrollBox box(devices);
+    box.show();
+    fillFour(devices);
+    box.SetFilterText(text);
+    QCOMPARE(shownRows(box), shown);
+    QCOMPARE(box.ShownCount(), shown.size());
+    // The tiles shown close up from the top; the list is as long as they are.
+    int top = TKivo_IOTScrollBox::Gap;
+    for (int row : shown) {
+        QCOMPARE(box.FGet(row)->y(), top);
+        top += box.FGet(row)->height() + TKivo_IOTScrollBox::Gap;
+    }
+    QCOMPARE(box.Content()->height(), top);
+    QCOMPARE(box.Filter().rowCount(), shown.size());
+
+    // Emptied again, every tile is back in its place.
+    box.SetFilterText(QString());
+    QCOMPARE(tops(box), (QList<int>{2, 149, 296, 443}));
+}
+
+void TestDevList::filterFollowsChanges()
+{
+    DeviceList devices;
+    TKivo_IOTScrollBox box(devices);
+    box.show();
+    fillFour(devices);
+    box.SetFilterText(QStringLiteral("pump"));
+    QCOMPARE(shownRows(box), QList<int>{2});
+    // A new device and a renamed one are filtered as they come.
+    DeviceRecord fresh;
+    fresh.name = QStringLiteral("Pump house");
+    devices.add(fresh);
+    devices.add({});
+    QCOMPARE(shownRows(box), (QList<int>{2, 4}));
+    devices.update(0, [](DeviceRecord &r) { r.name = QStringLiteral("Hall pump"); });
+    QCOMPARE(shownRows(box), (QList<int>{0, 2, 4}));
+    QCOMPARE(tops(box).mid(0, 1), QList<int>{2});
+    QCOMPARE(box.FGet(2)->y(), 149);
+    devices.update(2, [](DeviceRecord &r) { r.name = QStringLiteral("Cellar"); });
+    QCOMPARE(shownRows(box), (QList<int>{0, 4}));
+    QCOMPARE(box.FGet(4)->y(), 149);
+    devices.remove(0);
+    QCOMPARE(shownRows(box), QList<int>{3});
+    QCOMPARE(box.FGet(3)->y(), 2);
+}
+
+void TestDevList::arrowsMoveSelection()
+{
+    DeviceList devices;
+    TKivo_IOTScrollBox box(devices);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    for (int i = 0; i < 12; ++i)
+        devices.add({});
+    QSignalSpy clicks(&box, &TKivo_IOTScrollBox::OnIOTDevClick);
+    box.FGet(0)->setFocus(Qt::TabFocusReason);
+    const auto press = [&box](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+
+    press(Qt::Key_Down);
+    QCOMPARE(box.FocusedTileIndex(), 1);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box.FGet(1)));
+    QVERIFY(box.FGet(1)->ClickState());
+    QVERIFY(!box.FGet(0)->ClickState());
+    QCOMPARE(box.NowIOTDevIndex(), 1);
+    QCOMPARE(box.Selection().selectedRows(), QModelIndexList{box.Model().index(1)});
+    press(Qt::Key_Up);
+    press(Qt::Key_Up);   // at the top it stays
+    QCOMPARE(box.FocusedTileIndex(), 0);
+    press(Qt::Key_End);
+    QCOMPARE(box.FocusedTileIndex(), 11);
+    // Scrolled so that the tile is in view, its controls made.
+    QVERIFY(box.FGet(11)->ControlsMade());
+    QVERIFY(box.verticalScrollBar()->value() > 0);
+    QVERIFY(box.viewport()->rect().contains(box.FGet(11)->geometry().translated(0, -box.verticalScrollBar()->value())));
+    press(Qt::Key_Down);
+    QCOMPARE(box.FocusedTileIndex(), 11);
+    press(Qt::Key_PageUp);
+    // 530 px of view hold three whole tiles below the first.
+    QCOMPARE(box.FocusedTileIndex(), 8);
+    press(Qt::Key_Home);
+    QCOMPARE(box.FocusedTileIndex(), 0);
+    press(Qt::Key_PageDown);
+    QCOMPARE(box.FocusedTileIndex(), 3);
+
+    // The filter's hidden tiles are passed by.
+    devices.update(5, [](DeviceRecord &r) { r.name = QStringLiteral("five"); });
+    devices.update(9, [](DeviceRecord &r) { r.name = QStringLiteral("nine"); });
+    box.SetFilterText(QStringLiteral("i"));
+    QVERIFY(QApplication::focusWidget() != box.FGet(3));
+    press(Qt::Key_Home);
+    box.FGet(5)->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    QCOMPARE(box.FocusedTileIndex(), 9);
+    press(Qt::Key_Up);
+    QCOMPARE(box.FocusedTileIndex(), 5);
+    // Moving selects; it does not act on the device.
+    QCOMPARE(clicks.count(), 0);
+
+    // Left folds the tile, Right unfolds it.
+    press(Qt::Key_Left);
+    QVERIFY(box.FGet(5)->SmallState());
+    QCOMPARE(box.FGet(9)->y(), 2 + 45 + 2);
+    press(Qt::Key_Right);
+    QVERIFY(!box.FGet(5)->SmallState());
+    QCOMPARE(box.FGet(9)->y(), 149);
+    QCOMPARE(clicks.count(), 0);
+}
+
+void TestDevList::keysOnTile()
+{
+    DeviceList devices;
+    TKivo_IOTScrollBox box(devices);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    fillFour(devices);
+    QSignalSpy clicks(&box, &TKivo_IOTScrollBox::OnIOTDevClick);
+    TKivo_IOTDev *tile = box.FGet(2);
+    box.FocusTile(2);
+    QTest::keyClick(tile, Qt::Key_Delete);
+    QTest::keyClick(tile, Qt::Key_Return);
+    // On a link of the tile the keys are the tile's too.
+    QTest::keyClick(tile->TagWidget(TKivo_IOTDev::TagOpenURL), Qt::Key_Delete);
+    QTest::keyClick(tile, Qt::Key_Delete, Qt::ShiftModifier);
+    QCOMPARE(clicks.count(), 3);
+    QCOMPARE(clicks.at(0), (QList<QVariant>{2, int(TKivo_IOTDev::TagDelete)}));
+    QCOMPARE(clicks.at(1), (QList<QVariant>{2, int(TKivo_IOTDev::TagBack)}));
+    QCOMPARE(clicks.at(2), (QList<QVariant>{2, int(TKivo_IOTDev::TagDelete)}));
+    // The focused tile shows a ring that the others do not.
+    const QImage focused = tile->Background()->canvas();
+    const QImage other = box.FGet(1)->Background()->canvas();
+    const QColor ring = tile->palette().color(QPalette::Highlight);
+    QCOMPARE(QColor(focused.pixel(2, 60)), ring);
+    QVERIFY(QColor(other.pixel(2, 60)) != ring);
+}
+
+void TestDevList::menuActsOnItsDevice()
+{
+    DeviceList devices;
+    TKivo_IOTScrollBox box(devices);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    fillFour(devices);
+    QSignalSpy clicks(&box, &TKivo_IOTScrollBox::OnIOTDevClick);
+
+    const auto openMenu = [&box](int row) -> QMenu * {
+        TKivo_IOTDev *tile = box.FGet(row);
+        tile->setFocus(Qt::TabFocusReason);
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(5, 5), tile->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(tile, &menuKey);
+        return box.findChild<QMenu *>(QStringLiteral("mnu_Device"));
+    };
+    QMenu *menu = openMenu(3);
+    QVERIFY(menu);
+    QStringList texts;
+    QList<int> enabled;
+    for (QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        texts << action->text();
+        if (action->isEnabled())
+            enabled << action->data().toInt();
+    }
+    QCOMPARE(texts, (QStringList{QStringLiteral("&Connect"), QStringLiteral("Website"), QStringLiteral("Refresh"),
+                                 QStringLiteral("Restart"), QStringLiteral("Del")}));
+    // A remote device cannot be restarted.
+    QCOMPARE(enabled, (QList<int>{TKivo_IOTDev::TagBack, TKivo_IOTDev::TagOpenURL, TKivo_IOTDev::TagRefresh,
+                                  TKivo_IOTDev::TagDelete}));
+
+    // The list changes while the menu is open: the action finds its device.
+    devices.remove(0);
+    menu->actions().constLast()->trigger();
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(clicks.at(0), (QList<QVariant>{2, int(TKivo_IOTDev::TagDelete)}));
+    menu->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    menu = openMenu(1);
+    QVERIFY(menu);
+    devices.remove(1);
+    menu->actions().constFirst()->trigger();
+    QCOMPARE(clicks.count(), 1);   // its device is gone: nothing
+    menu->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A right click opens it at the mouse.
+    QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(40, 40), box.FGet(0)->mapToGlobal(QPoint(40, 40)));
+    QApplication::sendEvent(box.FGet(0)->TagWidget(TKivo_IOTDev::TagBack), &right);
+    menu = box.findChild<QMenu *>(QStringLiteral("mnu_Device"));
+    QVERIFY(menu);
+    menu->actions().constFirst()->trigger();
+    QCOMPARE(clicks.count(), 2);
+    QCOMPARE(clicks.at(1), (QList<QVariant>{0, int(TKivo_IOTDev::TagBack)}));
+    QVERIFY(box.FGet(0)->ClickState());
+    menu->close();
 }
 
 QTEST_MAIN(TestDevList)

@@ -4,10 +4,13 @@
 #include "widgets/untAccess.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QEvent>
+#include <QMenu>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -428,6 +431,13 @@ void TKivo_IOTDev::paintBackground()
               scheme.color(FClickState ? ColorScheme::Role::TileSelected : ColorScheme::Role::Surface), frame);
     if (!FSmallState)
         DrawDotLine(canvas, 0, height() - SeparatorFromBottom, width(), height() - SeparatorFromBottom, frame);
+    if (hasFocus()) {
+        // The keyboard's place in the list: a ring inside the frame.
+        QPainter painter(&canvas);
+        QPen pen(palette().color(QPalette::Highlight), 2);
+        painter.setPen(pen);
+        painter.drawRect(QRectF(2, 2, width() - 5, height() - 5));
+    }
 }
 
 void TKivo_IOTDev::changeEvent(QEvent *event)
@@ -510,15 +520,38 @@ void TKivo_IOTDev::paintEvent(QPaintEvent *event)
 
 void TKivo_IOTDev::keyPressEvent(QKeyEvent *event)
 {
-    if (!IsPressKey(event)) {
+    const bool remove = event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier;
+    if (!remove && !IsPressKey(event)) {
+        // Arrows and the like move through the list: the list box takes them.
         QFrame::keyPressEvent(event);
         return;
     }
-    // The list box takes the focus on a click; a key keeps it on the tile.
-    const QPointer<TKivo_IOTDev> self(this);
-    click(TagBack);
-    if (self)
-        setFocus(Qt::OtherFocusReason);
+    // The list box takes the focus on a click; a key keeps it where it was,
+    // on the tile or its link, while they are still shown.
+    const QPointer<QWidget> had(QApplication::focusWidget());
+    click(remove ? TagDelete : TagBack);
+    if (had && had->isVisible() && had->window() == window() && (had == this || isAncestorOf(had)))
+        had->setFocus(Qt::OtherFocusReason);
+}
+
+void TKivo_IOTDev::contextMenuEvent(QContextMenuEvent *event)
+{
+    // From the menu key the menu opens over the tile, not at the mouse.
+    const QPoint at = event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(QPoint(38, 30)) : event->globalPos();
+    emit OnIOTDevMenu(Index, at);
+    event->accept();
+}
+
+void TKivo_IOTDev::focusInEvent(QFocusEvent *event)
+{
+    QFrame::focusInEvent(event);
+    drawBackground();
+}
+
+void TKivo_IOTDev::focusOutEvent(QFocusEvent *event)
+{
+    QFrame::focusOutEvent(event);
+    drawBackground();
 }
 
 void TKivo_IOTDev::mouseReleaseEvent(QMouseEvent *event)
@@ -529,7 +562,7 @@ void TKivo_IOTDev::mouseReleaseEvent(QMouseEvent *event)
 }
 
 TKivo_IOTScrollBox::TKivo_IOTScrollBox(DeviceList &devices, QWidget *parent)
-    : QScrollArea(parent), FDevices(devices)
+    : QScrollArea(parent), FModel(devices), FSelection(&FModel)
 {
     setGeometry(12, 12, 295, 530);
     setFrameShape(QFrame::NoFrame);
@@ -547,15 +580,18 @@ TKivo_IOTScrollBox::TKivo_IOTScrollBox(DeviceList &devices, QWidget *parent)
     verticalScrollBar()->setTracking(true);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TKivo_IOTScrollBox::makeVisibleTiles);
 
-    connect(&FDevices, &DeviceList::added, this, &TKivo_IOTScrollBox::IOT_Add);
-    connect(&FDevices, &DeviceList::changed, this, [this](int index) {
-        if (PKivo_IOTDev tile = FGet(index))
-            tile->ShowRecord(FDevices.at(index));
-    });
-    connect(&FDevices, &DeviceList::removed, this, &TKivo_IOTScrollBox::DelItem);
-    connect(&FDevices, &DeviceList::cleared, this, &TKivo_IOTScrollBox::IOT_Clear);
-    for (int i = 0; i < FDevices.count(); ++i)
-        IOT_Add(i);
+    // The filter follows the model before the tiles do, so a new tile
+    // already knows whether it is shown.
+    FFilter.setSourceModel(&FModel);
+    connect(&FModel, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { rowsAdded(first, last); });
+    connect(&FModel, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &from, const QModelIndex &to) { rowsChanged(from.row(), to.row()); });
+    connect(&FModel, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex &, int first, int last) { rowsGone(first, last); });
+    connect(&FModel, &QAbstractItemModel::modelReset, this, &TKivo_IOTScrollBox::IOT_Clear);
+    connect(&FSelection, &QItemSelectionModel::selectionChanged, this, &TKivo_IOTScrollBox::showSelection);
+    rowsAdded(0, FModel.rowCount() - 1);
 }
 
 TKivo_IOTScrollBox::~TKivo_IOTScrollBox()
@@ -564,24 +600,58 @@ TKivo_IOTScrollBox::~TKivo_IOTScrollBox()
     FIOTDevList.clear();
 }
 
+void TKivo_IOTScrollBox::rowsAdded(int first, int last)
+{
+    for (int row = first; row <= last; ++row)
+        IOT_Add(row);
+}
+
+void TKivo_IOTScrollBox::rowsChanged(int first, int last)
+{
+    bool shownChanged = false;
+    for (int row = first; row <= last; ++row) {
+        PKivo_IOTDev tile = FGet(row);
+        if (!tile)
+            continue;
+        tile->ShowRecord(FModel.record(row));
+        // A new name or address can take a tile into the filter or out.
+        shownChanged = applyFilter(row) || shownChanged;
+    }
+    if (shownChanged)
+        relay();
+}
+
+void TKivo_IOTScrollBox::rowsGone(int first, int last)
+{
+    for (int row = last; row >= first; --row)
+        DelItem(row);
+}
+
 void TKivo_IOTScrollBox::IOT_Add(int Index)
 {
     // Entries are only ever appended.
     Q_ASSERT(Index == Count());
     // The tile's controls are made once it comes into view.
     auto *tile = new TKivo_IOTDev(FContent, true);
-    tile->ShowRecord(FDevices.at(Index));
-    const int top = FIOTDevList.isEmpty() ? Gap : FIOTDevList.last()->geometry().bottom() + 1 + Gap;
+    tile->ShowRecord(FModel.record(Index));
+    int top = Gap;
+    for (qsizetype i = FIOTDevList.size() - 1; i >= 0; --i) {
+        if (!FIOTDevList.at(i)->isHidden()) {
+            top = FIOTDevList.at(i)->geometry().bottom() + 1 + Gap;
+            break;
+        }
+    }
     tile->move(TKivo_IOTDev::TileLeft, top);
     tile->Index = Count();
     tile->setObjectName(QStringLiteral("IOTDev_%1").arg(tile->Index));
     connect(tile, &TKivo_IOTDev::OnIOTDevClick, this, &TKivo_IOTScrollBox::TileClick);
+    connect(tile, &TKivo_IOTDev::OnIOTDevMenu, this, &TKivo_IOTScrollBox::ShowTileMenu);
     tile->SetDevImgList(IOTImgList_Dev);
     tile->SetDevImgList16(IOTImgList_Dev16);
     FIOTDevList.append(tile);
-    tile->show();
+    tile->setVisible(FFilter.acceptsSourceRow(Index));
     fitContent();
-    if (tile->geometry().intersects(visibleContent()))
+    if (!tile->isHidden() && tile->geometry().intersects(visibleContent()))
         tile->EnsureControls();
 }
 
@@ -612,21 +682,35 @@ PKivo_IOTDev TKivo_IOTScrollBox::FGet(int Index) const
     return (Index >= 0 && Index < Count()) ? FIOTDevList.at(Index) : nullptr;
 }
 
+int TKivo_IOTScrollBox::ShownCount() const
+{
+    return int(std::count_if(FIOTDevList.cbegin(), FIOTDevList.cend(),
+                             [](const TKivo_IOTDev *tile) { return !tile->isHidden(); }));
+}
+
 void TKivo_IOTScrollBox::TileClick(int ItemIndex, int Tag)
 {
+    const PKivo_IOTDev clicked = FGet(ItemIndex);
+    const QWidget *focus = QApplication::focusWidget();
+    const bool focusOnTile = clicked && focus && (focus == clicked || clicked->isAncestorOf(focus));
     setFocus();
     emit OnIOTDevClick(ItemIndex, Tag);
     // The handler may have cleared or shrunk the list.
     PKivo_IOTDev tile = FGet(ItemIndex);
+    if (focusOnTile && tile != clicked) {
+        // Its tile is gone: the keyboard goes on with the next one.
+        int next = NextShownTile(ItemIndex - 1, 1);
+        if (next < 0)
+            next = NextShownTile(ItemIndex, -1);
+        FocusTile(next);
+        return;
+    }
     if (!tile)
         return;
     switch (Tag) {
     case TKivo_IOTDev::TagBack:
     case TKivo_IOTDev::TagRefresh:
-        if (PKivo_IOTDev now = FGet(FNowIOTDevIndex); now && now->ClickState())
-            now->SetClickState(false);
-        FNowIOTDevIndex = ItemIndex;
-        tile->SetClickState(true);
+        selectRow(ItemIndex);
         if (tile->SmallState()) {
             tile->SetSmallState(false);
             relay();
@@ -641,12 +725,172 @@ void TKivo_IOTScrollBox::TileClick(int ItemIndex, int Tag)
     }
 }
 
+void TKivo_IOTScrollBox::selectRow(int Index)
+{
+    FNowIOTDevIndex = Index;
+    FSelection.setCurrentIndex(FModel.index(Index), QItemSelectionModel::ClearAndSelect);
+}
+
+void TKivo_IOTScrollBox::showSelection(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    for (const QModelIndex &index : deselected.indexes())
+        if (PKivo_IOTDev tile = FGet(index.row()); tile && tile->ClickState())
+            tile->SetClickState(false);
+    for (const QModelIndex &index : selected.indexes())
+        if (PKivo_IOTDev tile = FGet(index.row()))
+            tile->SetClickState(true);
+}
+
+bool TKivo_IOTScrollBox::applyFilter(int Index)
+{
+    PKivo_IOTDev tile = FGet(Index);
+    const bool shown = FFilter.acceptsSourceRow(Index);
+    if (!tile || tile->isHidden() != shown)
+        return false;
+    tile->setVisible(shown);
+    return true;
+}
+
+void TKivo_IOTScrollBox::SetFilterText(const QString &text)
+{
+    FFilter.setFilterText(text);
+    bool shownChanged = false;
+    for (int i = 0; i < Count(); ++i)
+        shownChanged = applyFilter(i) || shownChanged;
+    if (shownChanged)
+        relay();
+}
+
+int TKivo_IOTScrollBox::NextShownTile(int Index, int step) const
+{
+    for (int i = Index + step; i >= 0 && i < Count(); i += step)
+        if (!FIOTDevList.at(i)->isHidden())
+            return i;
+    return -1;
+}
+
+int TKivo_IOTScrollBox::pageFrom(int Index, int direction) const
+{
+    // The last shown tile no further than a view's height away.
+    int to = NextShownTile(Index, direction);
+    if (to < 0)
+        return -1;
+    const int start = FIOTDevList.at(Index >= 0 && Index < Count() ? Index : to)->y();
+    for (int next = NextShownTile(to, direction); next >= 0; next = NextShownTile(next, direction)) {
+        if (std::abs(FIOTDevList.at(next)->y() - start) >= viewport()->height())
+            break;
+        to = next;
+    }
+    return to;
+}
+
+int TKivo_IOTScrollBox::FocusedTileIndex() const
+{
+    for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (auto *tile = qobject_cast<TKivo_IOTDev *>(w); tile && FIOTDevList.value(tile->Index) == tile)
+            return tile->Index;
+        if (w == this)
+            break;
+    }
+    const PKivo_IOTDev now = FGet(FNowIOTDevIndex);
+    return now && !now->isHidden() && now->ClickState() ? FNowIOTDevIndex : -1;
+}
+
+void TKivo_IOTScrollBox::FocusTile(int Index)
+{
+    PKivo_IOTDev tile = FGet(Index);
+    if (!tile || tile->isHidden())
+        return;
+    selectRow(Index);
+    ensureWidgetVisible(tile, 0, Gap);
+    tile->EnsureControls();
+    tile->setFocus(Qt::OtherFocusReason);
+}
+
+void TKivo_IOTScrollBox::keyPressEvent(QKeyEvent *event)
+{
+    const int from = FocusedTileIndex();
+    int to = -1;
+    switch (event->key()) {
+    case Qt::Key_Down:
+        to = NextShownTile(from, 1);
+        break;
+    case Qt::Key_Up:
+        to = from < 0 ? NextShownTile(-1, 1) : NextShownTile(from, -1);
+        break;
+    case Qt::Key_Home:
+        to = NextShownTile(-1, 1);
+        break;
+    case Qt::Key_End:
+        to = NextShownTile(Count(), -1);
+        break;
+    case Qt::Key_PageDown:
+        to = pageFrom(from, 1);
+        break;
+    case Qt::Key_PageUp:
+        to = from < 0 ? NextShownTile(-1, 1) : pageFrom(from, -1);
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        // Folds and unfolds the tile, as its arrow does.
+        if (PKivo_IOTDev tile = FGet(from); tile && tile->SmallState() == (event->key() == Qt::Key_Right)) {
+            tile->SetSmallState(event->key() == Qt::Key_Left);
+            relay();
+            ensureWidgetVisible(tile, 0, Gap);
+        }
+        event->accept();
+        return;
+    default:
+        QScrollArea::keyPressEvent(event);
+        return;
+    }
+    // At either end the selection stays where it is.
+    if (to < 0)
+        to = from;
+    FocusTile(to);
+    event->accept();
+}
+
+void TKivo_IOTScrollBox::ShowTileMenu(int ItemIndex, const QPoint &GlobalPos)
+{
+    if (!FModel.devices().isValidIndex(ItemIndex))
+        return;
+    const DeviceRecord &device = FModel.record(ItemIndex);
+    // The list may change while the menu is open: the device is found again by its id.
+    const quint64 id = device.id;
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("mnu_Device"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const auto add = [this, menu, id](const char *key, int tag, bool enabled) {
+        QAction *action = menu->addAction(LangText(key));
+        action->setEnabled(enabled);
+        action->setData(tag);
+        connect(action, &QAction::triggered, this, [this, id, tag] {
+            const DeviceList &list = FModel.devices();
+            if (const int row = list.indexOfId(id); row >= 0)
+                TileClick(row, tag);
+            // Chosen from its menu, the tile keeps the keyboard.
+            if (PKivo_IOTDev tile = FGet(list.indexOfId(id)); tile && !tile->isHidden())
+                tile->setFocus(Qt::PopupFocusReason);
+        });
+    };
+    add("lang_Menu_DevConnect", TKivo_IOTDev::TagBack, true);
+    add("lang_Lbl_DevWebsite", TKivo_IOTDev::TagOpenURL, true);
+    add("lang_Lbl_DevRefresh", TKivo_IOTDev::TagRefresh, true);
+    add("lang_Lbl_DevRestart", TKivo_IOTDev::TagRestart, !device.remote);
+    menu->addSeparator();
+    add("lang_Lbl_DevDevDel", TKivo_IOTDev::TagDelete, true);
+    menu->popup(GlobalPos);
+}
+
 void TKivo_IOTScrollBox::relay()
 {
     // Tile tops live in content coordinates here, so the stack is the same
     // at any scroll position.
     int top = Gap;
     for (PKivo_IOTDev tile : std::as_const(FIOTDevList)) {
+        if (tile->isHidden())
+            continue;
         tile->move(TKivo_IOTDev::TileLeft, top);
         top += tile->height() + Gap;
     }
@@ -666,8 +910,12 @@ void TKivo_IOTScrollBox::renumber()
 void TKivo_IOTScrollBox::fitContent()
 {
     int bottom = Gap;
-    if (!FIOTDevList.isEmpty())
-        bottom = FIOTDevList.last()->geometry().bottom() + 1 + Gap;
+    for (qsizetype i = FIOTDevList.size() - 1; i >= 0; --i) {
+        if (!FIOTDevList.at(i)->isHidden()) {
+            bottom = FIOTDevList.at(i)->geometry().bottom() + 1 + Gap;
+            break;
+        }
+    }
     FContent->resize(viewport()->width(), bottom);
 }
 
@@ -690,6 +938,8 @@ void TKivo_IOTScrollBox::makeVisibleTiles()
 {
     const QRect visible = visibleContent();
     for (PKivo_IOTDev tile : std::as_const(FIOTDevList)) {
+        if (tile->isHidden())
+            continue;
         if (tile->y() > visible.bottom())
             break;
         if (!tile->ControlsMade() && tile->geometry().intersects(visible))

@@ -4,10 +4,13 @@
 // clicks; the list is the store.
 
 #include "DeviceList.h"
+#include "devices/DeviceFilterModel.h"
+#include "devices/DeviceListModel.h"
 #include "protocol/untDevParam.h"
 #include "widgets/untDraw.h"
 
 #include <QFrame>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QList>
 #include <QScrollArea>
@@ -97,10 +100,15 @@ public:
 
 signals:
     void OnIOTDevClick(int ItemIndex, int Tag);
+    // A right click or the menu key asks for the tile's actions.
+    void OnIOTDevMenu(int ItemIndex, const QPoint &GlobalPos);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -164,6 +172,10 @@ private:
 };
 using PKivo_IOTDev = TKivo_IOTDev *;
 
+// The view of a device list: one tile per row of its model, stacked, those
+// the filter leaves out hidden. Arrow keys move the selection from tile to
+// tile, Enter selects as a click does, Delete and the menu key offer the
+// tile's actions.
 class TKivo_IOTScrollBox : public QScrollArea
 {
     Q_OBJECT
@@ -174,10 +186,25 @@ public:
     explicit TKivo_IOTScrollBox(DeviceList &devices, QWidget *parent = nullptr);
     ~TKivo_IOTScrollBox() override;
 
-    DeviceList &Devices() const { return FDevices; }
+    DeviceList &Devices() const { return FModel.devices(); }
+    DeviceListModel &Model() { return FModel; }
+    DeviceFilterModel &Filter() { return FFilter; }
+    QItemSelectionModel &Selection() { return FSelection; }
     PKivo_IOTDev FGet(int Index) const;
     int Count() const { return int(FIOTDevList.size()); }
+    // Tiles the filter lets through.
+    int ShownCount() const;
     int NowIOTDevIndex() const { return FNowIOTDevIndex; }
+
+    QString FilterText() const { return FFilter.filterText(); }
+    void SetFilterText(const QString &text);
+    // Selects the tile, gives it the focus and scrolls it into view.
+    void FocusTile(int Index);
+    // The next tile the filter lets through, from Index in steps of step; -1 for none.
+    int NextShownTile(int Index, int step = 1) const;
+    // The tile that holds the focus, else the selected one; -1 for none.
+    int FocusedTileIndex() const;
+    void ShowTileMenu(int ItemIndex, const QPoint &GlobalPos);
 
     const TImageList *IOTImgList_Dev = nullptr;
     const TImageList *IOTImgList_Dev16 = nullptr;
@@ -194,8 +221,17 @@ public slots:
 protected:
     void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void rowsAdded(int first, int last);
+    void rowsChanged(int first, int last);
+    void rowsGone(int first, int last);
+    void selectRow(int Index);
+    void showSelection(const QItemSelection &selected, const QItemSelection &deselected);
+    // Shows or hides the tile as the filter says; true when that changed.
+    bool applyFilter(int Index);
+    int pageFrom(int Index, int direction) const;
     void IOT_Add(int Index);
     void IOT_Clear();
     void DelItem(int Item);
@@ -205,7 +241,9 @@ private:
     QRect visibleContent() const;
     void makeVisibleTiles();
 
-    DeviceList &FDevices;
+    DeviceListModel FModel;
+    DeviceFilterModel FFilter;
+    QItemSelectionModel FSelection;
     QList<PKivo_IOTDev> FIOTDevList;
     int FNowIOTDevIndex = 0;
     QWidget *FContent = nullptr;

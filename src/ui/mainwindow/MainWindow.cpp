@@ -14,12 +14,15 @@
 #include <QDir>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -324,6 +327,32 @@ void MainWindow::DescribeControls()
     SetAccessibleTexts(btn_WebUp, btn_WebUp->text());
     if (IOTDev)
         SetAccessibleTexts(IOTDev, caption("lang_Hint_DevNum"));
+    if (edt_DevFilter)
+        SetAccessibleTexts(edt_DevFilter, edt_DevFilter->placeholderText());
+}
+
+void MainWindow::RetranslateFilter()
+{
+    if (edt_DevFilter)
+        edt_DevFilter->setPlaceholderText(LangText("lang_Hint_DevFilter"));
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // From the filter box the down arrow goes on to the first tile shown,
+    // Escape empties the box.
+    if (watched == edt_DevFilter && event->type() == QEvent::KeyPress && IOTDev) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Down) {
+            IOTDev->FocusTile(IOTDev->NextShownTile(-1));
+            return true;
+        }
+        if (key == Qt::Key_Escape && !edt_DevFilter->text().isEmpty()) {
+            edt_DevFilter->clear();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::FormCreate()
@@ -390,7 +419,28 @@ void MainWindow::InitIOT()
     IOTDev->setObjectName(QStringLiteral("IOTDev"));
     IOTDev->setFocusPolicy(Qt::NoFocus);
     connect(IOTDev, &TKivo_IOTScrollBox::OnIOTDevClick, this, &MainWindow::OnIOTDevClick);
+    // The filter box takes its room from the top of the list.
+    const QRect list = IOTDev->geometry();
+    edt_DevFilter = new QLineEdit(pnl_Dev);
+    edt_DevFilter->setObjectName(QStringLiteral("edt_DevFilter"));
+    edt_DevFilter->setGeometry(list.left() + TKivo_IOTDev::TileLeft, list.top(), TKivo_IOTDev::TileWidth,
+                               FilterHeight);
+    edt_DevFilter->setClearButtonEnabled(true);
+    edt_DevFilter->installEventFilter(this);
+    connect(edt_DevFilter, &QLineEdit::textChanged, IOTDev, &TKivo_IOTScrollBox::SetFilterText);
+    IOTDev->setGeometry(list.adjusted(0, FilterHeight + FilterGap, 0, 0));
+    pnl_Dev->Anchor(edt_DevFilter, Qt::LeftEdge | Qt::TopEdge);
     pnl_Dev->Anchor(IOTDev, Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge);
+    // The two input pictures are only held here for the input panel; the
+    // list covered them, and the filter box would no longer.
+    img_In_ON->hide();
+    img_In_OFF->hide();
+    auto *findDevice = new QShortcut(QKeySequence::Find, this);
+    connect(findDevice, &QShortcut::activated, edt_DevFilter, [this] {
+        edt_DevFilter->setFocus(Qt::ShortcutFocusReason);
+        edt_DevFilter->selectAll();
+    });
+    RetranslateFilter();
 
     IOTCtrl = new TKivo_IOTCtrl(pnl_IOTCtrl);
     IOTCtrl->setObjectName(QStringLiteral("IOTCtrl"));
@@ -424,7 +474,7 @@ void MainWindow::UpdateTabOrder()
 {
     if (!IOTDev || !IOTCtrl)
         return;
-    QList<QWidget *> order;
+    QList<QWidget *> order{edt_DevFilter};
     for (int i = 0; i < IOTDev->Count(); ++i)
         order += IOTDev->FGet(i)->FocusOrder();
     order += {btn_Search, btn_AddDev, btn_ShowBasic, lbledt_UPNP, lbledt_Http, lbledt_DevID, lbledt_DevType,
@@ -464,11 +514,7 @@ void MainWindow::PlaceTileFocus(int Index)
     // Only the new tile moves: a flood of new devices costs no more than
     // one step each.
     const TKivo_IOTDev *before = IOTDev->FGet(Index - 1);
-    if (!before) {
-        ChainAfterWindowStart(tile->FocusOrder());
-        return;
-    }
-    QWidget *previous = before->FocusOrder().constLast();
+    QWidget *previous = before ? before->FocusOrder().constLast() : edt_DevFilter;
     for (QWidget *widget : tile->FocusOrder()) {
         setTabOrder(previous, widget);
         previous = widget;

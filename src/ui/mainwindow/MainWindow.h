@@ -27,6 +27,7 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+class QLineEdit;
 class QStatusBar;
 
 class MainWindow : public QMainWindow
@@ -38,6 +39,9 @@ public:
     static constexpr int BasicCollapsedHeight = 60;
     static constexpr int BasicToIOTCtrlGap = 15;
     static constexpr int BasicButtonGap = 20;
+    // The filter box above the device list, and its distance to the list.
+    static constexpr int FilterHeight = 26;
+    static constexpr int FilterGap = 4;
     // The basic-settings band as the light palette shows it.
     static const QColor BasicFill;    // E3 F9 E1
     static const QColor BasicBorder;  // D3 E8 D0
@@ -136,6 +140,9 @@ public:
     // pnl_IOTCtrl and reports the height it needs.
     TKivo_IOTScrollBox *IOTDev = nullptr;
     TKivo_IOTCtrl *IOTCtrl = nullptr;
+    // Narrows the device list to the devices whose name, MAC or address
+    // holds what is typed.
+    QLineEdit *edt_DevFilter = nullptr;
 
     // The engine's parts this window drives: the devices the list box
     // shows; the UDP side (the endpoint with the reply time-out, the search
@@ -210,8 +217,10 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void RetranslateFilter();
     MainWindow(Services &services, DeviceEngine *engine, QWidget *parent);
     void ShowRefusal(IoSession::Refusal refusal);
     void ConnectEngine();

@@ -1,0 +1,20 @@
+#pragma once
+// The rows of a device list model whose name, MAC or address holds a text,
+// as the user types it: any case, the MAC with or without separators.
+
+#include <QSortFilterProxyModel>
+
+class DeviceFilterModel : public QSortFilterProxyModel
+{
+    Q_OBJECT
+public:
+    explicit DeviceFilterModel(QObject *parent = nullptr);
+
+    QString filterText() const { return FText; }
+    // An empty or blank text lets every row through.
+    void setFilterText(const QString &text);
+    bool acceptsSourceRow(int sourceRow) const;
+
+private:
+    QString FText;
+};

@@ -1,0 +1,45 @@
+#pragma once
+// The engine's device list as an item model: one row per entry, in list
+// order. Views, filters and selections work on it; the list stays the store.
+
+#include "DeviceList.h"
+
+#include <QAbstractListModel>
+
+class DeviceListModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    enum Role {
+        AddressRole = Qt::UserRole + 1,
+        MacTextRole,
+        LinkRole,
+        RemoteRole,
+        IdRole,
+        // Name, address and the MAC in the spellings people type: what a
+        // filter looks in.
+        SearchTextRole,
+    };
+
+    explicit DeviceListModel(DeviceList &devices, QObject *parent = nullptr);
+
+    DeviceList &devices() const { return FDevices; }
+    const DeviceRecord &record(int row) const { return FDevices.at(row); }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    static QString searchText(const DeviceRecord &record);
+
+private:
+    void entryAdded(int index);
+    void entryChanged(int index);
+    void entryRemoved(int index);
+    void listCleared();
+
+    DeviceList &FDevices;
+    // The list changes before it tells; the model's rows follow its signals,
+    // so views never see a row the model has not announced.
+    int FRows = 0;
+};
