@@ -9,6 +9,9 @@
 //   read    ReadDevList alone (the settings file)
 //   tiles   emptying the device list and adding the same entries, with the
 //           tiles that follow and the repaint, without the file
+//   scroll  one page down the list and the repaint, each page of the list in turn
+//   filter  typing a filter text that leaves one device, and emptying it, each
+//           with the repaint
 // Usage: bench_devlist [rounds] [devices]
 #include "FakeServices.h"
 
@@ -20,6 +23,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -104,7 +109,7 @@ int main(int argc, char **argv)
     }
     OpenSettings(dir.path());
 
-    Figures first, start, reload, read, build;
+    Figures first, start, reload, read, build, scroll, filter;
     int tiles = 0;
     for (int r = 0; r < rounds; ++r) {
         FakeServices services;
@@ -136,6 +141,31 @@ int main(int argc, char **argv)
         paintNow(*w);
         build.add(t.nsecsElapsed());
 
+        // Page by page down the list, as the Page Down key scrolls it.
+        QScrollBar *bar = w->IOTDev->verticalScrollBar();
+        bar->setValue(0);
+        paintNow(*w);
+        while (bar->value() < bar->maximum()) {
+            t.restart();
+            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            paintNow(*w);
+            scroll.add(t.nsecsElapsed());
+        }
+
+        const QString last = w->Devices->at(devices - 1).nameText();
+        t.restart();
+        w->edt_DevFilter->setText(last);
+        paintNow(*w);
+        filter.add(t.nsecsElapsed());
+        if (w->IOTDev->ShownCount() < 1) {
+            std::fprintf(stderr, "the filter left no device\n");
+            return 1;
+        }
+        t.restart();
+        w->edt_DevFilter->clear();
+        paintNow(*w);
+        filter.add(t.nsecsElapsed());
+
         // Closing would write the list back; the file stays as the benchmark made it.
         w.reset();
     }
@@ -146,6 +176,8 @@ int main(int argc, char **argv)
     reload.print("reload");
     read.print("read");
     build.print("tiles");
+    scroll.print("scroll");
+    filter.print("filter");
 
     CloseSettings();
     FreeLangList();
