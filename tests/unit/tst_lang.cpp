@@ -10,7 +10,7 @@
 namespace {
 
 // Rows of the built-in text table.
-constexpr int RowCount = 153;
+constexpr int RowCount = 154;
 
 QString langPath(const QTemporaryDir &dir)
 {

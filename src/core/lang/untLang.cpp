@@ -179,6 +179,8 @@ const TDefaultText DefaultTexts[] = {
     {"lang_Hint_NoNetwork", "没有可用的网络，请检查网线和网络设置！", "No network is up: check the cable and the network settings!"},
     // An I/O action with no device connected.
     {"lang_Hint_NotConnected", "未连接设备，请先点击设备！", "No device is connected: click a device first!"},
+    // The folder that holds program.ini and lang.txt (status line, about window).
+    {"lang_Hint_SettingsFolder", "设置文件夹：%1", "Settings folder: %1"},
 };
 
 } // namespace
