@@ -29,7 +29,7 @@ const QList<CtlOption> &allOptions()
         {{QStringLiteral("v"), QStringLiteral("version")}, nullptr, "Show the version."},
         {{QStringLiteral("json")}, nullptr, "Print one JSON document on standard output instead of text."},
         {{QStringLiteral("settings-dir")}, "DIR",
-         "Read program.ini and lang.txt from DIR (made when missing) instead of beside the program or ~/.config/tarvex."},
+         "Read program.ini and lang.txt from DIR (made when missing); see FILES in the manual."},
         {{QStringLiteral("user")}, "NAME", "User name for the device (default: DefaultUserName of program.ini, else admin)."},
         {{QStringLiteral("password-file")}, "FILE",
          "Read the device password from the first line of FILE (else TARVEX_PASSWORD, else the program's default)."},

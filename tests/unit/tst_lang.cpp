@@ -50,13 +50,16 @@ private slots:
         QCOMPARE(list.DefaultName.at(149), QStringLiteral("lang_Hint_UpgradeNoReply"));
         QCOMPARE(list.DefaultName.at(150), QStringLiteral("lang_Hint_Interface"));
         QCOMPARE(list.DefaultEN.at(150), QStringLiteral("Network interface: %1"));
-        QCOMPARE(list.DefaultName.at(RowCount - 2), QStringLiteral("lang_Hint_NoNetwork"));
-        QCOMPARE(list.DefaultName.at(RowCount - 1), QStringLiteral("lang_Hint_NotConnected"));
-        QCOMPARE(list.DefaultCN.at(RowCount - 1), QStringLiteral("未连接设备，请先点击设备！"));
-        QCOMPARE(list.DefaultEN.at(RowCount - 1), QStringLiteral("No device is connected: click a device first!"));
-        QCOMPARE(list.DefaultCN.at(RowCount - 2), QStringLiteral("没有可用的网络，请检查网线和网络设置！"));
-        QCOMPARE(list.DefaultEN.at(RowCount - 2),
+        QCOMPARE(list.DefaultName.at(151), QStringLiteral("lang_Hint_NoNetwork"));
+        QCOMPARE(list.DefaultName.at(152), QStringLiteral("lang_Hint_NotConnected"));
+        QCOMPARE(list.DefaultCN.at(152), QStringLiteral("未连接设备，请先点击设备！"));
+        QCOMPARE(list.DefaultEN.at(152), QStringLiteral("No device is connected: click a device first!"));
+        QCOMPARE(list.DefaultCN.at(151), QStringLiteral("没有可用的网络，请检查网线和网络设置！"));
+        QCOMPARE(list.DefaultEN.at(151),
                  QStringLiteral("No network is up: check the cable and the network settings!"));
+        QCOMPARE(list.DefaultName.at(RowCount - 1), QStringLiteral("lang_Hint_SettingsFolder"));
+        QCOMPARE(list.DefaultCN.at(RowCount - 1), QStringLiteral("设置文件夹：%1"));
+        QCOMPARE(list.DefaultEN.at(RowCount - 1), QStringLiteral("Settings folder: %1"));
         // Only the two known keys are duplicated.
         QCOMPARE(QSet<QString>(list.DefaultName.begin(), list.DefaultName.end()).size(), RowCount - 2);
         // The two texts of each row are either both set or both empty.
