@@ -1,11 +1,18 @@
-# Shared by scripts/run, scripts/test and scripts/demo.
+# Shared by scripts/run, scripts/test, scripts/demo and scripts/package.
 # Installs the Debian packages the build and the tests need when any is missing.
 
 TARVEX_PACKAGES=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-svg-dev libgl-dev
-    xvfb xauth fonts-wqy-microhei
+    xvfb xauth xdotool fonts-wqy-microhei
     iproute2 procps util-linux
+    desktop-file-utils appstream dpkg-dev file groff-base
+)
+
+# scripts/package: the .deb, its library dependencies (dpkg-shlibdeps
+# reads the ELF files with file) and the package test's tools.
+TARVEX_PACKAGING_PACKAGES=(
+    dpkg-dev file desktop-file-utils appstream xvfb xauth xdotool
 )
 
 # scripts/fuzz only: clang with libFuzzer. The runtime package follows the

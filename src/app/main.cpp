@@ -1,18 +1,68 @@
-// Tarvex tool: start order, message loop, and the restart that the language
-// switch asks for once this instance has let go of its windows and ports.
+// Tarvex tool: command line, settings folder, start order, message loop, and
+// the restart that the language switch asks for once this instance has let
+// go of its windows and ports.
+
+#include "WindowCommandLine.h"
 
 #include "platform/Services.h"
 #include "application/ToolApplication.h"
+#include "settings/SettingsFolder.h"
 #include "widgets/untControls.h"
 
 #include <QApplication>
 
+#include <cstdio>
+
+namespace {
+
+void writeTo(FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const WindowCommandLine line = WindowCommandLine::parse(arguments);
+    switch (line.action) {
+    case WindowCommandLine::Action::Help:
+    case WindowCommandLine::Action::Version:
+        writeTo(stdout, line.text);
+        return 0;
+    case WindowCommandLine::Action::UsageError:
+        writeTo(stderr, line.text + QLatin1Char('\n'));
+        return 2;
+    case WindowCommandLine::Action::Run:
+        break;
+    }
+
     QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tarvex"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TARVEX_VERSION));
+    QCoreApplication::setOrganizationDomain(QStringLiteral(TARVEX_ORGANIZATION_DOMAIN));
+    // Window managers match the windows to the installed desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TARVEX_APP_ID));
+
+    const SettingsFolder rule(QCoreApplication::applicationDirPath(), SettingsFolder::defaultUserFolder(),
+                              QStringLiteral(TARVEX_INSTALL_BINDIR));
+    const SettingsFolderChoice settings = rule.prepare(line.settingsFolder);
+    if (!settings.ok()) {
+        writeTo(stderr, QStringLiteral("tarvex: %1\n").arg(settings.error));
+        return 1;
+    }
+    if (!settings.warning.isEmpty())
+        writeTo(stderr, QStringLiteral("tarvex: %1\n").arg(settings.warning));
+
     InstallFontSubstitutes();
     QtServices services;
-    ToolApplication application(services, QCoreApplication::applicationDirPath());
+    ToolApplication application(services, settings.folder);
+    if (settings.kind == SettingsFolderChoice::Kind::Explicit)
+        application.SetRestartArguments({QStringLiteral("--settings-dir"), settings.folder});
     application.CreateForms();
     application.Run();
     const int result = app.exec();

@@ -6,6 +6,7 @@
 #include "CtlContext.h"
 #include "CtlPrinter.h"
 #include "QtSockets.h"
+#include "settings/SettingsFolder.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -40,7 +41,13 @@ int main(int argc, char *argv[])
 
     QtSocketFactory sockets;
     CtlContext context(sockets);
-    context.loadFolder(QCoreApplication::applicationDirPath());
+    // The same folder as the window's; its texts decide the messages'
+    // language, so it is found before the command line is read.
+    const SettingsFolder rule(QCoreApplication::applicationDirPath(), SettingsFolder::defaultUserFolder(),
+                              QStringLiteral(TARVEX_INSTALL_BINDIR));
+    const SettingsFolderChoice settings = rule.prepare(CtlCommandLine::settingsFolderArgument(app.arguments()));
+    if (settings.ok())
+        context.loadFolder(settings.folder);
     CtlCommandLine::Outcome outcome = CtlCommandLine::parse(app.arguments(), context);
     CtlPrinter printer(out, err, context.json, ::isatty(STDERR_FILENO));
 
@@ -48,6 +55,13 @@ int main(int argc, char *argv[])
         out.write(outcome.print.toUtf8());
         return int(ExitCode::Done);
     }
+    if (!settings.ok()) {
+        printer.result(CommandResult::failure(
+            ExitCode::LocalError, settings.error + QStringLiteral(" (name another with --settings-dir DIR)")));
+        return int(ExitCode::LocalError);
+    }
+    if (!settings.warning.isEmpty())
+        printer.note(settings.warning);
     if (!outcome.command) {
         const ExitCode code = outcome.localError ? ExitCode::LocalError : ExitCode::Usage;
         printer.result(CommandResult::failure(code, outcome.usageError));

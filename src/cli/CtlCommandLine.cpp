@@ -28,6 +28,8 @@ const QList<CtlOption> &allOptions()
         {{QStringLiteral("h"), QStringLiteral("help")}, nullptr, "Show help (of the program, or of the subcommand it follows)."},
         {{QStringLiteral("v"), QStringLiteral("version")}, nullptr, "Show the version."},
         {{QStringLiteral("json")}, nullptr, "Print one JSON document on standard output instead of text."},
+        {{QStringLiteral("settings-dir")}, "DIR",
+         "Read program.ini and lang.txt from DIR (made when missing); see FILES in the manual."},
         {{QStringLiteral("user")}, "NAME", "User name for the device (default: DefaultUserName of program.ini, else admin)."},
         {{QStringLiteral("password-file")}, "FILE",
          "Read the device password from the first line of FILE (else TARVEX_PASSWORD, else the program's default)."},
@@ -44,8 +46,8 @@ const QList<CtlOption> &allOptions()
     return options;
 }
 
-const QStringList GlobalOptions = {QStringLiteral("help"), QStringLiteral("json"), QStringLiteral("user"),
-                                   QStringLiteral("password-file")};
+const QStringList GlobalOptions = {QStringLiteral("help"), QStringLiteral("json"), QStringLiteral("settings-dir"),
+                                   QStringLiteral("user"), QStringLiteral("password-file")};
 const QStringList SearchOptions = {QStringLiteral("interface"), QStringLiteral("timeout")};
 
 QString readFirstLine(const QString &path, QString *error)
@@ -183,7 +185,7 @@ QString CtlCommandLine::completionWords(const QString &subcommand)
         }
     }
     if (subcommand.isEmpty())
-        words << QStringLiteral("--help") << QStringLiteral("--version") << QStringLiteral("--json");
+        words << QStringLiteral("--help") << QStringLiteral("--version") << QStringLiteral("--json") << QStringLiteral("--settings-dir");
     return words.join(QLatin1Char(' ')) + QLatin1Char('\n');
 }
 
@@ -227,14 +229,35 @@ QString CtlCommandLine::manPage()
       << roff(QStringLiteral("0 done, 1 the device refused or reported an error, 2 usage error, 3 not found or timed out, "
                              "4 local error (a port in use, a file unreadable)."))
       << QStringLiteral(".SH FILES")
-      << roff(QStringLiteral("program.ini and lang.txt beside the program: the default credentials, the I/O port and "
-                             "the language of the messages (English when none is set). Neither is written."))
+      << roff(QStringLiteral("program.ini and lang.txt: the default credentials, the I/O port and the language of "
+                             "the messages (English when none is set). They are read from the folder of "
+                             "--settings-dir; else beside the program when the program may write there (a portable "
+                             "copy); else from ~/.config/tarvex ($XDG_CONFIG_HOME/tarvex), the folder the Tarvex "
+                             "window uses too, made on first use with a program.ini beside the program as its "
+                             "starting content. Neither file is changed."))
       << QStringLiteral(".SH EXAMPLES") << QStringLiteral(".nf")
       << roff(QStringLiteral("tarvexctl search --json"))
       << roff(QStringLiteral("TARVEX_PASSWORD=pump42 tarvexctl set D8:B0:4C:00:00:01 name=Pump ip=10.66.0.21 --save"))
       << roff(QStringLiteral("tarvexctl io 10.66.0.11 out 3 on"))
       << roff(QStringLiteral("tarvexctl upload d8b04c000001 ./www")) << QStringLiteral(".fi");
     return m.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QString CtlCommandLine::settingsFolderArgument(const QStringList &args)
+{
+    const QString name = QStringLiteral("--settings-dir");
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a == QLatin1String("--"))
+            break;
+        if (a == name || a == name.mid(1))
+            return args.value(i + 1);
+        if (a.startsWith(name + QLatin1Char('=')))
+            return a.mid(name.size() + 1);
+        if (a.startsWith(name.mid(1) + QLatin1Char('=')))
+            return a.mid(name.size());
+    }
+    return {};
 }
 
 CtlCommandLine::Outcome CtlCommandLine::parse(const QStringList &args, CtlContext &context,

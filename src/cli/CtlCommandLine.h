@@ -41,6 +41,10 @@ public:
     static Outcome parse(const QStringList &args, CtlContext &context,
                          const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
 
+    // The folder of --settings-dir, looked for before the texts it holds are
+    // read; empty when not given.
+    static QString settingsFolderArgument(const QStringList &args);
+
     static QString programHelp();
     static QString subcommandHelp(const CtlSubcommand &subcommand);
     // The manual page (roff), made from the same texts as the help.

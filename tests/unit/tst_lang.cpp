@@ -10,7 +10,7 @@
 namespace {
 
 // Rows of the built-in text table.
-constexpr int RowCount = 155;
+constexpr int RowCount = 156;
 
 QString langPath(const QTemporaryDir &dir)
 {
@@ -50,13 +50,16 @@ private slots:
         QCOMPARE(list.DefaultName.at(149), QStringLiteral("lang_Hint_UpgradeNoReply"));
         QCOMPARE(list.DefaultName.at(150), QStringLiteral("lang_Hint_Interface"));
         QCOMPARE(list.DefaultEN.at(150), QStringLiteral("Network interface: %1"));
-        QCOMPARE(list.DefaultName.at(RowCount - 4), QStringLiteral("lang_Hint_NoNetwork"));
-        QCOMPARE(list.DefaultName.at(RowCount - 3), QStringLiteral("lang_Hint_NotConnected"));
-        QCOMPARE(list.DefaultCN.at(RowCount - 3), QStringLiteral("未连接设备，请先点击设备！"));
-        QCOMPARE(list.DefaultEN.at(RowCount - 3), QStringLiteral("No device is connected: click a device first!"));
-        QCOMPARE(list.DefaultCN.at(RowCount - 4), QStringLiteral("没有可用的网络，请检查网线和网络设置！"));
-        QCOMPARE(list.DefaultEN.at(RowCount - 4),
+        QCOMPARE(list.DefaultName.at(151), QStringLiteral("lang_Hint_NoNetwork"));
+        QCOMPARE(list.DefaultName.at(152), QStringLiteral("lang_Hint_NotConnected"));
+        QCOMPARE(list.DefaultCN.at(152), QStringLiteral("未连接设备，请先点击设备！"));
+        QCOMPARE(list.DefaultEN.at(152), QStringLiteral("No device is connected: click a device first!"));
+        QCOMPARE(list.DefaultCN.at(151), QStringLiteral("没有可用的网络，请检查网线和网络设置！"));
+        QCOMPARE(list.DefaultEN.at(151),
                  QStringLiteral("No network is up: check the cable and the network settings!"));
+        QCOMPARE(list.DefaultName.at(RowCount - 3), QStringLiteral("lang_Hint_SettingsFolder"));
+        QCOMPARE(list.DefaultCN.at(RowCount - 3), QStringLiteral("设置文件夹：%1"));
+        QCOMPARE(list.DefaultEN.at(RowCount - 3), QStringLiteral("Settings folder: %1"));
         QCOMPARE(list.DefaultName.at(RowCount - 2), QStringLiteral("lang_Hint_DevFilter"));
         QCOMPARE(list.DefaultName.at(RowCount - 1), QStringLiteral("lang_Menu_DevConnect"));
         QCOMPARE(list.DefaultEN.at(RowCount - 1), QStringLiteral("&Connect"));

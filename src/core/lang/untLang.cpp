@@ -179,6 +179,8 @@ const TDefaultText DefaultTexts[] = {
     {"lang_Hint_NoNetwork", "没有可用的网络，请检查网线和网络设置！", "No network is up: check the cable and the network settings!"},
     // An I/O action with no device connected.
     {"lang_Hint_NotConnected", "未连接设备，请先点击设备！", "No device is connected: click a device first!"},
+    // The folder that holds program.ini and lang.txt (status line, about window).
+    {"lang_Hint_SettingsFolder", "设置文件夹：%1", "Settings folder: %1"},
     // The device list's filter box and the first entry of a tile's menu.
     {"lang_Hint_DevFilter", "筛选：名称、MAC 或地址", "Filter: name, MAC or address"},
     {"lang_Menu_DevConnect", "连接(&C)", "&Connect"},

@@ -10,6 +10,22 @@
 #include "windows/WelcomeWindow.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLabel>
+
+namespace {
+
+// Which settings folder this run uses, in the status line's free panel; the
+// whole path in its tooltip.
+void ShowSettingsFolder(MainWindow &main, const QString &folder)
+{
+    QLabel *panel = main.stat_Panels[2];
+    const QString text = LangText(QStringLiteral("lang_Hint_SettingsFolder")).arg(QDir::toNativeSeparators(folder));
+    main.StateInfo(2, panel->fontMetrics().elidedText(text, Qt::ElideMiddle, panel->width() - 8));
+    panel->setToolTip(text);
+}
+
+} // namespace
 
 ToolApplication::ToolApplication(Services &services, const QString &folder, QObject *parent)
     : QObject(parent), FServices(services), FFolder(folder)
@@ -68,6 +84,7 @@ void ToolApplication::CreateForms()
     connect(main, &MainWindow::traffic, traffic, &TrafficWindow::AddTraffic);
     connect(main, &MainWindow::upgradeWindowRequested, webUp,
             [webUp](const std::optional<QString> &address) { webUp->ShowFor(address); });
+    ShowSettingsFolder(*main, FFolder);
 }
 
 WelcomeWindow *ToolApplication::Welcome() const
@@ -156,5 +173,5 @@ bool ToolApplication::Finish()
     SettingsIni = nullptr;
     if (!FRestart)
         return true;
-    return FServices.GetShell().StartDetached(QCoreApplication::applicationFilePath(), {});
+    return FServices.GetShell().StartDetached(QCoreApplication::applicationFilePath(), FRestartArguments);
 }

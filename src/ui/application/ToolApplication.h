@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -31,6 +32,9 @@ public:
 
     Services &GetServices() { return FServices; }
     QString Folder() const { return FFolder; }
+    // The options the fresh start after a language switch gets again (a
+    // settings folder named on the command line).
+    void SetRestartArguments(const QStringList &arguments) { FRestartArguments = arguments; }
 
     // Creates the six windows in the start order: welcome, main, about, web
     // upgrade, debug, login, and connects what each asks of the others.
@@ -80,6 +84,7 @@ private:
     QPointer<UpgradeDialog> FWebUp;
     QPointer<TrafficWindow> FTraffic;
     QString FTitle;
+    QStringList FRestartArguments;
     bool FTerminated = false;
     bool FRestart = false;
 };

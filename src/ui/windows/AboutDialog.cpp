@@ -16,7 +16,7 @@
 #include <QPushButton>
 
 AboutDialog::AboutDialog(Services &services, const QString &folder, QWidget *parent)
-    : QDialog(parent), FServices(services)
+    : QDialog(parent), FServices(services), FFolder(folder)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(KivoFont(FontMSSansSerif, 11));
@@ -48,6 +48,7 @@ AboutDialog::AboutDialog(Services &services, const QString &folder, QWidget *par
     lbl_About_Website->installEventFilter(this);
     lbl_About_Tel = NewLabel(this, QRect(39, 182, 82, 13));
     lbl_About_Email = NewLabel(this, QRect(124, 182, 121, 13));
+    lbl_About_Settings = NewLabel(this, QRect(39, 208, 395, 13));
     btn_About_Yes = new QPushButton(this);
     btn_About_Yes->setGeometry(307, 171, 111, 25);
     connect(btn_About_Yes, &QPushButton::clicked, this, &AboutDialog::btn_About_YesClick);
@@ -57,7 +58,8 @@ AboutDialog::AboutDialog(Services &services, const QString &folder, QWidget *par
         {img_About, "img_About"}, {lbl_SoftName, "lbl_SoftName"}, {lbl_About_version, "lbl_About_version"},
         {lbl_version, "lbl_version"}, {lbl_Aboutl_Description, "lbl_Aboutl_Description"}, {Bevel1, "Bevel1"},
         {lbl_About_Contact, "lbl_About_Contact"}, {lbl_About_Website, "lbl_About_Website"},
-        {lbl_About_Tel, "lbl_About_Tel"}, {lbl_About_Email, "lbl_About_Email"}, {btn_About_Yes, "btn_About_Yes"}};
+        {lbl_About_Tel, "lbl_About_Tel"}, {lbl_About_Email, "lbl_About_Email"},
+        {lbl_About_Settings, "lbl_About_Settings"}, {btn_About_Yes, "btn_About_Yes"}};
     for (const auto &[widget, name] : names)
         widget->setObjectName(QLatin1String(name));
     // The web link is reached by Tab too and opens with Enter or Space.
@@ -95,6 +97,10 @@ void AboutDialog::Retranslate()
     lbl_About_Tel->setText(LangText("lang_About_Tel"));
     lbl_About_Email->setText(LangText("lang_About_Email"));
     btn_About_Yes->setText(LangText("lang_About_OK"));
+    const QString settings = LangText("lang_Hint_SettingsFolder").arg(QDir::toNativeSeparators(FFolder));
+    lbl_About_Settings->setText(
+        lbl_About_Settings->fontMetrics().elidedText(settings, Qt::ElideMiddle, lbl_About_Settings->width()));
+    lbl_About_Settings->setToolTip(settings);
     SetAccessibleTexts(lbl_About_Website, lbl_About_Website->text(), SpokenCaption(LangText("lang_About_Contact")));
     SetAccessibleTexts(btn_About_Yes, SpokenCaption(btn_About_Yes->text()));
     FitTexts();

@@ -29,6 +29,8 @@ public:
     QLabel *lbl_About_Website = nullptr;
     QLabel *lbl_About_Tel = nullptr;
     QLabel *lbl_About_Email = nullptr;
+    // The settings folder in use.
+    QLabel *lbl_About_Settings = nullptr;
     QPushButton *btn_About_Yes = nullptr;
 
     // Window texts from the language list.
@@ -46,5 +48,6 @@ protected:
 
 private:
     Services &FServices;
+    QString FFolder;
 };
 

@@ -1,0 +1,91 @@
+// The window tells which settings folder it uses (status line, about
+// window) in either language, and the language switch's fresh start keeps
+// a folder named on the command line.
+
+#include <QtTest>
+
+#include "FakeServices.h"
+#include "TestFiles.h"
+
+#include "application/ToolApplication.h"
+#include "mainwindow/MainWindow.h"
+#include "windows/AboutDialog.h"
+#include "widgets/untControls.h"
+
+#include <QAction>
+#include <QLabel>
+
+class TestFolderInfo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { InstallFontSubstitutes(); }
+
+    void folderShown_data()
+    {
+        QTest::addColumn<QByteArray>("language");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("English") << QByteArray("0") << QStringLiteral("Settings folder: ");
+        QTest::newRow("Chinese") << QByteArray("1") << QStringLiteral("设置文件夹：");
+    }
+
+    void folderShown()
+    {
+        QFETCH(QByteArray, language);
+        QFETCH(QString, caption);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        WriteTestFile(dir.filePath(QStringLiteral("program.ini")), "[System]\r\nLanguage=" + language + "\r\n");
+        FakeServices services;
+        ToolApplication app(services, dir.path());
+        app.CreateForms();
+        const QString whole = caption + QDir::toNativeSeparators(dir.path());
+
+        auto *panel = app.Main()->findChild<QLabel *>(QStringLiteral("stat_IOT_Panel2"));
+        QVERIFY(panel);
+        QCOMPARE(panel->toolTip(), whole);
+        // The panel is narrow: the path is shortened in the middle, the
+        // caption stays readable.
+        QVERIFY2(panel->text().startsWith(QLatin1Char(' ') + caption.left(4)), qPrintable(panel->text()));
+        QVERIFY(panel->fontMetrics().horizontalAdvance(panel->text()) <= panel->width());
+        QVERIFY(panel->text() == QLatin1Char(' ') + whole || panel->text().contains(QChar(0x2026)));
+
+        AboutDialog *about = app.About();
+        QCOMPARE(about->lbl_About_Settings->toolTip(), whole);
+        QVERIFY(about->lbl_About_Settings->text().startsWith(caption.left(4)));
+        QVERIFY(about->rect().contains(about->lbl_About_Settings->geometry()));
+        // Below the contact rows and the button, overlapping none.
+        for (QWidget *other : {static_cast<QWidget *>(about->lbl_About_Tel), static_cast<QWidget *>(about->lbl_About_Email),
+                               static_cast<QWidget *>(about->btn_About_Yes), static_cast<QWidget *>(about->Bevel1)})
+            QVERIFY(!other->geometry().intersects(about->lbl_About_Settings->geometry()));
+        QVERIFY(app.Finish());
+    }
+
+    void restartKeepsNamedFolder_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("named folder") << QStringList{QStringLiteral("--settings-dir"), QStringLiteral("/srv/tarvex")};
+        QTest::newRow("usual folder") << QStringList();
+    }
+
+    void restartKeepsNamedFolder()
+    {
+        QFETCH(QStringList, arguments);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        WriteTestFile(dir.filePath(QStringLiteral("program.ini")), "[System]\r\nLanguage=0\r\n");
+        FakeServices services;
+        ToolApplication app(services, dir.path());
+        app.SetRestartArguments(arguments);
+        app.CreateForms();
+        app.Main()->English1->trigger();
+        QVERIFY(app.RestartRequested());
+        QVERIFY(app.Finish());
+        QCOMPARE(services.ShellFake.Started.size(), 1);
+        QCOMPARE(services.ShellFake.Started.first().second, arguments);
+    }
+};
+
+QTEST_MAIN(TestFolderInfo)
+#include "tst_folderinfo.moc"
