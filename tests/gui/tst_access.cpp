@@ -118,6 +118,13 @@ DeviceRecord device(DeviceList &list, const QString &name, const QString &addres
     return r;
 }
 
+// The window's focus chain holds the tiles; each tile leads Tab through its links.
+QStringList withoutLinks(QStringList names)
+{
+    names.removeIf([](const QString &name) { return name.contains(QLatin1String(".FLbl_")); });
+    return names;
+}
+
 const QStringList TileOne{QStringLiteral("IOTDev_0"), QStringLiteral("IOTDev_0.FLbl_DevDel"),
                           QStringLiteral("IOTDev_0.FLbl_DevOpenURL"), QStringLiteral("IOTDev_0.FLbl_DevReState"),
                           QStringLiteral("IOTDev_0.FLbl_DevReStart")};
@@ -462,16 +469,24 @@ private slots:
                                                    QStringLiteral("IOTDev_2.FLbl_DevReState"),
                                                    QStringLiteral("IOTDev_2.FLbl_DevReStart")}
                                      + DeviceButtons + BasicFields + ioPanels(4, 2);
-        QCOMPARE(focusChain(FMain.get()), expected);
-        // The Tab key goes the same way, round to the start.
+        QCOMPARE(focusChain(FMain.get()), withoutLinks(expected));
+        // The Tab key goes the same way, through the links, round to the start.
         QCOMPARE(tabWalk(FMain.get(), FMain->edt_DevFilter), expected);
+        // Shift+Tab goes back from a tile's first link to the tile, and on.
+        QWidget *link = FMain->IOTDev->FGet(1)->TagWidget(TKivo_IOTDev::TagDelete);
+        link->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(link, Qt::Key_Backtab);
+        QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(FMain->IOTDev->FGet(1)));
+        QTest::keyClick(FMain->focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(FMain->IOTDev->FGet(0)));
         // DHCP greys the three address edits: Tab passes them by.
         FMain->cbb_IPType->setCurrentIndex(0);
         FMain->UpdateIPTypeFields();
         QStringList dhcp = expected;
         for (const QString &name : AddressFields)
             dhcp.removeOne(name);
-        QCOMPARE(focusChain(FMain.get()), dhcp);
+        QCOMPARE(focusChain(FMain.get()), withoutLinks(dhcp));
+        QCOMPARE(tabWalk(FMain.get(), FMain->edt_DevFilter), dhcp);
     }
 
     void collapsedPartsTakeNoFocus()
@@ -486,12 +501,12 @@ private slots:
         const QStringList expected = QStringList{QStringLiteral("edt_DevFilter")} + TileOne + TileRemote
                                      + QStringList{QStringLiteral("IOTDev_2")} + DeviceButtons
                                      + ioPanels(4, 2);
-        QCOMPARE(focusChain(FMain.get()), expected);
+        QCOMPARE(focusChain(FMain.get()), withoutLinks(expected));
         QCOMPARE(tabWalk(FMain.get(), FMain->edt_DevFilter), expected);
         QVERIFY(!FMain->lbledt_UPNP->isVisible());
         // Expanded once more, the fields are back in their place.
         FMain->btn_ShowBasicClick();
-        QCOMPARE(focusChain(FMain.get()).mid(expected.indexOf(QStringLiteral("btn_ShowBasic")) + 1, 1),
+        QCOMPARE(focusChain(FMain.get()).mid(withoutLinks(expected).indexOf(QStringLiteral("btn_ShowBasic")) + 1, 1),
                  QStringList{QStringLiteral("lbledt_UPNP")});
     }
 
@@ -538,10 +553,11 @@ private slots:
         list.add(device(list, QStringLiteral("Shed"), QStringLiteral("10.66.0.13"), 3));
         QCoreApplication::processEvents();
         const QStringList chain = focusChain(FMain.get());
-        QCOMPARE(chain.mid(chain.indexOf(QStringLiteral("btn_Search")) - 5, 5),
+        QCOMPARE(chain.at(chain.indexOf(QStringLiteral("btn_Search")) - 1), QStringLiteral("IOTDev_3"));
+        QCOMPARE(tabWalk(FMain.get(), FMain->IOTDev->FGet(3)).mid(0, 6),
                  (QStringList{QStringLiteral("IOTDev_3"), QStringLiteral("IOTDev_3.FLbl_DevDel"),
                               QStringLiteral("IOTDev_3.FLbl_DevOpenURL"), QStringLiteral("IOTDev_3.FLbl_DevReState"),
-                              QStringLiteral("IOTDev_3.FLbl_DevReStart")}));
+                              QStringLiteral("IOTDev_3.FLbl_DevReStart"), QStringLiteral("btn_Search")}));
         QCOMPARE(chain.mid(chain.indexOf(QStringLiteral("btn_WebUp")) + 1), ioPanels(6, 1));
     }
 

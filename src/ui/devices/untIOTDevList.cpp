@@ -117,8 +117,8 @@ void TKivoLinkLabel::updateLook()
 
 void TKivoLinkLabel::SetFocusable(bool focusable)
 {
-    // Tab alone: a mouse click keeps the focus where it was, as before.
-    setFocusPolicy(focusable && FLinkEnabled ? Qt::TabFocus : Qt::NoFocus);
+    // Tab alone, led by the tile: a mouse click keeps the focus where it was.
+    FFocusable = focusable;
 }
 
 TKivo_IOTDev::TKivo_IOTDev(QWidget *parent, bool DeferControls) : QFrame(parent)
@@ -174,12 +174,6 @@ void TKivo_IOTDev::EnsureControls()
         FLbl_DevReStart->SetLinkEnabled(false);
     nameControls();
     updateLinkFocus();
-    // The links follow their tile in the focus chain, left to right.
-    QWidget *previous = this;
-    for (QWidget *link : FocusOrder().mid(1)) {
-        setTabOrder(previous, link);
-        previous = link;
-    }
     FSpeechStale = true;
     describe();
 
@@ -224,7 +218,7 @@ QList<QWidget *> TKivo_IOTDev::FocusOrder() const
     QList<QWidget *> order{const_cast<TKivo_IOTDev *>(this)};
     if (FLbl_DevDel) {
         for (TKivoLinkLabel *link : {FLbl_DevDel, FLbl_DevOpenURL, FLbl_DevReState, FLbl_DevReStart})
-            if (link->focusPolicy() != Qt::NoFocus)
+            if (link->Focusable())
                 order.append(link);
     }
     return order;
@@ -552,6 +546,29 @@ void TKivo_IOTDev::focusOutEvent(QFocusEvent *event)
 {
     QFrame::focusOutEvent(event);
     drawBackground();
+}
+
+bool TKivo_IOTDev::focusNextPrevChild(bool next)
+{
+    const QList<QWidget *> stops = FocusOrder();
+    const int at = int(stops.indexOf(QApplication::focusWidget()));
+    const int to = at + (next ? 1 : -1);
+    if (at >= 0 && to >= 0 && to < stops.size()) {
+        stops.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    if (at <= 0 || !next)
+        return QFrame::focusNextPrevChild(next);
+    // Past the last link: on with what follows the tile in the window.
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) || w->window() != window())
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isVisible() && w->isEnabled()) {
+            w->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QFrame::focusNextPrevChild(next);
 }
 
 void TKivo_IOTDev::mouseReleaseEvent(QMouseEvent *event)

@@ -26,8 +26,10 @@ public:
     bool LinkEnabled() const { return FLinkEnabled; }
     void SetLinkEnabled(bool enabled);
     void SetHover(bool hover);
-    // Tab reaches the link while it is enabled and Focusable.
+    // Tab reaches the link through its tile while it is enabled and
+    // Focusable; the window's own focus chain passes it by.
     void SetFocusable(bool focusable);
+    bool Focusable() const { return FFocusable && FLinkEnabled; }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -36,6 +38,7 @@ private:
     void updateLook();
     bool FLinkEnabled = true;
     bool FHover = false;
+    bool FFocusable = false;
 };
 
 class TKivo_IOTDev : public QFrame
@@ -82,7 +85,10 @@ public:
 
     void EnsureControls();
     bool ControlsMade() const { return FImg_Back != nullptr; }
-    // The tile, then the links that take the focus now, left to right.
+    // The tile, then the links that Tab reaches now, left to right. The
+    // tile leads Tab through them: a tile made late would otherwise need its
+    // links moved in the window's focus chain, which costs a walk of the
+    // whole chain each time.
     QList<QWidget *> FocusOrder() const;
 
     // For tests and the list box: the labels as shown.
@@ -109,6 +115,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -476,7 +476,7 @@ void MainWindow::UpdateTabOrder()
         return;
     QList<QWidget *> order{edt_DevFilter};
     for (int i = 0; i < IOTDev->Count(); ++i)
-        order += IOTDev->FGet(i)->FocusOrder();
+        order += IOTDev->FGet(i);
     order += {btn_Search, btn_AddDev, btn_ShowBasic, lbledt_UPNP, lbledt_Http, lbledt_DevID, lbledt_DevType,
               lbledt_User, lbledt_PSD, lbledt_DevName, lbledt_MAC, cbb_IPType, lbledt_StaticIP, lbledt_Gateway,
               lbledt_Mask, btn_SetBasic, btn_UDP_Save, btn_WebUp};
@@ -508,17 +508,13 @@ void MainWindow::ChainAfterWindowStart(const QList<QWidget *> &order)
 
 void MainWindow::PlaceTileFocus(int Index)
 {
-    const TKivo_IOTDev *tile = IOTDev ? IOTDev->FGet(Index) : nullptr;
+    TKivo_IOTDev *tile = IOTDev ? IOTDev->FGet(Index) : nullptr;
     if (!tile)
         return;
     // Only the new tile moves: a flood of new devices costs no more than
-    // one step each.
-    const TKivo_IOTDev *before = IOTDev->FGet(Index - 1);
-    QWidget *previous = before ? before->FocusOrder().constLast() : edt_DevFilter;
-    for (QWidget *widget : tile->FocusOrder()) {
-        setTabOrder(previous, widget);
-        previous = widget;
-    }
+    // one step each. The tile leads Tab through its own links.
+    TKivo_IOTDev *before = IOTDev->FGet(Index - 1);
+    setTabOrder(before ? static_cast<QWidget *>(before) : edt_DevFilter, tile);
 }
 
 // --- settings -------------------------------------------------------------------
