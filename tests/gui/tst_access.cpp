@@ -22,6 +22,7 @@
 #include "windows/WelcomeWindow.h"
 
 #include <QAccessible>
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -357,6 +358,17 @@ private slots:
         QCOMPARE(FMain->btn_Search->accessibleName(), LangText("lang_Btn_SearchDev"));
         QCOMPARE(FMain->lbledt_UPNP->accessibleName(), chinese ? QStringLiteral("UPNP端口") : QStringLiteral("UPNP Port"));
         QCOMPARE(FMain->btn_ShowBasic->accessibleDescription(), LangText("lang_Lbl_BasicConfigInfo"));
+        QCOMPARE(spokenName(FMain->btn_SetBasic),
+                 chinese ? QStringLiteral("基础设置: 写入设备") : QStringLiteral("Basic config: write to the device"));
+        // No two buttons sound the same, also where two share a caption.
+        QHash<QString, QString> heard;
+        for (QAbstractButton *button : FMain->findChildren<QAbstractButton *>()) {
+            if (!button->isVisible())
+                continue;
+            const QString said = spokenName(button);
+            QVERIFY2(!heard.contains(said), qPrintable(heard.value(said) + QLatin1Char(' ') + button->objectName()));
+            heard.insert(said, button->objectName());
+        }
         // The icon-only state of an output says channel and state.
         TKivo_IOTCtrl_Out_Unit *third = FMain->IOTCtrl->IOT_Out->FGet(2);
         QCOMPARE(spokenName(third), chinese ? QStringLiteral("输出3: 关闭") : QStringLiteral("Output3: OFF"));

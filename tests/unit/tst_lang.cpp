@@ -10,7 +10,7 @@
 namespace {
 
 // Rows of the built-in text table.
-constexpr int RowCount = 156;
+constexpr int RowCount = 157;
 
 QString langPath(const QTemporaryDir &dir)
 {
@@ -57,12 +57,13 @@ private slots:
         QCOMPARE(list.DefaultCN.at(151), QStringLiteral("没有可用的网络，请检查网线和网络设置！"));
         QCOMPARE(list.DefaultEN.at(151),
                  QStringLiteral("No network is up: check the cable and the network settings!"));
-        QCOMPARE(list.DefaultName.at(RowCount - 3), QStringLiteral("lang_Hint_SettingsFolder"));
-        QCOMPARE(list.DefaultCN.at(RowCount - 3), QStringLiteral("设置文件夹：%1"));
-        QCOMPARE(list.DefaultEN.at(RowCount - 3), QStringLiteral("Settings folder: %1"));
-        QCOMPARE(list.DefaultName.at(RowCount - 2), QStringLiteral("lang_Hint_DevFilter"));
-        QCOMPARE(list.DefaultName.at(RowCount - 1), QStringLiteral("lang_Menu_DevConnect"));
-        QCOMPARE(list.DefaultEN.at(RowCount - 1), QStringLiteral("&Connect"));
+        QCOMPARE(list.DefaultName.at(RowCount - 4), QStringLiteral("lang_Hint_SettingsFolder"));
+        QCOMPARE(list.DefaultCN.at(RowCount - 4), QStringLiteral("设置文件夹：%1"));
+        QCOMPARE(list.DefaultEN.at(RowCount - 4), QStringLiteral("Settings folder: %1"));
+        QCOMPARE(list.DefaultName.at(RowCount - 3), QStringLiteral("lang_Hint_DevFilter"));
+        QCOMPARE(list.DefaultName.at(RowCount - 2), QStringLiteral("lang_Menu_DevConnect"));
+        QCOMPARE(list.DefaultEN.at(RowCount - 2), QStringLiteral("&Connect"));
+        QCOMPARE(list.DefaultName.at(RowCount - 1), QStringLiteral("lang_Acc_SetBasic"));
         // Only the two known keys are duplicated.
         QCOMPARE(QSet<QString>(list.DefaultName.begin(), list.DefaultName.end()).size(), RowCount - 2);
         // The two texts of each row are either both set or both empty.

@@ -184,6 +184,9 @@ const TDefaultText DefaultTexts[] = {
     // The device list's filter box and the first entry of a tile's menu.
     {"lang_Hint_DevFilter", "筛选：名称、MAC 或地址", "Filter: name, MAC or address"},
     {"lang_Menu_DevConnect", "连接(&C)", "&Connect"},
+    // Spoken after the caption of the button that writes the basic settings:
+    // in English its caption is the one of the button that shows them.
+    {"lang_Acc_SetBasic", "写入设备", "write to the device"},
 };
 
 } // namespace

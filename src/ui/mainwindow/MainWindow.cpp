@@ -322,7 +322,8 @@ void MainWindow::DescribeControls()
     for (TLabeledEdit *edit : pnl_Basic_Data->findChildren<TLabeledEdit *>(Qt::FindDirectChildrenOnly))
         SetAccessibleTexts(edit, SpokenCaption(edit->EditLabel()->text()));
     SetAccessibleTexts(cbb_IPType, caption("lang_Lbl_IPType"));
-    SetAccessibleTexts(btn_SetBasic, btn_SetBasic->text());
+    SetAccessibleTexts(btn_SetBasic, SpokenCaption(btn_SetBasic->text()) + QStringLiteral(": ")
+                                         + LangText("lang_Acc_SetBasic"));
     SetAccessibleTexts(btn_UDP_Save, btn_UDP_Save->text());
     SetAccessibleTexts(btn_WebUp, btn_WebUp->text());
     if (IOTDev)
