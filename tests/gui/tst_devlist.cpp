@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QScrollBar>
@@ -106,6 +107,7 @@ private slots:
     void arrowsMoveSelection();
     void keysOnTile();
     void menuActsOnItsDevice();
+    void tileIsAListItem();
 
 private:
     QTemporaryDir m_dir;
@@ -681,6 +683,42 @@ void TestDevList::menuActsOnItsDevice()
     QCOMPARE(clicks.at(1), (QList<QVariant>{0, int(TKivo_IOTDev::TagBack)}));
     QVERIFY(box.FGet(0)->ClickState());
     menu->close();
+}
+
+void TestDevList::tileIsAListItem()
+{
+    DeviceList devices;
+    TKivo_IOTScrollBox box(devices);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    fillFour(devices);
+    QSignalSpy clicks(&box, &TKivo_IOTScrollBox::OnIOTDevClick);
+    TKivo_IOTDev *tile = box.FGet(1);
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(tile);
+    QVERIFY(face);
+    QCOMPARE(face->role(), QAccessible::ListItem);
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Barn"));
+    QVERIFY(face->state().selectable);
+    QVERIFY(!face->state().selected);
+    QVERIFY(face->state().expanded);
+    QAccessibleActionInterface *actions = face->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames(),
+             (QStringList{QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::showMenuAction()}));
+
+    // Pressed, it connects and is selected, as a click does.
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(clicks.at(0), (QList<QVariant>{1, int(TKivo_IOTDev::TagBack)}));
+    QVERIFY(face->state().selected);
+    box.TileClick(1, TKivo_IOTDev::TagName);
+    QVERIFY(face->state().collapsed);
+
+    actions->doAction(QAccessibleActionInterface::showMenuAction());
+    auto *menu = box.findChild<QMenu *>(QStringLiteral("mnu_Device"));
+    QVERIFY(menu);
+    menu->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QTEST_MAIN(TestDevList)

@@ -1,5 +1,6 @@
 #include "untIOTDevList.h"
 
+#include "devices/TileAccessible.h"
 #include "session/ProgramTexts.h"
 #include "widgets/untAccess.h"
 
@@ -531,9 +532,16 @@ void TKivo_IOTDev::keyPressEvent(QKeyEvent *event)
 void TKivo_IOTDev::contextMenuEvent(QContextMenuEvent *event)
 {
     // From the menu key the menu opens over the tile, not at the mouse.
-    const QPoint at = event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(QPoint(38, 30)) : event->globalPos();
-    emit OnIOTDevMenu(Index, at);
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        ShowMenu();
+    else
+        emit OnIOTDevMenu(Index, event->globalPos());
     event->accept();
+}
+
+void TKivo_IOTDev::ShowMenu()
+{
+    emit OnIOTDevMenu(Index, mapToGlobal(QPoint(38, 30)));
 }
 
 void TKivo_IOTDev::focusInEvent(QFocusEvent *event)
@@ -581,6 +589,7 @@ void TKivo_IOTDev::mouseReleaseEvent(QMouseEvent *event)
 TKivo_IOTScrollBox::TKivo_IOTScrollBox(DeviceList &devices, QWidget *parent)
     : QScrollArea(parent), FModel(devices), FSelection(&FModel)
 {
+    TileAccessible::install();
     setGeometry(12, 12, 295, 530);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -83,6 +83,10 @@ public:
 
     int Index = 0;
 
+    // What Enter does, and what the menu key does, for assistive technology.
+    void Press() { click(TagBack); }
+    void ShowMenu();
+
     void EnsureControls();
     bool ControlsMade() const { return FImg_Back != nullptr; }
     // The tile, then the links that Tab reaches now, left to right. The
