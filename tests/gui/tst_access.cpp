@@ -595,6 +595,57 @@ private slots:
         QCOMPARE(FServices->DialogsFake.Questions.size(), 1);
     }
 
+    void spokenCaptions_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("colon") << QStringLiteral(" UPNP Port: ") << QStringLiteral("UPNP Port");
+        QTest::newRow("full-width colon") << QStringLiteral("设备名称：") << QStringLiteral("设备名称");
+        QTest::newRow("mnemonic in brackets") << QStringLiteral("开始(&S)") << QStringLiteral("开始");
+        QTest::newRow("mnemonic in the word") << QStringLiteral("&Connect") << QStringLiteral("Connect");
+        QTest::newRow("literal ampersand") << QStringLiteral("In && Out") << QStringLiteral("In & Out");
+        QTest::newRow("brackets kept") << QStringLiteral("Output (1)") << QStringLiteral("Output (1)");
+    }
+
+    void spokenCaptions()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, spoken);
+        QCOMPARE(SpokenCaption(WithoutMnemonic(caption)), spoken);
+    }
+
+    // The welcome page's start picture and headings are links for the keyboard too.
+    void welcomeLinksByKeyboard()
+    {
+        WelcomeWindow welcome(*FServices, FDir.path());
+        welcome.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&welcome));
+        QSignalSpy start(&welcome, &WelcomeWindow::startRequested);
+        welcome.img_StartHere->setFocus(Qt::TabFocusReason);
+        QVERIFY(welcome.img_StartHere_Click->isVisible());
+        QCOMPARE(welcome.img_StartHere->accessibleName(),
+                 LangList->LangBool ? QStringLiteral("开始") : QStringLiteral("Start"));
+        QStringList walk{welcome.focusWidget()->objectName()};
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(welcome.focusWidget(), Qt::Key_Tab);
+            walk << welcome.focusWidget()->objectName();
+        }
+        QCOMPARE(walk, (QStringList{QStringLiteral("img_StartHere"), QStringLiteral("lbl_Litle1"),
+                                    QStringLiteral("lbl_Litle2"), QStringLiteral("lbl_Litle3"),
+                                    QStringLiteral("chk_ShowAgain")}));
+        QVERIFY(!welcome.img_StartHere_Click->isVisible());
+
+        welcome.lbl_Litle2->setFocus(Qt::TabFocusReason);
+        QVERIFY(welcome.img1_2->isVisible());
+        QVERIFY(!welcome.img1_1->isVisible());
+        QCOMPARE(welcome.lbl_Litle2->accessibleDescription(), welcome.lbl_Litle2Info->text());
+        QTest::keyClick(welcome.lbl_Litle2, Qt::Key_Return);
+        QCOMPARE(FServices->ShellFake.URLs, QStringList{LangText("lang_Wel_Litle2Link")});
+        QCOMPARE(start.count(), 0);
+        QTest::keyClick(welcome.img_StartHere, Qt::Key_Space);
+        QCOMPARE(start.count(), 1);
+    }
+
     // Find, choose, connect, open the menu and delete with keys alone.
     void keyboardOnlyPath()
     {

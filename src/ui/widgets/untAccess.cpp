@@ -1,5 +1,6 @@
 #include "widgets/untAccess.h"
 
+#include <QRegularExpression>
 #include <QWidget>
 
 QString SpokenCaption(const QString &caption)
@@ -8,6 +9,18 @@ QString SpokenCaption(const QString &caption)
     while (text.endsWith(QLatin1Char(':')) || text.endsWith(QChar(0xFF1A)))
         text.chop(1);
     return text.trimmed();
+}
+
+QString WithoutMnemonic(const QString &caption)
+{
+    static const QRegularExpression trailing(QStringLiteral("\\(&[^)]\\)\\s*$"));
+    QString text = caption;
+    text.remove(trailing);
+    // "&&" is a literal ampersand.
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text;
 }
 
 void SetAccessibleTexts(QWidget *widget, const QString &name, const QString &description)

@@ -4,6 +4,7 @@
 #include "session/ProgramTexts.h"
 #include "windows/KivoVersion.h"
 #include "session/ProgramSettings.h"
+#include "widgets/untAccess.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -145,6 +147,15 @@ void WelcomeWindow::CreateControls()
     chk_ShowAgain->setPalette(white);
     connect(chk_ShowAgain, &QCheckBox::clicked, this, &WelcomeWindow::chk_ShowAgainClick);
 
+    // The start picture and the three headings are reached by Tab, in
+    // reading order; Enter or Space acts as a click.
+    for (QWidget *w : std::initializer_list<QWidget *>{img_StartHere, lbl_Litle1, lbl_Litle2, lbl_Litle3})
+        w->setFocusPolicy(Qt::TabFocus);
+    setTabOrder(img_StartHere, lbl_Litle1);
+    setTabOrder(lbl_Litle1, lbl_Litle2);
+    setTabOrder(lbl_Litle2, lbl_Litle3);
+    setTabOrder(lbl_Litle3, chk_ShowAgain);
+
     lbl_Info = NewLabel(pnl_Start, QRect(300, 617, 330, 17));
     lbl_Info->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     SetFontColor(lbl_Info, QColor(0xC0, 0x20, 0x20));
@@ -211,6 +222,10 @@ void WelcomeWindow::Retranslate()
     lbl_Litle3->setText(LangText("lang_Wel_Litle3"));
     lbl_Litle3Info->setText(LangText("lang_Wel_Litle3Info"));
     chk_ShowAgain->setText(LangText("lang_Wel_ShowAgain"));
+    SetAccessibleTexts(img_StartHere, SpokenCaption(WithoutMnemonic(S1->text())));
+    SetAccessibleTexts(lbl_Litle1, lbl_Litle1->text(), lbl_Litle1Info->text());
+    SetAccessibleTexts(lbl_Litle2, lbl_Litle2->text(), lbl_Litle2Info->text());
+    SetAccessibleTexts(lbl_Litle3, lbl_Litle3->text(), lbl_Litle3Info->text());
     FitTexts();
 }
 
@@ -252,9 +267,25 @@ bool WelcomeWindow::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::Enter:
     case QEvent::Leave:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
         if (watched == img_StartHere || watched == img_StartHere_Click || FLinkElements.contains(watched))
             UpdateHover();
         break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space)
+            break;
+        if (watched == img_StartHere) {
+            StartClick();
+            return true;
+        }
+        if (watched == lbl_Litle1 || watched == lbl_Litle2 || watched == lbl_Litle3) {
+            OpenLink(TagOf(watched));
+            return true;
+        }
+        break;
+    }
     case QEvent::MouseButtonRelease: {
         auto *mouse = static_cast<QMouseEvent *>(event);
         auto *widget = qobject_cast<QWidget *>(watched);
@@ -284,9 +315,11 @@ void WelcomeWindow::UpdateHover()
 {
     const QPoint pos = pnl_Start->mapFromGlobal(QCursor::pos());
     const bool inside = pnl_Start->rect().contains(pos) && isVisible();
-    img_StartHere_Click->setVisible(inside && img_StartHere->geometry().contains(pos));
+    // Under the mouse or holding the keyboard's focus, a link lights up.
+    img_StartHere_Click->setVisible((inside && img_StartHere->geometry().contains(pos)) || img_StartHere->hasFocus());
+    const QLabel *headings[] = {lbl_Litle1, lbl_Litle2, lbl_Litle3};
     for (int i = 0; i < 3; ++i)
-        FHot[i]->setVisible(inside && FStrip[i]->geometry().contains(pos));
+        FHot[i]->setVisible((inside && FStrip[i]->geometry().contains(pos)) || headings[i]->hasFocus());
 }
 
 void WelcomeWindow::FormPaint()
