@@ -3,13 +3,21 @@
 // a picture made for ratio 1; a picture file the user gave is drawn as given;
 // logical places stay where they are at ratio 1.
 
+#include "FakeServices.h"
+
+#include "application/ToolApplication.h"
 #include "assets/untAssets.h"
 #include "iopanel/untIOTCtrlUnit.h"
+#include "mainwindow/MainWindow.h"
 #include "widgets/untDraw.h"
+#include "windows/WelcomeWindow.h"
 
 #include <QApplication>
 #include <QPainter>
+#include <QPushButton>
 #include <QtTest>
+
+#include "TestFiles.h"
 
 namespace {
 
@@ -57,6 +65,10 @@ private slots:
     void pictureFiles();
     void frameAtRatio2();
     void panelAtRatio2();
+    void mainWindowPictures_data();
+    void mainWindowPictures();
+    void welcomePictureFiles_data();
+    void welcomePictureFiles();
 };
 
 void TestHiDpi::initTestCase()
@@ -217,6 +229,95 @@ void TestHiDpi::panelAtRatio2()
     // An output's glyph is the sharp one.
     const QIcon icon = out.FGet(0)->icon();
     QCOMPARE(icon.pixmap(QSize(24, 24), Ratio).size(), QSize(48, 48));
+}
+
+void TestHiDpi::mainWindowPictures_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("asset");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("search button") << QStringLiteral("btn_Search") << QStringLiteral("search16") << QSize(16, 16);
+    QTest::newRow("add button") << QStringLiteral("btn_AddDev") << QStringLiteral("add16") << QSize(16, 16);
+    QTest::newRow("basic settings chevron") << QStringLiteral("btn_ShowBasic") << QStringLiteral("chevron_down12")
+                                            << QSize(12, 12);
+    QTest::newRow("output 1") << QStringLiteral("OutUnit_1") << QStringLiteral("out_off24") << QSize(24, 24);
+    QTest::newRow("all on") << QStringLiteral("FBtn_Ctrl_ON") << QStringLiteral("all_on16") << QSize(16, 16);
+    QTest::newRow("input 1") << QStringLiteral("InUnit_1") << QStringLiteral("in_off40") << QSize(40, 40);
+}
+
+// The pictures of the main window as it shows them: a button's icon at the
+// screen's ratio, an input's state picture.
+void TestHiDpi::mainWindowPictures()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, asset);
+    QFETCH(QSize, size);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    OpenTestSettings(dir.path());
+    {
+        FakeServices services;
+        MainWindow main(services);
+        QWidget *widget = main.findChild<QWidget *>(where);
+        QVERIFY2(widget, qPrintable(where));
+        QImage shown;
+        if (auto *button = qobject_cast<QPushButton *>(widget)) {
+            QCOMPARE(button->iconSize(), size);
+            shown = button->icon().pixmap(size, Ratio).toImage();
+        } else {
+            auto *unit = qobject_cast<TKivo_IOTCtrl_In_Unit *>(widget);
+            QVERIFY(unit);
+            QCOMPARE(unit->StateImage()->size(), size);
+            shown = unit->StateImage()->picture().toImage();
+        }
+        QCOMPARE(shown.size(), size * Ratio);
+        const QImage sharp = AssetImage(asset, size, Ratio).convertToFormat(QImage::Format_ARGB32);
+        const QImage doubled = AssetImage(asset, size, 1.0).scaled(size * Ratio).convertToFormat(QImage::Format_ARGB32);
+        shown = shown.convertToFormat(QImage::Format_ARGB32);
+        shown.setDevicePixelRatio(Ratio);
+        QVERIFY(shown != doubled);
+        // The outputs' pictures lose their top-left colour as the image list
+        // hands them out; that pixel is transparent in the art already.
+        QCOMPARE(shown, sharp);
+    }
+    CloseTestSettings();
+}
+
+void TestHiDpi::welcomePictureFiles_data()
+{
+    QTest::addColumn<bool>("usersOwn");
+    QTest::newRow("the build's banner") << false;
+    QTest::newRow("the user's banner") << true;
+}
+
+// The banner file in img/ as the welcome window finds it beside the program.
+void TestHiDpi::welcomePictureFiles()
+{
+    QFETCH(bool, usersOwn);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    WriteTestFile(dir.filePath(QStringLiteral("program.ini")), "[System]\r\nLanguage=0\r\n");
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("img")));
+    QImage file = AssetImage(QStringLiteral("banner_en"));
+    if (usersOwn)
+        file.fill(QColor(200, 30, 30));
+    const QString path = dir.filePath(QStringLiteral("img/Welcom_en.png"));
+    QVERIFY(file.save(path, "PNG"));
+
+    FakeServices services;
+    ToolApplication app(services, dir.path());
+    app.CreateForms();
+    const QPixmap shown = app.Welcome()->img_Welcom->picture();
+    QCOMPARE(app.Welcome()->img_Welcom->size(), QSize(578, 263));
+    if (usersOwn) {
+        QCOMPARE(shown.devicePixelRatio(), 1.0);
+        QCOMPARE(shown.toImage().convertToFormat(QImage::Format_ARGB32), QImage(path).convertToFormat(QImage::Format_ARGB32));
+    } else {
+        QCOMPARE(shown.devicePixelRatio(), Ratio);
+        QCOMPARE(shown.deviceIndependentSize().toSize(), QSize(578, 263));
+        QCOMPARE(shown.toImage().convertToFormat(QImage::Format_ARGB32),
+                 AssetImage(QStringLiteral("banner_en"), QSize(578, 263), Ratio).convertToFormat(QImage::Format_ARGB32));
+    }
 }
 
 int main(int argc, char *argv[])
