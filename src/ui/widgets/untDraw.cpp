@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -81,13 +82,18 @@ void DrawDotLine(QImage &image, int x1, int y1, int x2, int y2, const QColor &pe
     const int steps = std::max(std::abs(x2 - x1), std::abs(y2 - y1));
     if (steps < 1)
         return;
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, false);
+    // Each dot a whole logical pixel, so it covers whole device pixels.
+    QVarLengthArray<QRect, 512> dots;
     for (int i = 0; i < steps; i += 3) {
         const int x = x1 + int(std::lround(double(i) * (x2 - x1) / steps));
         const int y = y1 + int(std::lround(double(i) * (y2 - y1) / steps));
-        p.fillRect(QRect(x, y, 1, 1), pen);
+        dots.append(QRect(x, y, 1, 1));
     }
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::NoPen);
+    p.setBrush(pen);
+    p.drawRects(dots.constData(), int(dots.size()));
 }
 
 void DrawDotLine(TKivoImage *image, int x1, int y1, int x2, int y2, const QColor &pen)
