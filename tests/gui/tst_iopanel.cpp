@@ -655,7 +655,7 @@ void TestIOPanel::pwmFrequencyUnassigned()
 void TestIOPanel::configStrip()
 {
     TKivo_IOTCtrl_Config strip;
-    const struct { TKivoLabeledEdit *e; int left; const char *label; const char *text; } edits[] = {
+    const struct { TLabeledEdit *e; int left; const char *label; const char *text; } edits[] = {
         {strip.LblEdt_Out, 32, "Output IO Count  ", "4"},
         {strip.LblEdt_In, 136, "Input IO Count  ", "4"},
         {strip.LblEdt_PWM, 240, "PWM Count  ", "2"},

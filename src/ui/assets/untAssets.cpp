@@ -1,8 +1,12 @@
 #include "assets/untAssets.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
+
+// Outside any namespace: the resource's init function is a global one.
 static void InitAssetResources()
 {
     static const bool done = [] {
@@ -12,39 +16,105 @@ static void InitAssetResources()
     Q_UNUSED(done);
 }
 
-static QString AssetPath(const QString &name)
+namespace {
+
+QString AssetPath(const QString &name)
 {
     return QStringLiteral(":/assets/%1.svg").arg(name);
 }
 
-QImage AssetImage(const QString &name, const QSize &size)
+qreal ScreensRatio()
+{
+    return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+}
+
+struct PictureFile
+{
+    const char *file;
+    const char *asset;
+};
+
+// The same pairs as the build's rendering step writes into img/.
+constexpr PictureFile PictureFiles[] = {
+    {"Welcom_cn.png", "banner_cn"},    {"StratHere1_cn.png", "start_cn"}, {"StratHere2_cn.png", "start_hot_cn"},
+    {"Welcom_en.png", "banner_en"},    {"StratHere1_en.png", "start_en"}, {"StratHere2_en.png", "start_hot_en"},
+};
+
+} // namespace
+
+QImage AssetImage(const QString &name, const QSize &size, qreal ratio)
 {
     InitAssetResources();
     QSvgRenderer renderer(AssetPath(name));
-    if (!renderer.isValid() || size.isEmpty())
+    if (!renderer.isValid() || size.isEmpty() || !(ratio > 0))
         return QImage();
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    const QSize device(qRound(size.width() * ratio), qRound(size.height() * ratio));
+    QImage image(device, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    renderer.render(&painter);
+    renderer.render(&painter, QRectF(QPointF(0, 0), image.deviceIndependentSize()));
     return image;
+}
+
+QSize AssetSize(const QString &name)
+{
+    InitAssetResources();
+    QSvgRenderer renderer(AssetPath(name));
+    return renderer.isValid() ? renderer.defaultSize() : QSize();
 }
 
 QImage AssetImage(const QString &name)
 {
-    InitAssetResources();
-    QSvgRenderer renderer(AssetPath(name));
-    return renderer.isValid() ? AssetImage(name, renderer.defaultSize()) : QImage();
+    return AssetImage(name, AssetSize(name));
+}
+
+QPixmap AssetPixmap(const QString &name, const QSize &size, qreal ratio)
+{
+    const QString key = QStringLiteral("tarvex-asset:%1:%2x%3@%4")
+                            .arg(name)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(ratio);
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture))
+        return picture;
+    picture = QPixmap::fromImage(AssetImage(name, size, ratio));
+    if (!picture.isNull())
+        QPixmapCache::insert(key, picture);
+    return picture;
 }
 
 QPixmap AssetPixmap(const QString &name, const QSize &size)
 {
-    return QPixmap::fromImage(AssetImage(name, size));
+    return AssetPixmap(name, size, ScreensRatio());
 }
 
 QPixmap AssetPixmap(const QString &name)
 {
-    return QPixmap::fromImage(AssetImage(name));
+    return AssetPixmap(name, AssetSize(name));
+}
+
+QString AssetForPictureFile(const QString &fileName)
+{
+    for (const PictureFile &p : PictureFiles) {
+        if (fileName.compare(QLatin1String(p.file), Qt::CaseInsensitive) == 0)
+            return QLatin1String(p.asset);
+    }
+    return QString();
+}
+
+QPixmap PictureFromFile(const QString &fileName, const QImage &file)
+{
+    const QString asset = AssetForPictureFile(fileName);
+    if (!asset.isEmpty() && !file.isNull()) {
+        // The build's file is the vector art rendered at ratio 1; only a file
+        // that differs in a pixel is the user's own.
+        const QImage stock = AssetImage(asset).convertToFormat(QImage::Format_ARGB32);
+        if (stock.size() == file.size() && stock == file.convertToFormat(QImage::Format_ARGB32))
+            return AssetPixmap(asset);
+    }
+    return QPixmap::fromImage(file);
 }

@@ -3,6 +3,7 @@
 #include "devices/TileAccessible.h"
 #include "session/ProgramTexts.h"
 #include "widgets/untAccess.h"
+#include "widgets/untControls.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -417,9 +418,7 @@ void TKivo_IOTDev::paintBackground()
 {
     FBackgroundPending = false;
     // Not newCanvas(): this may run inside the image's own paint event.
-    QImage &canvas = FImg_Back->canvas();
-    canvas = QImage(FImg_Back->size(), QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
+    QImage &canvas = FImg_Back->blankCanvas();
     const ColorScheme scheme = ColorScheme::current();
     const QColor frame = scheme.color(ColorScheme::Role::TileFrame);
     DrawFrame(canvas, width() - 1, height() - 1,

@@ -7,7 +7,6 @@
 
 namespace {
 
-const char AreaFontFamily[] = "微软雅黑";
 constexpr int LabelWidth = 550;
 constexpr int InitialPanelHeight = 41;   // no grid ever needs it, so the first layout reports
 constexpr int WhiteTop = 59;
@@ -16,9 +15,7 @@ constexpr int WhiteHeightLess = 75;
 
 QLabel *makeAreaLabel(QWidget *parent, int top, int pointSize, bool bold, const char *key)
 {
-    QFont font(QString::fromUtf8(AreaFontFamily));
-    font.setPointSize(pointSize);
-    font.setBold(bold);
+    const QFont font = CardFont(pointSize, bold);
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);

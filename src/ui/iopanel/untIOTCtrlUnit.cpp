@@ -61,11 +61,6 @@ QString ChannelStateText(const QString &channel, bool on)
     return SpokenCaption(channel) + QStringLiteral(": ") + SpokenCaption(LangText(on ? "lang_Hint_ON" : "lang_Hint_OFF"));
 }
 
-int rowsFor(int count, int columns)
-{
-    return count / columns + (count % columns != 0 ? 1 : 0);
-}
-
 // Removed children go later: the event that asked for the rebuild may still
 // be running in one of them.
 template <typename T>
@@ -105,38 +100,107 @@ void TKivoBitBtn::SetGlyph(const QPixmap &glyph)
     setIcon(QIcon(glyph));
 }
 
-TKivoLabeledEdit::TKivoLabeledEdit(QWidget *parent) : QLineEdit(parent)
+// ---------------------------------------------------------------- panel base
+
+TKivoIOPanel::TKivoIOPanel(QWidget *parent, const GridShape &shape, int titleLeft, const char *titleKey)
+    : QFrame(parent), FShape(shape)
 {
-    FEditLabel = new QLabel(parent);
-    FEditLabel->setTextFormat(Qt::PlainText);
-    FEditLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    FEditLabel->setBuddy(this);
+    makePanelFrame(this);
+    FImg_Title = new TKivoImage(this);
+    FImg_Title->setGeometry(rect());
+    FLbl_Title = makeTitleLabel(this, titleLeft, 3, CardFont(10, false), titleKey);
+    FImg_Title->setObjectName(QStringLiteral("FImg_Title"));
+    FLbl_Title->setObjectName(QStringLiteral("FLbl_Title"));
 }
 
-TKivoLabeledEdit::~TKivoLabeledEdit()
+QWidget *TKivoIOPanel::Unit(int Index) const
 {
-    delete FEditLabel.data();
+    return (Index >= 0 && Index < FUnits.size()) ? FUnits.at(Index) : nullptr;
 }
 
-void TKivoLabeledEdit::SetBounds(int Left, int Top, int Width)
+void TKivoIOPanel::CreateItems(int Count)
 {
-    setGeometry(Left, Top, Width, EditHeight);
-    placeLabel();
+    RemoveItems();
+    FUnits.reserve(Count);
+    for (int i = 0; i < Count; ++i) {
+        QWidget *unit = CreateUnit(i);
+        unit->setFixedSize(FShape.Unit);
+        unit->show();
+        FUnits.append(unit);
+    }
 }
 
-void TKivoLabeledEdit::SetLabelWidth(int Width)
+void TKivoIOPanel::RemoveItems()
 {
-    if (FEditLabel)
-        FEditLabel->resize(Width, FEditLabel->height());
-    placeLabel();
+    // The grid goes with its units; the next layout makes a new one.
+    delete FGrid;
+    FGrid = nullptr;
+    releaseItems(this, FUnits);
 }
 
-void TKivoLabeledEdit::placeLabel()
+void TKivoIOPanel::SetItemsCount(int value)
 {
-    if (!FEditLabel)
+    CreateItems(std::max(0, value));
+    GridLayout();
+}
+
+void TKivoIOPanel::GridLayout()
+{
+    constexpr int gap = Spacing / 2;
+    const QSize unit = FShape.Unit;
+    const int columns = (width() - FShape.WidthReserve) / (unit.width() + Spacing);
+    if (columns <= 0)
         return;
-    const int h = FEditLabel->fontMetrics().height();
-    FEditLabel->setGeometry(x(), y() - LabelSpacing - h, FEditLabel->width(), h);
+    const int count = int(FUnits.size());
+    const int rows = count / columns + (count % columns != 0 ? 1 : 0);
+    const int needed = FShape.Top + rows * (unit.height() + gap) - gap + FShape.Bottom;
+    if (height() != needed) {
+        resize(width(), needed);
+        emit OnDynamicHeight(this);
+    }
+    // The height report may have rebuilt the units; lay out what is there
+    // now. A stretching last row and column keep the units at the top left
+    // whatever room the panel gives.
+    delete FGrid;
+    FGrid = new QGridLayout(this);
+    FGrid->setSizeConstraint(QLayout::SetNoConstraint);
+    FGrid->setContentsMargins(LeftMargin + gap, FShape.Top, 0, 0);
+    FGrid->setSpacing(gap);
+    for (int i = 0; i < FUnits.size(); ++i)
+        FGrid->addWidget(FUnits.at(i), i / columns, i % columns);
+    const int usedRows = int(FUnits.size()) / columns + 1;
+    FGrid->setColumnStretch(columns, 1);
+    FGrid->setRowStretch(usedRows, 1);
+    FGrid->activate();
+}
+
+void TKivoIOPanel::DrawTitle()
+{
+    drawTitleBand(FImg_Title, this, TitleHeight);
+    FImg_Title->lower();
+}
+
+void TKivoIOPanel::SizeChange()
+{
+    DrawTitle();
+    GridLayout();
+    // A first layout may grow the panel past what the title was drawn for.
+    if (FImg_Title->canvas().deviceIndependentSize().toSize() != size())
+        DrawTitle();
+}
+
+void TKivoIOPanel::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    FImg_Title->setGeometry(rect());
+}
+
+void TKivoIOPanel::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    // The title picture holds the colours it was drawn in.
+    if (IsPaletteChange(event) && !FImg_Title->canvas().isNull())
+        DrawTitle();
 }
 
 // ---------------------------------------------------------------- outputs
@@ -152,18 +216,14 @@ void TKivo_IOTCtrl_Out_Unit::SetState(bool value)
     SetAccessibleTexts(this, ChannelStateText(text(), value));
 }
 
-TKivo_IOTCtrl_Out::TKivo_IOTCtrl_Out(QWidget *parent) : QFrame(parent)
+TKivo_IOTCtrl_Out::TKivo_IOTCtrl_Out(QWidget *parent)
+    : TKivoIOPanel(parent, {QSize(UnitWidth, UnitHeight), Spacing - 1, DotLineY + Spacing, Spacing + 1}, 13,
+                   "lang_Lbl_DevOutCtrl")
 {
-    makePanelFrame(this);
-    FImg_Title = new TKivoImage(this);
-    FImg_Title->setGeometry(rect());
-    FLbl_Title = makeTitleLabel(this, 13, 3, CardFont(10, false), "lang_Lbl_DevOutCtrl");
     FLbl_Ctrl = makeTitleLabel(this, 13, CtrlTop + 5, CardFont(10, false), "lang_Lbl_DevOutAllCtrl");
     FBtn_Ctrl_ON = makeCtrlButton(CtrlLeft + 85, "lang_Lbl_DevOutAllON", 1);
     FBtn_Ctrl_OFF = makeCtrlButton(CtrlLeft + CtrlWidth + 100, "lang_Lbl_DevOutAllOFF", 2);
     FBtn_Ctrl_NOT = makeCtrlButton(2 * CtrlWidth + CtrlLeft + 115, "lang_Lbl_DevOutAllNOT", 3);
-    FImg_Title->setObjectName(QStringLiteral("FImg_Title"));
-    FLbl_Title->setObjectName(QStringLiteral("FLbl_Title"));
     FLbl_Ctrl->setObjectName(QStringLiteral("FLbl_Ctrl"));
     FBtn_Ctrl_ON->setObjectName(QStringLiteral("FBtn_Ctrl_ON"));
     FBtn_Ctrl_OFF->setObjectName(QStringLiteral("FBtn_Ctrl_OFF"));
@@ -190,108 +250,43 @@ void TKivo_IOTCtrl_Out::Init(const QPixmap &Pic_Out_ON, const QPixmap &Pic_Out_O
     FBtn_Ctrl_OFF->SetGlyph(Pic_Out_AllOFF);
     FBtn_Ctrl_NOT->SetGlyph(Pic_Out_AllNot);
     // A second Init replaces the buttons instead of leaving the old ones behind.
-    removeItems();
-    createItems(InitCount);
+    CreateItems(InitCount);
 }
 
-void TKivo_IOTCtrl_Out::createItems(int n)
+QWidget *TKivo_IOTCtrl_Out::CreateUnit(int Index)
 {
-    FCount = n;
-    FOutArr.reserve(n);
-    const QString caption = LangText(QStringLiteral("lang_Hint_Output"));
-    for (int i = 0; i < n; ++i) {
-        auto *unit = new TKivo_IOTCtrl_Out_Unit(this);
-        unit->setObjectName(QStringLiteral("OutUnit_%1").arg(i + 1));
-        unit->SetTag(i);
-        unit->FPic_Out_ON = FPic_Out_ON;
-        unit->FPic_Out_OFF = FPic_Out_OFF;
-        unit->setText(caption + QString::number(i + 1));
-        connect(unit, &QPushButton::clicked, this, [this, unit] { emit OnOutClick(unit); });
-        unit->resize(UnitWidth, UnitHeight);
-        unit->SetState(false);
-        unit->show();
-        FOutArr.append(unit);
-    }
+    auto *unit = new TKivo_IOTCtrl_Out_Unit(this);
+    unit->setObjectName(QStringLiteral("OutUnit_%1").arg(Index + 1));
+    unit->SetTag(Index);
+    unit->FPic_Out_ON = FPic_Out_ON;
+    unit->FPic_Out_OFF = FPic_Out_OFF;
+    unit->setText(LangText(QStringLiteral("lang_Hint_Output")) + QString::number(Index + 1));
+    connect(unit, &QPushButton::clicked, this, [this, unit] { emit OnOutClick(unit); });
+    unit->SetState(false);
+    return unit;
 }
 
-void TKivo_IOTCtrl_Out::removeItems()
+void TKivo_IOTCtrl_Out::DrawTitle()
 {
-    releaseItems(this, FOutArr);
-    FCount = 0;
-}
-
-void TKivo_IOTCtrl_Out::SetItemsCount(int value)
-{
-    removeItems();
-    createItems(std::max(0, value));
-    gridLayout();
-}
-
-void TKivo_IOTCtrl_Out::gridLayout()
-{
-    const int columns = (width() - 19) / (UnitWidth + Spacing);
-    if (columns <= 0)
-        return;
-    const int rows = rowsFor(FCount, columns);
-    const int needed = DotLineY + 1 + Spacing + Spacing / 2 + rows * (Spacing / 2 + UnitHeight);
-    if (height() != needed) {
-        resize(width(), needed);
-        emit OnDynamicHeight(this);
-    }
-    // The height report may have rebuilt the grid; place what is there now.
-    for (int i = 0; i < FOutArr.size(); ++i) {
-        const int row = i / columns;
-        const int column = i % columns;
-        FOutArr.at(i)->move(LeftMargin + Spacing / 2 + column * (UnitWidth + Spacing / 2),
-                            DotLineY + Spacing + row * (Spacing / 2 + UnitHeight));
-    }
-}
-
-void TKivo_IOTCtrl_Out::drawTitle()
-{
-    drawTitleBand(FImg_Title, this, TitleHeight);
-    DrawDotLine(FImg_Title, 5, DotLineY, width() - 10, DotLineY, ColorScheme::current().color(ColorScheme::Role::Separator));
-    FImg_Title->lower();
-}
-
-void TKivo_IOTCtrl_Out::SizeChange()
-{
-    drawTitle();
-    gridLayout();
-    // A first layout may grow the panel past the separator it was drawn at.
-    if (FImg_Title->canvas().size() != size())
-        drawTitle();
+    TKivoIOPanel::DrawTitle();
+    DrawDotLine(TitleImage(), 5, DotLineY, width() - 10, DotLineY, ColorScheme::current().color(ColorScheme::Role::Separator));
 }
 
 void TKivo_IOTCtrl_Out::AllON()
 {
-    for (TKivo_IOTCtrl_Out_Unit *unit : std::as_const(FOutArr))
-        unit->SetState(true);
+    for (int i = 0; i < ItemsCount(); ++i)
+        FGet(i)->SetState(true);
 }
 
 void TKivo_IOTCtrl_Out::AllOFF()
 {
-    for (TKivo_IOTCtrl_Out_Unit *unit : std::as_const(FOutArr))
-        unit->SetState(false);
+    for (int i = 0; i < ItemsCount(); ++i)
+        FGet(i)->SetState(false);
 }
 
 TKivo_IOTCtrl_Out_Unit *TKivo_IOTCtrl_Out::FGet(int Index) const
 {
-    return (Index >= 0 && Index < FOutArr.size()) ? FOutArr.at(Index) : nullptr;
-}
-
-void TKivo_IOTCtrl_Out::resizeEvent(QResizeEvent *event)
-{
-    QFrame::resizeEvent(event);
-    FImg_Title->setGeometry(rect());
-}
-
-void TKivo_IOTCtrl_Out::changeEvent(QEvent *event)
-{
-    QFrame::changeEvent(event);
-    // The title picture holds the colours it was drawn in.
-    if (IsPaletteChange(event) && !FImg_Title->canvas().isNull())
-        drawTitle();
+    return static_cast<TKivo_IOTCtrl_Out_Unit *>(Unit(Index));
 }
 
 // ---------------------------------------------------------------- inputs
@@ -319,108 +314,36 @@ void TKivo_IOTCtrl_In_Unit::SetName(const QString &Name)
     FLbl_Info->adjustSize();
 }
 
-TKivo_IOTCtrl_In::TKivo_IOTCtrl_In(QWidget *parent) : QFrame(parent)
+TKivo_IOTCtrl_In::TKivo_IOTCtrl_In(QWidget *parent)
+    : TKivoIOPanel(parent, {QSize(UnitSize, UnitSize), Spacing, TitleHeight + Spacing / 2, Spacing}, 14,
+                   "lang_Lbl_DevInDisplay")
 {
-    makePanelFrame(this);
-    FImg_Title = new TKivoImage(this);
-    FImg_Title->setGeometry(rect());
-    FLbl_Title = makeTitleLabel(this, 14, 3, CardFont(10, false), "lang_Lbl_DevInDisplay");
-    FImg_Title->setObjectName(QStringLiteral("FImg_Title"));
-    FLbl_Title->setObjectName(QStringLiteral("FLbl_Title"));
+    // Columns are counted at a pitch of 80 but placed at 70: the grid keeps
+    // a spare strip on the right.
 }
 
 void TKivo_IOTCtrl_In::Init(const QPixmap &Pic_In_ON, const QPixmap &Pic_In_OFF)
 {
     FPic_In_ON = Pic_In_ON;
     FPic_In_OFF = Pic_In_OFF;
-    removeItems();
-    createItems(InitCount);
+    CreateItems(InitCount);
 }
 
-void TKivo_IOTCtrl_In::createItems(int n)
+QWidget *TKivo_IOTCtrl_In::CreateUnit(int Index)
 {
-    FCount = n;
-    FInArr.reserve(n);
-    const QString name = LangText(QStringLiteral("lang_Hint_Input"));
-    for (int i = 0; i < n; ++i) {
-        auto *unit = new TKivo_IOTCtrl_In_Unit(this);
-        unit->setObjectName(QStringLiteral("InUnit_%1").arg(i + 1));
-        unit->FPic_In_ON = FPic_In_ON;
-        unit->FPic_In_OFF = FPic_In_OFF;
-        unit->SetTag(i);
-        unit->SetName(name + QString::number(i + 1));
-        unit->resize(UnitSize, UnitSize);
-        unit->SetState(false);
-        unit->show();
-        FInArr.append(unit);
-    }
-}
-
-void TKivo_IOTCtrl_In::removeItems()
-{
-    releaseItems(this, FInArr);
-    FCount = 0;
-}
-
-void TKivo_IOTCtrl_In::SetItemsCount(int value)
-{
-    removeItems();
-    createItems(std::max(0, value));
-    gridLayout();
-}
-
-void TKivo_IOTCtrl_In::gridLayout()
-{
-    // Columns are counted at a pitch of 80 but placed at 70: the grid keeps
-    // a spare strip on the right.
-    const int columns = (width() - Spacing) / (UnitSize + Spacing);
-    if (columns <= 0)
-        return;
-    const int rows = rowsFor(FCount, columns);
-    const int needed = TitleHeight + Spacing + rows * (Spacing / 2 + UnitSize);
-    if (height() != needed) {
-        resize(width(), needed);
-        emit OnDynamicHeight(this);
-    }
-    for (int i = 0; i < FInArr.size(); ++i) {
-        const int row = i / columns;
-        const int column = i % columns;
-        FInArr.at(i)->move(LeftMargin + Spacing / 2 + column * (UnitSize + Spacing / 2),
-                           TitleHeight + Spacing / 2 + row * (UnitSize + Spacing / 2));
-    }
-}
-
-void TKivo_IOTCtrl_In::drawTitle()
-{
-    drawTitleBand(FImg_Title, this, TitleHeight);
-    FImg_Title->lower();
-}
-
-void TKivo_IOTCtrl_In::SizeChange()
-{
-    drawTitle();
-    gridLayout();
-    if (FImg_Title->canvas().size() != size())
-        drawTitle();
+    auto *unit = new TKivo_IOTCtrl_In_Unit(this);
+    unit->setObjectName(QStringLiteral("InUnit_%1").arg(Index + 1));
+    unit->FPic_In_ON = FPic_In_ON;
+    unit->FPic_In_OFF = FPic_In_OFF;
+    unit->SetTag(Index);
+    unit->SetName(LangText(QStringLiteral("lang_Hint_Input")) + QString::number(Index + 1));
+    unit->SetState(false);
+    return unit;
 }
 
 TKivo_IOTCtrl_In_Unit *TKivo_IOTCtrl_In::FGet(int Index) const
 {
-    return (Index >= 0 && Index < FInArr.size()) ? FInArr.at(Index) : nullptr;
-}
-
-void TKivo_IOTCtrl_In::resizeEvent(QResizeEvent *event)
-{
-    QFrame::resizeEvent(event);
-    FImg_Title->setGeometry(rect());
-}
-
-void TKivo_IOTCtrl_In::changeEvent(QEvent *event)
-{
-    QFrame::changeEvent(event);
-    // The title picture holds the colours it was drawn in.
-    if (IsPaletteChange(event) && !FImg_Title->canvas().isNull())
-        drawTitle();
+    return static_cast<TKivo_IOTCtrl_In_Unit *>(Unit(Index));
 }
 
 // ---------------------------------------------------------------- PWM
@@ -573,108 +496,37 @@ void TKivo_IOTCtrl_PWM_Unit::frequencyClick()
     emit OnFrequencyClick(this, frequency);
 }
 
-TKivo_IOTCtrl_PWM::TKivo_IOTCtrl_PWM(QWidget *parent) : QFrame(parent)
+TKivo_IOTCtrl_PWM::TKivo_IOTCtrl_PWM(QWidget *parent)
+    : TKivoIOPanel(parent,
+                   {QSize(TKivo_IOTCtrl_PWM_Unit::UnitWidth, TKivo_IOTCtrl_PWM_Unit::UnitHeight), Spacing,
+                    TitleHeight + Spacing / 2, Spacing},
+                   14, "lang_Lbl_DevPWMCtrl")
 {
-    makePanelFrame(this);
-    FImg_Title = new TKivoImage(this);
-    FImg_Title->setGeometry(rect());
-    FLbl_Title = makeTitleLabel(this, 14, 3, CardFont(10, false), "lang_Lbl_DevPWMCtrl");
-    FImg_Title->setObjectName(QStringLiteral("FImg_Title"));
-    FLbl_Title->setObjectName(QStringLiteral("FLbl_Title"));
-    createItems(InitCount);
+    CreateItems(InitCount);
 }
 
-void TKivo_IOTCtrl_PWM::createItems(int n)
+QWidget *TKivo_IOTCtrl_PWM::CreateUnit(int Index)
 {
-    FCount = n;
-    FPWMArr.reserve(n);
-    const QString name = LangText(QStringLiteral("lang_Hint_PWM"));
-    for (int i = 0; i < n; ++i) {
-        auto *unit = new TKivo_IOTCtrl_PWM_Unit(this);
-        unit->setObjectName(QStringLiteral("PWMUnit_%1").arg(i + 1));
-        unit->SetTag(i);
-        unit->SetName(name + QString::number(i + 1));
-        unit->resize(TKivo_IOTCtrl_PWM_Unit::UnitWidth, TKivo_IOTCtrl_PWM_Unit::UnitHeight);
-        unit->SetDialogs(FDialogs);
-        connect(unit, &TKivo_IOTCtrl_PWM_Unit::OnPercentageMouseUp, this, &TKivo_IOTCtrl_PWM::OnPercentageMouseUp);
-        connect(unit, &TKivo_IOTCtrl_PWM_Unit::OnFrequencyClick, this, &TKivo_IOTCtrl_PWM::OnFrequencyClick);
-        unit->show();
-        FPWMArr.append(unit);
-    }
-}
-
-void TKivo_IOTCtrl_PWM::removeItems()
-{
-    releaseItems(this, FPWMArr);
-    FCount = 0;
-}
-
-void TKivo_IOTCtrl_PWM::SetItemsCount(int value)
-{
-    removeItems();
-    createItems(std::max(0, value));
-    gridLayout();
+    auto *unit = new TKivo_IOTCtrl_PWM_Unit(this);
+    unit->setObjectName(QStringLiteral("PWMUnit_%1").arg(Index + 1));
+    unit->SetTag(Index);
+    unit->SetName(LangText(QStringLiteral("lang_Hint_PWM")) + QString::number(Index + 1));
+    unit->SetDialogs(FDialogs);
+    connect(unit, &TKivo_IOTCtrl_PWM_Unit::OnPercentageMouseUp, this, &TKivo_IOTCtrl_PWM::OnPercentageMouseUp);
+    connect(unit, &TKivo_IOTCtrl_PWM_Unit::OnFrequencyClick, this, &TKivo_IOTCtrl_PWM::OnFrequencyClick);
+    return unit;
 }
 
 void TKivo_IOTCtrl_PWM::SetDialogs(Dialogs *dialogs)
 {
     FDialogs = dialogs;
-    for (TKivo_IOTCtrl_PWM_Unit *unit : std::as_const(FPWMArr))
-        unit->SetDialogs(dialogs);
-}
-
-void TKivo_IOTCtrl_PWM::gridLayout()
-{
-    constexpr int w = TKivo_IOTCtrl_PWM_Unit::UnitWidth;
-    constexpr int h = TKivo_IOTCtrl_PWM_Unit::UnitHeight;
-    const int columns = (width() - Spacing) / (w + Spacing);
-    if (columns <= 0)
-        return;
-    const int rows = rowsFor(FCount, columns);
-    const int needed = TitleHeight + Spacing + rows * (Spacing / 2 + h);
-    if (height() != needed) {
-        resize(width(), needed);
-        emit OnDynamicHeight(this);
-    }
-    for (int i = 0; i < FPWMArr.size(); ++i) {
-        const int row = i / columns;
-        const int column = i % columns;
-        FPWMArr.at(i)->move(LeftMargin + Spacing / 2 + column * (w + Spacing / 2),
-                            TitleHeight + Spacing / 2 + row * (h + Spacing / 2));
-    }
-}
-
-void TKivo_IOTCtrl_PWM::drawTitle()
-{
-    drawTitleBand(FImg_Title, this, TitleHeight);
-    FImg_Title->lower();
-}
-
-void TKivo_IOTCtrl_PWM::SizeChange()
-{
-    drawTitle();
-    gridLayout();
-    if (FImg_Title->canvas().size() != size())
-        drawTitle();
+    for (int i = 0; i < ItemsCount(); ++i)
+        FGet(i)->SetDialogs(dialogs);
 }
 
 TKivo_IOTCtrl_PWM_Unit *TKivo_IOTCtrl_PWM::FGet(int Index) const
 {
-    return (Index >= 0 && Index < FPWMArr.size()) ? FPWMArr.at(Index) : nullptr;
-}
-
-void TKivo_IOTCtrl_PWM::resizeEvent(QResizeEvent *event)
-{
-    QFrame::resizeEvent(event);
-    FImg_Title->setGeometry(rect());
-}
-
-void TKivo_IOTCtrl_PWM::changeEvent(QEvent *event)
-{
-    QFrame::changeEvent(event);
-    // The title picture holds the colours it was drawn in.
-    if (IsPaletteChange(event) && !FImg_Title->canvas().isNull())
-        drawTitle();
+    return static_cast<TKivo_IOTCtrl_PWM_Unit *>(Unit(Index));
 }
 
 // ---------------------------------------------------------------- counts strip
@@ -696,11 +548,11 @@ TKivo_IOTCtrl_Config::TKivo_IOTCtrl_Config(QWidget *parent) : QFrame(parent)
     SetAccessibleTexts(Btn_Config, Btn_Config->text());
 }
 
-TKivoLabeledEdit *TKivo_IOTCtrl_Config::makeEdit(int left, const char *key, const QString &text)
+TLabeledEdit *TKivo_IOTCtrl_Config::makeEdit(int left, const char *key, const QString &text)
 {
-    auto *edit = new TKivoLabeledEdit(this);
-    edit->EditLabel()->setText(LangText(QString::fromLatin1(key)));
-    edit->SetBounds(left, EditTop, EditWidth);
+    auto *edit = new TLabeledEdit(this, TLabeledEdit::lpAbove);
+    edit->SetLabelText(LangText(QString::fromLatin1(key)));
+    edit->setGeometry(left, EditTop, EditWidth, EditHeight);
     // Wider where this font needs it, short of the next edit's label.
     const int textWidth = edit->EditLabel()->fontMetrics().horizontalAdvance(edit->EditLabel()->text().trimmed()) + 2;
     edit->SetLabelWidth(qBound(LabelWidth, textWidth, LabelMaxWidth));

@@ -5,9 +5,11 @@
 // None of them talks to the device: clicks go up as signals and the reply
 // handling writes states back through the properties.
 
+#include "widgets/untControls.h"
 #include "widgets/untDraw.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,23 +41,64 @@ private:
     QPixmap FGlyph;
 };
 
-// Line edit with its caption standing above it in the same parent.
-class TKivoLabeledEdit : public QLineEdit
+// ---------------------------------------------------------------- panel base
+
+// A titled panel holding a number of like units in a grid: built for a count,
+// rebuilt on a count change, as many columns as its width holds, and as high
+// as its rows need (reported by OnDynamicHeight). A grid layout with fixed
+// margins and spacing places the units.
+class TKivoIOPanel : public QFrame
 {
     Q_OBJECT
 public:
-    static constexpr int EditHeight = 21;
-    static constexpr int LabelSpacing = 3;
+    static constexpr int Spacing = 20;
+    static constexpr int TitleHeight = 26;
+    static constexpr int LeftMargin = 10;
 
-    explicit TKivoLabeledEdit(QWidget *parent = nullptr);
-    ~TKivoLabeledEdit() override;
-    QLabel *EditLabel() const { return FEditLabel; }
-    void SetBounds(int Left, int Top, int Width);
-    void SetLabelWidth(int Width);
+    int ItemsCount() const { return int(FUnits.size()); }
+    void SetItemsCount(int value);
+    void SizeChange();
+
+    TKivoImage *TitleImage() const { return FImg_Title; }
+    QLabel *TitleLabel() const { return FLbl_Title; }
+
+signals:
+    void OnDynamicHeight(QObject *Sender);
+
+protected:
+    // Where the units go: their size, the width the column count leaves
+    // aside, the top of the first row and the space below the last one.
+    struct GridShape
+    {
+        QSize Unit;
+        int WidthReserve;
+        int Top;
+        int Bottom;
+    };
+
+    TKivoIOPanel(QWidget *parent, const GridShape &shape, int titleLeft, const char *titleKey);
+
+    // A new unit for channel Index (from 0), a child of this panel.
+    virtual QWidget *CreateUnit(int Index) = 0;
+    // The title band; panels with more to draw add to it.
+    virtual void DrawTitle();
+    QWidget *Unit(int Index) const;
+    const QList<QWidget *> &Units() const { return FUnits; }
+    // Replaces the units by Count new ones; the grid is laid out later.
+    void CreateItems(int Count);
+
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
-    void placeLabel();
-    QPointer<QLabel> FEditLabel;
+    void RemoveItems();
+    void GridLayout();
+
+    GridShape FShape;
+    TKivoImage *FImg_Title = nullptr;
+    QLabel *FLbl_Title = nullptr;
+    QGridLayout *FGrid = nullptr;
+    QList<QWidget *> FUnits;
 };
 
 // ---------------------------------------------------------------- outputs
@@ -75,16 +118,13 @@ private:
     bool FState = false;
 };
 
-class TKivo_IOTCtrl_Out : public QFrame
+class TKivo_IOTCtrl_Out : public TKivoIOPanel
 {
     Q_OBJECT
 public:
     static constexpr int UnitWidth = 120;
     static constexpr int UnitHeight = 35;
-    static constexpr int Spacing = 20;
     static constexpr int DotLineY = 70;
-    static constexpr int LeftMargin = 10;
-    static constexpr int TitleHeight = 26;
     static constexpr int CtrlTop = 33;
     static constexpr int CtrlLeft = 25;
     static constexpr int CtrlWidth = 110;
@@ -95,9 +135,6 @@ public:
 
     void Init(const QPixmap &Pic_Out_ON, const QPixmap &Pic_Out_OFF, const QPixmap &Pic_Out_AllOn,
               const QPixmap &Pic_Out_AllOFF, const QPixmap &Pic_Out_AllNot);
-    int ItemsCount() const { return FCount; }
-    void SetItemsCount(int value);
-    void SizeChange();
     void AllON();
     void AllOFF();
     // The output button at Index, or null outside 0 .. ItemsCount() - 1.
@@ -105,8 +142,6 @@ public:
 
     QPixmap Pic_Out_ON() const { return FPic_Out_ON; }
     QPixmap Pic_Out_OFF() const { return FPic_Out_OFF; }
-    TKivoImage *TitleImage() const { return FImg_Title; }
-    QLabel *TitleLabel() const { return FLbl_Title; }
     QLabel *CtrlLabel() const { return FLbl_Ctrl; }
     TKivoBitBtn *CtrlOnButton() const { return FBtn_Ctrl_ON; }
     TKivoBitBtn *CtrlOffButton() const { return FBtn_Ctrl_OFF; }
@@ -115,29 +150,20 @@ public:
 signals:
     void OnOutClick(QObject *Sender);
     void OnOutCtrlClick(QObject *Sender);
-    void OnDynamicHeight(QObject *Sender);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
+    QWidget *CreateUnit(int Index) override;
+    void DrawTitle() override;
 
 private:
     TKivoBitBtn *makeCtrlButton(int left, const char *key, int tag);
-    void createItems(int n);
-    void removeItems();
-    void gridLayout();
-    void drawTitle();
 
     QPixmap FPic_Out_ON;
     QPixmap FPic_Out_OFF;
-    TKivoImage *FImg_Title = nullptr;
-    QLabel *FLbl_Title = nullptr;
     QLabel *FLbl_Ctrl = nullptr;
     TKivoBitBtn *FBtn_Ctrl_ON = nullptr;
     TKivoBitBtn *FBtn_Ctrl_OFF = nullptr;
     TKivoBitBtn *FBtn_Ctrl_NOT = nullptr;
-    QList<TKivo_IOTCtrl_Out_Unit *> FOutArr;
-    int FCount = 0;
 };
 
 // ---------------------------------------------------------------- inputs
@@ -169,47 +195,26 @@ private:
     int FTag = 0;
 };
 
-class TKivo_IOTCtrl_In : public QFrame
+class TKivo_IOTCtrl_In : public TKivoIOPanel
 {
     Q_OBJECT
 public:
     static constexpr int UnitSize = 60;
-    static constexpr int Spacing = 20;
-    static constexpr int TitleHeight = 26;
-    static constexpr int LeftMargin = 10;
     static constexpr int InitCount = 4;
 
     explicit TKivo_IOTCtrl_In(QWidget *parent = nullptr);
 
     void Init(const QPixmap &Pic_In_ON, const QPixmap &Pic_In_OFF);
-    int ItemsCount() const { return FCount; }
-    void SetItemsCount(int value);
-    void SizeChange();
     // The indicator at Index, or null outside 0 .. ItemsCount() - 1.
     TKivo_IOTCtrl_In_Unit *FGet(int Index) const;
 
     QPixmap Pic_In_ON() const { return FPic_In_ON; }
     QPixmap Pic_In_OFF() const { return FPic_In_OFF; }
-    TKivoImage *TitleImage() const { return FImg_Title; }
-    QLabel *TitleLabel() const { return FLbl_Title; }
-
-signals:
-    void OnDynamicHeight(QObject *Sender);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
+    QWidget *CreateUnit(int Index) override;
 
 private:
-    void createItems(int n);
-    void removeItems();
-    void gridLayout();
-    void drawTitle();
-
-    TKivoImage *FImg_Title = nullptr;
-    QLabel *FLbl_Title = nullptr;
-    QList<TKivo_IOTCtrl_In_Unit *> FInArr;
-    int FCount = 0;
     QPixmap FPic_In_ON;
     QPixmap FPic_In_OFF;
 };
@@ -288,47 +293,27 @@ private:
     int FTag = 0;
 };
 
-class TKivo_IOTCtrl_PWM : public QFrame
+class TKivo_IOTCtrl_PWM : public TKivoIOPanel
 {
     Q_OBJECT
 public:
-    static constexpr int Spacing = 20;
-    static constexpr int TitleHeight = 26;
-    static constexpr int LeftMargin = 10;
     static constexpr int InitCount = 2;
 
     explicit TKivo_IOTCtrl_PWM(QWidget *parent = nullptr);
 
-    int ItemsCount() const { return FCount; }
-    void SetItemsCount(int value);
-    void SizeChange();
     // The strip at Index, or null outside 0 .. ItemsCount() - 1.
     TKivo_IOTCtrl_PWM_Unit *FGet(int Index) const;
     // Used by every strip, present and future, for its conversion errors.
     void SetDialogs(Dialogs *dialogs);
 
-    TKivoImage *TitleImage() const { return FImg_Title; }
-    QLabel *TitleLabel() const { return FLbl_Title; }
-
 signals:
-    void OnDynamicHeight(QObject *Sender);
     void OnPercentageMouseUp(QObject *Sender, int Position);
     void OnFrequencyClick(QObject *Sender, int Frequency);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
+    QWidget *CreateUnit(int Index) override;
 
 private:
-    void createItems(int n);
-    void removeItems();
-    void gridLayout();
-    void drawTitle();
-
-    TKivoImage *FImg_Title = nullptr;
-    QLabel *FLbl_Title = nullptr;
-    QList<TKivo_IOTCtrl_PWM_Unit *> FPWMArr;
-    int FCount = 0;
     Dialogs *FDialogs = nullptr;
 };
 
@@ -341,6 +326,7 @@ class TKivo_IOTCtrl_Config : public QFrame
     Q_OBJECT
 public:
     static constexpr int EditTop = 32;
+    static constexpr int EditHeight = 21;
     static constexpr int EditWidth = 85;
     static constexpr int LabelWidth = 80;
     static constexpr int LabelMaxWidth = 100;
@@ -349,15 +335,15 @@ public:
     // Nothing to redraw: the strip has a plain background.
     void SizeChange() {}
 
-    TKivoLabeledEdit *LblEdt_In = nullptr;
-    TKivoLabeledEdit *LblEdt_Out = nullptr;
-    TKivoLabeledEdit *LblEdt_PWM = nullptr;
+    TLabeledEdit *LblEdt_In = nullptr;
+    TLabeledEdit *LblEdt_Out = nullptr;
+    TLabeledEdit *LblEdt_PWM = nullptr;
     TKivoBitBtn *Btn_Config = nullptr;
 
 signals:
     void OnConfigClick(QObject *Sender, int InCount, int OutCount, int PWMCount);
 
 private:
-    TKivoLabeledEdit *makeEdit(int left, const char *key, const QString &text);
+    TLabeledEdit *makeEdit(int left, const char *key, const QString &text);
     void configClick();
 };

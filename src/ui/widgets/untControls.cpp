@@ -31,6 +31,14 @@ QFont KivoFont(const char *family, int pixelSize, bool bold, bool underline)
     return font;
 }
 
+QFont KivoPointFont(const char *family, int pointSize, bool bold)
+{
+    QFont font(QString::fromUtf8(family));
+    font.setPointSize(pointSize);
+    font.setBold(bold);
+    return font;
+}
+
 QLabel *NewLabel(QWidget *parent, const QRect &geometry)
 {
     auto *label = new QLabel(parent);
@@ -207,6 +215,8 @@ TLabeledEdit::TLabeledEdit(QWidget *parent, TLabelPosition position, int spacing
 {
     FLabel = new QLabel(parent);
     FLabel->setTextFormat(Qt::PlainText);
+    FLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    FLabel->setBuddy(this);
     placeLabel();
     // Every change reports textChanged; the user's own report textEdited
     // first, so limitTyped still sees the length from before the edit. The
@@ -243,6 +253,12 @@ TLabeledEdit::~TLabeledEdit()
 void TLabeledEdit::SetLabelText(const QString &text)
 {
     FLabel->setText(text);
+    placeLabel();
+}
+
+void TLabeledEdit::SetLabelWidth(int Width)
+{
+    FLabelWidth = qMax(0, Width);
     placeLabel();
 }
 
@@ -285,6 +301,8 @@ void TLabeledEdit::placeLabel()
     if (!FLabel)
         return;
     FLabel->adjustSize();
+    if (FLabelWidth > 0)
+        FLabel->resize(FLabelWidth, FLabel->height());
     const QRect g = geometry();
     if (FPosition == lpLeft)
         FLabel->move(g.left() - FSpacing - FLabel->width(), g.top() + (g.height() - FLabel->height()) / 2);

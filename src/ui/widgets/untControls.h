@@ -23,6 +23,13 @@ extern const char *const FontMSSansSerif;  // system sans-serif
 
 void InstallFontSubstitutes();
 QFont KivoFont(const char *family, int pixelSize, bool bold = false, bool underline = false);
+// The same at a point size.
+QFont KivoPointFont(const char *family, int pointSize, bool bold = false);
+// The typeface the cards and panels name, at a point size.
+inline QFont CardFont(int pointSize, bool bold = false)
+{
+    return KivoPointFont(FontYaHei, pointSize, bold);
+}
 
 // A label that never interprets its text as markup.
 QLabel *NewLabel(QWidget *parent, const QRect &geometry);
@@ -90,7 +97,8 @@ private:
 };
 
 // An edit with its caption label beside it (left) or above it, kept in place
-// when the edit moves, and enabled and shown together with the edit.
+// when the edit moves, and enabled and shown together with the edit. The
+// label is the edit's buddy and lets clicks through to what lies below it.
 class TLabeledEdit : public QLineEdit
 {
     Q_OBJECT
@@ -102,6 +110,8 @@ public:
 
     QLabel *EditLabel() const { return FLabel; }
     void SetLabelText(const QString &text);
+    // A label of this width instead of its text's (0: the text's).
+    void SetLabelWidth(int Width);
     void SetNumbersOnly(bool on);
     // Limits what the user types to Length characters (0: no limit). A text
     // the program sets is kept whole, as the original toolkit's edits do: a
@@ -123,6 +133,7 @@ private:
     QPointer<QLabel> FLabel;
     TLabelPosition FPosition;
     int FSpacing;
+    int FLabelWidth = 0;
     int FTypingLimit = 0;
     qsizetype FLength = 0; // the text's length as of its last reported change
 };

@@ -2,6 +2,11 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 TKivoImage::TKivoImage(QWidget *parent) : QWidget(parent)
 {
@@ -9,9 +14,17 @@ TKivoImage::TKivoImage(QWidget *parent) : QWidget(parent)
 
 QImage &TKivoImage::newCanvas()
 {
-    m_canvas = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-    m_canvas.fill(Qt::transparent);
+    blankCanvas();
     update();
+    return m_canvas;
+}
+
+QImage &TKivoImage::blankCanvas()
+{
+    const qreal ratio = devicePixelRatioF();
+    m_canvas = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    m_canvas.setDevicePixelRatio(ratio);
+    m_canvas.fill(Qt::transparent);
     return m_canvas;
 }
 
@@ -37,26 +50,22 @@ void TKivoImage::mouseReleaseEvent(QMouseEvent *event)
     QWidget::mouseReleaseEvent(event);
 }
 
-QFont CardFont(int pointSize, bool bold)
-{
-    QFont f(QString::fromUtf8("微软雅黑"));
-    f.setPointSize(pointSize);
-    f.setBold(bold);
-    return f;
-}
-
 void DrawFrame(QImage &image, int right, int bottom, const QColor &fill, const QColor &pen)
 {
     if (image.isNull())
         return;
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, false);
-    // Interior first, then the outline on the outermost pixels.
+    // Interior first, then the outline on the outermost pixels; rectangles
+    // of whole logical pixels cover whole device pixels at any ratio.
     if (right > 1 && bottom > 1)
         p.fillRect(QRect(QPoint(1, 1), QPoint(right - 1, bottom - 1)), fill);
-    p.setPen(QPen(pen, 1, Qt::SolidLine));
-    const QPoint corners[5] = {{0, 0}, {right, 0}, {right, bottom}, {0, bottom}, {0, 0}};
-    p.drawPolyline(corners, 5);
+    if (right < 0 || bottom < 0)
+        return;
+    p.fillRect(QRect(0, 0, right + 1, 1), pen);
+    p.fillRect(QRect(0, bottom, right + 1, 1), pen);
+    p.fillRect(QRect(0, 0, 1, bottom + 1), pen);
+    p.fillRect(QRect(right, 0, 1, bottom + 1), pen);
 }
 
 void DrawFrame(TKivoImage *image, int right, int bottom, const QColor &fill, const QColor &pen)
@@ -69,14 +78,22 @@ void DrawDotLine(QImage &image, int x1, int y1, int x2, int y2, const QColor &pe
 {
     if (image.isNull())
         return;
+    // The end point is not part of the line.
+    const int steps = std::max(std::abs(x2 - x1), std::abs(y2 - y1));
+    if (steps < 1)
+        return;
+    // Each dot a whole logical pixel, so it covers whole device pixels.
+    QVarLengthArray<QRect, 512> dots;
+    for (int i = 0; i < steps; i += 3) {
+        const int x = x1 + int(std::lround(double(i) * (x2 - x1) / steps));
+        const int y = y1 + int(std::lround(double(i) * (y2 - y1) / steps));
+        dots.append(QRect(x, y, 1, 1));
+    }
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(QPen(pen, 1, Qt::DotLine));
-    // The end point is not part of the line.
-    const QLineF line(x1, y1, x2, y2);
-    if (line.length() < 1)
-        return;
-    p.drawLine(line.pointAt(0), line.pointAt((line.length() - 1) / line.length()));
+    p.setPen(Qt::NoPen);
+    p.setBrush(pen);
+    p.drawRects(dots.constData(), int(dots.size()));
 }
 
 void DrawDotLine(TKivoImage *image, int x1, int y1, int x2, int y2, const QColor &pen)
@@ -89,9 +106,11 @@ QPixmap ImgListBitmap(const TImageList &list, int index)
 {
     if (index < 0 || index >= list.size())
         return QPixmap();
-    QImage img = list.at(index).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QPixmap &picture = list.at(index);
+    QImage img = picture.toImage().convertToFormat(QImage::Format_ARGB32);
     if (img.isNull())
         return QPixmap();
+    img.setDevicePixelRatio(picture.devicePixelRatio());
     const QRgb key = img.pixel(0, 0);
     if (qAlpha(key) == 255) {
         for (int y = 0; y < img.height(); ++y) {

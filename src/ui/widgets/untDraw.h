@@ -1,18 +1,20 @@
 #pragma once
 // Painted backgrounds: a one-pixel outline around a flat fill, and dotted
 // separators. Cards and panels draw these on an image control that fills them.
+// Canvases hold the device pixels of the screen (device pixel ratio), so the
+// lines stay one logical pixel wide and sharp at any scale.
 
 #include "widgets/ColorScheme.h"
 
 #include <QColor>
-#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QPixmap>
 #include <QWidget>
 
 // An image control: a widget showing its own canvas, which the drawing
-// routines paint on. The canvas is recreated at the widget's size on demand.
+// routines paint on, and a picture above it. The canvas is recreated at the
+// widget's size and device pixel ratio on demand.
 class TKivoImage : public QWidget
 {
     Q_OBJECT
@@ -20,8 +22,13 @@ public:
     explicit TKivoImage(QWidget *parent = nullptr);
 
     QImage &canvas() { return m_canvas; }
-    // A fresh canvas of the widget's current size.
+    // A fresh transparent canvas of the widget's current size, repainted.
     QImage &newCanvas();
+    // The same without asking for a repaint, for a canvas drawn while the
+    // widget paints itself.
+    QImage &blankCanvas();
+    // A picture drawn at its logical size (its pixels over its device pixel
+    // ratio): a picture file of the user's is drawn as given.
     void setPicture(const QPixmap &picture);
     QPixmap picture() const { return m_picture; }
 
@@ -37,17 +44,14 @@ private:
     QPixmap m_picture;
 };
 
-// The typeface the cards and panels name ("微软雅黑"; the application maps it
-// to an installed CJK sans-serif), at a point size.
-QFont CardFont(int pointSize, bool bold = false);
-
 // A list of same-sized pictures, owned by the window that fills it.
 using TImageList = QList<QPixmap>;
 
-// Outline (0,0)-(right,bottom) in pen, interior filled.
+// Outline (0,0)-(right,bottom) in pen, interior filled; logical pixels.
 void DrawFrame(QImage &image, int right, int bottom, const QColor &fill, const QColor &pen);
 void DrawFrame(TKivoImage *image, int right, int bottom, const QColor &fill, const QColor &pen);
-// Dotted line from (x1,y1) to (x2,y2), the end point excluded.
+// Dotted line from (x1,y1) to (x2,y2), the end point excluded: one pixel in
+// three along the longer axis.
 void DrawDotLine(QImage &image, int x1, int y1, int x2, int y2, const QColor &pen);
 void DrawDotLine(TKivoImage *image, int x1, int y1, int x2, int y2, const QColor &pen);
 // Picture Index of the list with its top-left pixel's colour made transparent.

@@ -200,7 +200,7 @@ void WelcomeWindow::LoadLangPicture(TKivoImage *image, const QString &name)
         qWarning("Picture %s could not be read; the built-in one stays", qPrintable(path));
         return;
     }
-    image->setPicture(QPixmap::fromImage(picture));
+    image->setPicture(PictureFromFile(name, picture));
 }
 
 void WelcomeWindow::Retranslate()
