@@ -13,9 +13,9 @@
 
 namespace {
 
-bool SameName(const QString &a, const QString &b)
+bool SameName(QStringView a, QStringView b)
 {
-    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 bool ParseSectionLine(const QString &line, QString *name)
@@ -28,23 +28,27 @@ bool ParseSectionLine(const QString &line, QString *name)
     return true;
 }
 
-bool ParseKeyLine(const QString &line, QString *key, QString *value)
+// The key of a "key=value" line and what follows the "=", as views into
+// the line: a lookup walks every line of a section, so it copies nothing.
+bool ParseKeyLine(QStringView line, QStringView *key, QStringView *rest)
 {
-    const QString t = line.trimmed();
+    const QStringView t = line.trimmed();
     if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('[')))
         return false;
     const qsizetype eq = t.indexOf(QLatin1Char('='));
     if (eq < 0)
         return false;
     *key = t.left(eq).trimmed();
-    if (value) {
-        // A value ends at a zero byte, as it does when written.
-        QString v = t.mid(eq + 1);
-        if (const qsizetype zero = v.indexOf(QChar(0)); zero >= 0)
-            v.truncate(zero);
-        *value = v.trimmed();
-    }
+    *rest = t.mid(eq + 1);
     return true;
+}
+
+QString ValueOf(QStringView rest)
+{
+    // A value ends at a zero byte, as it does when written.
+    if (const qsizetype zero = rest.indexOf(QChar(0)); zero >= 0)
+        rest.truncate(zero);
+    return rest.trimmed().toString();
 }
 
 QString OneLine(QString value)
@@ -218,10 +222,13 @@ int TIniText::FindBlock(const QString &Section) const
 
 int TIniText::FindKey(const TBlock &block, const QString &Ident, QString *value) const
 {
-    QString key;
+    QStringView key, rest;
     for (int i = block.HasHeader ? 1 : 0; i < block.Lines.size(); ++i) {
-        if (ParseKeyLine(block.Lines.at(i).Text, &key, value) && SameName(key, Ident))
+        if (ParseKeyLine(block.Lines.at(i).Text, &key, &rest) && SameName(key, Ident)) {
+            if (value)
+                *value = ValueOf(rest);
             return i;
+        }
     }
     return -1;
 }
@@ -266,10 +273,10 @@ QStringList TIniText::ReadSection(const QString &Section) const
     if (b < 0)
         return keys;
     const TBlock &block = FBlocks.at(b);
-    QString key;
+    QStringView key, rest;
     for (int i = 1; i < block.Lines.size(); ++i) {
-        if (ParseKeyLine(block.Lines.at(i).Text, &key, nullptr))
-            keys << key;
+        if (ParseKeyLine(block.Lines.at(i).Text, &key, &rest))
+            keys << key.toString();
     }
     return keys;
 }
