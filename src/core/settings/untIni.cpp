@@ -18,14 +18,26 @@ bool SameName(QStringView a, QStringView b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-bool ParseSectionLine(const QString &line, QString *name)
+bool ParseSectionLine(QStringView line, QString *name)
 {
-    const QString t = line.trimmed();
+    const QStringView t = line.trimmed();
     if (!t.startsWith(QLatin1Char('[')))
         return false;
     const qsizetype close = t.indexOf(QLatin1Char(']'));
-    *name = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
+    *name = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed().toString();
     return true;
+}
+
+// A line end read, shared: the three kinds need no copy of their own.
+QByteArray LineEnd(QByteArrayView end)
+{
+    if (end == "\r\n")
+        return QByteArrayLiteral("\r\n");
+    if (end == "\n")
+        return QByteArrayLiteral("\n");
+    if (end == "\r")
+        return QByteArrayLiteral("\r");
+    return end.toByteArray();
 }
 
 // The key of a "key=value" line and what follows the "=", as views into
@@ -132,7 +144,7 @@ TIniText TIniText::FromBytes(const QByteArray &bytes)
     for (const TRawLine &raw : SplitRawLines(body)) {
         TLine line;
         line.Raw = raw.Text.toByteArray();
-        line.End = raw.End.toByteArray();
+        line.End = LineEnd(raw.End);
         // New lines end as the file's lines do, but never with a lone CR:
         // followed by a blank LF line it would read back as one CR LF.
         if (!endSeen && !line.End.isEmpty() && line.End != "\r") {
