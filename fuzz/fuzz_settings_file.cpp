@@ -107,11 +107,11 @@ QStringList TextLines(const QByteArray &bytes)
 }
 
 // Every (section, key) value outside the device list, keyed in lower case.
-QHash<QString, QString> OtherValues(const QByteArray &bytes, const TIniText &ini, const QSet<QString> &deviceSections)
+QHash<QString, QString> OtherValues(const QStringList &lines, const TIniText &ini, const QSet<QString> &deviceSections)
 {
     QHash<QString, QString> values;
     QString name;
-    for (const QString &line : TextLines(bytes)) {
+    for (const QString &line : lines) {
         if (!HeaderName(line, &name))
             continue;
         const QString section = name.toLower();
@@ -189,8 +189,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const TIniText ini = TIniText::FromBytes(bytes);
 
     // Every read of every section and key found.
+    const QStringList lines = TextLines(bytes);
     QString name;
-    for (const QString &line : TextLines(bytes)) {
+    for (const QString &line : lines) {
         if (!HeaderName(line, &name))
             continue;
         // A sequence cut short at a line end may decode otherwise here than
@@ -255,7 +256,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QSet<QString> deviceSections{QStringLiteral("devlist")};
     for (qsizetype i = 0; i < list.Entries.size(); ++i)
         deviceSections.insert(QString::number(i));
-    const QHash<QString, QString> othersBefore = OtherValues(bytes, ini, deviceSections);
+    const QHash<QString, QString> othersBefore = OtherValues(lines, ini, deviceSections);
 
     TIniFile file(path);
     Require(WriteDevList(file, list.Entries), "the list is saved");
@@ -273,7 +274,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (qsizetype i = 0; i < list.Entries.size(); ++i)
         Require(SameEntry(list.Entries.at(i), again.Entries.at(i)), "an entry reads back as written",
                 QStringLiteral("%1: %2 / %3").arg(i).arg(Describe(list.Entries.at(i)), Describe(again.Entries.at(i))));
-    const QHash<QString, QString> othersAfter = OtherValues(after, back, deviceSections);
+    const QHash<QString, QString> othersAfter = OtherValues(TextLines(after), back, deviceSections);
     for (auto it = othersBefore.cbegin(); it != othersBefore.cend(); ++it)
         Require(othersAfter.value(it.key(), QStringLiteral("(gone)")) == it.value(), "values outside the device list are unchanged",
                 QStringLiteral("%1: '%2' became '%3'").arg(QString(it.key()).replace(QLatin1Char('\n'), QLatin1Char('/')), it.value(),

@@ -32,6 +32,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -90,18 +91,36 @@ QByteArray datagramOf(int form, const QByteArray &body, const QHostAddress &peer
     }
 }
 
+// An id that two entries share, if any. Ids counting up in list order
+// prove there is none without a set (the list appends), so the set is made
+// only for a list that does not.
+std::optional<quint64> sharedId(const DeviceList &devices)
+{
+    bool ascending = true;
+    for (int i = 1; ascending && i < devices.count(); ++i)
+        ascending = devices.at(i - 1).id < devices.at(i).id;
+    if (ascending)
+        return std::nullopt;
+    QSet<quint64> ids;
+    for (int i = 0; i < devices.count(); ++i) {
+        if (ids.contains(devices.at(i).id))
+            return devices.at(i).id;
+        ids.insert(devices.at(i).id);
+    }
+    return std::nullopt;
+}
+
 void checkList(const DeviceList &devices)
 {
-    QSet<quint64> ids;
     for (int i = 0; i < devices.count(); ++i) {
         const DeviceRecord &r = devices.at(i);
         Require(r.id != 0, "every entry has an id");
-        Require(!ids.contains(r.id), "ids are unique", QString::number(r.id));
-        ids.insert(r.id);
         Require(!r.addressText().isEmpty(), "every entry has an address", QString::number(i));
         Require(!r.interfaceName || (!r.interfaceName->isEmpty() && InterfaceNames.contains(*r.interfaceName)),
                 "an entry names an interface a datagram came in on", r.interfaceName.value_or(QString()));
     }
+    const std::optional<quint64> shared = sharedId(devices);
+    Require(!shared, "ids are unique", QString::number(shared.value_or(0)));
 }
 
 } // namespace

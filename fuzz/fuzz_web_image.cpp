@@ -57,11 +57,16 @@ std::optional<QByteArray> StoredName(const QByteArray &path)
     return QByteArray("/") + text.toLatin1();
 }
 
+// (i * 131 + seed) mod 256 repeats every 256 bytes: one period is made and
+// copied, as a byte loop over 64 kB took most of the target's time.
 QByteArray Pattern(int size, quint8 seed)
 {
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 131 + seed) & 0xFF);
+    QByteArray period(256, Qt::Uninitialized);
+    char *p = period.data();
+    for (int i = 0; i < 256; ++i)
+        p[i] = char((i * 131 + seed) & 0xFF);
+    QByteArray bytes = period.repeated((size + 255) / 256);
+    bytes.truncate(size);
     return bytes;
 }
 

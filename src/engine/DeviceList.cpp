@@ -2,22 +2,33 @@
 
 #include "settings/untIni.h"
 
+#include <algorithm>
+
 int DeviceList::indexOfAddress(const QString &address) const
 {
+    if (FAddressIndexStale)
+        rebuildAddressIndex();
+    return FFirstByAddress.value(address, -1);
+}
+
+void DeviceList::rebuildAddressIndex() const
+{
+    FFirstByAddress.clear();
     for (int i = 0; i < FRecords.size(); ++i) {
-        if (FRecords.at(i).address == address)
-            return i;
+        const auto &a = FRecords.at(i).address;
+        if (a && !FFirstByAddress.contains(*a))
+            FFirstByAddress.insert(*a, i);
     }
-    return -1;
+    FAddressIndexStale = false;
 }
 
 int DeviceList::indexOfId(quint64 id) const
 {
-    for (int i = 0; id != 0 && i < FRecords.size(); ++i) {
-        if (FRecords.at(i).id == id)
-            return i;
-    }
-    return -1;
+    // Ids count up in list order: entries are only appended, and an update
+    // keeps the id.
+    const auto it = std::lower_bound(FRecords.cbegin(), FRecords.cend(), id,
+                                     [](const DeviceRecord &r, quint64 wanted) { return r.id < wanted; });
+    return id != 0 && it != FRecords.cend() && it->id == id ? int(it - FRecords.cbegin()) : -1;
 }
 
 int DeviceList::capacity()
@@ -34,6 +45,9 @@ int DeviceList::add(DeviceRecord record)
     record.id = FNextId++;
     FRecords.append(std::move(record));
     const int index = int(FRecords.size()) - 1;
+    // An address listed before keeps its first entry.
+    if (const auto &a = FRecords.at(index).address; a && !FAddressIndexStale)
+        FFirstByAddress.insert(*a, FFirstByAddress.value(*a, index));
     emit added(index);
     return index;
 }
@@ -42,7 +56,17 @@ void DeviceList::update(int index, const std::function<void(DeviceRecord &)> &ch
 {
     if (!isValidIndex(index))
         return;
-    change(FRecords[index]);
+    DeviceRecord &r = FRecords[index];
+    const quint64 id = r.id;
+    const std::optional<QString> before = r.address;
+    change(r);
+    r.id = id;
+    if (r.address != before && !FAddressIndexStale) {
+        if (before && FFirstByAddress.value(*before) == index)
+            FAddressIndexStale = true; // a later entry may hold it now
+        else if (r.address && FFirstByAddress.value(*r.address, index) >= index)
+            FFirstByAddress.insert(*r.address, index);
+    }
     emit changed(index);
 }
 
@@ -57,12 +81,15 @@ void DeviceList::remove(int index)
     if (!isValidIndex(index))
         return;
     FRecords.removeAt(index);
+    FAddressIndexStale = true;
     emit removed(index);
 }
 
 void DeviceList::clear()
 {
     FRecords.clear();
+    FFirstByAddress.clear();
+    FAddressIndexStale = false;
     emit cleared();
 }
 

@@ -5,6 +5,7 @@
 
 #include "DeviceRecord.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 
@@ -59,7 +60,15 @@ signals:
     void full();
 
 private:
+    void rebuildAddressIndex() const;
+
     QList<DeviceRecord> FRecords;
+    // Every record of a search looks its device up by address, so a flood
+    // of records would scan the list once each: the index of the first
+    // entry per address. Built again on the next lookup after a removal or
+    // an address that left an entry; kept in step otherwise.
+    mutable QHash<QString, int> FFirstByAddress;
+    mutable bool FAddressIndexStale = false;
     quint64 FNextId = 1;
     TLog_Rec FDefaultLogin;
 };

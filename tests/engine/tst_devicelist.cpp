@@ -74,6 +74,54 @@ private slots:
         QCOMPARE(list.indexOfId(0), -1);
     }
 
+    // The lookup by address follows every change of the list: an address
+    // given, moved or taken from an entry, removals and a cleared list. The
+    // first of two entries with one address answers until it leaves it.
+    void addressLookupFollowsChanges()
+    {
+        const QString a = QStringLiteral("10.66.0.11");
+        const QString b = QStringLiteral("10.66.0.12");
+        DeviceList list;
+        const int none = list.add(DeviceRecord{});
+        list.add(at(b));
+        const int dup = list.add(at(b));
+        QCOMPARE(list.indexOfAddress(a), -1);
+        list.update(none, [&](DeviceRecord &r) { r.address = a; });
+        QCOMPARE(list.indexOfAddress(a), none);
+        // An earlier entry takes an address a later one has.
+        list.update(none, [&](DeviceRecord &r) { r.address = b; });
+        QCOMPARE(list.indexOfAddress(b), none);
+        QCOMPARE(list.indexOfAddress(a), -1);
+        // The first one leaves it: the next one with it answers.
+        list.update(none, [](DeviceRecord &r) { r.address.reset(); });
+        QCOMPARE(list.indexOfAddress(b), 1);
+        list.update(1, [&](DeviceRecord &r) { r.address = a; });
+        QCOMPARE(list.indexOfAddress(b), dup);
+        QCOMPARE(list.indexOfAddress(a), 1);
+        list.remove(0);
+        QCOMPARE(list.indexOfAddress(a), 0);
+        QCOMPARE(list.indexOfAddress(b), dup - 1);
+        list.add(at(a));
+        QCOMPARE(list.indexOfAddress(a), 0);
+        list.clear();
+        QCOMPARE(list.indexOfAddress(a), -1);
+        QCOMPARE(list.indexOfAddress(b), -1);
+        const int again = list.add(at(a));
+        QCOMPARE(list.indexOfAddress(a), again);
+    }
+
+    // The id is the list's: a change of the entry keeps it.
+    void updateKeepsTheId()
+    {
+        DeviceList list;
+        list.add(at(QStringLiteral("10.66.0.11")));
+        const int index = list.add(at(QStringLiteral("10.66.0.12")));
+        const quint64 id = list.at(index).id;
+        list.update(index, [](DeviceRecord &r) { r.id = 1; });
+        QCOMPARE(list.at(index).id, id);
+        QCOMPARE(list.indexOfId(id), index);
+    }
+
     // Views hear of every change but the parameters written to a device.
     void signalsForViews()
     {

@@ -13,38 +13,54 @@
 
 namespace {
 
-bool SameName(const QString &a, const QString &b)
+bool SameName(QStringView a, QStringView b)
 {
-    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-bool ParseSectionLine(const QString &line, QString *name)
+bool ParseSectionLine(QStringView line, QString *name)
 {
-    const QString t = line.trimmed();
+    const QStringView t = line.trimmed();
     if (!t.startsWith(QLatin1Char('[')))
         return false;
     const qsizetype close = t.indexOf(QLatin1Char(']'));
-    *name = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
+    *name = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed().toString();
     return true;
 }
 
-bool ParseKeyLine(const QString &line, QString *key, QString *value)
+// A line end read, shared: the three kinds need no copy of their own.
+QByteArray LineEnd(QByteArrayView end)
 {
-    const QString t = line.trimmed();
+    if (end == "\r\n")
+        return QByteArrayLiteral("\r\n");
+    if (end == "\n")
+        return QByteArrayLiteral("\n");
+    if (end == "\r")
+        return QByteArrayLiteral("\r");
+    return end.toByteArray();
+}
+
+// The key of a "key=value" line and what follows the "=", as views into
+// the line: a lookup walks every line of a section, so it copies nothing.
+bool ParseKeyLine(QStringView line, QStringView *key, QStringView *rest)
+{
+    const QStringView t = line.trimmed();
     if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('[')))
         return false;
     const qsizetype eq = t.indexOf(QLatin1Char('='));
     if (eq < 0)
         return false;
     *key = t.left(eq).trimmed();
-    if (value) {
-        // A value ends at a zero byte, as it does when written.
-        QString v = t.mid(eq + 1);
-        if (const qsizetype zero = v.indexOf(QChar(0)); zero >= 0)
-            v.truncate(zero);
-        *value = v.trimmed();
-    }
+    *rest = t.mid(eq + 1);
     return true;
+}
+
+QString ValueOf(QStringView rest)
+{
+    // A value ends at a zero byte, as it does when written.
+    if (const qsizetype zero = rest.indexOf(QChar(0)); zero >= 0)
+        rest.truncate(zero);
+    return rest.trimmed().toString();
 }
 
 QString OneLine(QString value)
@@ -128,7 +144,7 @@ TIniText TIniText::FromBytes(const QByteArray &bytes)
     for (const TRawLine &raw : SplitRawLines(body)) {
         TLine line;
         line.Raw = raw.Text.toByteArray();
-        line.End = raw.End.toByteArray();
+        line.End = LineEnd(raw.End);
         // New lines end as the file's lines do, but never with a lone CR:
         // followed by a blank LF line it would read back as one CR LF.
         if (!endSeen && !line.End.isEmpty() && line.End != "\r") {
@@ -218,10 +234,13 @@ int TIniText::FindBlock(const QString &Section) const
 
 int TIniText::FindKey(const TBlock &block, const QString &Ident, QString *value) const
 {
-    QString key;
+    QStringView key, rest;
     for (int i = block.HasHeader ? 1 : 0; i < block.Lines.size(); ++i) {
-        if (ParseKeyLine(block.Lines.at(i).Text, &key, value) && SameName(key, Ident))
+        if (ParseKeyLine(block.Lines.at(i).Text, &key, &rest) && SameName(key, Ident)) {
+            if (value)
+                *value = ValueOf(rest);
             return i;
+        }
     }
     return -1;
 }
@@ -266,10 +285,10 @@ QStringList TIniText::ReadSection(const QString &Section) const
     if (b < 0)
         return keys;
     const TBlock &block = FBlocks.at(b);
-    QString key;
+    QStringView key, rest;
     for (int i = 1; i < block.Lines.size(); ++i) {
-        if (ParseKeyLine(block.Lines.at(i).Text, &key, nullptr))
-            keys << key;
+        if (ParseKeyLine(block.Lines.at(i).Text, &key, &rest))
+            keys << key.toString();
     }
     return keys;
 }
