@@ -12,9 +12,9 @@ Q_DECLARE_METATYPE(QList<TDevListEntry>)
 namespace {
 
 // "name|mac|address|r": mac may be empty, r is 1 for a remote device.
-TDevListEntry dev(const QString &spec)
+TDevListEntry dev(const QString &text)
 {
-    const QStringList f = spec.split(u'|');
+    const QStringList f = text.split(u'|');
     TDevListEntry e;
     e.Name = f.value(0);
     if (!f.value(1).isEmpty()) {
@@ -27,10 +27,10 @@ TDevListEntry dev(const QString &spec)
     return e;
 }
 
-QList<TDevListEntry> devs(const QStringList &specs)
+QList<TDevListEntry> devs(const QStringList &texts)
 {
     QList<TDevListEntry> list;
-    for (const QString &s : specs)
+    for (const QString &s : texts)
         list << dev(s);
     return list;
 }
@@ -230,7 +230,7 @@ private slots:
     void readsWhatItWrites()
     {
         QFETCH(QStringList, list);
-        // The spec helper splits on '|': the formula row carries one more.
+        // dev() splits on '|': the formula row carries one more.
         QList<TDevListEntry> entries;
         for (const QString &s : list) {
             if (s.startsWith(QLatin1String("=cmd"))) {
