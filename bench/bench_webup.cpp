@@ -35,6 +35,8 @@ public:
     bool YesNo(QWidget *, const QString &) override { return false; }
     bool InputQuery(QWidget *, const QString &, const QString &, QString *) override { return false; }
     QString SelectFolder(QWidget *, const QString &, const QString &) override { return Folder; }
+    QString SaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString OpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
     QString Folder;
     QStringList Messages;
 };

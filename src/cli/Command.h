@@ -24,6 +24,9 @@ struct CommandResult
     QString error;
     // Human output, one entry a line.
     QStringList lines;
+    // Bytes for standard output as they are, instead of the lines (a file
+    // written to "-").
+    QByteArray raw;
     // The JSON document (without "ok"/"exit"/"error", added on printing).
     QJsonObject json;
 

@@ -6,6 +6,7 @@
 #include "ImageCommands.h"
 #include "IoCommand.h"
 #include "IoRequestParser.h"
+#include "ListCommands.h"
 #include "SearchCommand.h"
 
 #include <QCommandLineParser>
@@ -42,6 +43,8 @@ const QList<CtlOption> &allOptions()
         {{QStringLiteral("duty")}, "P", "io pwm: duty cycle in percent (0-100)."},
         {{QStringLiteral("freq")}, "HZ", "io pwm: frequency in Hz (0-65535)."},
         {{QStringLiteral("interval")}, "MS", "io watch: how often the inputs are read (default 500)."},
+        {{QStringLiteral("format")}, "FORMAT", "list export: json or csv (default: csv for a FILE ending in .csv, else json)."},
+        {{QStringLiteral("dry-run")}, nullptr, "list import: show what the import would do; write nothing."},
     };
     return options;
 }
@@ -126,6 +129,17 @@ const QList<CtlSubcommand> &CtlSubcommands()
          "\"save\": true}, {\"io\": \"out 1 on\"}]}]}. The plan is checked first; then each device's steps run in "
          "order. A failed step ends that device; the others go on. Exit code: that of the first failed device.",
          SearchOptions},
+        {"list", "list export FILE [--format json|csv] | list import FILE [--dry-run]",
+         "Export or import the saved device list.",
+         "Works on the device list that program.ini of the settings folder keeps (the window's list); no network. "
+         "export writes it to FILE (\"-\": standard output) as JSON (every field the list keeps: name, mac, address, "
+         "remote) or as CSV for spreadsheets (header name,mac,address,remote). import reads a JSON or CSV file (by "
+         "its extension, else by its content) and merges it: a device matches by MAC when both have one, else by "
+         "address; a match whose fields differ is updated, an identical one skipped, a new one added at the end "
+         "(at most 1000 devices). A file with any fault is refused with the line or field that is wrong, and "
+         "nothing is changed (exit 4). The window writes program.ini when it closes: import while it is closed, or "
+         "use the window's own Device menu.",
+         {QStringLiteral("format"), QStringLiteral("dry-run")}},
     };
     return list;
 }
@@ -179,6 +193,8 @@ QString CtlCommandLine::completionWords(const QString &subcommand)
                 spell(n);
             if (subcommand == QLatin1String("io"))
                 words << QStringLiteral("status out all pwm config watch on off invert").split(QLatin1Char(' '));
+            if (subcommand == QLatin1String("list"))
+                words << QStringLiteral("export import json csv").split(QLatin1Char(' '));
             if (subcommand == QLatin1String("set"))
                 for (const QString &f : SettingFields())
                     words << (f == QLatin1String("password") ? f : f + QLatin1Char('='));
@@ -234,12 +250,16 @@ QString CtlCommandLine::manPage()
                              "--settings-dir; else beside the program when the program may write there (a portable "
                              "copy); else from ~/.config/tarvex ($XDG_CONFIG_HOME/tarvex), the folder the Tarvex "
                              "window uses too, made on first use with a program.ini beside the program as its "
-                             "starting content. Neither file is changed."))
+                             "starting content. Only list import changes a file: it writes the device list into "
+                             "program.ini and keeps every other line. The window writes its list there when it "
+                             "closes, so import while the window is closed, or use the window's own menu."))
       << QStringLiteral(".SH EXAMPLES") << QStringLiteral(".nf")
       << roff(QStringLiteral("tarvexctl search --json"))
       << roff(QStringLiteral("TARVEX_PASSWORD=pump42 tarvexctl set D8:B0:4C:00:00:01 name=Pump ip=10.66.0.21 --save"))
       << roff(QStringLiteral("tarvexctl io 10.66.0.11 out 3 on"))
-      << roff(QStringLiteral("tarvexctl upload d8b04c000001 ./www")) << QStringLiteral(".fi");
+      << roff(QStringLiteral("tarvexctl upload d8b04c000001 ./www"))
+      << roff(QStringLiteral("tarvexctl list export devices.csv"))
+      << roff(QStringLiteral("tarvexctl list import devices.json --dry-run")) << QStringLiteral(".fi");
     return m.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
@@ -465,6 +485,29 @@ CtlCommandLine::Outcome CtlCommandLine::parse(const QStringList &args, CtlContex
         if (!wordCount(2) || !needDevice(&target))
             return out;
         out.command = std::make_unique<UploadCommand>(context, target, rest.value(1));
+    } else if (name == QLatin1String("list")) {
+        const QString action = rest.value(0);
+        if (rest.size() != 2 || (action != QLatin1String("export") && action != QLatin1String("import")))
+            return usage(QStringLiteral("use: tarvexctl %1").arg(QString::fromLatin1(sub->synopsis)));
+        if (action == QLatin1String("export")) {
+            if (p.isSet(opt("dry-run")))
+                return usage(QStringLiteral("--dry-run is an option of list import (see tarvexctl list --help)"));
+            std::optional<DeviceListFormat> format;
+            if (p.isSet(opt("format"))) {
+                const QString f = p.value(opt("format")).toLower();
+                if (f == QLatin1String("json"))
+                    format = DeviceListFormat::Json;
+                else if (f == QLatin1String("csv"))
+                    format = DeviceListFormat::Csv;
+                else
+                    return usage(QStringLiteral("--format takes json or csv"));
+            }
+            out.command = std::make_unique<ListExportCommand>(context, rest.value(1), format);
+        } else {
+            if (p.isSet(opt("format")))
+                return usage(QStringLiteral("--format is an option of list export; import tells the format from the file"));
+            out.command = std::make_unique<ListImportCommand>(context, rest.value(1), p.isSet(opt("dry-run")));
+        }
     } else if (name == QLatin1String("apply")) {
         if (!wordCount(1))
             return out;

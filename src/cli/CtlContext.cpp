@@ -19,6 +19,7 @@ void CtlContext::loadFolder(const QString &folder)
 {
     FTexts.load(folder);
     const QString ini = QDir(folder).filePath(QString::fromLatin1(SettingsFileName));
+    FSettingsFile = ini;
     if (QFile::exists(ini))
         FSettings = ReadSystemSettings(TIniFile(ini).Load());
     userName = FSettings.DefaultUserName;

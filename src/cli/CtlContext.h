@@ -28,6 +28,8 @@ public:
 
     CtlTexts &texts() { return FTexts; }
     const TSystemSettings &settings() const { return FSettings; }
+    // program.ini of the folder loaded (empty before).
+    QString settingsFile() const { return FSettingsFile; }
 
     // Output as one JSON document.
     bool json = false;
@@ -52,6 +54,7 @@ private:
     SocketFactory &FSockets;
     CtlTexts FTexts;
     TSystemSettings FSettings;
+    QString FSettingsFile;
     std::unique_ptr<DeviceEngine> FEngine;
     bool FUdpOpen = false;
 };

@@ -27,6 +27,10 @@ void CtlPrinter::result(const CommandResult &r)
         if (!r.ok())
             doc.insert(QStringLiteral("error"), r.error);
         write(FOut, QString::fromUtf8(QJsonDocument(doc).toJson(QJsonDocument::Indented)));
+    } else if (!r.raw.isEmpty()) {
+        FOut.write(r.raw);
+        if (auto *file = qobject_cast<QFileDevice *>(&FOut))
+            file->flush();
     } else if (!r.lines.isEmpty()) {
         write(FOut, r.lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     }

@@ -54,6 +54,18 @@ public:
         return true;
     }
     QString SelectFolder(QWidget *, const QString &, const QString &) override { return FolderAnswer; }
+    QString SaveFileName(QWidget *, const QString &, const QString &start, const QString &filter) override
+    {
+        FileStarts << start;
+        FileFilters << filter;
+        return SaveFileAnswer;
+    }
+    QString OpenFileName(QWidget *, const QString &, const QString &start, const QString &filter) override
+    {
+        FileStarts << start;
+        FileFilters << filter;
+        return OpenFileAnswer;
+    }
 
     QStringList Messages;
     QStringList Questions;
@@ -61,6 +73,11 @@ public:
     bool YesNoAnswer = true;
     std::optional<QString> InputAnswer;
     QString FolderAnswer;
+    // The file dialogs: what they were opened with, and the file they give.
+    QStringList FileStarts;
+    QStringList FileFilters;
+    QString SaveFileAnswer;
+    QString OpenFileAnswer;
 };
 
 class FakeServices : public Services

@@ -10,7 +10,7 @@
 namespace {
 
 // Rows of the built-in text table.
-constexpr int RowCount = 157;
+constexpr int RowCount = 165;
 
 QString langPath(const QTemporaryDir &dir)
 {
@@ -57,13 +57,23 @@ private slots:
         QCOMPARE(list.DefaultCN.at(151), QStringLiteral("没有可用的网络，请检查网线和网络设置！"));
         QCOMPARE(list.DefaultEN.at(151),
                  QStringLiteral("No network is up: check the cable and the network settings!"));
-        QCOMPARE(list.DefaultName.at(RowCount - 4), QStringLiteral("lang_Hint_SettingsFolder"));
-        QCOMPARE(list.DefaultCN.at(RowCount - 4), QStringLiteral("设置文件夹：%1"));
-        QCOMPARE(list.DefaultEN.at(RowCount - 4), QStringLiteral("Settings folder: %1"));
-        QCOMPARE(list.DefaultName.at(RowCount - 3), QStringLiteral("lang_Hint_DevFilter"));
-        QCOMPARE(list.DefaultName.at(RowCount - 2), QStringLiteral("lang_Menu_DevConnect"));
-        QCOMPARE(list.DefaultEN.at(RowCount - 2), QStringLiteral("&Connect"));
-        QCOMPARE(list.DefaultName.at(RowCount - 1), QStringLiteral("lang_Acc_SetBasic"));
+        QCOMPARE(list.DefaultName.at(153), QStringLiteral("lang_Hint_SettingsFolder"));
+        QCOMPARE(list.DefaultCN.at(153), QStringLiteral("设置文件夹：%1"));
+        QCOMPARE(list.DefaultEN.at(153), QStringLiteral("Settings folder: %1"));
+        QCOMPARE(list.DefaultName.at(154), QStringLiteral("lang_Hint_DevFilter"));
+        QCOMPARE(list.DefaultName.at(155), QStringLiteral("lang_Menu_DevConnect"));
+        QCOMPARE(list.DefaultEN.at(155), QStringLiteral("&Connect"));
+        QCOMPARE(list.DefaultName.at(156), QStringLiteral("lang_Acc_SetBasic"));
+        // The device list file: menu entries, dialogs and results.
+        QCOMPARE(list.DefaultName.at(157), QStringLiteral("lang_Menu_ExportDevList"));
+        QCOMPARE(list.DefaultCN.at(157), QStringLiteral("导出设备列表(&E)..."));
+        QCOMPARE(list.DefaultEN.at(157), QStringLiteral("&Export device list..."));
+        QCOMPARE(list.DefaultName.at(158), QStringLiteral("lang_Menu_ImportDevList"));
+        QCOMPARE(list.DefaultEN.at(158), QStringLiteral("&Import device list..."));
+        QCOMPARE(list.DefaultName.at(RowCount - 2), QStringLiteral("lang_Hint_DevListImportFull"));
+        QCOMPARE(list.DefaultName.at(RowCount - 1), QStringLiteral("lang_Hint_DevListImportFailed"));
+        QCOMPARE(list.DefaultCN.at(RowCount - 1), QStringLiteral("%1 未导入，设备列表保持不变：%2"));
+        QCOMPARE(list.DefaultEN.at(RowCount - 1), QStringLiteral("%1 was not imported; the device list is unchanged: %2"));
         // Only the two known keys are duplicated.
         QCOMPARE(QSet<QString>(list.DefaultName.begin(), list.DefaultName.end()).size(), RowCount - 2);
         // The two texts of each row are either both set or both empty.

@@ -187,6 +187,15 @@ const TDefaultText DefaultTexts[] = {
     // Spoken after the caption of the button that writes the basic settings:
     // in English its caption is the one of the button that shows them.
     {"lang_Acc_SetBasic", "写入设备", "write to the device"},
+    // The device menu's list file entries, their file dialogs and results.
+    {"lang_Menu_ExportDevList", "导出设备列表(&E)...", "&Export device list..."},
+    {"lang_Menu_ImportDevList", "导入设备列表(&I)...", "&Import device list..."},
+    {"lang_Hint_DevListFiles", "设备列表", "Device list"},
+    {"lang_Hint_DevListExported", "已将 %1 台设备导出到 %2。", "%1 device(s) exported to %2."},
+    {"lang_Hint_DevListExportFailed", "设备列表无法写入 %1：%2", "The device list could not be written to %1: %2"},
+    {"lang_Hint_DevListImported", "已导入 %1：新增 %2 台，更新 %3 台，跳过 %4 台。", "Imported %1: %2 added, %3 updated, %4 skipped."},
+    {"lang_Hint_DevListImportFull", "其中 %1 台因设备列表已满（最多 %2 台）而跳过。", "%1 of the skipped did not fit: the list holds at most %2 devices."},
+    {"lang_Hint_DevListImportFailed", "%1 未导入，设备列表保持不变：%2", "%1 was not imported; the device list is unchanged: %2"},
 };
 
 } // namespace

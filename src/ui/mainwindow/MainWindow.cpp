@@ -115,6 +115,7 @@ void MainWindow::CreateControls()
     for (QAction *action : {N7, N4, N6, English1, N2})
         connect(action, &QAction::triggered, this, [this, action] { MenuClick(action); });
     connect(N1, &QAction::triggered, this, &MainWindow::N1Click);
+    CreateListFileMenu();
 
     // pnl_IOT fills the window: device column left, settings right, status below.
     pnl_IOT = new TPanel;
@@ -372,6 +373,7 @@ void MainWindow::Retranslate()
     N6->setText(LangText("lang_Menu_Exit"));
     English1->setText(LangText("lang_Menu_lang"));
     N2->setText(LangText("lang_Menu_About"));
+    RetranslateListFileMenu();
     btn_Search->setText(LangText("lang_Btn_SearchDev"));
     btn_AddDev->setText(LangText("lang_Btn_AddDev"));
     lbl_Edt_Info->setText(LangText("lang_Lbl_IOTCtrlTitle"));

@@ -95,6 +95,9 @@ public:
     QAction *English1 = nullptr;
     QAction *N2 = nullptr;
     QAction *N1 = nullptr;
+    // Device menu: the device list to and from a file.
+    QAction *mi_ExportDevList = nullptr;
+    QAction *mi_ImportDevList = nullptr;
 
     // Frame
     TPanel *pnl_IOT = nullptr;
@@ -213,6 +216,10 @@ public slots:
 
     void btn_WebUpClick();
 
+    // The device list to a file, and a file merged into it (MainWindowListFile.cpp).
+    void ExportDevListClick();
+    void ImportDevListClick();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -221,6 +228,8 @@ protected:
 
 private:
     void RetranslateFilter();
+    void CreateListFileMenu();
+    void RetranslateListFileMenu();
     MainWindow(Services &services, DeviceEngine *engine, QWidget *parent);
     void ShowRefusal(IoSession::Refusal refusal);
     void ConnectEngine();

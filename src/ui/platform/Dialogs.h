@@ -18,4 +18,10 @@ public:
                             QString *value) = 0;
     // The chosen folder, or an empty text when cancelled.
     virtual QString SelectFolder(QWidget *parent, const QString &caption, const QString &start) = 0;
+    // The file to write (replacing one was confirmed) or to read; an empty
+    // text when cancelled. filter as QFileDialog takes it ("Name (*.a *.b);;...").
+    virtual QString SaveFileName(QWidget *parent, const QString &caption, const QString &start,
+                                 const QString &filter) = 0;
+    virtual QString OpenFileName(QWidget *parent, const QString &caption, const QString &start,
+                                 const QString &filter) = 0;
 };

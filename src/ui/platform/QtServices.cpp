@@ -85,6 +85,16 @@ public:
         return QFileDialog::getExistingDirectory(parent, caption, start);
     }
 
+    QString SaveFileName(QWidget *parent, const QString &caption, const QString &start, const QString &filter) override
+    {
+        return QFileDialog::getSaveFileName(parent, caption, start, filter);
+    }
+
+    QString OpenFileName(QWidget *parent, const QString &caption, const QString &start, const QString &filter) override
+    {
+        return QFileDialog::getOpenFileName(parent, caption, start, filter);
+    }
+
 private:
     static QString title(QWidget *parent)
     {
