@@ -29,6 +29,14 @@ QString codePoint(QChar c)
     return QStringLiteral("U+") + QStringLiteral("%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0')).toUpper();
 }
 
+// A refused file: no entries, only what is wrong.
+DeviceListReadResult refuse(const QString &error)
+{
+    DeviceListReadResult result;
+    result.Error = error;
+    return result;
+}
+
 // One device's fields as read, before they are checked.
 struct RawDevice
 {
@@ -331,11 +339,6 @@ DeviceListReadResult DeviceListFile::Read(const QByteArray &content, DeviceListF
 DeviceListReadResult DeviceListFile::ReadJson(const QByteArray &content, int capacity)
 {
     DeviceListReadResult result;
-    const auto refuse = [&result](const QString &error) {
-        result.Entries.clear();
-        result.Error = error;
-        return result;
-    };
     const QByteArray bytes = withoutBom(content);
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
@@ -415,11 +418,6 @@ DeviceListReadResult DeviceListFile::ReadJson(const QByteArray &content, int cap
 DeviceListReadResult DeviceListFile::ReadCsv(const QByteArray &content, int capacity)
 {
     DeviceListReadResult result;
-    const auto refuse = [&result](const QString &error) {
-        result.Entries.clear();
-        result.Error = error;
-        return result;
-    };
     const QByteArray bytes = withoutBom(content);
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder(bytes);
