@@ -21,5 +21,12 @@ void DeviceFilterModel::setFilterText(const QString &text)
 
 bool DeviceFilterModel::acceptsSourceRow(int sourceRow) const
 {
-    return FText.isEmpty() || filterAcceptsRow(sourceRow, {});
+    return filterAcceptsRow(sourceRow, {});
+}
+
+bool DeviceFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    // Without a text every row is in, and a search's records are not made
+    // into search texts one by one.
+    return FText.isEmpty() || QSortFilterProxyModel::filterAcceptsRow(sourceRow, sourceParent);
 }

@@ -15,6 +15,9 @@ public:
     void setFilterText(const QString &text);
     bool acceptsSourceRow(int sourceRow) const;
 
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+
 private:
     QString FText;
 };
