@@ -467,6 +467,67 @@ private slots:
         QVERIFY(labels > 30);
     }
 
+    // The blue strokes of the button icons and the filter's hint stand out
+    // from their backgrounds under a dark palette; the light look keeps the
+    // drawn blue.
+    void iconsAndHintRead_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("light") << "light";
+        QTest::newRow("dark from the start") << "dark at start";
+        QTest::newRow("dark after the window was shown") << "dark later";
+    }
+
+    void iconsAndHintRead()
+    {
+        QFETCH(QString, when);
+        if (when == QLatin1String("dark at start"))
+            QApplication::setPalette(darkPalette());
+        buildMainWindow();
+        if (when == QLatin1String("dark later")) {
+            QApplication::setPalette(darkPalette());
+            QCoreApplication::processEvents();
+        }
+        const bool dark = when != QLatin1String("light");
+        const QColor button = FMain->btn_Search->palette().color(QPalette::Button);
+
+        // The stroke is the icon's most saturated opaque colour (the search
+        // icon's lens is filled white).
+        const auto strokeOf = [](const QIcon &icon) {
+            const QImage image = icon.pixmap(QSize(16, 16), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+            QColor stroke;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.alpha() == 255 && (!stroke.isValid() || c.hsvSaturation() > stroke.hsvSaturation()))
+                        stroke = c;
+                }
+            }
+            return stroke;
+        };
+        const QList<QPair<QString, QIcon>> icons{{QStringLiteral("search"), FMain->btn_Search->icon()},
+                                                 {QStringLiteral("basic chevron"), FMain->btn_ShowBasic->icon()}};
+        for (const auto &[name, icon] : icons) {
+            const QColor stroke = strokeOf(icon);
+            QVERIFY2(stroke.isValid(), qPrintable(name));
+            if (dark)
+                QVERIFY2(contrast(stroke, button) >= 3.0,
+                         qPrintable(QStringLiteral("%1: %2 on %3").arg(name, hex(stroke), hex(button))));
+            else
+                QCOMPARE(hex(stroke), QStringLiteral("#185899"));
+        }
+        // The chevron keeps its colour when the section folds.
+        FMain->btn_ShowBasicClick();
+        const QColor folded = strokeOf(FMain->btn_ShowBasic->icon());
+        QVERIFY(dark ? contrast(folded, button) >= 3.0 : hex(folded) == QStringLiteral("#185899"));
+
+        if (dark) {
+            const QPalette filter = FMain->edt_DevFilter->palette();
+            const double hint = contrast(filter.color(QPalette::PlaceholderText), filter.color(QPalette::Base));
+            QVERIFY2(hint >= 4.5, qPrintable(QString::number(hint)));
+        }
+    }
+
     // Back to the light palette at run time: the pictures show the design's
     // colours again, not the dark ones they were last drawn in.
     void lightAgainAfterDark()

@@ -1,5 +1,6 @@
 #include "assets/untAssets.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmapCache>
@@ -23,6 +24,9 @@ QString AssetPath(const QString &name)
     return QStringLiteral(":/assets/%1.svg").arg(name);
 }
 
+// The blue the pictures are drawn in, as their files write it.
+constexpr QLatin1StringView DrawnAccent("#185899");
+
 qreal ScreensRatio()
 {
     return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
@@ -42,10 +46,10 @@ constexpr PictureFile PictureFiles[] = {
 
 } // namespace
 
-QImage AssetImage(const QString &name, const QSize &size, qreal ratio)
+namespace {
+
+QImage RenderAsset(QSvgRenderer &renderer, const QSize &size, qreal ratio)
 {
-    InitAssetResources();
-    QSvgRenderer renderer(AssetPath(name));
     if (!renderer.isValid() || size.isEmpty() || !(ratio > 0))
         return QImage();
     const QSize device(qRound(size.width() * ratio), qRound(size.height() * ratio));
@@ -57,6 +61,15 @@ QImage AssetImage(const QString &name, const QSize &size, qreal ratio)
     painter.setRenderHint(QPainter::TextAntialiasing);
     renderer.render(&painter, QRectF(QPointF(0, 0), image.deviceIndependentSize()));
     return image;
+}
+
+} // namespace
+
+QImage AssetImage(const QString &name, const QSize &size, qreal ratio)
+{
+    InitAssetResources();
+    QSvgRenderer renderer(AssetPath(name));
+    return RenderAsset(renderer, size, ratio);
 }
 
 QSize AssetSize(const QString &name)
@@ -95,6 +108,31 @@ QPixmap AssetPixmap(const QString &name, const QSize &size)
 QPixmap AssetPixmap(const QString &name)
 {
     return AssetPixmap(name, AssetSize(name));
+}
+
+QPixmap AccentAssetPixmap(const QString &name, const QSize &size, const QColor &accent)
+{
+    const qreal ratio = ScreensRatio();
+    const QString key = QStringLiteral("tarvex-asset:%1:%2x%3@%4:%5")
+                            .arg(name)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(ratio)
+                            .arg(accent.name());
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture))
+        return picture;
+    InitAssetResources();
+    QFile file(AssetPath(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return picture;
+    QString svg = QString::fromUtf8(file.readAll());
+    svg.replace(DrawnAccent, accent.name(), Qt::CaseInsensitive);
+    QSvgRenderer renderer(svg.toUtf8());
+    picture = QPixmap::fromImage(RenderAsset(renderer, size, ratio));
+    if (!picture.isNull())
+        QPixmapCache::insert(key, picture);
+    return picture;
 }
 
 QString AssetForPictureFile(const QString &fileName)

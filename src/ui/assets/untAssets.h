@@ -3,6 +3,7 @@
 // control needs and at the device pixel ratio of the screen, so nothing is
 // blown up on a high-density screen.
 
+#include <QColor>
 #include <QImage>
 #include <QPixmap>
 #include <QSize>
@@ -20,6 +21,9 @@ QPixmap AssetPixmap(const QString &name, const QSize &size, qreal ratio);
 // At the highest device pixel ratio of the screens.
 QPixmap AssetPixmap(const QString &name, const QSize &size);
 QPixmap AssetPixmap(const QString &name);
+// The same with the pictures' blue (#185899) drawn in accent instead, for
+// icons that stand on a button of the palette's colours.
+QPixmap AccentAssetPixmap(const QString &name, const QSize &size, const QColor &accent);
 
 // The welcome pictures that the build also writes as files into img/ beside
 // the program, where a user may replace them. FileName is such a file's

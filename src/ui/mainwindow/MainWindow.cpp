@@ -85,7 +85,6 @@ void MainWindow::LoadImageLists()
                 AssetPixmap(QStringLiteral("row_mac16"), s16), AssetPixmap(QStringLiteral("row_ip16"), s16),
                 AssetPixmap(QStringLiteral("all_on16"), s16), AssetPixmap(QStringLiteral("all_off16"), s16),
                 AssetPixmap(QStringLiteral("all_not16"), s16)};
-    il_12 = {AssetPixmap(QStringLiteral("chevron_down12"), s12), AssetPixmap(QStringLiteral("chevron_up12"), s12)};
     il_24 = {AssetPixmap(QStringLiteral("out_off24"), s24), AssetPixmap(QStringLiteral("out_on24"), s24)};
 }
 
@@ -157,7 +156,6 @@ void MainWindow::CreateControls()
     img_In_OFF->setPicture(AssetPixmap(QStringLiteral("in_off40"), QSize(40, 40)));
 
     btn_Search = NewButton(pnl_Dev, QRect(22, 555, 130, 35));
-    btn_Search->setIcon(QIcon(AssetPixmap(QStringLiteral("search16"), QSize(16, 16))));
     btn_AddDev = NewButton(pnl_Dev, QRect(169, 555, 130, 35));
     btn_AddDev->setIcon(QIcon(AssetPixmap(QStringLiteral("add16"), QSize(16, 16))));
     pnl_Dev->Anchor(btn_Search, Qt::LeftEdge | Qt::BottomEdge);
@@ -242,7 +240,7 @@ void MainWindow::CreateBasicPanel(QWidget *parent)
     // The glyph stands right of the caption.
     btn_ShowBasic->setLayoutDirection(Qt::RightToLeft);
     btn_ShowBasic->setIconSize(QSize(12, 12));
-    btn_ShowBasic->setIcon(QIcon(ImgListBitmap(il_12, 0)));
+    ApplyIconColours();
     pnl_Basic->Anchor(btn_ShowBasic, Qt::TopEdge | Qt::RightEdge);
 
     pnl_Basic_Data = new TPanel(pnl_Basic);
@@ -429,6 +427,7 @@ void MainWindow::InitIOT()
     edt_DevFilter->setGeometry(list.left() + TKivo_IOTDev::TileLeft, list.top(), TKivo_IOTDev::TileWidth,
                                FilterHeight);
     edt_DevFilter->setClearButtonEnabled(true);
+    SchemeFill::attach(edt_DevFilter, ColorScheme::Role::PlaceholderText, QPalette::PlaceholderText);
     edt_DevFilter->installEventFilter(this);
     connect(edt_DevFilter, &QLineEdit::textChanged, IOTDev, &TKivo_IOTScrollBox::SetFilterText);
     IOTDev->setGeometry(list.adjusted(0, FilterHeight + FilterGap, 0, 0));
@@ -597,12 +596,25 @@ void MainWindow::DrawBasicData()
 void MainWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
+    if (IsPaletteChange(event) && btn_ShowBasic)
+        ApplyIconColours();
     // The pictures behind the basic settings were drawn in the old colours.
     if (IsPaletteChange(event) && img_BasicWhite && !img_BasicWhite->canvas().isNull()) {
         DrawBasicData();
         BasicLayout();
         UpdateIPTypeFields();
     }
+}
+
+void MainWindow::ApplyIconColours()
+{
+    // Blue strokes on the buttons, lightened on a dark button.
+    const QColor accent = ColorScheme::current().color(ColorScheme::Role::IconAccent);
+    const QSize s12(12, 12);
+    il_12 = {AccentAssetPixmap(QStringLiteral("chevron_down12"), s12, accent),
+             AccentAssetPixmap(QStringLiteral("chevron_up12"), s12, accent)};
+    btn_Search->setIcon(QIcon(AccentAssetPixmap(QStringLiteral("search16"), QSize(16, 16), accent)));
+    btn_ShowBasic->setIcon(QIcon(ImgListBitmap(il_12, ShowBasic ? 1 : 0)));
 }
 
 void MainWindow::OpenUDPSvr()

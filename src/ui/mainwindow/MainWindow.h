@@ -227,6 +227,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void ApplyIconColours();
     void RetranslateFilter();
     void CreateListFileMenu();
     void RetranslateListFileMenu();

@@ -12,6 +12,8 @@ namespace {
 // and the blue of the device column.
 const QColor SectionHue(0x4C, 0xAF, 0x50);
 const QColor ColumnHue(0x03, 0xA9, 0xF4);
+// The blue the button icons are drawn in.
+const QColor IconBlue(0x18, 0x58, 0x99);
 // What a text needs against its background to read well.
 constexpr double ReadableContrast = 4.5;
 
@@ -85,6 +87,8 @@ QColor ColorScheme::color(Role role) const
         case Role::Link: return link;
         case Role::DisabledLink: return disabledLink;
         case Role::WebLink: return QColor(Qt::blue);
+        case Role::IconAccent: return IconBlue;
+        case Role::PlaceholderText: return FPalette.color(QPalette::Active, QPalette::PlaceholderText);
         }
         return QColor();
     }
@@ -105,6 +109,8 @@ QColor ColorScheme::color(Role role) const
     case Role::Link: return readableOn(link, selected);
     case Role::DisabledLink: return readableOn(mix(base, disabledLink, 0.6), selected);
     case Role::WebLink: return readableOn(QColor(Qt::blue), base);
+    case Role::IconAccent: return readableOn(IconBlue, FPalette.color(QPalette::Active, QPalette::Button));
+    case Role::PlaceholderText: return readableOn(mix(base, text, 0.5), base);
     }
     return QColor();
 }

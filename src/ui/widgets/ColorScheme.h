@@ -27,6 +27,8 @@ public:
         Link,             // a tile's action texts
         DisabledLink,     // an action the device does not offer
         WebLink,          // a web address to click (about window)
+        IconAccent,       // the blue strokes of button icons (search, chevrons)
+        PlaceholderText,  // the hint in an empty edit
     };
 
     explicit ColorScheme(const QPalette &palette);
