@@ -109,6 +109,41 @@ private slots:
         QVERIFY(FMain->lbledt_DevName->isEnabled());
     }
 
+    // The device column at its design height and taller: the filter and
+    // the list keep their distance to the top, the list grows, and the two
+    // buttons keep their distance to the bottom.
+    void deviceColumnGeometry_data()
+    {
+        QTest::addColumn<int>("extraHeight");
+        QTest::newRow("design size") << 0;
+        QTest::newRow("200 px taller") << 200;
+        QTest::newRow("500 px taller") << 500;
+    }
+
+    void deviceColumnGeometry()
+    {
+        QFETCH(int, extraHeight);
+        FMain->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
+        FMain->setWindowState(Qt::WindowNoState);
+        FMain->pnl_IOT->setFixedHeight(MainWindow::ClientHeight + extraHeight);
+        FMain->adjustSize();
+        QCoreApplication::processEvents();
+
+        const int h = FMain->pnl_Dev->height();
+        QCOMPARE(h, MainWindow::ClientHeight - MainWindow::StatusHeight + extraHeight);
+        QCOMPARE(FMain->pnl_Dev->width(), MainWindow::DevPanelWidth);
+        QCOMPARE(FMain->edt_DevFilter->geometry(), QRect(14, 12, 273, MainWindow::FilterHeight));
+        QCOMPARE(FMain->IOTDev->geometry(), QRect(12, 42, 295, h - 42 - 61));
+        QCOMPARE(FMain->btn_Search->geometry(), QRect(22, h - 48, 130, 35));
+        QCOMPARE(FMain->btn_AddDev->geometry(), QRect(169, h - 48, 130, 35));
+        // The title and the settings' column keep their places.
+        QCOMPARE(FMain->pnl_Title->geometry(), QRect(0, 0, FMain->pnl_CtrlBasic->width(), MainWindow::TitleHeight));
+        QCOMPARE(FMain->lbl_Edt_Info->pos(), QPoint(30, 12));
+        QCOMPARE(FMain->pnl_Basic->pos(), QPoint(30, 6));
+        QCOMPARE(FMain->btn_ShowBasic->geometry().topRight(), QPoint(FMain->pnl_Basic->width() - 26, 16));
+    }
+
     void basicLayoutCentres_data()
     {
         QTest::addColumn<int>("panelWidth");

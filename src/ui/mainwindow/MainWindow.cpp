@@ -34,11 +34,6 @@ const QColor MainWindow::BasicBorder(0xD3, 0xE8, 0xD0);
 
 namespace {
 
-constexpr int ClientWidth = 1004;
-constexpr int ClientHeight = 622;
-constexpr int StatusHeight = 19;
-constexpr int DevPanelWidth = 320;
-constexpr int TitleHeight = 41;
 const int StatusWidths[3] = {250, 150, 200};
 
 // Tags of the menu entries that share MenuClick.
@@ -158,8 +153,22 @@ void MainWindow::CreateControls()
     btn_Search = NewButton(pnl_Dev, QRect(22, 555, 130, 35));
     btn_AddDev = NewButton(pnl_Dev, QRect(169, 555, 130, 35));
     btn_AddDev->setIcon(QIcon(AssetPixmap(QStringLiteral("add16"), QSize(16, 16))));
-    pnl_Dev->Anchor(btn_Search, Qt::LeftEdge | Qt::BottomEdge);
-    pnl_Dev->Anchor(btn_AddDev, Qt::LeftEdge | Qt::BottomEdge);
+    // The column: the list (with its filter box, InitIOT) from the top, the
+    // two buttons at a fixed distance from the bottom.
+    auto *devColumn = new QVBoxLayout(pnl_Dev);
+    devColumn->setContentsMargins(DevColumnMargin, DevColumnMargin, DevPanelWidth - DevColumnMargin - DevListWidth,
+                                  DevColumnBottom);
+    devColumn->setSpacing(0);
+    devColumn->addSpacing(DevListToButtons);
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(btn_Search->x() - DevColumnMargin, 0, 0, 0);
+    buttons->setSpacing(btn_AddDev->x() - btn_Search->geometry().right() - 1);
+    for (QPushButton *button : {btn_Search, btn_AddDev}) {
+        button->setFixedSize(button->size());
+        buttons->addWidget(button);
+    }
+    buttons->addStretch(1);
+    devColumn->addLayout(buttons);
 
     pnl_CtrlBasic = new TPanel(pnl_IOT);
     pnl_CtrlBasic->SetColor(ColorScheme::Role::Surface);
@@ -421,18 +430,21 @@ void MainWindow::InitIOT()
     IOTDev->setFocusPolicy(Qt::NoFocus);
     connect(IOTDev, &TKivo_IOTScrollBox::OnIOTDevClick, this, &MainWindow::OnIOTDevClick);
     // The filter box takes its room from the top of the list.
-    const QRect list = IOTDev->geometry();
     edt_DevFilter = new QLineEdit(pnl_Dev);
     edt_DevFilter->setObjectName(QStringLiteral("edt_DevFilter"));
-    edt_DevFilter->setGeometry(list.left() + TKivo_IOTDev::TileLeft, list.top(), TKivo_IOTDev::TileWidth,
-                               FilterHeight);
+    edt_DevFilter->setFixedSize(TKivo_IOTDev::TileWidth, FilterHeight);
     edt_DevFilter->setClearButtonEnabled(true);
     SchemeFill::attach(edt_DevFilter, ColorScheme::Role::PlaceholderText, QPalette::PlaceholderText);
     edt_DevFilter->installEventFilter(this);
     connect(edt_DevFilter, &QLineEdit::textChanged, IOTDev, &TKivo_IOTScrollBox::SetFilterText);
-    IOTDev->setGeometry(list.adjusted(0, FilterHeight + FilterGap, 0, 0));
-    pnl_Dev->Anchor(edt_DevFilter, Qt::LeftEdge | Qt::TopEdge);
-    pnl_Dev->Anchor(IOTDev, Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge);
+    auto *devColumn = static_cast<QVBoxLayout *>(pnl_Dev->layout());
+    auto *filterRow = new QHBoxLayout;
+    filterRow->setContentsMargins(TKivo_IOTDev::TileLeft, 0, 0, 0);
+    filterRow->addWidget(edt_DevFilter);
+    filterRow->addStretch(1);
+    devColumn->insertLayout(0, filterRow);
+    devColumn->insertSpacing(1, FilterGap);
+    devColumn->insertWidget(2, IOTDev, 1);
     // The two input pictures are only held here for the input panel; the
     // list covered them, and the filter box would no longer.
     img_In_ON->hide();

@@ -42,6 +42,17 @@ public:
     // The filter box above the device list, and its distance to the list.
     static constexpr int FilterHeight = 26;
     static constexpr int FilterGap = 4;
+    // The design's client area, status line, device column and title strip.
+    static constexpr int ClientWidth = 1004;
+    static constexpr int ClientHeight = 622;
+    static constexpr int StatusHeight = 19;
+    static constexpr int DevPanelWidth = 320;
+    static constexpr int TitleHeight = 41;
+    // The device column's margins, list width and the gap to its buttons.
+    static constexpr int DevColumnMargin = 12;
+    static constexpr int DevColumnBottom = 13;
+    static constexpr int DevListWidth = 295;
+    static constexpr int DevListToButtons = 13;
     // The basic-settings band as the light palette shows it.
     static const QColor BasicFill;    // E3 F9 E1
     static const QColor BasicBorder;  // D3 E8 D0
