@@ -7,16 +7,18 @@
 #   e2e_devices.sh BIN_DIR io        connect, read, outputs, PWM, configure, time-out, inputs
 #   e2e_devices.sh BIN_DIR iofaults  garbage and unasked counts on the I/O link, plain device
 #                                    texts, a password that is never written
+#   e2e_devices.sh BIN_DIR watch     the inputs panel's watch sees an input flipped on the device
 set -uo pipefail
 
-bin=${1:?usage: e2e_devices.sh BIN_DIR devices|io|iofaults}
-mode=${2:?usage: e2e_devices.sh BIN_DIR devices|io|iofaults}
+bin=${1:?usage: e2e_devices.sh BIN_DIR devices|io|iofaults|watch}
+mode=${2:?usage: e2e_devices.sh BIN_DIR devices|io|iofaults|watch}
 here=$(cd "$(dirname "$0")" && pwd)
 
 case "$mode" in
     devices) client=e2e_devices_client ;;
     io) client=e2e_io_client ;;
     iofaults) client=e2e_iofaults_client ;;
+    watch) client=e2e_watch_client ;;
     *) echo "e2e_devices.sh: unknown mode $mode" >&2; exit 2 ;;
 esac
 
@@ -38,6 +40,9 @@ elif [ "$mode" = iofaults ]; then
     sim 2 --name Pusher --mac D8:B0:4C:00:00:52 --outputs 4 --inputs 4 --pwms 2 \
         --push-counts FEFFFFFF,FE201002,FE040407 --push-every 700
     sim 3 --name '<b>x</b>' --mac D8:B0:4C:00:00:53 --outputs 6 --inputs 3 --pwms 1 --password pump42
+elif [ "$mode" = watch ]; then
+    lan_up 1
+    sim 1 --name Watched --mac D8:B0:4C:00:00:41 --outputs 4 --inputs 4 --pwms 2 --control "$work/sim1.ctl"
 else
     lan_up 3
     sim 1 --name IoOne --mac D8:B0:4C:00:00:31 --outputs 4 --inputs 4 --pwms 2 \

@@ -146,13 +146,17 @@ const QStringList BasicFields{QStringLiteral("lbledt_UPNP"),     QStringLiteral(
 const QStringList AddressFields{QStringLiteral("lbledt_StaticIP"), QStringLiteral("lbledt_Gateway"),
                                 QStringLiteral("lbledt_Mask")};
 
-QStringList ioPanels(int outputs, int pwms)
+// The watch box between the outputs and the PWM strips is only usable,
+// and so reached, while a device is connected.
+QStringList ioPanels(int outputs, int pwms, bool connected = false)
 {
     QStringList order{QStringLiteral("LblEdt_Out"), QStringLiteral("LblEdt_In"), QStringLiteral("LblEdt_PWM"),
                       QStringLiteral("Btn_Config"), QStringLiteral("FBtn_Ctrl_ON"), QStringLiteral("FBtn_Ctrl_OFF"),
                       QStringLiteral("FBtn_Ctrl_NOT")};
     for (int i = 1; i <= outputs; ++i)
         order << QStringLiteral("OutUnit_%1").arg(i);
+    if (connected)
+        order << QStringLiteral("chk_WatchInputs");
     for (int i = 1; i <= pwms; ++i) {
         const QString strip = QStringLiteral("PWMUnit_%1.").arg(i);
         order << strip + QStringLiteral("Ftrckbr_Percentage") << strip + QStringLiteral("Fcbb_Frequency")
@@ -277,7 +281,7 @@ private slots:
               "OutUnit_4", "InUnit_4", "PWMUnit_2", "Ftrckbr_Percentage", "Fcbb_Frequency", "Fbtn_Frequency",
               "Flbl_Frequency", "Flbl_Name", "Flbl_Percentage", "FImg_BackGreen", "FImg_BackWhite", "IOTDev_0",
               "FLbl_DevName", "FLbl_TCPState", "FLbl_DevDel", "FLbl_DevOpenURL", "FLbl_DevReState",
-              "FLbl_DevReStart", "FLbl_DevDevIP", "FLbl_DevMAC", "FImg_Arrow"})
+              "FLbl_DevReStart", "FLbl_DevDevIP", "FLbl_DevMAC", "FImg_Arrow", "chk_WatchInputs"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 
@@ -570,7 +574,7 @@ private slots:
                  (QStringList{QStringLiteral("IOTDev_3"), QStringLiteral("IOTDev_3.FLbl_DevDel"),
                               QStringLiteral("IOTDev_3.FLbl_DevOpenURL"), QStringLiteral("IOTDev_3.FLbl_DevReState"),
                               QStringLiteral("IOTDev_3.FLbl_DevReStart"), QStringLiteral("btn_Search")}));
-        QCOMPARE(chain.mid(chain.indexOf(QStringLiteral("btn_WebUp")) + 1), ioPanels(6, 1));
+        QCOMPARE(chain.mid(chain.indexOf(QStringLiteral("btn_WebUp")) + 1), ioPanels(6, 1, true));
     }
 
     // Enter on a tile connects as a click does; Enter on a link acts as it.

@@ -10,7 +10,7 @@
 namespace {
 
 // Rows of the built-in text table.
-constexpr int RowCount = 165;
+constexpr int RowCount = 167;
 
 QString langPath(const QTemporaryDir &dir)
 {
@@ -70,10 +70,16 @@ private slots:
         QCOMPARE(list.DefaultEN.at(157), QStringLiteral("&Export device list..."));
         QCOMPARE(list.DefaultName.at(158), QStringLiteral("lang_Menu_ImportDevList"));
         QCOMPARE(list.DefaultEN.at(158), QStringLiteral("&Import device list..."));
-        QCOMPARE(list.DefaultName.at(RowCount - 2), QStringLiteral("lang_Hint_DevListImportFull"));
-        QCOMPARE(list.DefaultName.at(RowCount - 1), QStringLiteral("lang_Hint_DevListImportFailed"));
-        QCOMPARE(list.DefaultCN.at(RowCount - 1), QStringLiteral("%1 未导入，设备列表保持不变：%2"));
-        QCOMPARE(list.DefaultEN.at(RowCount - 1), QStringLiteral("%1 was not imported; the device list is unchanged: %2"));
+        QCOMPARE(list.DefaultName.at(163), QStringLiteral("lang_Hint_DevListImportFull"));
+        QCOMPARE(list.DefaultName.at(164), QStringLiteral("lang_Hint_DevListImportFailed"));
+        QCOMPARE(list.DefaultCN.at(164), QStringLiteral("%1 未导入，设备列表保持不变：%2"));
+        QCOMPARE(list.DefaultEN.at(164), QStringLiteral("%1 was not imported; the device list is unchanged: %2"));
+        // The inputs panel's watch.
+        QCOMPARE(list.DefaultName.at(RowCount - 2), QStringLiteral("lang_Chk_WatchInputs"));
+        QCOMPARE(list.DefaultCN.at(RowCount - 2), QStringLiteral("监视输入"));
+        QCOMPARE(list.DefaultEN.at(RowCount - 2), QStringLiteral("Watch inputs"));
+        QCOMPARE(list.DefaultName.at(RowCount - 1), QStringLiteral("lang_Acc_WatchInputs"));
+        QCOMPARE(list.DefaultEN.at(RowCount - 1), QStringLiteral("reads the inputs every %1 ms"));
         // Only the two known keys are duplicated.
         QCOMPARE(QSet<QString>(list.DefaultName.begin(), list.DefaultName.end()).size(), RowCount - 2);
         // The two texts of each row are either both set or both empty.

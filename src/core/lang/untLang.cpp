@@ -196,6 +196,9 @@ const TDefaultText DefaultTexts[] = {
     {"lang_Hint_DevListImported", "已导入 %1：新增 %2 台，更新 %3 台，跳过 %4 台。", "Imported %1: %2 added, %3 updated, %4 skipped."},
     {"lang_Hint_DevListImportFull", "其中 %1 台因设备列表已满（最多 %2 台）而跳过。", "%1 of the skipped did not fit: the list holds at most %2 devices."},
     {"lang_Hint_DevListImportFailed", "%1 未导入，设备列表保持不变：%2", "%1 was not imported; the device list is unchanged: %2"},
+    // The inputs panel's live watch: its check box and what it does.
+    {"lang_Chk_WatchInputs", "监视输入", "Watch inputs"},
+    {"lang_Acc_WatchInputs", "每 %1 毫秒读取一次输入", "reads the inputs every %1 ms"},
 };
 
 } // namespace

@@ -320,6 +320,30 @@ TKivo_IOTCtrl_In::TKivo_IOTCtrl_In(QWidget *parent)
 {
     // Columns are counted at a pitch of 80 but placed at 70: the grid keeps
     // a spare strip on the right.
+    chk_WatchInputs = new QCheckBox(this);
+    chk_WatchInputs->setObjectName(QStringLiteral("chk_WatchInputs"));
+    chk_WatchInputs->setText(LangText(QStringLiteral("lang_Chk_WatchInputs")));
+    chk_WatchInputs->setFont(CardFont(9, false));
+    // Off and unusable until a device is connected.
+    chk_WatchInputs->setEnabled(false);
+    SetAccessibleTexts(chk_WatchInputs, SpokenCaption(chk_WatchInputs->text()));
+    placeWatchBox();
+}
+
+void TKivo_IOTCtrl_In::resizeEvent(QResizeEvent *event)
+{
+    TKivoIOPanel::resizeEvent(event);
+    placeWatchBox();
+}
+
+// Inside the title band, right-aligned, above the title picture.
+void TKivo_IOTCtrl_In::placeWatchBox()
+{
+    const QSize hint = chk_WatchInputs->sizeHint();
+    const int height = std::min(hint.height(), TitleHeight - 2);
+    chk_WatchInputs->setGeometry(std::max(0, width() - hint.width() - LeftMargin), (TitleHeight - height) / 2,
+                                 hint.width(), height);
+    chk_WatchInputs->raise();
 }
 
 void TKivo_IOTCtrl_In::Init(const QPixmap &Pic_In_ON, const QPixmap &Pic_In_OFF)

@@ -8,6 +8,7 @@
 #include "widgets/untControls.h"
 #include "widgets/untDraw.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QFrame>
@@ -210,13 +211,20 @@ public:
 
     QPixmap Pic_In_ON() const { return FPic_In_ON; }
     QPixmap Pic_In_OFF() const { return FPic_In_OFF; }
+    // The "watch inputs" switch at the right end of the title band; the
+    // window decides what it does and when it may be used.
+    QCheckBox *WatchBox() const { return chk_WatchInputs; }
 
 protected:
     QWidget *CreateUnit(int Index) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void placeWatchBox();
+
     QPixmap FPic_In_ON;
     QPixmap FPic_In_OFF;
+    QCheckBox *chk_WatchInputs = nullptr;
 };
 
 // ---------------------------------------------------------------- PWM

@@ -1,5 +1,8 @@
 #include "mainwindow/MainWindow.h"
 
+#include "InputWatch.h"
+#include "mainwindow/InputWatchSwitch.h"
+
 #include "assets/untAssets.h"
 #include "protocol/udpframes.h"
 #include "session/ProgramTexts.h"
@@ -21,6 +24,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
@@ -472,6 +476,7 @@ void MainWindow::InitIOT()
     connect(IOTCtrl, &TKivo_IOTCtrl::OnOutCtrlClick, this, &MainWindow::OnOutCtrlClick);
     connect(IOTCtrl, &TKivo_IOTCtrl::OnPWMPercentageMouseUp, this, &MainWindow::OnPWMPercentageMouseUp);
     connect(IOTCtrl, &TKivo_IOTCtrl::OnPWMFrequencyClick, this, &MainWindow::OnPWMFrequencyClick);
+    InputsWatchSwitch = new InputWatchSwitch(*IOTCtrl->IOT_In->WatchBox(), *InputsWatch, *IoLink, *Upload, this);
     // New tiles and rebuilt panels join the end of the focus chain; put
     // them back in reading order. Connected after the list box, so the
     // tiles exist by then.
@@ -499,6 +504,7 @@ void MainWindow::UpdateTabOrder()
               IOTCtrl->IOT_Out->CtrlOnButton(), IOTCtrl->IOT_Out->CtrlOffButton(), IOTCtrl->IOT_Out->CtrlNotButton()};
     for (int i = 0; i < IOTCtrl->IOT_Out->ItemsCount(); ++i)
         order += IOTCtrl->IOT_Out->FGet(i);
+    order += IOTCtrl->IOT_In->WatchBox();
     for (int i = 0; i < IOTCtrl->IOT_PWM->ItemsCount(); ++i) {
         const TKivo_IOTCtrl_PWM_Unit *unit = IOTCtrl->IOT_PWM->FGet(i);
         order += {unit->TrackBar(), unit->FrequencyBox(), unit->FrequencyButton()};
@@ -809,6 +815,8 @@ void MainWindow::ConnectEngine()
     Config = &FEngine.config();
     IoLink = &FEngine.ioSession();
     Upload = &FEngine.upload();
+    InputsWatch = new InputWatch(*IoLink, this);
+    InputsWatch->setInterval(InputWatchMs());
     Devices->setDefaultLogin(TLog_Rec::withCredentials(DefaultUserName(), DefaultPassword()));
 
     // Each frame clears the status line first, and shows the sending text
@@ -880,7 +888,9 @@ void MainWindow::ConnectEngine()
 
     // Every request shows the sending text; the traffic window sees both ways.
     const auto sent = [this](const QByteArray &bytes) {
-        StateInfo(0, LangText("lang_Hint_Sending"));
+        // The watch's reads are not news for the status line.
+        if (!InputsWatch->isSending())
+            StateInfo(0, LangText("lang_Hint_Sending"));
         emit traffic(bytes, TagTCPSend);
     };
     const auto received = [this](const QByteArray &bytes) { emit traffic(bytes, TagTCPReceive); };
@@ -892,6 +902,9 @@ void MainWindow::ConnectEngine()
 
 void MainWindow::IoLinkReport(const IoSession::Report &Report)
 {
+    // While watched, the indicators show what a read found.
+    if (Report.kind == IoSession::Report::InputsRead && InputsWatch->isRunning())
+        return;
     StateInfo(0, IoReportText(Report));
 }
 
@@ -987,6 +1000,10 @@ void MainWindow::OnPWMFrequencyClick(QObject *Sender, int Frequency)
 
 void MainWindow::btn_WebUpClick()
 {
+    // The watch rests while the upgrade window is open (it is modal: the
+    // emit returns once it closed).
+    InputsWatchSwitch->SetUpgradeWindowOpen(true);
+    const auto resume = qScopeGuard([this] { InputsWatchSwitch->SetUpgradeWindowOpen(false); });
     // The current tile's address, also an empty one; without a tile the
     // window keeps the address it had.
     emit upgradeWindowRequested(Devices->isValidIndex(NowDevIndex)

@@ -21,6 +21,8 @@
 #include <memory>
 #include <optional>
 
+class InputWatch;
+class InputWatchSwitch;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -169,6 +171,10 @@ public:
     DeviceConfig *Config = nullptr;
     IoSession *IoLink = nullptr;
     WebUpload *Upload = nullptr;
+    // Reads the inputs of the connected device again and again while the
+    // inputs panel's "watch inputs" box is checked.
+    InputWatch *InputsWatch = nullptr;
+    InputWatchSwitch *InputsWatchSwitch = nullptr;
     TImageList il_Dev;    // 24 px: device, collapsed, expanded
     TImageList il_Dev16;  // 16 px: count, ID, MAC, IP rows; all on, all off, all invert
     TImageList il_12;     // 12 px: down and up chevron

@@ -13,6 +13,8 @@ int GPIOPort = DefaultGPIOPort;
 namespace {
 
 TSystemSettings Loaded;
+constexpr int DefaultInputWatchMs = 1000;
+int LoadedInputWatchMs = DefaultInputWatchMs;
 
 } // namespace
 
@@ -26,11 +28,18 @@ QString DefaultPassword()
     return Loaded.DefaultPassword;
 }
 
+int InputWatchMs()
+{
+    return LoadedInputWatchMs;
+}
+
 void OpenSettings(const QString &Folder)
 {
     delete SettingsIni;
     SettingsIni = new TIniFile(QDir(Folder).filePath(QString::fromLatin1(SettingsFileName)));
-    Loaded = ReadSystemSettings(SettingsIni->Load());
+    const TIniText ini = SettingsIni->Load();
+    Loaded = ReadSystemSettings(ini);
+    LoadedInputWatchMs = ini.ReadInteger(QStringLiteral("System"), QStringLiteral("InputWatchMs"), DefaultInputWatchMs);
     if (LangList)
         LangList->LangBool = Loaded.Language;
     WelcomScreen = Loaded.WelcomScreen;

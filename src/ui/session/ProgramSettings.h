@@ -19,6 +19,10 @@ QString DefaultPassword();
 // LangList->LangBool (when a list exists), WelcomScreen, GPIOPort and the
 // default credentials. A missing file gives the defaults and is not created.
 void OpenSettings(const QString &Folder);
+// How often the inputs panel's watch reads (System, InputWatchMs), as read
+// by OpenSettings and never written; 1000 when missing or not a number. The
+// watch brings it into its range.
+int InputWatchMs();
 bool SaveLanguage();
 bool SaveWelcomScreen();
 // Writes GPIOPort and releases the settings object, also when the write fails.
