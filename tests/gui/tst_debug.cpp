@@ -379,6 +379,47 @@ private slots:
         app.Main()->close();
         app.Finish();
     }
+
+    // The application's log file gets every frame while the traffic window
+    // stays closed, with the same line the window would show.
+    void logFileWhileWindowClosed()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        WriteTestFile(dir.filePath(QStringLiteral("program.ini")), "[System]\r\nLanguage=0\r\nWelcomScreen=0\r\n");
+        FakeServices services;
+        ToolApplication app(services, dir.path());
+        QString error;
+        QVERIFY(!app.OpenTrafficLog(dir.path(), &error));
+        QVERIFY(!error.isEmpty());
+        const QString log = dir.filePath(QStringLiteral("traffic.log"));
+        QVERIFY2(app.OpenTrafficLog(log, &error), qPrintable(error));
+        app.CreateForms();
+        app.Run();
+        QVERIFY(QTest::qWaitForWindowExposed(app.Main()));
+
+        services.DialogsFake.InputAnswer = QStringLiteral("10.66.0.20");
+        app.Main()->btn_AddDevClick();
+        app.Main()->OnIOTDevClick(0, 0);
+        services.Tcp->AcceptConnection();
+        services.Tcp->Arrive(hex("FE040402"));
+        QVERIFY(!app.Traffic()->isVisible());
+        QVERIFY(app.Traffic()->mmo1->toPlainText().isEmpty());
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList written = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        // The counts request, the counts, the outputs request they bring.
+        QCOMPARE(written.size(), 3);
+        const QString peer = written.at(0).mid(32, TrafficPeerWidth).trimmed();
+        QVERIFY2(peer.startsWith(QStringLiteral("10.66.0.20:")), qPrintable(peer));
+        QCOMPARE(written.at(0).mid(25), QStringLiteral("TCP >  %1  7E ").arg(peer, -TrafficPeerWidth));
+        QCOMPARE(written.at(1).mid(25), QStringLiteral("TCP <  %1  FE 04 04 02 ").arg(peer, -TrafficPeerWidth));
+        QCOMPARE(written.at(2).mid(25, 5), QStringLiteral("TCP >"));
+        for (const QString &line : written)
+            QVERIFY2(QDateTime::fromString(line.left(23), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).isValid(), qPrintable(line));
+        app.Main()->close();
+        app.Finish();
+    }
 };
 
 QTEST_MAIN(TestDebug)
