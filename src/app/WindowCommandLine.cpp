@@ -39,9 +39,15 @@ WindowCommandLine WindowCommandLine::parse(const QStringList &arguments)
         QStringLiteral("Keep program.ini, lang.txt and the picture overrides in DIR (made when missing) instead of "
                        "beside the program or in ~/.config/tarvex."),
         QStringLiteral("DIR"));
+    const QCommandLineOption trafficLog(
+        QStringLiteral("traffic-log"),
+        QStringLiteral("Append every frame sent to or received from a device to FILE as it happens, one line each "
+                       "(time, direction, peer, bytes; passwords masked), whether the traffic window is open or not."),
+        QStringLiteral("FILE"));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(settings);
+    parser.addOption(trafficLog);
     for (const QtOption &o : QtOptions) {
         QCommandLineOption option(QString::fromLatin1(o.name));
         if (o.valueName)
@@ -80,6 +86,12 @@ WindowCommandLine WindowCommandLine::parse(const QStringList &arguments)
     if (parser.isSet(settings) && line.settingsFolder.isEmpty()) {
         line.action = Action::UsageError;
         line.text = QStringLiteral("tarvex: --settings-dir needs a folder (see tarvex --help)");
+        return line;
+    }
+    line.trafficLog = parser.value(trafficLog);
+    if (parser.isSet(trafficLog) && line.trafficLog.isEmpty()) {
+        line.action = Action::UsageError;
+        line.text = QStringLiteral("tarvex: --traffic-log needs a file (see tarvex --help)");
     }
     return line;
 }

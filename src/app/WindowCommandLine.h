@@ -14,6 +14,8 @@ struct WindowCommandLine
     Action action = Action::Run;
     // --settings-dir; empty for the usual choice.
     QString settingsFolder;
+    // --traffic-log; empty when no file is to be written.
+    QString trafficLog;
     // What --help or --version prints, or the usage error's line.
     QString text;
 

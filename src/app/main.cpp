@@ -10,6 +10,7 @@
 #include "widgets/untControls.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -61,8 +62,21 @@ int main(int argc, char *argv[])
     InstallFontSubstitutes();
     QtServices services;
     ToolApplication application(services, settings.folder);
+    QStringList restartArguments;
     if (settings.kind == SettingsFolderChoice::Kind::Explicit)
-        application.SetRestartArguments({QStringLiteral("--settings-dir"), settings.folder});
+        restartArguments << QStringLiteral("--settings-dir") << settings.folder;
+    if (!line.trafficLog.isEmpty()) {
+        QString error;
+        if (!application.OpenTrafficLog(line.trafficLog, &error)) {
+            writeTo(stderr, QStringLiteral("tarvex: the traffic log %1 cannot be opened (%2): name another with "
+                                           "--traffic-log FILE\n")
+                                .arg(line.trafficLog, error));
+            return 1;
+        }
+        // The fresh start after a language switch goes on in the same file.
+        restartArguments << QStringLiteral("--traffic-log") << QFileInfo(line.trafficLog).absoluteFilePath();
+    }
+    application.SetRestartArguments(restartArguments);
     application.CreateForms();
     application.Run();
     const int result = app.exec();

@@ -68,6 +68,12 @@ int main(int argc, char *argv[])
         return int(code);
     }
 
+    QString trafficLogError;
+    if (!context.openTrafficLog(&trafficLogError)) {
+        printer.result(CommandResult::failure(ExitCode::LocalError, trafficLogError));
+        return int(ExitCode::LocalError);
+    }
+
     Command *command = outcome.command.get();
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
         auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);

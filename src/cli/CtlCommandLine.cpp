@@ -31,6 +31,9 @@ const QList<CtlOption> &allOptions()
         {{QStringLiteral("json")}, nullptr, "Print one JSON document on standard output instead of text."},
         {{QStringLiteral("settings-dir")}, "DIR",
          "Read program.ini and lang.txt from DIR (made when missing); see FILES in the manual."},
+        {{QStringLiteral("traffic-log")}, "FILE",
+         "Append every frame sent to or received from a device to FILE as it happens: time, direction, peer and bytes "
+         "in hexadecimal, passwords masked. A new file is readable by its owner only."},
         {{QStringLiteral("user")}, "NAME", "User name for the device (default: DefaultUserName of program.ini, else admin)."},
         {{QStringLiteral("password-file")}, "FILE",
          "Read the device password from the first line of FILE (else TARVEX_PASSWORD, else the program's default)."},
@@ -50,7 +53,7 @@ const QList<CtlOption> &allOptions()
 }
 
 const QStringList GlobalOptions = {QStringLiteral("help"), QStringLiteral("json"), QStringLiteral("settings-dir"),
-                                   QStringLiteral("user"), QStringLiteral("password-file")};
+                                   QStringLiteral("traffic-log"), QStringLiteral("user"), QStringLiteral("password-file")};
 const QStringList SearchOptions = {QStringLiteral("interface"), QStringLiteral("timeout")};
 
 QString readFirstLine(const QString &path, QString *error)
@@ -368,6 +371,9 @@ CtlCommandLine::Outcome CtlCommandLine::parse(const QStringList &args, CtlContex
     }
 
     context.json = p.isSet(opt("json"));
+    context.trafficLog = p.value(opt("traffic-log"));
+    if (p.isSet(opt("traffic-log")) && context.trafficLog.isEmpty())
+        return usage(QStringLiteral("--traffic-log needs a file (see tarvexctl --help)"));
     if (p.isSet(opt("user")))
         context.userName = p.value(opt("user"));
     // The first line of a password file; false with the error set when unreadable.

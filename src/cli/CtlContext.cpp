@@ -3,6 +3,8 @@
 #include "DeviceEngine.h"
 #include "BroadcastTargets.h"
 #include "SocketFactory.h"
+#include "TrafficLogFile.h"
+#include "TrafficRecorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,10 +30,31 @@ void CtlContext::loadFolder(const QString &folder)
         ioPort = quint16(FSettings.GPIOPort);
 }
 
+bool CtlContext::openTrafficLog(QString *error)
+{
+    if (trafficLog.isEmpty() || FTrafficLog)
+        return true;
+    auto file = std::make_unique<TrafficLogFile>();
+    QString reason;
+    if (!file->open(trafficLog, &reason)) {
+        *error = FTexts.text("lang_Cli_TrafficLogUnopened").arg(trafficLog, reason);
+        return false;
+    }
+    FTrafficLog = std::move(file);
+    FTrafficRecorder = std::make_unique<TrafficRecorder>();
+    QObject::connect(FTrafficRecorder.get(), &TrafficRecorder::recorded, FTrafficLog.get(), &TrafficLogFile::write);
+    if (FEngine)
+        FTrafficRecorder->attach(*FEngine);
+    return true;
+}
+
 DeviceEngine &CtlContext::engine()
 {
-    if (!FEngine)
+    if (!FEngine) {
         FEngine = std::make_unique<DeviceEngine>(FSockets);
+        if (FTrafficRecorder)
+            FTrafficRecorder->attach(*FEngine);
+    }
     return *FEngine;
 }
 

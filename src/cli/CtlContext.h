@@ -15,6 +15,8 @@
 #include <memory>
 
 class DeviceEngine;
+class TrafficLogFile;
+class TrafficRecorder;
 class SocketFactory;
 
 class CtlContext
@@ -41,9 +43,14 @@ public:
     // How long a search collects announcements.
     int collectMs = 2000;
     quint16 ioPort = DefaultGPIOPort;
+    // --traffic-log: the file every frame of the command goes to; none when empty.
+    QString trafficLog;
 
     TLog_Rec login() const { return TLog_Rec::withCredentials(userName, password); }
 
+    // Opens trafficLog (when named) for the engine's frames; false with the
+    // error line when it cannot be opened.
+    bool openTrafficLog(QString *error);
     DeviceEngine &engine();
     // Binds the UDP ports once; false with the error line when they are taken.
     bool openUdp(QString *error);
@@ -56,5 +63,7 @@ private:
     TSystemSettings FSettings;
     QString FSettingsFile;
     std::unique_ptr<DeviceEngine> FEngine;
+    std::unique_ptr<TrafficRecorder> FTrafficRecorder;
+    std::unique_ptr<TrafficLogFile> FTrafficLog;
     bool FUdpOpen = false;
 };

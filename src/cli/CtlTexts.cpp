@@ -79,6 +79,8 @@ constexpr CtlTextRow CtlRows[] = {
     {"lang_Cli_InputChanged", "输入 %1：%2", "input %1: %2"},
     {"lang_Cli_On", "开", "on"},
     {"lang_Cli_Off", "关", "off"},
+    {"lang_Cli_TrafficLogUnopened", "无法打开通信记录文件 %1（%2）：请用 --traffic-log 指定另一个文件。",
+     "Cannot open the traffic log %1 (%2): name another file with --traffic-log FILE."},
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "DeviceUdpLink.h"
 
+#include "TrafficLogLine.h"
+
 #include "UdpEndpoint.h"
 #include "protocol/udpframes.h"
 
@@ -70,7 +72,7 @@ bool DeviceUdpLink::send(const QString &address, quint16 port, const QByteArray 
         return false;
     }
     FFailure = UdpEndpoint::SendFailure::None;
-    emit bytesSent(bytes);
+    emit bytesSent(bytes, TrafficPeer(address, port));
     return true;
 }
 

@@ -61,9 +61,9 @@ public slots:
     void replyTimedOut();
 
 signals:
-    // Before a send is tried, and once it left.
+    // Before a send is tried, and once it left (peer as "address:port").
     void sending();
-    void bytesSent(const QByteArray &bytes);
+    void bytesSent(const QByteArray &bytes, const QString &peer);
     // A datagram from a controller's port 1901 (the reply timer is stopped)
     // or from a module's port 48899, peer as dotted text, interfaceName as
     // the endpoint gave it (empty when unknown).

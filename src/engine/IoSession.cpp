@@ -1,6 +1,7 @@
 #include "IoSession.h"
 
 #include "ClientSocket.h"
+#include "TrafficLogLine.h"
 #include "protocol/ioframes.h"
 
 namespace {
@@ -108,7 +109,7 @@ void IoSession::send(const QByteArray &bytes)
     // A running timer keeps counting from the first unanswered request.
     if (!FReplyTimer.isActive())
         FReplyTimer.start();
-    emit bytesSent(bytes);
+    emit bytesSent(bytes, TrafficPeer(FSocket->Host(), FSocket->Port()));
 }
 
 void IoSession::sendByte(quint8 value)
@@ -121,7 +122,7 @@ void IoSession::sendByte(quint8 value)
 void IoSession::onReadyRead()
 {
     const QByteArray data = FSocket->ReceiveBuf();
-    emit bytesReceived(data);
+    emit bytesReceived(data, TrafficPeer(FSocket->Host(), FSocket->Port()));
     FReplyTimer.stop();
     // A prompt device answers 0x72 and 0x7A in one piece: counts, then saved.
     if (data.size() == 5 && quint8(data.at(0)) == 0xF2 && quint8(data.at(4)) == 0xFA) {

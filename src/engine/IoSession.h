@@ -121,8 +121,9 @@ signals:
     void pwmDutyChanged(int index, int duty);
     void pwmFrequencyChanged(int index, int frequency);
     // Raw traffic, for the status line and the traffic window.
-    void bytesSent(const QByteArray &bytes);
-    void bytesReceived(const QByteArray &bytes);
+    // peer is the device as "address:port".
+    void bytesSent(const QByteArray &bytes, const QString &peer);
+    void bytesReceived(const QByteArray &bytes, const QString &peer);
 
 private:
     void onConnecting();

@@ -1,6 +1,7 @@
 #include "WebUpload.h"
 
 #include "ClientSocket.h"
+#include "TrafficLogLine.h"
 #include "protocol/uploadframes.h"
 
 WebUpload::WebUpload(std::unique_ptr<ClientSocket> socket, QObject *parent)
@@ -85,7 +86,7 @@ void WebUpload::onDisconnected()
 void WebUpload::onReadyRead()
 {
     const QByteArray data = FSocket->ReceiveBuf();
-    emit bytesReceived(data);
+    emit bytesReceived(data, TrafficPeer(FSocket->Host(), FSocket->Port()));
     if (!FRunning)
         return;
     const TWebUpReply reply = DecodeWebUpReply(data);
@@ -126,7 +127,7 @@ void WebUpload::send(const QByteArray &bytes)
     FSocket->SendBuf(bytes);
     if (!FReplyTimer.isActive())
         FReplyTimer.start();
-    emit bytesSent(bytes);
+    emit bytesSent(bytes, TrafficPeer(FSocket->Host(), FSocket->Port()));
 }
 
 void WebUpload::replyTimedOut()

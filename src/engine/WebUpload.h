@@ -63,8 +63,9 @@ signals:
     void progressChanged(int percent);
     void transferringChanged(bool transferring);
     // Raw traffic on the upgrade connection, for the traffic window.
-    void bytesSent(const QByteArray &bytes);
-    void bytesReceived(const QByteArray &bytes);
+    // peer is the device as "address:port".
+    void bytesSent(const QByteArray &bytes, const QString &peer);
+    void bytesReceived(const QByteArray &bytes, const QString &peer);
 
 private:
     void onConnecting();

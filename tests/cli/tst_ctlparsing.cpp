@@ -8,6 +8,7 @@
 #include "CtlCommandLine.h"
 #include "CtlContext.h"
 #include "CtlPrinter.h"
+#include "DeviceEngine.h"
 #include "DeviceTarget.h"
 #include "IoRequestParser.h"
 #include "webimage/untMakeFileList.h"
@@ -187,6 +188,7 @@ private slots:
         QTest::newRow("image without -o") << QStringList{"image", "www"} << false;
         QTest::newRow("timeout too short") << QStringList{"search", "--timeout", "5"} << false;
         QTest::newRow("password file missing") << QStringList{"--password-file", "/nonexistent/pw", "search"} << true;
+        QTest::newRow("traffic log without file") << QStringList{"search", "--traffic-log="} << false;
     }
     void commandLineErrors()
     {
@@ -225,6 +227,50 @@ private slots:
         QVERIFY(!out.command);
         QVERIFY(out.usageError.isEmpty());
         QVERIFY2(out.print.contains(expected), qPrintable(out.print.left(200)));
+    }
+
+    // --traffic-log: the command's frames go to the file, whether the
+    // engine was made before the file was opened or after; a file that
+    // cannot be opened is the local error's line.
+    void trafficLogOfTheCommand_data()
+    {
+        QTest::addColumn<bool>("engineFirst");
+        QTest::newRow("engine made after") << false;
+        QTest::newRow("engine made before") << true;
+    }
+    void trafficLogOfTheCommand()
+    {
+        QFETCH(bool, engineFirst);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString log = dir.filePath(QStringLiteral("t.log"));
+        FakeSocketFactory sockets;
+        CtlContext context(sockets);
+        QVERIFY(parse(context, {"--traffic-log", log, "search"}).command);
+        QCOMPARE(context.trafficLog, log);
+        if (engineFirst)
+            context.engine();
+        QString error;
+        QVERIFY2(context.openTrafficLog(&error), qPrintable(error));
+        QVERIFY(QFileInfo::exists(log));
+        QVERIFY(context.openUdp(&error));
+        context.engine().discovery().startSearch();
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY2(text.contains("  UDP >  255.255.255.255:1901   FF 01 01 02 \n"), text.constData());
+        QCOMPARE(text.count('\n'), 1);
+
+        CtlContext refused(sockets);
+        QVERIFY(parse(refused, {"--traffic-log", dir.path(), "search"}).command);
+        QVERIFY(!refused.openTrafficLog(&error));
+        QVERIFY2(error.startsWith(QStringLiteral("Cannot open the traffic log %1 (").arg(dir.path())), qPrintable(error));
+
+        // Without the option nothing is opened, and that is no error.
+        CtlContext none(sockets);
+        QVERIFY(parse(none, {"search"}).command);
+        QVERIFY(none.openTrafficLog(&error));
+        QVERIFY(none.trafficLog.isEmpty());
     }
 
     void credentials()

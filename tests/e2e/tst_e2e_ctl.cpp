@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 #include <QtTest>
@@ -57,6 +58,7 @@ private slots:
     void restartIsAcknowledged();
     void newPasswordSavedAndUsed();
     void portsInUse();
+    void trafficLogHoldsEveryFrame();
 
 private:
     Run run(const QStringList &args, const QProcessEnvironment &extra = {}) const;
@@ -366,6 +368,70 @@ void TestE2ECtl::portsInUse()
     const Run r = run({QStringLiteral("--json"), QStringLiteral("search")});
     QCOMPARE(r.exit, 4);
     QVERIFY(r.err.contains("1901"));
+}
+
+// One file across three runs: the search broadcast and the replies, the
+// parameter reads of a device with its own password, the I/O frames; every
+// line with its time, direction and peer, and the password nowhere.
+void TestE2ECtl::trafficLogHoldsEveryFrame()
+{
+    const QString log = m_tmp.filePath(QStringLiteral("traffic.log"));
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("TARVEX_PASSWORD"), QStringLiteral("pump42"));
+    QCOMPARE(run({QStringLiteral("--traffic-log"), log, QStringLiteral("search")}, env).exit, 0);
+    QCOMPARE(run({QStringLiteral("--traffic-log"), log, QStringLiteral("info"), QStringLiteral("D8:B0:4C:00:00:72")}, env).exit, 0);
+    QCOMPARE(run({QStringLiteral("--traffic-log"), log, QStringLiteral("io"), QStringLiteral("10.66.0.11"),
+                  QStringLiteral("status")}).exit, 0);
+
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QCOMPARE(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    const QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    static const QRegularExpression shape(QStringLiteral(
+        "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}  (UDP|TCP) [<>]  (\\S+) +((?:[0-9A-F*]{2} )+)$"));
+    QMap<QString, int> count;
+    for (const QString &line : lines) {
+        const QRegularExpressionMatch m = shape.match(line);
+        QVERIFY2(m.hasMatch(), qPrintable(line));
+        const QString what = line.mid(25, 5) + QLatin1Char(' ') + m.captured(2);
+        ++count[what];
+        // Search frame, read frame, the records: which command goes where.
+        const QString bytes = m.captured(3);
+        if (what == QLatin1String("UDP > 255.255.255.255:1901") && bytes.startsWith(QLatin1String("FF 13 03 D8 B0 4C 00 00 72")))
+            ++count[QStringLiteral("read of Ctl2")];
+        if (what == QLatin1String("UDP < 10.66.0.12:1901") && bytes.size() == 3 * 287)
+            ++count[QStringLiteral("record of Ctl2")];
+        if (what.startsWith(QLatin1String("UDP > 255.255.255.255:1901")) && bytes.size() == 3 * 4)
+            ++count[QStringLiteral("search frame")];
+    }
+    QVERIFY2(count.value(QStringLiteral("search frame")) >= 2, qPrintable(QString::fromUtf8(text)));
+    for (const char *peer : {"UDP < 10.66.0.11:1901", "UDP < 10.66.0.12:1901", "UDP < 10.66.0.13:1901"})
+        QVERIFY2(count.value(QLatin1String(peer)) >= 1, peer);
+    QVERIFY(count.value(QStringLiteral("read of Ctl2")) >= 1);
+    QVERIFY(count.value(QStringLiteral("record of Ctl2")) >= 1);
+    // The I/O link to Ctl1: its requests and the replies.
+    const QString ioPeer = [&] {
+        for (auto it = count.cbegin(); it != count.cend(); ++it)
+            if (it.key().startsWith(QLatin1String("TCP > 10.66.0.11:")))
+                return it.key().mid(6);
+        return QString();
+    }();
+    QVERIFY2(!ioPeer.isEmpty(), qPrintable(QString::fromUtf8(text)));
+    QVERIFY(count.value(QStringLiteral("TCP > ") + ioPeer) >= 2);
+    QVERIFY(count.value(QStringLiteral("TCP < ") + ioPeer) >= 1);
+    // The module's keyword is not the controllers' traffic.
+    QVERIFY(!text.contains("10.66.0.14"));
+    // Masked, in every spelling.
+    QVERIFY(text.contains("** ** ** ** ** **"));
+    for (const QByteArray &secret : {QByteArray("pump42"), QByteArray("70 75 6D 70 34 32"), QByteArray("70756D703432")})
+        QVERIFY2(!text.toUpper().contains(secret.toUpper()), secret.constData());
+
+    // A file that cannot be made: a local error before anything is sent.
+    const Run refused = run({QStringLiteral("--traffic-log"), m_tmp.filePath(QStringLiteral("no/such/dir/t.log")),
+                             QStringLiteral("search")});
+    QCOMPARE(refused.exit, 4);
+    QVERIFY2(refused.err.startsWith("tarvexctl: ") && refused.err.contains("--traffic-log"), refused.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestE2ECtl)

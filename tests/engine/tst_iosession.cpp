@@ -370,6 +370,9 @@ private slots:
         QCOMPARE(sent.at(0).at(0).toByteArray(), QByteArray::fromHex("7e"));
         QCOMPARE(received.size(), 1);
         QCOMPARE(received.at(0).at(0).toByteArray(), QByteArray::fromHex("7f7f"));
+        // Both name the device they crossed to.
+        QCOMPARE(sent.at(0).at(1).toString(), QStringLiteral("10.66.0.11:8899"));
+        QCOMPARE(received.at(0).at(1).toString(), QStringLiteral("10.66.0.11:8899"));
     }
 };
 

@@ -27,6 +27,7 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -338,6 +339,8 @@ private slots:
         QCOMPARE(traffic.objectName(), QStringLiteral("frm_Test"));
         QVERIFY(traffic.findChild<QWidget *>(QStringLiteral("mmo1")));
         QVERIFY(traffic.findChild<QWidget *>(QStringLiteral("btn1")));
+        for (const char *name : {"lbl_TrafficPeer", "cbb_TrafficPeer", "btn_TrafficSave"})
+            QVERIFY2(traffic.findChild<QWidget *>(QLatin1String(name)), name);
     }
 
     // --- spoken names -----------------------------------------------------------------
@@ -424,6 +427,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         QCOMPARE(unnamedControls(&about), QStringList());
         QVERIFY(about.lbl_About_Website->focusPolicy() & Qt::TabFocus);
+
+        TrafficWindow traffic;
+        traffic.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&traffic));
+        QCOMPARE(unnamedControls(&traffic), QStringList());
+        QCOMPARE(traffic.cbb_TrafficPeer->accessibleName(), SpokenCaption(LangText("lang_Lbl_TrafficPeer")));
+        QCOMPARE(traffic.mmo1->accessibleName(), LangText("lang_Acc_TrafficLog"));
+        QCOMPARE(traffic.cbb_TrafficPeer->itemText(0), LangText("lang_Hint_TrafficAllPeers"));
     }
 
     void tileSaysNameAddressAndLink_data()
@@ -554,6 +565,15 @@ private slots:
         about.lbl_About_Website->setFocus(Qt::TabFocusReason);
         QTest::keyClick(about.lbl_About_Website, Qt::Key_Return);
         QCOMPARE(FServices->ShellFake.URLs, QStringList{LangText("lang_About_Website")});
+
+        // Tab leaves the traffic log's text box for the filter and buttons.
+        TrafficWindow traffic;
+        traffic.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&traffic));
+        const QStringList trafficOrder{QStringLiteral("mmo1"), QStringLiteral("cbb_TrafficPeer"),
+                                       QStringLiteral("btn_TrafficSave"), QStringLiteral("btn1")};
+        QCOMPARE(focusChain(&traffic), trafficOrder);
+        QCOMPARE(tabWalk(&traffic, traffic.mmo1), trafficOrder);
     }
 
     // Panels rebuilt for a device's counts and tiles added later keep the order.

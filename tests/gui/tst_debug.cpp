@@ -1,13 +1,25 @@
-// Lines of the traffic debug window: prefixes, hexadecimal text, passwords
-// masked in UDP frames and parameter records, nothing while hidden.
+// Lines of the traffic debug window: time, direction and peer columns,
+// hexadecimal text, passwords masked in UDP frames and parameter records,
+// nothing while hidden; the device filter, Save as text, and the keyboard
+// shortcut that opens the window from the main window.
 
+#include "FakeServices.h"
+#include "TestFiles.h"
+#include "TestSettings.h"
+
+#include "application/ToolApplication.h"
+#include "mainwindow/MainWindow.h"
 #include "protocol/udpframes.h"
 #include "protocol/untDevParam.h"
 #include "widgets/untControls.h"
 #include "windows/TrafficWindow.h"
 
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -27,12 +39,23 @@ TBuf6 buf6(const char *text)
     return b;
 }
 
-// The line's byte tokens after the prefix.
-QStringList tokens(const QString &line, const QString &prefix)
+const QDateTime Stamp(QDate(2026, 12, 15), QTime(18, 3, 4, 123));
+
+// Time, two blanks, direction, two blanks, peer column, two blanks.
+constexpr int BytesColumn = 23 + 2 + 5 + 2 + TrafficPeerWidth + 2;
+
+// The line's byte tokens after its columns, or a marker when the columns
+// are not those of direction.
+QStringList tokens(const QString &line, const QString &direction)
 {
-    if (!line.startsWith(prefix))
-        return {QStringLiteral("<missing prefix>")};
-    return line.mid(prefix.size()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (line.mid(25, 5) != direction)
+        return {QStringLiteral("<missing direction>")};
+    return line.mid(BytesColumn).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+TrafficFrame frame(const char *peer, const char *hexBytes, int tag = TagTCPSend)
+{
+    return TrafficFrame{Stamp, tag, QLatin1String(peer), QByteArray::fromHex(hexBytes)};
 }
 
 } // namespace
@@ -66,22 +89,46 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("tag");
+        QTest::addColumn<QString>("peer");
         QTest::addColumn<QString>("line");
-        QTest::newRow("TCP sent") << hex("FF0102") << 1 << QStringLiteral("TCP发送：FF 01 02 ");
-        QTest::newRow("TCP received") << hex("8201FF") << 2 << QStringLiteral("TCP接收：82 01 FF ");
-        QTest::newRow("UDP search frame") << hex("FF010102") << 3 << QStringLiteral("UDP发送：FF 01 01 02 ");
-        QTest::newRow("UDP status reply") << hex("FF01034B") << 4 << QStringLiteral("UDP接收：FF 01 03 4B ");
-        QTest::newRow("unknown tag") << hex("0A0b") << 7 << QStringLiteral("0A 0B ");
-        QTest::newRow("empty buffer") << QByteArray() << 1 << QStringLiteral("TCP发送：");
+        QTest::newRow("TCP sent") << hex("FF0102") << 1 << QStringLiteral("10.66.0.11:8899")
+                                  << QStringLiteral("2026-12-15 18:03:04.123  TCP >  10.66.0.11:8899        FF 01 02 ");
+        QTest::newRow("TCP received") << hex("8201FF") << 2 << QStringLiteral("10.66.0.11:1902")
+                                      << QStringLiteral("2026-12-15 18:03:04.123  TCP <  10.66.0.11:1902        82 01 FF ");
+        QTest::newRow("UDP search frame") << hex("FF010102") << 3 << QStringLiteral("255.255.255.255:1901")
+                                          << QStringLiteral("2026-12-15 18:03:04.123  UDP >  255.255.255.255:1901   FF 01 01 02 ");
+        QTest::newRow("UDP status reply") << hex("FF01034B") << 4 << QStringLiteral("10.66.0.12:1901")
+                                          << QStringLiteral("2026-12-15 18:03:04.123  UDP <  10.66.0.12:1901        FF 01 03 4B ");
+        QTest::newRow("unknown tag") << hex("0A0b") << 7 << QStringLiteral("10.66.0.12:1901")
+                                     << QStringLiteral("2026-12-15 18:03:04.123  ?      10.66.0.12:1901        0A 0B ");
+        QTest::newRow("empty buffer") << QByteArray() << 1 << QString()
+                                      << QStringLiteral("2026-12-15 18:03:04.123  TCP >  -                      ");
     }
 
     void plainLines()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(int, tag);
+        QFETCH(QString, peer);
         QFETCH(QString, line);
-        FWindow->AddTraffic(bytes, tag);
+        FWindow->AddFrame(TrafficFrame{Stamp, tag, peer, bytes});
         QCOMPARE(lines(), QStringList{line});
+    }
+
+    // A frame handed on without a peer gets the time it arrived.
+    void traceWithoutPeerIsStampedNow()
+    {
+        const QDateTime before = QDateTime::currentDateTime();
+        FWindow->AddTraffic(hex("FF0102"), 1);
+        const QDateTime after = QDateTime::currentDateTime();
+        const QString line = lines().value(0);
+        static const QRegularExpression shape(
+            QStringLiteral("^(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3})  TCP >  - {22}FF 01 02 $"));
+        const QRegularExpressionMatch m = shape.match(line);
+        QVERIFY2(m.hasMatch(), qPrintable(line));
+        const QDateTime stamp = QDateTime::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        QVERIFY(stamp.isValid());
+        QVERIFY(stamp >= before && stamp <= after);
     }
 
     // A device streaming garbage cannot make the log grow without end: the
@@ -91,7 +138,9 @@ private slots:
         for (int i = 0; i < TrafficWindow::MaxLogLines + 10; ++i)
             FWindow->AddTraffic(QByteArray::number(i), 4);
         QCOMPARE(FWindow->mmo1->blockCount(), TrafficWindow::MaxLogLines);
-        QVERIFY(lines().last().startsWith(QStringLiteral("UDP接收：")));
+        QCOMPARE(tokens(lines().last(), QStringLiteral("UDP <")).size(),
+                 QByteArray::number(TrafficWindow::MaxLogLines + 9).size());
+        QCOMPARE(tokens(lines().first(), QStringLiteral("UDP <")).size(), QByteArray::number(10).size());
         FWindow->btn1Click();
 
         const QByteArray chunk(64 * 1024, char(0xA5)); // 3 characters a byte in the log
@@ -104,9 +153,10 @@ private slots:
         const QStringList kept = lines();
         QVERIFY(kept.size() < chunks);
         QVERIFY(kept.size() >= 2);
-        QVERIFY(kept.last().startsWith(QStringLiteral("TCP接收：%1 A5").arg(chunks - 1, 2, 16, QLatin1Char('0')).toUpper()));
+        QVERIFY(kept.last().mid(BytesColumn).startsWith(
+            QStringLiteral("%1 A5").arg(chunks - 1, 2, 16, QLatin1Char('0')).toUpper()));
         for (const QString &line : kept)
-            QCOMPARE(line.size(), int(QStringLiteral("TCP接收：").size() + 3 * (chunk.size() + 1)));
+            QCOMPARE(line.size(), int(BytesColumn + 3 * (chunk.size() + 1)));
     }
 
     void restartFrameHidesPassword()
@@ -114,9 +164,9 @@ private slots:
         // Restart for D8 B0 4C 00 00 01 as user "admin" with password "tesvo".
         const QByteArray frame = BuildParamFrame(UdpCmdRestart, TBuf6{0xD8, 0xB0, 0x4C, 0x00, 0x00, 0x01},
                                                  buf6("admin"), buf6("tesvo"));
-        FWindow->AddTraffic(frame, 3);
-        QCOMPARE(lines(), QStringList{QStringLiteral(
-                              "UDP发送：FF 13 02 D8 B0 4C 00 00 01 61 64 6D 69 6E 00 ** ** ** ** ** ** 24 ")});
+        FWindow->AddFrame(TrafficFrame{Stamp, 3, QStringLiteral("255.255.255.255:1901"), frame});
+        QCOMPARE(lines(), QStringList{QStringLiteral("2026-12-15 18:03:04.123  UDP >  255.255.255.255:1901   "
+                                                     "FF 13 02 D8 B0 4C 00 00 01 61 64 6D 69 6E 00 ** ** ** ** ** ** 24 ")});
         // The same bytes over TCP are not a configuration frame.
         FWindow->AddTraffic(frame, 1);
         QVERIFY(lines().at(1).contains(QStringLiteral("74 65 73 76 6F 00")));
@@ -150,9 +200,9 @@ private slots:
         QFETCH(int, tag);
         QFETCH(QList<int>, masked);
         FWindow->AddTraffic(bytes, tag);
-        const QString prefixes[] = {QString(), QStringLiteral("TCP发送："), QStringLiteral("TCP接收："),
-                                    QStringLiteral("UDP发送："), QStringLiteral("UDP接收：")};
-        const QStringList t = tokens(lines().value(0), prefixes[tag]);
+        const QString directions[] = {QString(), QStringLiteral("TCP >"), QStringLiteral("TCP <"),
+                                      QStringLiteral("UDP >"), QStringLiteral("UDP <")};
+        const QStringList t = tokens(lines().value(0), directions[tag]);
         QCOMPARE(t.size(), bytes.size());
         for (int i = 0; i < bytes.size(); ++i) {
             const QString expected = masked.contains(i)
@@ -169,10 +219,206 @@ private slots:
         FWindow->show();
         QVERIFY(lines().isEmpty());
         FWindow->AddTraffic(QByteArray(1, char(0x7E)), 1);
-        QCOMPARE(lines(), QStringList{QStringLiteral("TCP发送：7E ")});
+        QCOMPARE(lines().size(), 1);
+        QVERIFY(lines().at(0).endsWith(QStringLiteral("  TCP >  -                      7E ")));
         QTest::mouseClick(FWindow->btn1, Qt::LeftButton);
         QVERIFY(lines().isEmpty());
         QCOMPARE(FWindow->windowTitle(), QStringLiteral("调试窗口"));
+    }
+
+    // The filter offers every device seen, in the order seen; choosing one
+    // shows its kept lines only, and all again shows every line in order.
+    void filterByDevice()
+    {
+        QComboBox *filter = FWindow->cbb_TrafficPeer;
+        FWindow->AddFrame(frame("255.255.255.255:1901", "FF010102", TagUDPSend));
+        FWindow->AddFrame(frame("10.66.0.11:1901", "FF0111", TagUDPReceive));
+        FWindow->AddFrame(frame("10.66.0.12:1901", "FF0112", TagUDPReceive));
+        FWindow->AddFrame(frame("10.66.0.11:8899", "72"));
+        FWindow->AddTraffic(hex("73"), TagTCPSend);
+        QCOMPARE(filter->count(), 4);
+        QCOMPARE(filter->itemData(0).toString(), QString());
+        QCOMPARE(filter->itemText(1), QStringLiteral("255.255.255.255"));
+        QCOMPARE(filter->itemText(2), QStringLiteral("10.66.0.11"));
+        QCOMPARE(filter->itemText(3), QStringLiteral("10.66.0.12"));
+        const QStringList all = lines();
+        QCOMPARE(all.size(), 5);
+
+        filter->setCurrentIndex(2);
+        QCOMPARE(FWindow->PeerFilter(), QStringLiteral("10.66.0.11"));
+        QCOMPARE(lines(), (QStringList{all.at(1), all.at(3)}));
+        // New lines of the chosen device show, the others are kept unseen.
+        FWindow->AddFrame(frame("10.66.0.12:8899", "7412"));
+        FWindow->AddFrame(frame("10.66.0.11:8899", "7411"));
+        QCOMPARE(lines().size(), 3);
+        QVERIFY(lines().last().endsWith(QStringLiteral("74 11 ")));
+        QCOMPARE(filter->count(), 4);
+
+        filter->setCurrentIndex(3);
+        QCOMPARE(lines().size(), 2);
+        QVERIFY(lines().at(0).endsWith(QStringLiteral("FF 01 12 ")));
+        QVERIFY(lines().at(1).endsWith(QStringLiteral("74 12 ")));
+
+        filter->setCurrentIndex(0);
+        QCOMPARE(lines().size(), 7);
+        QCOMPARE(lines().mid(0, 5), all);
+
+        // Clear forgets the lines and the devices seen.
+        filter->setCurrentIndex(2);
+        FWindow->btn1Click();
+        QCOMPARE(filter->count(), 1);
+        QCOMPARE(filter->currentIndex(), 0);
+        QVERIFY(lines().isEmpty());
+        FWindow->AddFrame(frame("10.66.0.13:8899", "75"));
+        QCOMPARE(lines().size(), 1);
+        QCOMPARE(filter->count(), 2);
+    }
+
+    // The filter can only show what the log kept: its budget holds too.
+    void filterShowsOnlyKeptLines()
+    {
+        for (int i = 0; i < TrafficWindow::MaxLogLines + 5; ++i)
+            FWindow->AddFrame(frame(i % 2 ? "10.66.0.11:8899" : "10.66.0.12:8899", "7E"));
+        FWindow->cbb_TrafficPeer->setCurrentIndex(1);
+        QCOMPARE(FWindow->PeerFilter(), QStringLiteral("10.66.0.12"));
+        QCOMPARE(lines().size(), TrafficWindow::MaxLogLines / 2);
+        FWindow->cbb_TrafficPeer->setCurrentIndex(0);
+        QCOMPARE(lines().size(), TrafficWindow::MaxLogLines);
+    }
+
+    void saveAsText_data()
+    {
+        QTest::addColumn<int>("filterIndex");
+        QTest::addColumn<QString>("fileName"); // empty: the dialog is cancelled
+        QTest::addColumn<int>("savedLines");   // -1: the file cannot be written
+        QTest::newRow("every device") << 0 << QStringLiteral("traffic.txt") << 3;
+        QTest::newRow("one device") << 2 << QStringLiteral("traffic.txt") << 2;
+        QTest::newRow("cancelled") << 0 << QString() << 0;
+        QTest::newRow("unwritable") << 0 << QStringLiteral("missing/traffic.txt") << -1;
+    }
+
+    // Save writes the lines shown, one a line, readable by the owner only.
+    void saveAsText()
+    {
+        QFETCH(int, filterIndex);
+        QFETCH(QString, fileName);
+        QFETCH(int, savedLines);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        // The English texts, for the messages.
+        QTemporaryDir texts;
+        QVERIFY(texts.isValid());
+        OpenTestSettings(texts.path());
+        const auto closeTexts = qScopeGuard([] { CloseTestSettings(); });
+        FakeDialogs dialogs;
+        FWindow->SetDialogs(&dialogs);
+        const QString path = fileName.isEmpty() ? QString() : dir.filePath(fileName);
+        dialogs.SaveFileAnswer = path;
+        const QByteArray restart = BuildParamFrame(UdpCmdRestart, TBuf6{0xD8, 0xB0, 0x4C, 0, 0, 1}, buf6("admin"),
+                                                   buf6("tesvo"));
+        FWindow->AddFrame(TrafficFrame{Stamp, TagUDPSend, QStringLiteral("255.255.255.255:1901"), restart});
+        FWindow->AddFrame(frame("10.66.0.11:8899", "72"));
+        FWindow->AddFrame(frame("10.66.0.11:8899", "FE040402", TagTCPReceive));
+        FWindow->cbb_TrafficPeer->setCurrentIndex(filterIndex);
+        const QString shown = FWindow->mmo1->toPlainText();
+
+        QTest::mouseClick(FWindow->btn_TrafficSave, Qt::LeftButton);
+        QCOMPARE(dialogs.FileStarts.size(), 1);
+        QVERIFY(dialogs.FileFilters.value(0).contains(QStringLiteral("*.txt")));
+        if (fileName.isEmpty()) {
+            QVERIFY(dialogs.Messages.isEmpty());
+            QVERIFY(QDir(dir.path()).isEmpty());
+            return;
+        }
+        QCOMPARE(dialogs.Messages.size(), 1);
+        if (savedLines < 0) {
+            QVERIFY2(dialogs.Messages.at(0).startsWith(QStringLiteral("The traffic could not be written to %1: ").arg(path))
+                         && dialogs.Messages.at(0).size() > path.size() + 40,
+                     qPrintable(dialogs.Messages.at(0)));
+            QVERIFY(!QFileInfo::exists(path));
+            return;
+        }
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray text = saved.readAll();
+        QCOMPARE(text, shown.toUtf8() + '\n');
+        QCOMPARE(text.count('\n'), savedLines);
+        QCOMPARE(dialogs.Messages.at(0), QStringLiteral("%1 line(s) saved to %2.").arg(savedLines).arg(path));
+        QVERIFY(!text.contains(QByteArray("74 65 73 76 6F")));
+        QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                             | QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
+    }
+
+    // Ctrl+Shift+T on the main window opens the traffic window, which then
+    // lists the engine's frames with their peer, as the hidden entry does.
+    void shortcutOpensWindowWithEnginesFrames()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        WriteTestFile(dir.filePath(QStringLiteral("program.ini")), "[System]\r\nLanguage=0\r\nWelcomScreen=0\r\n");
+        FakeServices services;
+        ToolApplication app(services, dir.path());
+        app.CreateForms();
+        app.Run();
+        QVERIFY(QTest::qWaitForWindowExposed(app.Main()));
+        QVERIFY(!app.Traffic()->isVisible());
+        QVERIFY(app.Main()->N1 && !app.Main()->N1->isVisible());
+        QTest::keyClick(app.Main(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(app.Traffic()->isVisible());
+
+        services.DialogsFake.InputAnswer = QStringLiteral("10.66.0.20");
+        app.Main()->btn_AddDevClick();
+        app.Main()->OnIOTDevClick(0, 0);
+        services.Tcp->AcceptConnection();
+        const QStringList shown = app.Traffic()->mmo1->toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.at(0).mid(25).startsWith(QStringLiteral("TCP >  10.66.0.20:")), qPrintable(shown.at(0)));
+        QVERIFY(shown.at(0).endsWith(QStringLiteral("  7E ")));
+        QCOMPARE(app.Traffic()->cbb_TrafficPeer->itemText(1), QStringLiteral("10.66.0.20"));
+        app.Main()->close();
+        app.Finish();
+    }
+
+    // The application's log file gets every frame while the traffic window
+    // stays closed, with the same line the window would show.
+    void logFileWhileWindowClosed()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        WriteTestFile(dir.filePath(QStringLiteral("program.ini")), "[System]\r\nLanguage=0\r\nWelcomScreen=0\r\n");
+        FakeServices services;
+        ToolApplication app(services, dir.path());
+        QString error;
+        QVERIFY(!app.OpenTrafficLog(dir.path(), &error));
+        QVERIFY(!error.isEmpty());
+        const QString log = dir.filePath(QStringLiteral("traffic.log"));
+        QVERIFY2(app.OpenTrafficLog(log, &error), qPrintable(error));
+        app.CreateForms();
+        app.Run();
+        QVERIFY(QTest::qWaitForWindowExposed(app.Main()));
+
+        services.DialogsFake.InputAnswer = QStringLiteral("10.66.0.20");
+        app.Main()->btn_AddDevClick();
+        app.Main()->OnIOTDevClick(0, 0);
+        services.Tcp->AcceptConnection();
+        services.Tcp->Arrive(hex("FE040402"));
+        QVERIFY(!app.Traffic()->isVisible());
+        QVERIFY(app.Traffic()->mmo1->toPlainText().isEmpty());
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList written = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        // The counts request, the counts, the outputs request they bring.
+        QCOMPARE(written.size(), 3);
+        const QString peer = written.at(0).mid(32, TrafficPeerWidth).trimmed();
+        QVERIFY2(peer.startsWith(QStringLiteral("10.66.0.20:")), qPrintable(peer));
+        QCOMPARE(written.at(0).mid(25), QStringLiteral("TCP >  %1  7E ").arg(peer, -TrafficPeerWidth));
+        QCOMPARE(written.at(1).mid(25), QStringLiteral("TCP <  %1  FE 04 04 02 ").arg(peer, -TrafficPeerWidth));
+        QCOMPARE(written.at(2).mid(25, 5), QStringLiteral("TCP >"));
+        for (const QString &line : written)
+            QVERIFY2(QDateTime::fromString(line.left(23), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).isValid(), qPrintable(line));
+        app.Main()->close();
+        app.Finish();
     }
 };
 

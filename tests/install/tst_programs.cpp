@@ -82,6 +82,12 @@ private slots:
                                         << QStringLiteral("unexpected argument \"devices.ini\"");
         QTest::newRow("--settings-dir without folder") << QStringList{QStringLiteral("--settings-dir")} << 2
                                                        << QString() << QStringLiteral("Missing value after");
+        QTest::newRow("--help names the traffic log") << QStringList{QStringLiteral("--help")} << 0
+                                                      << QStringLiteral("--traffic-log <FILE>") << QString();
+        QTest::newRow("--traffic-log without file") << QStringList{QStringLiteral("--traffic-log")} << 2 << QString()
+                                                    << QStringLiteral("Missing value after");
+        QTest::newRow("--traffic-log empty") << QStringList{QStringLiteral("--traffic-log=")} << 2 << QString()
+                                             << QStringLiteral("tarvex: --traffic-log needs a file");
     }
 
     // Exit code 2 and a line on stderr, or the text on stdout: in every case
@@ -144,6 +150,41 @@ private slots:
         const QString expected = QStringLiteral("tarvex: the settings folder %1 could not be created\n")
                                      .arg(dir.filePath(QStringLiteral("file/sub")));
         QVERIFY2(r.err.startsWith(expected) || r.err.contains(QLatin1Char('\n') + expected), qPrintable(r.err));
+    }
+
+    // A traffic log that cannot be opened: exit 1 with the reason, before a
+    // window (no display needed to get there), and nothing made.
+    void windowRefusesUnusableTrafficLog()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString log = dir.filePath(QStringLiteral("no/such/traffic.log"));
+        const Run r = run(Tarvex, {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--settings-dir"),
+                                   dir.filePath(QStringLiteral("settings")), QStringLiteral("--traffic-log"), log});
+        QVERIFY(!r.crashed);
+        QCOMPARE(r.exitCode, 1);
+        const QString expected = QStringLiteral("tarvex: the traffic log %1 cannot be opened (").arg(log);
+        QVERIFY2(r.err.startsWith(expected) || r.err.contains(QLatin1Char('\n') + expected), qPrintable(r.err));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("no"))));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("settings/lang.txt"))));
+    }
+
+    // tarvexctl: exit 4 and one line; the command never ran.
+    void ctlRefusesUnusableTrafficLog()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        WriteTestFile(dir.filePath(QStringLiteral("www/index.htm")), "<p>x</p>");
+        const QString image = dir.filePath(QStringLiteral("www.img"));
+        const Run r = run(Tarvexctl, {QStringLiteral("--settings-dir"), dir.filePath(QStringLiteral("settings")),
+                                      QStringLiteral("--traffic-log"), dir.path(), QStringLiteral("image"),
+                                      dir.filePath(QStringLiteral("www")), QStringLiteral("-o"), image});
+        QVERIFY(!r.crashed);
+        QCOMPARE(r.exitCode, 4);
+        QVERIFY2(r.err.startsWith(QStringLiteral("tarvexctl: ")) && r.err.contains(dir.path())
+                     && r.err.contains(QStringLiteral("--traffic-log")) && r.err.count(QLatin1Char('\n')) == 1,
+                 qPrintable(r.err));
+        QVERIFY(!QFileInfo::exists(image));
     }
 
     // tarvexctl reads program.ini and lang.txt from the folder named: its

@@ -10,7 +10,7 @@
 namespace {
 
 // Rows of the built-in text table.
-constexpr int RowCount = 167;
+constexpr int RowCount = 174;
 
 QString langPath(const QTemporaryDir &dir)
 {
@@ -75,11 +75,17 @@ private slots:
         QCOMPARE(list.DefaultCN.at(164), QStringLiteral("%1 未导入，设备列表保持不变：%2"));
         QCOMPARE(list.DefaultEN.at(164), QStringLiteral("%1 was not imported; the device list is unchanged: %2"));
         // The inputs panel's watch.
-        QCOMPARE(list.DefaultName.at(RowCount - 2), QStringLiteral("lang_Chk_WatchInputs"));
-        QCOMPARE(list.DefaultCN.at(RowCount - 2), QStringLiteral("监视输入"));
-        QCOMPARE(list.DefaultEN.at(RowCount - 2), QStringLiteral("Watch inputs"));
-        QCOMPARE(list.DefaultName.at(RowCount - 1), QStringLiteral("lang_Acc_WatchInputs"));
-        QCOMPARE(list.DefaultEN.at(RowCount - 1), QStringLiteral("reads the inputs every %1 ms"));
+        QCOMPARE(list.DefaultName.at(165), QStringLiteral("lang_Chk_WatchInputs"));
+        QCOMPARE(list.DefaultCN.at(165), QStringLiteral("监视输入"));
+        QCOMPARE(list.DefaultEN.at(165), QStringLiteral("Watch inputs"));
+        QCOMPARE(list.DefaultName.at(166), QStringLiteral("lang_Acc_WatchInputs"));
+        QCOMPARE(list.DefaultEN.at(166), QStringLiteral("reads the inputs every %1 ms"));
+        // The traffic window's filter and Save.
+        QCOMPARE(list.DefaultName.at(167), QStringLiteral("lang_Lbl_TrafficPeer"));
+        QCOMPARE(list.DefaultEN.at(167), QStringLiteral("Device:"));
+        QCOMPARE(list.DefaultName.at(RowCount - 1), QStringLiteral("lang_Acc_TrafficLog"));
+        QCOMPARE(list.DefaultCN.at(RowCount - 1), QStringLiteral("通信记录"));
+        QCOMPARE(list.DefaultEN.at(RowCount - 1), QStringLiteral("Traffic log"));
         // Only the two known keys are duplicated.
         QCOMPARE(QSet<QString>(list.DefaultName.begin(), list.DefaultName.end()).size(), RowCount - 2);
         // The two texts of each row are either both set or both empty.

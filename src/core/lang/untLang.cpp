@@ -199,6 +199,14 @@ const TDefaultText DefaultTexts[] = {
     // The inputs panel's live watch: its check box and what it does.
     {"lang_Chk_WatchInputs", "监视输入", "Watch inputs"},
     {"lang_Acc_WatchInputs", "每 %1 毫秒读取一次输入", "reads the inputs every %1 ms"},
+    // The traffic window's device filter, its Save button and file dialog.
+    {"lang_Lbl_TrafficPeer", "设备：", "Device:"},
+    {"lang_Hint_TrafficAllPeers", "全部设备", "All devices"},
+    {"lang_Btn_TrafficSave", "另存为文本...", "Save as text..."},
+    {"lang_Hint_TrafficFiles", "文本文件", "Text files"},
+    {"lang_Hint_TrafficSaved", "已将 %1 行保存到 %2。", "%1 line(s) saved to %2."},
+    {"lang_Hint_TrafficSaveFailed", "通信记录无法写入 %1：%2", "The traffic could not be written to %1: %2"},
+    {"lang_Acc_TrafficLog", "通信记录", "Traffic log"},
 };
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "application/ToolApplication.h"
 
+#include "DeviceEngine.h"
+#include "TrafficLogFile.h"
+#include "TrafficRecorder.h"
+
 #include "session/ProgramSettings.h"
 #include "session/ProgramTexts.h"
 #include "mainwindow/MainWindow.h"
@@ -81,10 +85,24 @@ void ToolApplication::CreateForms()
         traffic->show();
         traffic->raise();
     });
-    connect(main, &MainWindow::traffic, traffic, &TrafficWindow::AddTraffic);
+    traffic->SetDialogs(&FServices.GetDialogs());
+    FTrafficRecorder = std::make_unique<TrafficRecorder>();
+    FTrafficRecorder->attach(*FEngine);
+    connect(FTrafficRecorder.get(), &TrafficRecorder::recorded, traffic, &TrafficWindow::AddFrame);
+    if (FTrafficLog)
+        connect(FTrafficRecorder.get(), &TrafficRecorder::recorded, FTrafficLog.get(), &TrafficLogFile::write);
     connect(main, &MainWindow::upgradeWindowRequested, webUp,
             [webUp](const std::optional<QString> &address) { webUp->ShowFor(address); });
     ShowSettingsFolder(*main, FFolder);
+}
+
+bool ToolApplication::OpenTrafficLog(const QString &path, QString *error)
+{
+    auto file = std::make_unique<TrafficLogFile>();
+    if (!file->open(path, error))
+        return false;
+    FTrafficLog = std::move(file);
+    return true;
 }
 
 WelcomeWindow *ToolApplication::Welcome() const

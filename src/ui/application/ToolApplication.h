@@ -18,6 +18,8 @@
 class AboutDialog;
 class DeviceEngine;
 class MainWindow;
+class TrafficLogFile;
+class TrafficRecorder;
 class TrafficWindow;
 class UpgradeDialog;
 class WelcomeWindow;
@@ -35,6 +37,10 @@ public:
     // The options the fresh start after a language switch gets again (a
     // settings folder named on the command line).
     void SetRestartArguments(const QStringList &arguments) { FRestartArguments = arguments; }
+
+    // Opens the file that every frame is written to, before CreateForms;
+    // false with the reason in *error when it cannot be opened.
+    bool OpenTrafficLog(const QString &path, QString *error);
 
     // Creates the six windows in the start order: welcome, main, about, web
     // upgrade, debug, login, and connects what each asks of the others.
@@ -77,6 +83,9 @@ private:
     QString FFolder;
     // The engine the windows drive; it lets go of its ports in Finish.
     std::unique_ptr<DeviceEngine> FEngine;
+    // Every frame the engine exchanges, for the traffic window and the log file.
+    std::unique_ptr<TrafficRecorder> FTrafficRecorder;
+    std::unique_ptr<TrafficLogFile> FTrafficLog;
     QList<QPointer<QWidget>> FForms;
     QPointer<WelcomeWindow> FWelcome;
     QPointer<MainWindow> FMain;

@@ -113,6 +113,10 @@ void MainWindow::CreateControls()
     for (QAction *action : {N7, N4, N6, English1, N2})
         connect(action, &QAction::triggered, this, [this, action] { MenuClick(action); });
     connect(N1, &QAction::triggered, this, &MainWindow::N1Click);
+    // The hidden entry's window, from the keyboard.
+    auto *trafficWindow = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), this);
+    trafficWindow->setObjectName(QStringLiteral("sc_TrafficWindow"));
+    connect(trafficWindow, &QShortcut::activated, this, &MainWindow::N1Click);
     CreateListFileMenu();
 
     // pnl_IOT fills the window: device column left, settings right, status below.

@@ -1,86 +1,54 @@
 #include "windows/TrafficWindow.h"
 
-#include "protocol/udpframes.h"
-#include "protocol/untDevParam.h"
+#include "platform/Dialogs.h"
+#include "session/ProgramTexts.h"
+#include "widgets/untAccess.h"
 #include "widgets/untControls.h"
 
+#include <QComboBox>
+#include <QDir>
+#include <QFontDatabase>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
-
-namespace {
-
-// Password bytes inside the buffers the UDP trace sees.
-constexpr int FramePasswordOffset = 15;          // general request frame
-constexpr int RecordPasswordOffset = 43;         // parameter record
-constexpr int FramePayloadOffset = 21;           // write frame: record prefix follows
-constexpr int PasswordSize = 6;
-
-bool IsGeneralFrame(QByteArrayView buf)
-{
-    // Header FF and a length byte that counts from the command to the end
-    // of the payload: 19 + N for a frame of 22 + N bytes.
-    return buf.size() >= ParamFrameSize && quint8(buf[0]) == 0xFF && int(quint8(buf[1])) == buf.size() - 3;
-}
-
-QList<int> PasswordOffsets(QByteArrayView buf)
-{
-    QList<int> offsets;
-    if (buf.size() == TUDP_Dev_Param_Recd::Size) {
-        offsets << RecordPasswordOffset;
-    } else if (IsGeneralFrame(buf)) {
-        offsets << FramePasswordOffset;
-        if (buf.size() >= FramePayloadOffset + RecordPasswordOffset + PasswordSize + 1)
-            offsets << FramePayloadOffset + RecordPasswordOffset;
-    }
-    return offsets;
-}
-
-QString Prefix(int tag)
-{
-    switch (tag) {
-    case TagTCPSend: return QStringLiteral("TCP发送：");
-    case TagTCPReceive: return QStringLiteral("TCP接收：");
-    case TagUDPSend: return QStringLiteral("UDP发送：");
-    case TagUDPReceive: return QStringLiteral("UDP接收：");
-    default: return QString();
-    }
-}
-
-} // namespace
-
-QString TrafficLine(QByteArrayView Buf, int Tag)
-{
-    QList<bool> masked(Buf.size(), false);
-    if (Tag == TagUDPSend || Tag == TagUDPReceive) {
-        for (int offset : PasswordOffsets(Buf))
-            for (int i = offset; i < offset + PasswordSize && i < Buf.size(); ++i)
-                masked[i] = true;
-    }
-    QString text = Prefix(Tag);
-    text.reserve(text.size() + 3 * int(Buf.size()));
-    static const char digits[] = "0123456789ABCDEF";
-    for (qsizetype i = 0; i < Buf.size(); ++i) {
-        if (masked[i]) {
-            text += QLatin1String("**");
-        } else {
-            const quint8 b = quint8(Buf[i]);
-            text += QLatin1Char(digits[b >> 4]);
-            text += QLatin1Char(digits[b & 0x0F]);
-        }
-        text += QLatin1Char(' ');
-    }
-    return text;
-}
-
 void TrafficWindow::AddTraffic(const QByteArray &Buf, int Tag)
+{
+    AddFrame(TrafficFrame{QDateTime::currentDateTime(), Tag, QString(), Buf});
+}
+
+void TrafficWindow::AddFrame(const TrafficFrame &Frame)
 {
     if (!isVisible())
         return;
-    mmo1->appendPlainText(TrafficLine(Buf, Tag));
+    const QString host = TrafficPeerHost(Frame.peer);
+    const QString text = TrafficLogLine(Frame);
+    AddPeer(host);
+    KeepLine(host, text);
+    const QString filter = PeerFilter();
+    if (filter.isEmpty() || filter == host)
+        ShowLine(text);
+}
+
+void TrafficWindow::KeepLine(const QString &host, const QString &text)
+{
+    FKept.push_back(KeptLine{host, text});
+    FKeptCharacters += text.size() + 1;
+    // The same budget as the text box: the filter can only show what is kept.
+    while (FKept.size() > 1
+           && (FKept.size() > size_t(MaxLogLines) || FKeptCharacters > qsizetype(MaxLogCharacters))) {
+        FKeptCharacters -= FKept.front().text.size() + 1;
+        FKept.pop_front();
+    }
+}
+
+void TrafficWindow::ShowLine(const QString &text)
+{
+    mmo1->appendPlainText(text);
     // A device streaming garbage or a flood must not let the log take all
     // memory: the oldest lines go once the text passes its budget.
     QTextDocument *doc = mmo1->document();
@@ -98,6 +66,29 @@ void TrafficWindow::AddTraffic(const QByteArray &Buf, int Tag)
     cursor.removeSelectedText();
 }
 
+void TrafficWindow::ShowKeptLines()
+{
+    const QString filter = PeerFilter();
+    QStringList shown;
+    for (const KeptLine &line : FKept)
+        if (filter.isEmpty() || line.host == filter)
+            shown << line.text;
+    mmo1->setPlainText(shown.join(QLatin1Char('\n')));
+    mmo1->moveCursor(QTextCursor::End);
+}
+
+void TrafficWindow::AddPeer(const QString &host)
+{
+    if (host.isEmpty() || cbb_TrafficPeer->findData(host) >= 0)
+        return;
+    cbb_TrafficPeer->addItem(host, host);
+}
+
+QString TrafficWindow::PeerFilter() const
+{
+    return cbb_TrafficPeer->currentData().toString();
+}
+
 TrafficWindow::TrafficWindow(QWidget *parent) : TPanel(parent)
 {
     setWindowFlag(Qt::Window);
@@ -105,21 +96,83 @@ TrafficWindow::TrafficWindow(QWidget *parent) : TPanel(parent)
     setFont(KivoFont(FontTahoma, 11));
     resize(496, 376);
     mmo1 = new QPlainTextEdit(this);
-    mmo1->setGeometry(rect());
+    mmo1->setGeometry(0, 0, 496, 336);
     mmo1->setMaximumBlockCount(MaxLogLines);
+    // The columns of the lines line up only in a fixed-width font.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPixelSize(11);
+    mmo1->setFont(fixed);
+    mmo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Keyboard users leave the log with Tab for the filter and the buttons.
+    mmo1->setTabChangesFocus(true);
+    lbl_TrafficPeer = new QLabel(LangText("lang_Lbl_TrafficPeer"), this);
+    lbl_TrafficPeer->setTextFormat(Qt::PlainText);
+    lbl_TrafficPeer->setGeometry(8, 348, 60, 17);
+    cbb_TrafficPeer = new QComboBox(this);
+    cbb_TrafficPeer->setGeometry(70, 344, 170, 25);
+    cbb_TrafficPeer->addItem(LangText("lang_Hint_TrafficAllPeers"), QString());
+    lbl_TrafficPeer->setBuddy(cbb_TrafficPeer);
+    btn_TrafficSave = new QPushButton(LangText("lang_Btn_TrafficSave"), this);
+    btn_TrafficSave->setGeometry(288, 344, 112, 25);
     btn1 = new QPushButton(QStringLiteral("Clear"), this);
     btn1->setGeometry(408, 344, 75, 25);
     Anchor(mmo1, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
+    Anchor(lbl_TrafficPeer, Qt::LeftEdge | Qt::BottomEdge);
+    Anchor(cbb_TrafficPeer, Qt::LeftEdge | Qt::BottomEdge);
+    Anchor(btn_TrafficSave, Qt::RightEdge | Qt::BottomEdge);
     Anchor(btn1, Qt::RightEdge | Qt::BottomEdge);
     connect(btn1, &QPushButton::clicked, this, &TrafficWindow::btn1Click);
+    connect(btn_TrafficSave, &QPushButton::clicked, this, &TrafficWindow::btn_TrafficSaveClick);
+    connect(cbb_TrafficPeer, &QComboBox::currentIndexChanged, this, &TrafficWindow::ShowKeptLines);
     setObjectName(QStringLiteral("frm_Test"));
     mmo1->setObjectName(QStringLiteral("mmo1"));
     btn1->setObjectName(QStringLiteral("btn1"));
+    lbl_TrafficPeer->setObjectName(QStringLiteral("lbl_TrafficPeer"));
+    cbb_TrafficPeer->setObjectName(QStringLiteral("cbb_TrafficPeer"));
+    btn_TrafficSave->setObjectName(QStringLiteral("btn_TrafficSave"));
+    SetAccessibleTexts(mmo1, LangText("lang_Acc_TrafficLog"));
+    SetAccessibleTexts(cbb_TrafficPeer, SpokenCaption(lbl_TrafficPeer->text()));
+    SetAccessibleTexts(btn_TrafficSave, SpokenCaption(btn_TrafficSave->text()));
+    SetAccessibleTexts(btn1, btn1->text());
+    setTabOrder(mmo1, cbb_TrafficPeer);
+    setTabOrder(cbb_TrafficPeer, btn_TrafficSave);
+    setTabOrder(btn_TrafficSave, btn1);
 }
 
 TrafficWindow::~TrafficWindow() = default;
 
 void TrafficWindow::btn1Click()
 {
+    FKept.clear();
+    FKeptCharacters = 0;
     mmo1->clear();
+    // Peers seen before the clear are no longer in the log.
+    const QSignalBlocker quiet(cbb_TrafficPeer);
+    while (cbb_TrafficPeer->count() > 1)
+        cbb_TrafficPeer->removeItem(cbb_TrafficPeer->count() - 1);
+    cbb_TrafficPeer->setCurrentIndex(0);
+}
+
+void TrafficWindow::btn_TrafficSaveClick()
+{
+    if (!FDialogs)
+        return;
+    const QString path =
+        FDialogs->SaveFileName(this, SpokenCaption(btn_TrafficSave->text()),
+                               QDir::home().filePath(QStringLiteral("traffic.txt")),
+                               LangText("lang_Hint_TrafficFiles") + QStringLiteral(" (*.txt *.log);;* (*)"));
+    if (path.isEmpty())
+        return;
+    const QString text = mmo1->toPlainText();
+    const QString shownPath = QDir::toNativeSeparators(path);
+    QSaveFile file(path);
+    const QByteArray bytes = text.isEmpty() ? QByteArray() : text.toUtf8() + '\n';
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        FDialogs->Message(this, LangText("lang_Hint_TrafficSaveFailed").arg(shownPath, file.errorString()));
+        return;
+    }
+    // The log names the devices and their addresses: the owner's only.
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const int lines = text.isEmpty() ? 0 : int(text.count(QLatin1Char('\n'))) + 1;
+    FDialogs->Message(this, LangText("lang_Hint_TrafficSaved").arg(lines).arg(shownPath));
 }
