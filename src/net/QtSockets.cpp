@@ -3,6 +3,7 @@
 #include "BroadcastTargets.h"
 
 #include <QHash>
+#include <QSet>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QTcpSocket>
@@ -133,20 +134,38 @@ private:
         return *known;
     }
 
+    // Datagrams read in one turn of the event loop.
+    static constexpr int DrainBatch = 64;
+
     void drain(QUdpSocket *socket)
     {
-        // Everything queued goes in one pass: QUdpSocket announces no more
-        // datagrams while some it announced are left unread.
-        while (FSockets.contains(socket) && socket->hasPendingDatagrams()) {
+        // A batch at a time, so that a flood arriving faster than it is
+        // handled cannot hold the event loop; the rest is read on the next
+        // turn, since QUdpSocket announces no more datagrams while some it
+        // announced are left unread.
+        for (int n = 0; n < DrainBatch; ++n) {
+            if (!FSockets.contains(socket) || !socket->hasPendingDatagrams())
+                return;
             const QNetworkDatagram datagram = socket->receiveDatagram();
             if (!datagram.isValid())
-                break;
+                return;
             Deliver(datagram.data(), datagram.senderAddress(), quint16(datagram.senderPort()),
                     interfaceName(int(datagram.interfaceIndex())));
+        }
+        if (FSockets.contains(socket) && socket->hasPendingDatagrams() && !FDrainQueued.contains(socket)) {
+            FDrainQueued.insert(socket);
+            QMetaObject::invokeMethod(
+                this,
+                [this, socket] {
+                    FDrainQueued.remove(socket);
+                    drain(socket);
+                },
+                Qt::QueuedConnection);
         }
     }
 
     QList<QUdpSocket *> FSockets;
+    QSet<QUdpSocket *> FDrainQueued;
     QList<quint16> FPorts;
     QString FError;
     SendFailure FFailure = SendFailure::None;
