@@ -196,6 +196,12 @@ const TDefaultText DefaultTexts[] = {
     {"lang_Hint_DevListImported", "已导入 %1：新增 %2 台，更新 %3 台，跳过 %4 台。", "Imported %1: %2 added, %3 updated, %4 skipped."},
     {"lang_Hint_DevListImportFull", "其中 %1 台因设备列表已满（最多 %2 台）而跳过。", "%1 of the skipped did not fit: the list holds at most %2 devices."},
     {"lang_Hint_DevListImportFailed", "%1 未导入，设备列表保持不变：%2", "%1 was not imported; the device list is unchanged: %2"},
+    // A tile's marks: another device answers from the same address (%1: the
+    // others as "name (MAC)"), or the device's address is outside the
+    // subnets of the network card it answered on; and the search's count.
+    {"lang_Hint_AddrConflict", "地址冲突：%1 也使用此地址", "Address conflict: %1 also answers from this address"},
+    {"lang_Hint_AddrOffSubnet", "本机没有路由时无法访问", "not reachable from this PC without a route"},
+    {"lang_Hint_AddrConflicts", "搜索发现 %1 处地址冲突！", "The search found %1 address conflict(s)!"},
 };
 
 } // namespace
