@@ -8,6 +8,7 @@
 
 #include "protocol/untDevParam.h"
 #include "settings/untIni.h"
+#include "BroadcastTargets.h"
 
 #include <QString>
 #include <QStringList>
@@ -45,6 +46,8 @@ public:
     TLog_Rec login() const { return TLog_Rec::withCredentials(userName, password); }
 
     DeviceEngine &engine();
+    // This PC's network cards with their subnets, as the sockets' seam says.
+    QList<NetInterface> localInterfaces();
     // Binds the UDP ports once; false with the error line when they are taken.
     bool openUdp(QString *error);
     // Why the last UDP send failed, as the line to show.
