@@ -244,7 +244,7 @@ void TKivo_IOTDev::describe()
     QString where = FSpokenIPCaption + QLatin1Char(' ') + FIPText + QStringLiteral(", ") + FSpokenMACCaption
                     + QLatin1Char(' ') + FMACText.trimmed() + QStringLiteral(", ") + FStateText;
     if (FAddressMarks != DeviceListModel::NoMark)
-        where += QStringLiteral(", ") + addressMarkText().replace(QLatin1Char('\n'), QStringLiteral(", "));
+        where += QStringLiteral(", ") + QString(FAddressMarkText).replace(QLatin1Char('\n'), QStringLiteral(", "));
     SetAccessibleTexts(this, name, where);
     if (!FLbl_DevDel)
         return;
@@ -406,8 +406,21 @@ void TKivo_IOTDev::ShowAddressMarks(int marks, const QStringList &conflictsWith)
 {
     if (marks == FAddressMarks && conflictsWith == FConflictsWith)
         return;
+    // A flood of records can flip a mark with every one: the texts are
+    // looked up once a tile (a lookup walks the whole text table).
+    if (marks != DeviceListModel::NoMark && FConflictTemplate.isNull()) {
+        FConflictTemplate = LangText(QStringLiteral("lang_Hint_AddrConflict"));
+        FOffSubnetText = LangText(QStringLiteral("lang_Hint_AddrOffSubnet"));
+    }
+    const int badgeBefore = FAddressMarks & DeviceListModel::ConflictMark ? 2 : FAddressMarks ? 1 : 0;
     FAddressMarks = marks;
     FConflictsWith = conflictsWith;
+    QStringList lines;
+    if (marks & DeviceListModel::ConflictMark)
+        lines << FConflictTemplate.arg(conflictsWith.join(QStringLiteral(", ")));
+    if (marks & DeviceListModel::OffSubnetMark)
+        lines << FOffSubnetText;
+    FAddressMarkText = lines.join(QLatin1Char('\n'));
     FSpeechStale = true;
     if (marks != DeviceListModel::NoMark && !FImg_AddrMark) {
         // Made for the few tiles that need one; a click on it is the tile's.
@@ -421,42 +434,36 @@ void TKivo_IOTDev::ShowAddressMarks(int marks, const QStringList &conflictsWith)
     if (FImg_AddrMark) {
         // A conflict outweighs the milder mark.
         const bool conflict = marks & DeviceListModel::ConflictMark;
-        const QPixmap picture = !FMarkPictures ? QPixmap()
-                                : conflict     ? FMarkPictures->conflict
-                                               : FMarkPictures->offSubnet;
-        if (!picture.isNull())
-            FImg_AddrMark->setPixmap(picture);
-        else
-            FImg_AddrMark->setText(conflict ? QStringLiteral("!") : QStringLiteral("i"));
-        FImg_AddrMark->setProperty("addressMark", conflict ? QStringLiteral("conflict") : QStringLiteral("offSubnet"));
-        SetAccessibleTexts(FImg_AddrMark, addressMarkText());
-        FImg_AddrMark->setToolTip(addressMarkText());
-        FImg_AddrMark->setVisible(marks != DeviceListModel::NoMark);
-        FImg_AddrMark->raise();
+        const int badge = conflict ? 2 : marks ? 1 : 0;
+        if (badge != 0 && badge != badgeBefore) {
+            const QPixmap picture = !FMarkPictures ? QPixmap()
+                                    : conflict     ? FMarkPictures->conflict
+                                                   : FMarkPictures->offSubnet;
+            if (!picture.isNull())
+                FImg_AddrMark->setPixmap(picture);
+            else
+                FImg_AddrMark->setText(conflict ? QStringLiteral("!") : QStringLiteral("i"));
+            FImg_AddrMark->setProperty("addressMark",
+                                       conflict ? QStringLiteral("conflict") : QStringLiteral("offSubnet"));
+            FImg_AddrMark->raise();
+        }
+        if (badge != 0) {
+            SetAccessibleTexts(FImg_AddrMark, FAddressMarkText);
+            FImg_AddrMark->setToolTip(FAddressMarkText);
+        }
+        FImg_AddrMark->setVisible(badge != 0);
     }
     updateToolTip();
     describe();
 }
 
-QString TKivo_IOTDev::addressMarkText() const
-{
-    QStringList lines;
-    if (FAddressMarks & DeviceListModel::ConflictMark)
-        lines << LangText(QStringLiteral("lang_Hint_AddrConflict")).arg(FConflictsWith.join(QStringLiteral(", ")));
-    if (FAddressMarks & DeviceListModel::OffSubnetMark)
-        lines << LangText(QStringLiteral("lang_Hint_AddrOffSubnet"));
-    return lines.join(QLatin1Char('\n'));
-}
-
 void TKivo_IOTDev::updateToolTip()
 {
     // On a PC with several networks this tells which one the device is on.
-    QStringList lines;
-    if (FRecord.interfaceName)
-        lines << LangText(QStringLiteral("lang_Hint_Interface")).arg(*FRecord.interfaceName);
+    QString tip = FRecord.interfaceName ? LangText(QStringLiteral("lang_Hint_Interface")).arg(*FRecord.interfaceName)
+                                        : QString();
     if (FAddressMarks != DeviceListModel::NoMark)
-        lines << addressMarkText();
-    const QString tip = lines.join(QLatin1Char('\n'));
+        tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + FAddressMarkText;
     if (tip != toolTip())
         setToolTip(tip);
 }

@@ -159,7 +159,6 @@ private:
     void describe();
     // The interface it answered on and the address marks, one a line.
     void updateToolTip();
-    QString addressMarkText() const;
 
     bool FSmallState = false;
     bool FClickState = false;
@@ -202,6 +201,10 @@ private:
     DeviceRecord FRecord;
     int FAddressMarks = 0;
     QStringList FConflictsWith;
+    // The marks' lines as shown, and their texts as looked up once.
+    QString FAddressMarkText;
+    QString FConflictTemplate;
+    QString FOffSubnetText;
     QLabel *FImg_AddrMark = nullptr;
     const TAddressMarkPictures *FMarkPictures = nullptr;
 };
