@@ -64,9 +64,17 @@ bool AddressCheck::isOffSubnet(const DeviceRecord &record, const QList<NetInterf
 {
     if (record.remote || !record.interfaceName)
         return false;
-    const QHostAddress address(configuredAddress(record));
-    if (address.protocol() != QAbstractSocket::IPv4Protocol)
-        return false;
+    // Judged on every record of a search: the number, not its text.
+    quint32 address = 0;
+    if (record.parameters && (record.parameters->ucFlags & TUDP_Dev_Param_Recd::StaticIPFlag)) {
+        const TBuf4 &b = record.parameters->ulStaticIP; // record order: the last byte is the first number
+        address = quint32(b[3]) << 24 | quint32(b[2]) << 16 | quint32(b[1]) << 8 | quint32(b[0]);
+    } else {
+        const QHostAddress answered(record.addressText());
+        if (answered.protocol() != QAbstractSocket::IPv4Protocol)
+            return false;
+        address = answered.toIPv4Address();
+    }
     for (const NetInterface &i : interfaces) {
         if (i.name != *record.interfaceName)
             continue;
@@ -75,7 +83,8 @@ bool AddressCheck::isOffSubnet(const DeviceRecord &record, const QList<NetInterf
             if (a.ip.protocol() != QAbstractSocket::IPv4Protocol || a.prefixLength < 0 || a.prefixLength > 32)
                 continue;
             anySubnet = true;
-            if (address.isInSubnet(a.ip, a.prefixLength))
+            const quint32 mask = a.prefixLength == 0 ? 0 : ~quint32(0) << (32 - a.prefixLength);
+            if (((address ^ a.ip.toIPv4Address()) & mask) == 0)
                 return false;
         }
         return anySubnet;
