@@ -14,9 +14,9 @@ namespace {
 // last byte (0: not known), interface "-" for not known, configured "dhcp",
 // "-" (no record) or the static address of its record; a leading "r:" makes
 // it a remote entry.
-DeviceRecord device(const QString &spec)
+DeviceRecord device(const QString &row)
 {
-    QString text = spec;
+    QString text = row;
     DeviceRecord r;
     if (text.startsWith(QLatin1String("r:"))) {
         r.remote = true;
