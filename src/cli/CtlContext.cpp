@@ -75,6 +75,11 @@ bool CtlContext::openUdp(QString *error)
     return true;
 }
 
+QList<NetInterface> CtlContext::localInterfaces()
+{
+    return FSockets.LocalInterfaces();
+}
+
 QString CtlContext::sendFailureText()
 {
     DeviceUdpLink &link = engine().udpLink();

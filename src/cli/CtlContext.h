@@ -8,6 +8,7 @@
 
 #include "protocol/untDevParam.h"
 #include "settings/untIni.h"
+#include "BroadcastTargets.h"
 
 #include <QString>
 #include <QStringList>
@@ -52,6 +53,8 @@ public:
     // error line when it cannot be opened.
     bool openTrafficLog(QString *error);
     DeviceEngine &engine();
+    // This PC's network cards with their subnets, as the sockets' seam says.
+    QList<NetInterface> localInterfaces();
     // Binds the UDP ports once; false with the error line when they are taken.
     bool openUdp(QString *error);
     // Why the last UDP send failed, as the line to show.

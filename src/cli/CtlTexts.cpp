@@ -81,6 +81,12 @@ constexpr CtlTextRow CtlRows[] = {
     {"lang_Cli_Off", "关", "off"},
     {"lang_Cli_TrafficLogUnopened", "无法打开通信记录文件 %1（%2）：请用 --traffic-log 指定另一个文件。",
      "Cannot open the traffic log %1 (%2): name another file with --traffic-log FILE."},
+    // After a search: an address several devices answer from (%1 the
+    // address, %2 the devices as "name (MAC)"), a device whose address is
+    // outside the subnets of its network card, and the count.
+    {"lang_Cli_AddrConflict", "地址冲突 %1：%2", "Address conflict at %1: %2"},
+    {"lang_Cli_AddrOffSubnet", "%1 的地址 %2：本机没有路由时无法访问", "%1 at %2: not reachable from this PC without a route"},
+    {"lang_Cli_AddrConflicts", "发现 %1 处地址冲突。", "%1 address conflict(s) found."},
 };
 
 } // namespace

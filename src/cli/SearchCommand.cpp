@@ -1,5 +1,6 @@
 #include "SearchCommand.h"
 
+#include "AddressMarksView.h"
 #include "CtlContext.h"
 #include "DeviceEngine.h"
 #include "RecordView.h"
@@ -37,20 +38,28 @@ void SearchCommand::checkEnded()
 void SearchCommand::report()
 {
     const DeviceList &devices = context().engine().devices();
+    const QList<AddressMarks> marks = AddressCheck::assess(devices, context().localInterfaces());
+    const int conflicts = AddressCheck::conflictCount(devices, marks);
     CommandResult result;
     QJsonArray list;
     result.lines << ListedDeviceHeader();
     for (int i = 0; i < devices.count(); ++i) {
-        list.append(ListedDeviceJson(devices.at(i)));
-        result.lines << ListedDeviceLine(devices.at(i), context().texts());
+        QJsonObject device = ListedDeviceJson(devices.at(i));
+        AddAddressMarksJson(device, devices.at(i), marks.at(i), devices);
+        list.append(device);
+        result.lines << ListedDeviceLine(devices.at(i), context().texts()) + AddressMarksSuffix(marks.at(i));
     }
     result.json.insert(QStringLiteral("devices"), list);
+    result.json.insert(QStringLiteral("conflicts"), conflicts);
     if (devices.count() == 0) {
         result.code = ExitCode::NotFound;
         result.error = text("lang_Cli_NothingFound");
         result.lines.clear();
     } else {
+        result.lines << AddressMarkLines(devices, marks, context().texts());
         result.lines << text("lang_Cli_Found").arg(devices.count());
+        if (conflicts > 0)
+            result.lines << text("lang_Cli_AddrConflicts").arg(conflicts);
     }
     finish(result);
 }

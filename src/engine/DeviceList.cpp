@@ -11,6 +11,23 @@ int DeviceList::indexOfAddress(const QString &address) const
     return FFirstByAddress.value(address, -1);
 }
 
+int DeviceList::indexOfDevice(const QString &address, const TBuf6 &mac) const
+{
+    const int first = indexOfAddress(address);
+    if (first < 0 || !MACIsSet(mac))
+        return first;
+    const auto fits = [&](const DeviceRecord &r) { return !r.mac || !MACIsSet(*r.mac) || *r.mac == mac; };
+    if (fits(FRecords.at(first)))
+        return first;
+    // Only an address shared by several devices gets here.
+    for (int i = first + 1; i < FRecords.size(); ++i) {
+        const DeviceRecord &r = FRecords.at(i);
+        if (r.address == address && fits(r))
+            return i;
+    }
+    return -1;
+}
+
 void DeviceList::rebuildAddressIndex() const
 {
     FFirstByAddress.clear();

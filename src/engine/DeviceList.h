@@ -25,6 +25,12 @@ public:
     // The first entry with exactly this address, or -1.
     int indexOfAddress(const QString &address) const;
     int indexOfId(quint64 id) const;
+    // The entry of the device with this MAC at this address: the first
+    // entry at the address when its MAC is that one or not known (or the
+    // MAC given is all zero), else a later entry at the address that fits
+    // the same way; -1 when none does. Two devices on one address are two
+    // entries.
+    int indexOfDevice(const QString &address, const TBuf6 &mac) const;
 
     // The credentials a new entry starts with (the program's defaults).
     void setDefaultLogin(const TLog_Rec &login) { FDefaultLogin = login; }

@@ -26,8 +26,9 @@ DeviceListUpdater::DeviceListUpdater(Discovery &search, DeviceList &devices, QOb
 void DeviceListUpdater::onRecord(const QString &peer, const TUDP_Dev_Param_Recd &record, const TBuf6 &announcedMac,
                                  const QString &interfaceName)
 {
-    // A record finds its device by the address it came from.
-    int index = FDevices.indexOfAddress(peer);
+    // A record finds its device by the address it came from and, when two
+    // devices share the address, by its MAC.
+    int index = FDevices.indexOfDevice(peer, announcedMac);
     if (index < 0)
         index = FDevices.add(FDevices.newRecord());
     if (index < 0)

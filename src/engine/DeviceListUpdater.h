@@ -1,6 +1,7 @@
 #pragma once
 // Keeps the device list in step with what the LAN reports: a search starts
-// it afresh, a parameter record adds or updates the device at its address, a
+// it afresh, a parameter record adds or updates the device at its address (a
+// second MAC on one address is a device of its own), a
 // refused login marks that device, and a module of the other family that
 // answers the keyword becomes a remote entry. Each entry made or updated
 // from a datagram keeps the interface it came in on.

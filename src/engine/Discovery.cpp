@@ -149,6 +149,20 @@ std::optional<TBuf6> Discovery::announcedMac(const QString &address) const
     return AnnounceMAC(FAnnouncements.at(i));
 }
 
+std::optional<TBuf6> Discovery::announcedMac(const QString &address, const TBuf6 &recordMac) const
+{
+    // Two devices that announced one address: the record's own MAC tells
+    // which announcement is its.
+    const std::optional<TBuf6> first = announcedMac(address);
+    if (!first || *first == recordMac || !MACIsSet(recordMac))
+        return first;
+    for (const QByteArray &a : FAnnouncements) {
+        if (AnnounceMAC(a) == recordMac && AnnounceIP(a) == address)
+            return recordMac;
+    }
+    return first;
+}
+
 void Discovery::onControllerDatagram(const QByteArray &bytes, const QString &peer, const QString &interfaceName)
 {
     const TUdpReply reply = ClassifyUdpReply(bytes);
@@ -173,7 +187,7 @@ void Discovery::onControllerDatagram(const QByteArray &bytes, const QString &pee
         break;
     case TUdpReply::ParamRecord:
         if (const auto record = TUDP_Dev_Param_Recd::fromBytes(bytes))
-            emit recordReceived(peer, *record, announcedMac(peer).value_or(TBuf6{}), interfaceName);
+            emit recordReceived(peer, *record, announcedMac(peer, record->ucUserMAC).value_or(TBuf6{}), interfaceName);
         break;
     case TUdpReply::Ignored:
         break;

@@ -61,6 +61,9 @@ public:
     int announcementIndexByAddress(const QString &address) const;
     // The MAC an announcement gave for the address; nothing when none did.
     std::optional<TBuf6> announcedMac(const QString &address) const;
+    // The same for the device whose record carries recordMac: its own
+    // announcement when several devices announced the address.
+    std::optional<TBuf6> announcedMac(const QString &address, const TBuf6 &recordMac) const;
 
 public slots:
     // The timers' ticks; public so that tests need not wait for them.

@@ -49,7 +49,7 @@ QList<NetInterface> SystemInterfaces()
         i.canBroadcast = flags.testFlag(QNetworkInterface::CanBroadcast);
         i.loopback = flags.testFlag(QNetworkInterface::IsLoopBack);
         for (const QNetworkAddressEntry &entry : qi.addressEntries())
-            i.addresses.append(InterfaceAddress{entry.ip(), entry.broadcast()});
+            i.addresses.append(InterfaceAddress{entry.ip(), entry.broadcast(), entry.prefixLength()});
         result.append(std::move(i));
     }
     return result;

@@ -17,6 +17,8 @@ struct InterfaceAddress
     QHostAddress ip;
     // Null when the address has none (IPv6, point-to-point links).
     QHostAddress broadcast;
+    // The netmask as a prefix (24 for 255.255.255.0); -1 when not known.
+    int prefixLength = -1;
 };
 
 struct NetInterface

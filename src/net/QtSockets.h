@@ -9,4 +9,5 @@ class QtSocketFactory : public SocketFactory
 public:
     std::unique_ptr<UdpEndpoint> CreateUdpEndpoint() override;
     std::unique_ptr<ClientSocket> CreateClientSocket() override;
+    QList<NetInterface> LocalInterfaces() override { return SystemInterfaces(); }
 };

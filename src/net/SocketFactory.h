@@ -2,6 +2,7 @@
 // Where the engine gets its sockets: the program hands in the Qt ones, tests
 // hand in fakes that record what goes out and inject what comes in.
 
+#include "BroadcastTargets.h"
 #include "ClientSocket.h"
 #include "UdpEndpoint.h"
 
@@ -14,4 +15,7 @@ public:
 
     virtual std::unique_ptr<UdpEndpoint> CreateUdpEndpoint() = 0;
     virtual std::unique_ptr<ClientSocket> CreateClientSocket() = 0;
+    // This computer's network interfaces with their addresses and netmasks,
+    // read when asked. None by default: nothing is then known about subnets.
+    virtual QList<NetInterface> LocalInterfaces() { return {}; }
 };

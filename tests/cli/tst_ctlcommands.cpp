@@ -36,6 +36,15 @@ QByteArray record(const TBuf6 &mac, const char *name)
     return r.toBytes();
 }
 
+// A record with a static address, as the device keeps it.
+QByteArray staticRecord(const TBuf6 &mac, const char *name, const char *ip)
+{
+    TUDP_Dev_Param_Recd r = *TUDP_Dev_Param_Recd::fromBytes(record(mac, name));
+    r.ucFlags = TUDP_Dev_Param_Recd::StaticIPFlag;
+    r.ulStaticIP = StrToIPRev(QString::fromLatin1(ip));
+    return r.toBytes();
+}
+
 // The result a command ended with, once it has.
 struct Finished
 {
@@ -130,6 +139,84 @@ private slots:
         QCOMPARE(devices.at(0).toObject().value(QStringLiteral("login")).toString(), QStringLiteral("ok"));
         QCOMPARE(devices.at(1).toObject().value(QStringLiteral("mac")).toString(), MacText(Mac2));
         QCOMPARE(devices.at(1).toObject().value(QStringLiteral("login")).toString(), QStringLiteral("refused"));
+    }
+
+    // Two controllers on one address and one whose static address lies
+    // outside its card's /24: both listed, each naming the other, the third
+    // not reachable; the text says the same. Rows: which card the PC has
+    // (none known: no device is judged outside).
+    void searchReportsAddressMarks_data()
+    {
+        QTest::addColumn<bool>("cardKnown");
+        QTest::newRow("card with its subnet") << true;
+        QTest::newRow("no card known") << false;
+    }
+    void searchReportsAddressMarks()
+    {
+        QFETCH(bool, cardKnown);
+        FakeSocketFactory sockets;
+        if (cardKnown) {
+            NetInterface eth0;
+            eth0.name = QStringLiteral("eth0");
+            eth0.up = eth0.running = eth0.canBroadcast = true;
+            eth0.addresses << InterfaceAddress{QHostAddress(QStringLiteral("10.66.0.1")),
+                                               QHostAddress(QStringLiteral("10.66.0.255")), 24};
+            sockets.Interfaces << eth0;
+        }
+        CtlContext context(sockets);
+        context.collectMs = 60000; // ended by hand below
+        SearchCommand search(context);
+        Finished done(search);
+        search.start();
+        const TBuf6 mac3{0xD8, 0xB0, 0x4C, 0, 0, 3};
+        const auto inject = [&](const QByteArray &bytes, const QString &peer) {
+            sockets.Udp->Inject(bytes, QHostAddress(peer), 1901, QStringLiteral("eth0"));
+        };
+        inject(announce(Dev1, Mac1), Dev1);
+        inject(announce(Dev1, Mac2), Dev1);
+        inject(announce(Dev2, mac3), Dev2);
+        Discovery &discovery = context.engine().discovery();
+        discovery.collectingEnded();
+        const QList<QPair<QByteArray, QString>> answers{
+            {staticRecord(Mac1, "Hall", "10.66.0.11"), Dev1},
+            {staticRecord(Mac2, "Barn", "10.66.0.11"), Dev1},
+            {staticRecord(mac3, "Yard", "192.168.5.5"), Dev2}};
+        for (const auto &[bytes, peer] : answers) {
+            discovery.readNext();
+            inject(bytes, peer);
+        }
+        discovery.readNext(); // the loop ends
+        QTRY_COMPARE_WITH_TIMEOUT(done.count, 1, 2000);
+        QCOMPARE(done.result.code, ExitCode::Done);
+        const QJsonArray devices = done.result.json.value(QStringLiteral("devices")).toArray();
+        QCOMPARE(devices.size(), 3);
+        QStringList seen;
+        for (const QJsonValue &d : devices) {
+            const QJsonObject o = d.toObject();
+            QStringList others;
+            for (const QJsonValue &m : o.value(QStringLiteral("conflictsWith")).toArray())
+                others << m.toString();
+            seen << QStringLiteral("%1 %2 [%3] %4")
+                        .arg(o.value(QStringLiteral("name")).toString(), o.value(QStringLiteral("address")).toString(),
+                             others.join(QLatin1Char(',')))
+                        .arg(o.value(QStringLiteral("reachable")).toBool() ? QStringLiteral("true") : QStringLiteral("false"));
+        }
+        const QString notReachable = cardKnown ? QStringLiteral("false") : QStringLiteral("true");
+        QCOMPARE(seen, (QStringList{"Hall 10.66.0.11 [D8:B0:4C:00:00:02] true", "Barn 10.66.0.11 [D8:B0:4C:00:00:01] true",
+                                    "Yard 10.66.0.12 [] " + notReachable}));
+        QCOMPARE(done.result.json.value(QStringLiteral("conflicts")).toInt(), 1);
+
+        const QStringList &lines = done.result.lines;
+        QVERIFY2(lines.at(1).startsWith(QLatin1String("Hall")) && lines.at(1).endsWith(QLatin1String(" [conflict]")),
+                 qPrintable(lines.at(1)));
+        QVERIFY2(lines.at(2).endsWith(QLatin1String(" [conflict]")), qPrintable(lines.at(2)));
+        QCOMPARE(lines.at(3).endsWith(QLatin1String(" [no route]")), cardKnown);
+        QVERIFY(lines.contains(QStringLiteral(
+            "Address conflict at 10.66.0.11: Hall (D8:B0:4C:00:00:01), Barn (D8:B0:4C:00:00:02)")));
+        QCOMPARE(lines.contains(QStringLiteral(
+                     "Yard (D8:B0:4C:00:00:03) at 192.168.5.5: not reachable from this PC without a route")),
+                 cardKnown);
+        QCOMPARE(lines.last(), QStringLiteral("1 address conflict(s) found."));
     }
 
     void searchFindingNothingIsNotFound()

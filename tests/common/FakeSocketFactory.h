@@ -23,6 +23,9 @@ public:
         Tcp << socket.get();
         return socket;
     }
+    QList<NetInterface> LocalInterfaces() override { return Interfaces; }
     FakeUdpEndpoint *Udp = nullptr;
     QList<FakeClientSocket *> Tcp;
+    // What LocalInterfaces gives: none unless a test sets some.
+    QList<NetInterface> Interfaces;
 };

@@ -75,6 +75,16 @@ lan_up_segments() {
     "$netlan" up "$1" "$2" >/dev/null || exit 1
 }
 
+# lan_readdress NS ADDRESS: the device namespace's only address becomes
+# ADDRESS/24 on its LAN link (another device's address, or one outside
+# 10.66.0.0/24); its default route stays on the link, so answers still reach
+# txhost. Before the simulator starts: it announces its first address.
+lan_readdress() {
+    ip -n "$1" addr flush dev eth0
+    ip -n "$1" addr add "$2/24" dev eth0
+    ip -n "$1" route replace default dev eth0
+}
+
 # sim N ARGS...: a simulator in txdevN, its trace in simN.jsonl, its output
 # in simN.out.
 sim() {

@@ -24,6 +24,20 @@ QByteArray record(const QString &name)
     return r.toBytes();
 }
 
+// A record that carries its device's own MAC, as a controller sends it.
+QByteArray record(const QString &name, const TBuf6 &mac)
+{
+    TUDP_Dev_Param_Recd r;
+    StrToFixedBuf(r.ucModName, name);
+    r.ucUserMAC = mac;
+    return r.toBytes();
+}
+
+TBuf6 macOf(int last)
+{
+    return TBuf6{0xD8, 0xB0, 0x4C, 0, 0, quint8(last)};
+}
+
 } // namespace
 
 class TestDeviceListUpdater : public QObject
@@ -128,6 +142,48 @@ private slots:
         QCOMPARE(FDevices->at(1).nameText(), QStringLiteral("Name"));
         QVERIFY(!FDevices->at(1).mac);
         QCOMPARE(count.size(), 1);
+    }
+
+    // Devices that answer from one address: one entry per MAC, each record
+    // updates its own device's entry; the address finds the first of them.
+    // Rows: the MACs (last byte) that announce Dev1, then the records from
+    // Dev1 as "name:mac"; the entries expected as "name:mac" in list order.
+    void sharedAddress_data()
+    {
+        QTest::addColumn<QList<int>>("announced");
+        QTest::addColumn<QStringList>("records");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("one device answering twice") << QList<int>{1} << QStringList{"Hall:1", "Hall2:1"}
+                                                    << QStringList{"Hall2:1"};
+        QTest::newRow("two devices, one address") << QList<int>{1, 2} << QStringList{"Hall:1", "Barn:2"}
+                                                  << QStringList{"Hall:1", "Barn:2"};
+        QTest::newRow("three devices, updates land on their own entry")
+            << QList<int>{1, 2, 3} << QStringList{"Hall:1", "Barn:2", "Yard:3", "Barn2:2", "Hall2:1"}
+            << QStringList{"Hall2:1", "Barn2:2", "Yard:3"};
+        QTest::newRow("second device announced later than its record order")
+            << QList<int>{2, 1} << QStringList{"Hall:1", "Barn:2"} << QStringList{"Hall:1", "Barn:2"};
+    }
+
+    void sharedAddress()
+    {
+        QFETCH(QList<int>, announced);
+        QFETCH(QStringList, records);
+        QFETCH(QStringList, entries);
+        for (const int mac : announced)
+            datagram(announce(Dev1, macOf(mac)), Dev1);
+        QSignalSpy applied(FUpdater.get(), &DeviceListUpdater::recordApplied);
+        for (const QString &r : records) {
+            const QStringList f = r.split(QLatin1Char(':'));
+            datagram(record(f.at(0), macOf(f.at(1).toInt())), Dev1);
+        }
+        QCOMPARE(applied.size(), records.size());
+        QStringList listed;
+        for (int i = 0; i < FDevices->count(); ++i)
+            listed << QStringLiteral("%1:%2").arg(name(i)).arg(FDevices->at(i).macOrZero()[5]);
+        QCOMPARE(listed, entries);
+        QCOMPARE(FDevices->indexOfAddress(Dev1), 0);
+        for (int i = 0; i < FDevices->count(); ++i)
+            QCOMPARE(FDevices->indexOfDevice(Dev1, FDevices->at(i).macOrZero()), i);
     }
 
     // Each entry keeps the interface its last datagram came in on: a record

@@ -98,10 +98,13 @@ public:
         (Tcp ? WebTcp : Tcp) = socket.get();
         return socket;
     }
+    QList<NetInterface> LocalInterfaces() override { return Interfaces; }
     Shell &GetShell() override { return ShellFake; }
     Dialogs &GetDialogs() override { return DialogsFake; }
 
     bool FailUdpOpen = false;
+    // What LocalInterfaces gives: none unless a test sets some.
+    QList<NetInterface> Interfaces;
     FakeUdpEndpoint *Udp = nullptr;     // owned by the window that asked
     FakeClientSocket *Tcp = nullptr;    // the I/O link's, owned by the window that asked
     FakeClientSocket *WebTcp = nullptr; // the web upgrade's

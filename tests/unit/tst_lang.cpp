@@ -10,7 +10,7 @@
 namespace {
 
 // Rows of the built-in text table.
-constexpr int RowCount = 174;
+constexpr int RowCount = 177;
 
 QString langPath(const QTemporaryDir &dir)
 {
@@ -83,9 +83,14 @@ private slots:
         // The traffic window's filter and Save.
         QCOMPARE(list.DefaultName.at(167), QStringLiteral("lang_Lbl_TrafficPeer"));
         QCOMPARE(list.DefaultEN.at(167), QStringLiteral("Device:"));
-        QCOMPARE(list.DefaultName.at(RowCount - 1), QStringLiteral("lang_Acc_TrafficLog"));
-        QCOMPARE(list.DefaultCN.at(RowCount - 1), QStringLiteral("通信记录"));
-        QCOMPARE(list.DefaultEN.at(RowCount - 1), QStringLiteral("Traffic log"));
+        QCOMPARE(list.DefaultName.at(173), QStringLiteral("lang_Acc_TrafficLog"));
+        QCOMPARE(list.DefaultCN.at(173), QStringLiteral("通信记录"));
+        QCOMPARE(list.DefaultEN.at(173), QStringLiteral("Traffic log"));
+        // A tile's address marks and the search's count.
+        QCOMPARE(list.DefaultName.at(RowCount - 3), QStringLiteral("lang_Hint_AddrConflict"));
+        QCOMPARE(list.DefaultEN.at(RowCount - 2), QStringLiteral("not reachable from this PC without a route"));
+        QCOMPARE(list.DefaultName.at(RowCount - 1), QStringLiteral("lang_Hint_AddrConflicts"));
+        QCOMPARE(list.DefaultCN.at(RowCount - 1), QStringLiteral("搜索发现 %1 处地址冲突！"));
         // Only the two known keys are duplicated.
         QCOMPARE(QSet<QString>(list.DefaultName.begin(), list.DefaultName.end()).size(), RowCount - 2);
         // The two texts of each row are either both set or both empty.

@@ -207,6 +207,12 @@ const TDefaultText DefaultTexts[] = {
     {"lang_Hint_TrafficSaved", "已将 %1 行保存到 %2。", "%1 line(s) saved to %2."},
     {"lang_Hint_TrafficSaveFailed", "通信记录无法写入 %1：%2", "The traffic could not be written to %1: %2"},
     {"lang_Acc_TrafficLog", "通信记录", "Traffic log"},
+    // A tile's marks: another device answers from the same address (%1: the
+    // others as "name (MAC)"), or the device's address is outside the
+    // subnets of the network card it answered on; and the search's count.
+    {"lang_Hint_AddrConflict", "地址冲突：%1 也使用此地址", "Address conflict: %1 also answers from this address"},
+    {"lang_Hint_AddrOffSubnet", "本机没有路由时无法访问", "not reachable from this PC without a route"},
+    {"lang_Hint_AddrConflicts", "搜索发现 %1 处地址冲突！", "The search found %1 address conflict(s)!"},
 };
 
 } // namespace

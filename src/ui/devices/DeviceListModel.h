@@ -2,6 +2,7 @@
 // The engine's device list as an item model: one row per entry, in list
 // order. Views, filters and selections work on it; the list stays the store.
 
+#include "AddressCheck.h"
 #include "DeviceList.h"
 
 #include <QAbstractListModel>
@@ -19,7 +20,13 @@ public:
         // Name, address and the MAC in the spellings people type: what a
         // filter looks in.
         SearchTextRole,
+        // AddressMark flags: the device shares its address with another
+        // MAC, or lies outside the subnets of the card it answered on.
+        AddressMarkRole,
+        // The other devices on its address, as "name (MAC)".
+        ConflictsWithRole,
     };
+    enum AddressMark { NoMark = 0, OffSubnetMark = 1, ConflictMark = 2 };
 
     explicit DeviceListModel(DeviceList &devices, QObject *parent = nullptr);
 
@@ -32,14 +39,26 @@ public:
 
     static QString searchText(const DeviceRecord &record);
 
+    // The PC's network cards that the subnet check judges by; none until
+    // given (then no device is marked outside).
+    void setLocalInterfaces(const QList<NetInterface> &interfaces);
+    const AddressMarks &marks(int row) const;
+    int marksOf(int row) const;
+    QStringList conflictsWith(int row) const;
+    // Addresses held by more than one device now.
+    int conflictCount() const;
+
 private:
     void entryAdded(int index);
     void entryChanged(int index);
     void entryRemoved(int index);
     void listCleared();
+    void announceMarkChanges(const QList<int> &rows);
 
     DeviceList &FDevices;
     // The list changes before it tells; the model's rows follow its signals,
     // so views never see a row the model has not announced.
     int FRows = 0;
+    QList<NetInterface> FInterfaces;
+    AddressMarkIndex FMarks;
 };

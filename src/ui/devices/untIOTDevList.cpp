@@ -180,6 +180,8 @@ void TKivo_IOTDev::EnsureControls()
     describe();
 
     FImg_Back->lower();
+    if (FImg_AddrMark)
+        FImg_AddrMark->raise();
     showPictures();
     drawBackground();
     // Made after the tile was shown: children do not show themselves then.
@@ -239,8 +241,10 @@ void TKivo_IOTDev::describe()
         FSpokenIPCaption = SpokenCaption(LangText(QStringLiteral("lang_Lbl_DevIP")));
         FSpokenMACCaption = SpokenCaption(LangText(QStringLiteral("lang_Lbl_DevMAC")));
     }
-    const QString where = FSpokenIPCaption + QLatin1Char(' ') + FIPText + QStringLiteral(", ") + FSpokenMACCaption
-                          + QLatin1Char(' ') + FMACText.trimmed() + QStringLiteral(", ") + FStateText;
+    QString where = FSpokenIPCaption + QLatin1Char(' ') + FIPText + QStringLiteral(", ") + FSpokenMACCaption
+                    + QLatin1Char(' ') + FMACText.trimmed() + QStringLiteral(", ") + FStateText;
+    if (FAddressMarks != DeviceListModel::NoMark)
+        where += QStringLiteral(", ") + QString(FAddressMarkText).replace(QLatin1Char('\n'), QStringLiteral(", "));
     SetAccessibleTexts(this, name, where);
     if (!FLbl_DevDel)
         return;
@@ -389,18 +393,79 @@ void TKivo_IOTDev::ShowRecord(const DeviceRecord &record)
                  record.parameters ? QString::number(record.parameters->deviceId()) : none);
     setLabelText(FLbl_DevMAC, FMACText, record.mac ? MACToStr(*record.mac) : none);
     setLabelText(FLbl_DevDevIP, FIPText, record.address ? *record.address : none);
-    // On a PC with several networks this tells which one the device is on.
-    const QString tip = record.interfaceName
-                            ? LangText(QStringLiteral("lang_Hint_Interface")).arg(*record.interfaceName)
-                            : QString();
-    if (tip != toolTip())
-        setToolTip(tip);
+    updateToolTip();
     static const char *const keys[] = {"lang_Hint_TCPDisConnect", "lang_Hint_TCPConnecting",
                                        "lang_Hint_TCPConnect", "lang_Hint_UsrPSDErr"};
     const int state = int(record.link);
     if (state >= 0 && state < 4)
         setLabelText(FLbl_TCPState, FStateText, LangText(QString::fromLatin1(keys[state])));
     describe();
+}
+
+void TKivo_IOTDev::ShowAddressMarks(int marks, const QStringList &conflictsWith)
+{
+    if (marks == FAddressMarks && conflictsWith == FConflictsWith)
+        return;
+    // A flood of records can flip a mark with every one: the texts are
+    // looked up once a tile (a lookup walks the whole text table).
+    if (marks != DeviceListModel::NoMark && FConflictTemplate.isNull()) {
+        FConflictTemplate = LangText(QStringLiteral("lang_Hint_AddrConflict"));
+        FOffSubnetText = LangText(QStringLiteral("lang_Hint_AddrOffSubnet"));
+    }
+    const int badgeBefore = FAddressMarks & DeviceListModel::ConflictMark ? 2 : FAddressMarks ? 1 : 0;
+    FAddressMarks = marks;
+    FConflictsWith = conflictsWith;
+    QStringList lines;
+    if (marks & DeviceListModel::ConflictMark)
+        lines << FConflictTemplate.arg(conflictsWith.join(QStringLiteral(", ")));
+    if (marks & DeviceListModel::OffSubnetMark)
+        lines << FOffSubnetText;
+    FAddressMarkText = lines.join(QLatin1Char('\n'));
+    FSpeechStale = true;
+    if (marks != DeviceListModel::NoMark && !FImg_AddrMark) {
+        // Made for the few tiles that need one; a click on it is the tile's.
+        FImg_AddrMark = new QLabel(this);
+        FImg_AddrMark->setObjectName(QStringLiteral("FImg_AddrMark"));
+        FImg_AddrMark->setGeometry(216, 14, 16, 16);
+        FImg_AddrMark->setProperty(TagProperty, int(TagBack));
+        FImg_AddrMark->setCursor(Qt::PointingHandCursor);
+        FImg_AddrMark->installEventFilter(this);
+    }
+    if (FImg_AddrMark) {
+        // A conflict outweighs the milder mark.
+        const bool conflict = marks & DeviceListModel::ConflictMark;
+        const int badge = conflict ? 2 : marks ? 1 : 0;
+        if (badge != 0 && badge != badgeBefore) {
+            const QPixmap picture = !FMarkPictures ? QPixmap()
+                                    : conflict     ? FMarkPictures->conflict
+                                                   : FMarkPictures->offSubnet;
+            if (!picture.isNull())
+                FImg_AddrMark->setPixmap(picture);
+            else
+                FImg_AddrMark->setText(conflict ? QStringLiteral("!") : QStringLiteral("i"));
+            FImg_AddrMark->setProperty("addressMark",
+                                       conflict ? QStringLiteral("conflict") : QStringLiteral("offSubnet"));
+            FImg_AddrMark->raise();
+        }
+        if (badge != 0) {
+            SetAccessibleTexts(FImg_AddrMark, FAddressMarkText);
+            FImg_AddrMark->setToolTip(FAddressMarkText);
+        }
+        FImg_AddrMark->setVisible(badge != 0);
+    }
+    updateToolTip();
+    describe();
+}
+
+void TKivo_IOTDev::updateToolTip()
+{
+    // On a PC with several networks this tells which one the device is on.
+    QString tip = FRecord.interfaceName ? LangText(QStringLiteral("lang_Hint_Interface")).arg(*FRecord.interfaceName)
+                                        : QString();
+    if (FAddressMarks != DeviceListModel::NoMark)
+        tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + FAddressMarkText;
+    if (tip != toolTip())
+        setToolTip(tip);
 }
 
 void TKivo_IOTDev::drawBackground()
@@ -639,6 +704,7 @@ void TKivo_IOTScrollBox::rowsChanged(int first, int last)
         if (!tile)
             continue;
         tile->ShowRecord(FModel.record(row));
+        tile->ShowAddressMarks(FModel.marksOf(row), FModel.conflictsWith(row));
         // A new name or address can take a tile into the filter or out.
         shownChanged = applyFilter(row) || shownChanged;
     }
@@ -658,7 +724,9 @@ void TKivo_IOTScrollBox::IOT_Add(int Index)
     Q_ASSERT(Index == Count());
     // The tile's controls are made once it comes into view.
     auto *tile = new TKivo_IOTDev(FContent, true);
+    tile->SetAddressMarkPictures(&AddressMarkPictures);
     tile->ShowRecord(FModel.record(Index));
+    tile->ShowAddressMarks(FModel.marksOf(Index), FModel.conflictsWith(Index));
     int top = Gap;
     for (qsizetype i = FIOTDevList.size() - 1; i >= 0; --i) {
         if (!FIOTDevList.at(i)->isHidden()) {

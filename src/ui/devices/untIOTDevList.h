@@ -13,6 +13,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QList>
+#include <QPixmap>
 #include <QScrollArea>
 
 
@@ -41,6 +42,14 @@ private:
     bool FFocusable = false;
 };
 
+// The badges of the address marks, handed in by the window that has the
+// pictures; without them a badge shows a sign.
+struct TAddressMarkPictures
+{
+    QPixmap conflict;
+    QPixmap offSubnet;
+};
+
 class TKivo_IOTDev : public QFrame
 {
     Q_OBJECT
@@ -61,6 +70,7 @@ public:
 
     void SetDevImgList(const TImageList *list);
     void SetDevImgList16(const TImageList *list);
+    void SetAddressMarkPictures(const TAddressMarkPictures *pictures) { FMarkPictures = pictures; }
 
     bool ClickState() const { return FClickState; }
     void SetClickState(bool value);
@@ -69,6 +79,13 @@ public:
     // Shows the entry: what it does not know shows as "no info".
     void ShowRecord(const DeviceRecord &record);
     const DeviceRecord &Record() const { return FRecord; }
+    // The address marks (DeviceListModel::AddressMark flags) and, for a
+    // conflict, the other devices on the address as "name (MAC)": a badge
+    // on the tile, lines in its tooltip and its description.
+    void ShowAddressMarks(int marks, const QStringList &conflictsWith);
+    int AddressMarks() const { return FAddressMarks; }
+    // The badge; null until a mark was first shown.
+    QLabel *AddressMarkBadge() const { return FImg_AddrMark; }
 
     // The link state code shown: 0 disconnected, 1 connecting, 2 connected,
     // 3 user name or password wrong.
@@ -140,6 +157,8 @@ private:
     void updateLinkFocus();
     // Accessible name and description from the texts shown.
     void describe();
+    // The interface it answered on and the address marks, one a line.
+    void updateToolTip();
 
     bool FSmallState = false;
     bool FClickState = false;
@@ -180,6 +199,14 @@ private:
     QString FIPText;
     QString FStateText;
     DeviceRecord FRecord;
+    int FAddressMarks = 0;
+    QStringList FConflictsWith;
+    // The marks' lines as shown, and their texts as looked up once.
+    QString FAddressMarkText;
+    QString FConflictTemplate;
+    QString FOffSubnetText;
+    QLabel *FImg_AddrMark = nullptr;
+    const TAddressMarkPictures *FMarkPictures = nullptr;
 };
 using PKivo_IOTDev = TKivo_IOTDev *;
 
@@ -219,6 +246,8 @@ public:
 
     const TImageList *IOTImgList_Dev = nullptr;
     const TImageList *IOTImgList_Dev16 = nullptr;
+    // The badges every tile shows its address marks with.
+    TAddressMarkPictures AddressMarkPictures;
 
     // The tiles' parent inside the scroll area.
     QWidget *Content() const { return FContent; }

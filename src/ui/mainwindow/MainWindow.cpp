@@ -437,6 +437,7 @@ void MainWindow::InitIOT()
     IOTDev->setObjectName(QStringLiteral("IOTDev"));
     IOTDev->setFocusPolicy(Qt::NoFocus);
     connect(IOTDev, &TKivo_IOTScrollBox::OnIOTDevClick, this, &MainWindow::OnIOTDevClick);
+    WatchAddressMarks();
     // The filter box takes its room from the top of the list.
     edt_DevFilter = new QLineEdit(pnl_Dev);
     edt_DevFilter->setObjectName(QStringLiteral("edt_DevFilter"));

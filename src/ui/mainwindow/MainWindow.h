@@ -86,6 +86,9 @@ public:
     QString StateText(int Index) const;
 
     void InitIOT();
+    // Address conflicts and devices outside this PC's subnets: the tiles'
+    // marks follow the network cards, the status line counts conflicts.
+    void WatchAddressMarks();
     // Window texts from the language list.
     void Retranslate();
     // Device list to and from the settings file.

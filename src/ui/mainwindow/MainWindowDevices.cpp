@@ -4,6 +4,7 @@
 
 #include "mainwindow/MainWindow.h"
 
+#include "assets/untAssets.h"
 #include "session/ProgramSettings.h"
 #include "session/ProgramTexts.h"
 #include "widgets/ColorScheme.h"
@@ -25,6 +26,28 @@ bool MainWindow::DevicesShown() const
 void MainWindow::Status(const char *key)
 {
     StateInfo(0, LangText(key));
+}
+
+void MainWindow::WatchAddressMarks()
+{
+    const QSize badge(16, 16);
+    IOTDev->AddressMarkPictures = {AssetPixmap(QStringLiteral("addr_conflict16"), badge),
+                                   AssetPixmap(QStringLiteral("addr_offsubnet16"), badge)};
+    IOTDev->Model().setLocalInterfaces(FServices.LocalInterfaces());
+    // Cards and their addresses may have changed since the last search.
+    connect(Search, &Discovery::searchStarting, this,
+            [this] { IOTDev->Model().setLocalInterfaces(FServices.LocalInterfaces()); });
+    // Said after each record and when the search ends: the read loop's
+    // sending texts take the line between records.
+    const auto sayConflicts = [this] {
+        if (const int conflicts = IOTDev ? IOTDev->Model().conflictCount() : 0; conflicts > 0)
+            StateInfo(0, LangText("lang_Hint_AddrConflicts").arg(conflicts));
+    };
+    connect(Updater, &DeviceListUpdater::recordApplied, this, sayConflicts);
+    connect(Search, &Discovery::searchingChanged, this, [sayConflicts](bool searching) {
+        if (!searching)
+            sayConflicts();
+    });
 }
 
 void MainWindow::SetLink(int index, DeviceRecord::Link link)

@@ -24,6 +24,7 @@ public:
 
     std::unique_ptr<UdpEndpoint> CreateUdpEndpoint() override;
     std::unique_ptr<ClientSocket> CreateClientSocket() override;
+    QList<NetInterface> LocalInterfaces() override { return FSockets.LocalInterfaces(); }
     Shell &GetShell() override;
     Dialogs &GetDialogs() override;
 
