@@ -10,7 +10,7 @@
 namespace {
 
 // Rows of the built-in text table.
-constexpr int RowCount = 165;
+constexpr int RowCount = 192;
 
 QString langPath(const QTemporaryDir &dir)
 {
@@ -70,10 +70,17 @@ private slots:
         QCOMPARE(list.DefaultEN.at(157), QStringLiteral("&Export device list..."));
         QCOMPARE(list.DefaultName.at(158), QStringLiteral("lang_Menu_ImportDevList"));
         QCOMPARE(list.DefaultEN.at(158), QStringLiteral("&Import device list..."));
-        QCOMPARE(list.DefaultName.at(RowCount - 2), QStringLiteral("lang_Hint_DevListImportFull"));
-        QCOMPARE(list.DefaultName.at(RowCount - 1), QStringLiteral("lang_Hint_DevListImportFailed"));
-        QCOMPARE(list.DefaultCN.at(RowCount - 1), QStringLiteral("%1 未导入，设备列表保持不变：%2"));
-        QCOMPARE(list.DefaultEN.at(RowCount - 1), QStringLiteral("%1 was not imported; the device list is unchanged: %2"));
+        QCOMPARE(list.DefaultName.at(163), QStringLiteral("lang_Hint_DevListImportFull"));
+        QCOMPARE(list.DefaultName.at(164), QStringLiteral("lang_Hint_DevListImportFailed"));
+        QCOMPARE(list.DefaultCN.at(164), QStringLiteral("%1 未导入，设备列表保持不变：%2"));
+        QCOMPARE(list.DefaultEN.at(164), QStringLiteral("%1 was not imported; the device list is unchanged: %2"));
+        // Settings applied to several devices.
+        QCOMPARE(list.DefaultName.at(165), QStringLiteral("lang_Menu_BatchSettings"));
+        QCOMPARE(list.DefaultEN.at(165), QStringLiteral("&Apply settings..."));
+        QCOMPARE(list.DefaultName.at(167), QStringLiteral("lang_Hint_BatchUnchanged"));
+        QCOMPARE(list.DefaultCN.at(167), QStringLiteral("留空＝不变"));
+        QCOMPARE(list.DefaultName.at(RowCount - 1), QStringLiteral("lang_Acc_BatchResults"));
+        QCOMPARE(list.DefaultEN.at(RowCount - 1), QStringLiteral("result per device"));
         // Only the two known keys are duplicated.
         QCOMPARE(QSet<QString>(list.DefaultName.begin(), list.DefaultName.end()).size(), RowCount - 2);
         // The two texts of each row are either both set or both empty.
