@@ -116,6 +116,7 @@ void MainWindow::CreateControls()
         connect(action, &QAction::triggered, this, [this, action] { MenuClick(action); });
     connect(N1, &QAction::triggered, this, &MainWindow::N1Click);
     CreateListFileMenu();
+    CreateBatchMenu();
 
     // pnl_IOT fills the window: device column left, settings right, status below.
     pnl_IOT = new TPanel;
@@ -374,6 +375,7 @@ void MainWindow::Retranslate()
     English1->setText(LangText("lang_Menu_lang"));
     N2->setText(LangText("lang_Menu_About"));
     RetranslateListFileMenu();
+    RetranslateBatchMenu();
     btn_Search->setText(LangText("lang_Btn_SearchDev"));
     btn_AddDev->setText(LangText("lang_Btn_AddDev"));
     lbl_Edt_Info->setText(LangText("lang_Lbl_IOTCtrlTitle"));
@@ -422,6 +424,7 @@ void MainWindow::InitIOT()
     IOTDev->setObjectName(QStringLiteral("IOTDev"));
     IOTDev->setFocusPolicy(Qt::NoFocus);
     connect(IOTDev, &TKivo_IOTScrollBox::OnIOTDevClick, this, &MainWindow::OnIOTDevClick);
+    ConnectBatchMenu();
     // The filter box takes its room from the top of the list.
     const QRect list = IOTDev->geometry();
     edt_DevFilter = new QLineEdit(pnl_Dev);
