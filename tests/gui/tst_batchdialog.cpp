@@ -129,9 +129,16 @@ private slots:
         QVERIFY(!FMain->mi_BatchSettings->isEnabled());
         FMain->IOTDev->FocusTile(1);
         QVERIFY(FMain->mi_BatchSettings->isEnabled());
+        // A device before the selected one goes: the selection moves up
+        // with its tile.
+        FMain->IOTDev->FocusTile(2);
+        FMain->Devices->remove(0);
+        QVERIFY(FMain->mi_BatchSettings->isEnabled());
+        QCOMPARE(FMain->IOTDev->SelectedIds(), QList<quint64>{FMain->Devices->at(1).id});
+        FMain->IOTDev->FocusTile(1);
         FMain->Devices->remove(1);
         QVERIFY(!FMain->mi_BatchSettings->isEnabled());
-        QTest::mouseClick(FMain->IOTDev->FGet(1)->TagWidget(TKivo_IOTDev::TagBack), Qt::LeftButton,
+        QTest::mouseClick(FMain->IOTDev->FGet(0)->TagWidget(TKivo_IOTDev::TagBack), Qt::LeftButton,
                           Qt::ControlModifier, QPoint(2, 2));
         QVERIFY(FMain->mi_BatchSettings->isEnabled());
         FMain->Devices->clear();

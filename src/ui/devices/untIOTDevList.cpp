@@ -814,9 +814,12 @@ void TKivo_IOTScrollBox::SelectAllShown()
 
 QList<quint64> TKivo_IOTScrollBox::SelectedIds() const
 {
+    // The list removes an entry before its model says so: while the
+    // selection still follows, a row may lie past the list's end.
+    const int listed = FModel.devices().count();
     QList<int> rows;
     for (const QModelIndex &index : FSelection.selectedRows())
-        if (PKivo_IOTDev tile = FGet(index.row()); tile && !tile->isHidden())
+        if (PKivo_IOTDev tile = FGet(index.row()); tile && !tile->isHidden() && index.row() < listed)
             rows << index.row();
     std::sort(rows.begin(), rows.end());
     QList<quint64> ids;
