@@ -8,10 +8,12 @@
 #   e2e_devices.sh BIN_DIR iofaults  garbage and unasked counts on the I/O link, plain device
 #                                    texts, a password that is never written
 #   e2e_devices.sh BIN_DIR watch     the inputs panel's watch sees an input flipped on the device
+#   e2e_devices.sh BIN_DIR batch     gateway and mask applied to three selected devices, one
+#                                    with another password
 set -uo pipefail
 
-bin=${1:?usage: e2e_devices.sh BIN_DIR devices|io|iofaults|watch}
-mode=${2:?usage: e2e_devices.sh BIN_DIR devices|io|iofaults|watch}
+bin=${1:?usage: e2e_devices.sh BIN_DIR devices|io|iofaults|watch|batch}
+mode=${2:?usage: e2e_devices.sh BIN_DIR devices|io|iofaults|watch|batch}
 here=$(cd "$(dirname "$0")" && pwd)
 
 case "$mode" in
@@ -19,6 +21,7 @@ case "$mode" in
     io) client=e2e_io_client ;;
     iofaults) client=e2e_iofaults_client ;;
     watch) client=e2e_watch_client ;;
+    batch) client=e2e_batch_client ;;
     *) echo "e2e_devices.sh: unknown mode $mode" >&2; exit 2 ;;
 esac
 
@@ -34,6 +37,11 @@ if [ "$mode" = devices ]; then
     sim 2 --name Bench2 --mac D8:B0:4C:00:00:22 --outputs 6 --inputs 3 --pwms 1 --id 102
     sim 3 --name Bench3 --mac D8:B0:4C:00:00:23 --outputs 8 --inputs 8 --pwms 2 --id 103 --id-type 12 --password s3cret
     sim 4 --module Lamp7 --mac AC:CF:23:00:00:24
+elif [ "$mode" = batch ]; then
+    lan_up 3
+    sim 1 --name Batch1 --mac D8:B0:4C:00:00:61
+    sim 2 --name Batch2 --mac D8:B0:4C:00:00:62 --password pump42
+    sim 3 --name Batch3 --mac D8:B0:4C:00:00:63
 elif [ "$mode" = iofaults ]; then
     lan_up 3
     sim 1 --name Garbage --mac D8:B0:4C:00:00:51 --garbage-tcp 4000000

@@ -3,6 +3,7 @@
 // I/O action without a connected device says.
 
 #include "FakeServices.h"
+#include "FakeSocketFactory.h"
 #include "TestFrames.h"
 
 #include "devices/untIOTDevList.h"
@@ -17,6 +18,7 @@
 #include "widgets/untAccess.h"
 #include "widgets/untControls.h"
 #include "windows/AboutDialog.h"
+#include "windows/BatchSettingsDialog.h"
 #include "windows/LoginDialog.h"
 #include "windows/TrafficWindow.h"
 #include "windows/WelcomeWindow.h"
@@ -426,6 +428,18 @@ private slots:
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         QCOMPARE(unnamedControls(&about), QStringList());
+
+        // The settings for several devices: the fields say what they are and
+        // that empty leaves the device's own value.
+        FakeSocketFactory sockets;
+        DeviceEngine engine(sockets);
+        BatchSettingsDialog batch(engine, {});
+        batch.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&batch));
+        QCOMPARE(unnamedControls(&batch), QStringList());
+        QCOMPARE(batch.edt_BatchGateway->accessibleName(), chinese ? QStringLiteral("网关") : QStringLiteral("Gateway"));
+        QCOMPARE(batch.edt_BatchGateway->accessibleDescription(), LangText("lang_Hint_BatchUnchanged"));
+        QCOMPARE(spokenName(batch.btn_BatchStart), chinese ? QStringLiteral("开始") : QStringLiteral("Start"));
         QVERIFY(about.lbl_About_Website->focusPolicy() & Qt::TabFocus);
 
         TrafficWindow traffic;

@@ -107,6 +107,9 @@ private slots:
     void arrowsMoveSelection();
     void keysOnTile();
     void menuActsOnItsDevice();
+    void multiSelection_data();
+    void multiSelection();
+    void batchEntryActsOnSelection();
     void tileIsAListItem();
 
 private:
@@ -648,13 +651,15 @@ void TestDevList::menuActsOnItsDevice()
         if (action->isSeparator())
             continue;
         texts << action->text();
+        // The batch entry has no tile tag: -1 here.
         if (action->isEnabled())
-            enabled << action->data().toInt();
+            enabled << (action->data().isValid() ? action->data().toInt() : -1);
     }
     QCOMPARE(texts, (QStringList{QStringLiteral("&Connect"), QStringLiteral("Website"), QStringLiteral("Refresh"),
-                                 QStringLiteral("Restart"), QStringLiteral("Del")}));
+                                 QStringLiteral("Restart"), QStringLiteral("&Apply settings..."),
+                                 QStringLiteral("Del")}));
     // A remote device cannot be restarted.
-    QCOMPARE(enabled, (QList<int>{TKivo_IOTDev::TagBack, TKivo_IOTDev::TagOpenURL, TKivo_IOTDev::TagRefresh,
+    QCOMPARE(enabled, (QList<int>{TKivo_IOTDev::TagBack, TKivo_IOTDev::TagOpenURL, TKivo_IOTDev::TagRefresh, -1,
                                   TKivo_IOTDev::TagDelete}));
 
     // The list changes while the menu is open: the action finds its device.
@@ -683,6 +688,117 @@ void TestDevList::menuActsOnItsDevice()
     QCOMPARE(clicks.at(1), (QList<QVariant>{0, int(TKivo_IOTDev::TagBack)}));
     QVERIFY(box.FGet(0)->ClickState());
     menu->close();
+}
+
+// Steps separated by ";": "click N", "ctrl N", "shift N" (mouse on tile N),
+// "focus N", a key name ("down", "up", "end", "sdown", "sup", "send": with
+// Shift; "all": Ctrl+A), "filter TEXT".
+void TestDevList::multiSelection_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<int>("connects");
+    QTest::newRow("plain click selects one") << "click 0; click 2" << QList<int>{2} << 2;
+    QTest::newRow("ctrl adds without connecting") << "click 0; ctrl 2" << QList<int>{0, 2} << 1;
+    QTest::newRow("ctrl toggles off") << "click 0; ctrl 2; ctrl 0" << QList<int>{2} << 1;
+    QTest::newRow("shift selects a range") << "click 1; shift 3" << QList<int>{1, 2, 3} << 1;
+    QTest::newRow("shift range upwards") << "click 2; shift 0" << QList<int>{0, 1, 2} << 1;
+    QTest::newRow("shift from a ctrl anchor") << "click 0; ctrl 3; shift 1" << QList<int>{1, 2, 3} << 1;
+    QTest::newRow("plain click after many") << "click 0; shift 3; click 1" << QList<int>{1} << 2;
+    QTest::newRow("shift down twice") << "focus 0; sdown; sdown" << QList<int>{0, 1, 2} << 0;
+    QTest::newRow("shift down then up") << "focus 1; sdown; sdown; sup" << QList<int>{1, 2} << 0;
+    QTest::newRow("shift end") << "focus 1; send" << QList<int>{1, 2, 3} << 0;
+    QTest::newRow("plain key after shift") << "focus 0; sdown; sdown; down" << QList<int>{3} << 0;
+    QTest::newRow("ctrl a") << "focus 1; all" << QList<int>{0, 1, 2, 3} << 0;
+    QTest::newRow("ctrl a leaves filtered out") << "filter 10.66; focus 0; all" << QList<int>{0, 1, 2} << 0;
+    QTest::newRow("shift passes filtered out") << "filter 10.66.0; focus 0; send" << QList<int>{0, 1} << 0;
+}
+
+void TestDevList::multiSelection()
+{
+    QFETCH(QString, steps);
+    QFETCH(QList<int>, selected);
+    QFETCH(int, connects);
+    DeviceList devices;
+    TKivo_IOTScrollBox box(devices);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    fillFour(devices);
+    QSignalSpy clicks(&box, &TKivo_IOTScrollBox::OnIOTDevClick);
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers m) { QTest::keyClick(QApplication::focusWidget(), k, m); };
+    for (const QString &step : steps.split(QLatin1Char(';'))) {
+        const QString op = step.trimmed().section(QLatin1Char(' '), 0, 0);
+        const QString arg = step.trimmed().section(QLatin1Char(' '), 1);
+        const auto tileBack = [&box, &arg] { return box.FGet(arg.toInt())->TagWidget(TKivo_IOTDev::TagBack); };
+        if (op == QLatin1String("click"))
+            QTest::mouseClick(tileBack(), Qt::LeftButton, {}, QPoint(2, 2));
+        else if (op == QLatin1String("ctrl"))
+            QTest::mouseClick(tileBack(), Qt::LeftButton, Qt::ControlModifier, QPoint(2, 2));
+        else if (op == QLatin1String("shift"))
+            QTest::mouseClick(tileBack(), Qt::LeftButton, Qt::ShiftModifier, QPoint(2, 2));
+        else if (op == QLatin1String("focus"))
+            box.FocusTile(arg.toInt());
+        else if (op == QLatin1String("down"))
+            key(Qt::Key_Down, {});
+        else if (op == QLatin1String("sdown"))
+            key(Qt::Key_Down, Qt::ShiftModifier);
+        else if (op == QLatin1String("sup"))
+            key(Qt::Key_Up, Qt::ShiftModifier);
+        else if (op == QLatin1String("send"))
+            key(Qt::Key_End, Qt::ShiftModifier);
+        else if (op == QLatin1String("all"))
+            key(Qt::Key_A, Qt::ControlModifier);
+        else if (op == QLatin1String("filter"))
+            box.SetFilterText(arg);
+        else
+            QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+    }
+    QList<int> rows;
+    for (int i = 0; i < box.Count(); ++i) {
+        // The tiles draw what the selection model holds.
+        QCOMPARE(box.FGet(i)->ClickState(), box.Selection().isRowSelected(i));
+        if (box.Selection().isRowSelected(i))
+            rows << i;
+    }
+    QCOMPARE(rows, selected);
+    QList<quint64> ids;
+    for (int row : selected)
+        ids << devices.at(row).id;
+    QCOMPARE(box.SelectedIds(), ids);
+    QCOMPARE(clicks.count(), connects);
+}
+
+// The tile menu's "Apply settings..." names the selection when its tile is
+// in it, else its tile alone.
+void TestDevList::batchEntryActsOnSelection()
+{
+    DeviceList devices;
+    TKivo_IOTScrollBox box(devices);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    fillFour(devices);
+    QSignalSpy asked(&box, &TKivo_IOTScrollBox::BatchSettingsRequested);
+    const auto apply = [&box](int row) {
+        box.ShowTileMenu(row, box.FGet(row)->mapToGlobal(QPoint(5, 5)));
+        auto *menu = box.findChild<QMenu *>(QStringLiteral("mnu_Device"));
+        QVERIFY(menu);
+        auto *entry = menu->findChild<QAction *>(QStringLiteral("mi_TileBatchSettings"));
+        QVERIFY(entry);
+        QVERIFY(entry->isEnabled());
+        entry->trigger();
+        menu->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    box.FocusTile(0);
+    QTest::mouseClick(box.FGet(2)->TagWidget(TKivo_IOTDev::TagBack), Qt::LeftButton, Qt::ControlModifier,
+                      QPoint(2, 2));
+    apply(2);
+    apply(1);
+    QCOMPARE(asked.count(), 2);
+    QCOMPARE(asked.at(0).at(0).value<QList<quint64>>(), (QList<quint64>{devices.at(0).id, devices.at(2).id}));
+    QCOMPARE(asked.at(1).at(0).value<QList<quint64>>(), QList<quint64>{devices.at(1).id});
+    // The menu leaves the selection as it was.
+    QCOMPARE(box.SelectedIds(), (QList<quint64>{devices.at(0).id, devices.at(2).id}));
 }
 
 void TestDevList::tileIsAListItem()

@@ -10,7 +10,7 @@
 namespace {
 
 // Rows of the built-in text table.
-constexpr int RowCount = 177;
+constexpr int RowCount = 204;
 
 QString langPath(const QTemporaryDir &dir)
 {
@@ -87,10 +87,17 @@ private slots:
         QCOMPARE(list.DefaultCN.at(173), QStringLiteral("通信记录"));
         QCOMPARE(list.DefaultEN.at(173), QStringLiteral("Traffic log"));
         // A tile's address marks and the search's count.
-        QCOMPARE(list.DefaultName.at(RowCount - 3), QStringLiteral("lang_Hint_AddrConflict"));
-        QCOMPARE(list.DefaultEN.at(RowCount - 2), QStringLiteral("not reachable from this PC without a route"));
-        QCOMPARE(list.DefaultName.at(RowCount - 1), QStringLiteral("lang_Hint_AddrConflicts"));
-        QCOMPARE(list.DefaultCN.at(RowCount - 1), QStringLiteral("搜索发现 %1 处地址冲突！"));
+        QCOMPARE(list.DefaultName.at(174), QStringLiteral("lang_Hint_AddrConflict"));
+        QCOMPARE(list.DefaultEN.at(175), QStringLiteral("not reachable from this PC without a route"));
+        QCOMPARE(list.DefaultName.at(176), QStringLiteral("lang_Hint_AddrConflicts"));
+        QCOMPARE(list.DefaultCN.at(176), QStringLiteral("搜索发现 %1 处地址冲突！"));
+        // Settings applied to several devices.
+        QCOMPARE(list.DefaultName.at(177), QStringLiteral("lang_Menu_BatchSettings"));
+        QCOMPARE(list.DefaultEN.at(177), QStringLiteral("&Apply settings..."));
+        QCOMPARE(list.DefaultName.at(179), QStringLiteral("lang_Hint_BatchUnchanged"));
+        QCOMPARE(list.DefaultCN.at(179), QStringLiteral("留空＝不变"));
+        QCOMPARE(list.DefaultName.at(RowCount - 1), QStringLiteral("lang_Acc_BatchResults"));
+        QCOMPARE(list.DefaultEN.at(RowCount - 1), QStringLiteral("result per device"));
         // Only the two known keys are duplicated.
         QCOMPARE(QSet<QString>(list.DefaultName.begin(), list.DefaultName.end()).size(), RowCount - 2);
         // The two texts of each row are either both set or both empty.

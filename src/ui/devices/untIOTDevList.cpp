@@ -6,6 +6,8 @@
 #include "widgets/untControls.h"
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QMenu>
@@ -556,6 +558,8 @@ bool TKivo_IOTDev::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonRelease: {
         auto *me = static_cast<QMouseEvent *>(event);
         if (me->button() == Qt::LeftButton && widget->rect().contains(me->position().toPoint())) {
+            if (selectClick(me))
+                return true;
             // A disabled link is not there for the mouse: the click is the background's.
             const int tag = (link && !link->LinkEnabled()) ? int(TagBack) : widget->property(TagProperty).toInt();
             click(tag);
@@ -643,9 +647,19 @@ bool TKivo_IOTDev::focusNextPrevChild(bool next)
     return QFrame::focusNextPrevChild(next);
 }
 
+bool TKivo_IOTDev::selectClick(const QMouseEvent *event)
+{
+    // With Ctrl or Shift a click changes the selection and connects nothing.
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+    if (!mods)
+        return false;
+    emit OnIOTDevSelect(Index, mods);
+    return true;
+}
+
 void TKivo_IOTDev::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && !selectClick(event))
         click(TagBack);
     QFrame::mouseReleaseEvent(event);
 }
@@ -739,6 +753,7 @@ void TKivo_IOTScrollBox::IOT_Add(int Index)
     tile->setObjectName(QStringLiteral("IOTDev_%1").arg(tile->Index));
     connect(tile, &TKivo_IOTDev::OnIOTDevClick, this, &TKivo_IOTScrollBox::TileClick);
     connect(tile, &TKivo_IOTDev::OnIOTDevMenu, this, &TKivo_IOTScrollBox::ShowTileMenu);
+    connect(tile, &TKivo_IOTDev::OnIOTDevSelect, this, &TKivo_IOTScrollBox::TileSelectClick);
     tile->SetDevImgList(IOTImgList_Dev);
     tile->SetDevImgList16(IOTImgList_Dev16);
     FIOTDevList.append(tile);
@@ -821,7 +836,64 @@ void TKivo_IOTScrollBox::TileClick(int ItemIndex, int Tag)
 void TKivo_IOTScrollBox::selectRow(int Index)
 {
     FNowIOTDevIndex = Index;
+    FAnchorIndex = Index;
     FSelection.setCurrentIndex(FModel.index(Index), QItemSelectionModel::ClearAndSelect);
+}
+
+void TKivo_IOTScrollBox::selectRange(int Index)
+{
+    // From the anchor (the last tile chosen alone or by Ctrl) to Index, the
+    // tiles the filter shows; the anchor stays for the next Shift step.
+    const int anchor = FGet(FAnchorIndex) ? FAnchorIndex : Index;
+    QItemSelection range;
+    for (int row = std::min(anchor, Index); row <= std::max(anchor, Index); ++row)
+        if (PKivo_IOTDev tile = FGet(row); tile && !tile->isHidden())
+            range.select(FModel.index(row), FModel.index(row));
+    FNowIOTDevIndex = Index;
+    FAnchorIndex = anchor;
+    FSelection.select(range, QItemSelectionModel::ClearAndSelect);
+    FSelection.setCurrentIndex(FModel.index(Index), QItemSelectionModel::NoUpdate);
+}
+
+void TKivo_IOTScrollBox::TileSelectClick(int ItemIndex, Qt::KeyboardModifiers Modifiers)
+{
+    PKivo_IOTDev tile = FGet(ItemIndex);
+    if (!tile)
+        return;
+    if (Modifiers & Qt::ShiftModifier) {
+        selectRange(ItemIndex);
+    } else {
+        FNowIOTDevIndex = ItemIndex;
+        FAnchorIndex = ItemIndex;
+        FSelection.setCurrentIndex(FModel.index(ItemIndex), QItemSelectionModel::Toggle);
+    }
+    tile->EnsureControls();
+    tile->setFocus(Qt::MouseFocusReason);
+}
+
+void TKivo_IOTScrollBox::SelectAllShown()
+{
+    QItemSelection all;
+    for (int row = 0; row < Count(); ++row)
+        if (!FIOTDevList.at(row)->isHidden())
+            all.select(FModel.index(row), FModel.index(row));
+    FSelection.select(all, QItemSelectionModel::ClearAndSelect);
+}
+
+QList<quint64> TKivo_IOTScrollBox::SelectedIds() const
+{
+    // The list removes an entry before its model says so: while the
+    // selection still follows, a row may lie past the list's end.
+    const int listed = FModel.devices().count();
+    QList<int> rows;
+    for (const QModelIndex &index : FSelection.selectedRows())
+        if (PKivo_IOTDev tile = FGet(index.row()); tile && !tile->isHidden() && index.row() < listed)
+            rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    QList<quint64> ids;
+    for (int row : rows)
+        ids << FModel.record(row).id;
+    return ids;
 }
 
 void TKivo_IOTScrollBox::showSelection(const QItemSelection &selected, const QItemSelection &deselected)
@@ -904,6 +976,11 @@ void TKivo_IOTScrollBox::keyPressEvent(QKeyEvent *event)
 {
     const int from = FocusedTileIndex();
     int to = -1;
+    if (event->matches(QKeySequence::SelectAll)) {
+        SelectAllShown();
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Down:
         to = NextShownTile(from, 1);
@@ -940,7 +1017,17 @@ void TKivo_IOTScrollBox::keyPressEvent(QKeyEvent *event)
     // At either end the selection stays where it is.
     if (to < 0)
         to = from;
-    FocusTile(to);
+    if (event->modifiers() & Qt::ShiftModifier) {
+        // Shift widens the selection from the anchor instead of moving it.
+        if (PKivo_IOTDev tile = FGet(to); tile && !tile->isHidden()) {
+            selectRange(to);
+            ensureWidgetVisible(tile, 0, Gap);
+            tile->EnsureControls();
+            tile->setFocus(Qt::OtherFocusReason);
+        }
+    } else {
+        FocusTile(to);
+    }
     event->accept();
 }
 
@@ -971,6 +1058,13 @@ void TKivo_IOTScrollBox::ShowTileMenu(int ItemIndex, const QPoint &GlobalPos)
     add("lang_Lbl_DevWebsite", TKivo_IOTDev::TagOpenURL, true);
     add("lang_Lbl_DevRefresh", TKivo_IOTDev::TagRefresh, true);
     add("lang_Lbl_DevRestart", TKivo_IOTDev::TagRestart, !device.remote);
+    // The selection when the tile is part of it, else the tile alone.
+    QList<quint64> batch = SelectedIds();
+    if (!batch.contains(id))
+        batch = {id};
+    QAction *apply = menu->addAction(LangText("lang_Menu_BatchSettings"));
+    apply->setObjectName(QStringLiteral("mi_TileBatchSettings"));
+    connect(apply, &QAction::triggered, this, [this, batch] { emit BatchSettingsRequested(batch); });
     menu->addSeparator();
     add("lang_Lbl_DevDevDel", TKivo_IOTDev::TagDelete, true);
     menu->popup(GlobalPos);

@@ -129,6 +129,8 @@ signals:
     void OnIOTDevClick(int ItemIndex, int Tag);
     // A right click or the menu key asks for the tile's actions.
     void OnIOTDevMenu(int ItemIndex, const QPoint &GlobalPos);
+    // A click with Ctrl or Shift (Modifiers) asks to change the selection.
+    void OnIOTDevSelect(int ItemIndex, Qt::KeyboardModifiers Modifiers);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -153,6 +155,8 @@ private:
     void paintBackground();
     void loadArrow();
     void click(int tag);
+    // A click with Ctrl or Shift goes to the selection; false for a plain one.
+    bool selectClick(const QMouseEvent *event);
     void nameControls();
     void updateLinkFocus();
     // Accessible name and description from the texts shown.
@@ -244,6 +248,12 @@ public:
     int FocusedTileIndex() const;
     void ShowTileMenu(int ItemIndex, const QPoint &GlobalPos);
 
+    // Several tiles may be selected (Ctrl+click, Shift+click, Shift with the
+    // moving keys, Ctrl+A); a plain click or key selects one as before.
+    void SelectAllShown();
+    // The ids of the selected devices the filter shows, in list order.
+    QList<quint64> SelectedIds() const;
+
     const TImageList *IOTImgList_Dev = nullptr;
     const TImageList *IOTImgList_Dev16 = nullptr;
     // The badges every tile shows its address marks with.
@@ -254,9 +264,13 @@ public:
 
 signals:
     void OnIOTDevClick(int ItemIndex, int Tag);
+    // The tile menu's "Apply settings..." for these devices.
+    void BatchSettingsRequested(const QList<quint64> &Ids);
 
 public slots:
     void TileClick(int ItemIndex, int Tag);
+    // A Ctrl+click toggles the tile, a Shift+click selects up to it.
+    void TileSelectClick(int ItemIndex, Qt::KeyboardModifiers Modifiers);
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
@@ -268,6 +282,7 @@ private:
     void rowsChanged(int first, int last);
     void rowsGone(int first, int last);
     void selectRow(int Index);
+    void selectRange(int Index);
     void showSelection(const QItemSelection &selected, const QItemSelection &deselected);
     // Shows or hides the tile as the filter says; true when that changed.
     bool applyFilter(int Index);
@@ -286,5 +301,7 @@ private:
     QItemSelectionModel FSelection;
     QList<PKivo_IOTDev> FIOTDevList;
     int FNowIOTDevIndex = 0;
+    // Where a Shift selection starts.
+    int FAnchorIndex = 0;
     QWidget *FContent = nullptr;
 };

@@ -118,6 +118,7 @@ void MainWindow::CreateControls()
     trafficWindow->setObjectName(QStringLiteral("sc_TrafficWindow"));
     connect(trafficWindow, &QShortcut::activated, this, &MainWindow::N1Click);
     CreateListFileMenu();
+    CreateBatchMenu();
 
     // pnl_IOT fills the window: device column left, settings right, status below.
     pnl_IOT = new TPanel;
@@ -389,6 +390,7 @@ void MainWindow::Retranslate()
     English1->setText(LangText("lang_Menu_lang"));
     N2->setText(LangText("lang_Menu_About"));
     RetranslateListFileMenu();
+    RetranslateBatchMenu();
     btn_Search->setText(LangText("lang_Btn_SearchDev"));
     btn_AddDev->setText(LangText("lang_Btn_AddDev"));
     lbl_Edt_Info->setText(LangText("lang_Lbl_IOTCtrlTitle"));
@@ -438,6 +440,7 @@ void MainWindow::InitIOT()
     IOTDev->setFocusPolicy(Qt::NoFocus);
     connect(IOTDev, &TKivo_IOTScrollBox::OnIOTDevClick, this, &MainWindow::OnIOTDevClick);
     WatchAddressMarks();
+    ConnectBatchMenu();
     // The filter box takes its room from the top of the list.
     edt_DevFilter = new QLineEdit(pnl_Dev);
     edt_DevFilter->setObjectName(QStringLiteral("edt_DevFilter"));

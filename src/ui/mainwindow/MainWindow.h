@@ -114,6 +114,8 @@ public:
     // Device menu: the device list to and from a file.
     QAction *mi_ExportDevList = nullptr;
     QAction *mi_ImportDevList = nullptr;
+    // Device menu: the basic settings for the selected devices.
+    QAction *mi_BatchSettings = nullptr;
 
     // Frame
     TPanel *pnl_IOT = nullptr;
@@ -239,6 +241,8 @@ public slots:
     // The device list to a file, and a file merged into it (MainWindowListFile.cpp).
     void ExportDevListClick();
     void ImportDevListClick();
+    // The dialog that writes basic settings to these devices (MainWindowBatch.cpp).
+    void OpenBatchSettings(const QList<quint64> &Ids);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -251,6 +255,11 @@ private:
     void RetranslateFilter();
     void CreateListFileMenu();
     void RetranslateListFileMenu();
+    void CreateBatchMenu();
+    void ConnectBatchMenu();
+    void RetranslateBatchMenu();
+    // The entry is enabled with one or more devices selected.
+    void UpdateBatchMenu();
     MainWindow(Services &services, DeviceEngine *engine, QWidget *parent);
     void ShowRefusal(IoSession::Refusal refusal);
     void ConnectEngine();

@@ -1,0 +1,287 @@
+#include "BatchSettings.h"
+
+#include "DeviceConfig.h"
+#include "DeviceList.h"
+#include "DeviceUdpLink.h"
+#include "Discovery.h"
+
+namespace {
+
+// Four decimal numbers 0..255 joined by dots, blanks around it allowed.
+bool isDottedIPv4(const QString &text)
+{
+    const QStringList parts = text.trimmed().split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    for (const QString &p : parts) {
+        bool ok = false;
+        const int v = p.toInt(&ok, 10);
+        if (!ok || p.isEmpty() || p.size() > 3 || v < 0 || v > 255 || p.startsWith(QLatin1Char('+'))
+            || p.startsWith(QLatin1Char('-')))
+            return false;
+    }
+    return true;
+}
+
+bool isNumberIn(const QString &text, int low, int high)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    const int v = t.toInt(&ok, 10);
+    return ok && !t.startsWith(QLatin1Char('+')) && v >= low && v <= high;
+}
+
+} // namespace
+
+// --- fields ---------------------------------------------------------------------
+
+bool BatchFields::isEmpty() const
+{
+    return !dhcp && !gateway && !mask && !httpPort && !upnpPort && !idType;
+}
+
+BatchFields::Field BatchFields::firstBadField() const
+{
+    if (gateway && !isDottedIPv4(*gateway))
+        return Field::Gateway;
+    if (mask && !isDottedIPv4(*mask))
+        return Field::Mask;
+    if (httpPort && !isNumberIn(*httpPort, 1, 65535))
+        return Field::HttpPort;
+    if (upnpPort && !isNumberIn(*upnpPort, 1, 65535))
+        return Field::UpnpPort;
+    if (idType && !isNumberIn(*idType, 0, 255))
+        return Field::IdType;
+    return Field::None;
+}
+
+void BatchFields::applyTo(TBasicFields &f) const
+{
+    if (dhcp)
+        f.IPType = *dhcp ? 0 : 1;
+    if (gateway)
+        f.Gateway = gateway->trimmed();
+    if (mask)
+        f.Mask = mask->trimmed();
+    if (httpPort)
+        f.Http = httpPort->trimmed();
+    if (upnpPort)
+        f.UPNP = upnpPort->trimmed();
+    if (idType)
+        f.DevType = idType->trimmed();
+}
+
+// --- run ------------------------------------------------------------------------
+
+BatchSettingsRun::BatchSettingsRun(DeviceUdpLink &link, Discovery &replies, DeviceConfig &config,
+                                   DeviceList &devices, QObject *parent)
+    : QObject(parent), FLink(link), FConfig(config), FList(devices)
+{
+    qRegisterMetaType<BatchDevice>();
+    connect(&replies, &Discovery::recordReceived, this,
+            [this](const QString &peer, const TUDP_Dev_Param_Recd &record) { onRecord(peer, record); });
+    connect(&replies, &Discovery::statusReply, this,
+            [this](Discovery::Status status, quint8 code) { onStatus(int(status), code); });
+    connect(&replies, &Discovery::passwordRejected, this,
+            [this](const QString &peer) { onPasswordRejected(peer); });
+    connect(&link, &DeviceUdpLink::timedOut, this, &BatchSettingsRun::answerTimedOut);
+    FAnswerTimer.setSingleShot(true);
+    FAnswerTimer.setInterval(DeviceUdpLink::ReplyTimeoutMs);
+    connect(&FAnswerTimer, &QTimer::timeout, this, &BatchSettingsRun::answerTimedOut);
+}
+
+QList<BatchDevice> BatchSettingsRun::devicesOf(const DeviceList &devices, const QList<quint64> &ids)
+{
+    QList<BatchDevice> out;
+    for (quint64 id : ids) {
+        const int index = devices.indexOfId(id);
+        if (index < 0)
+            continue;
+        const DeviceRecord &r = devices.at(index);
+        BatchDevice d;
+        d.id = r.id;
+        d.name = r.nameText();
+        d.mac = r.mac;
+        d.address = r.addressText();
+        d.remote = r.remote;
+        d.login = r.login;
+        out << d;
+    }
+    return out;
+}
+
+bool BatchSettingsRun::start(const QList<BatchDevice> &devices, const BatchFields &fields)
+{
+    if (FRunning || devices.isEmpty() || fields.isEmpty() || fields.firstBadField() != BatchFields::Field::None)
+        return false;
+    FDevices = devices;
+    for (BatchDevice &d : FDevices) {
+        d.outcome = BatchDevice::Outcome::Pending;
+        d.refusalKey.clear();
+        d.detail.clear();
+        d.statusCode = 0;
+    }
+    FFields = fields;
+    FRunning = true;
+    FCancelled = false;
+    runFrom(0);
+    return true;
+}
+
+void BatchSettingsRun::cancel()
+{
+    if (!FRunning)
+        return;
+    FCancelled = true;
+    // Between two devices (never while one waits) the batch ends at once.
+    if (FWaiting == Waiting::Nothing)
+        next();
+}
+
+int BatchSettingsRun::succeededCount() const
+{
+    int n = 0;
+    for (const BatchDevice &d : FDevices)
+        n += d.succeeded() ? 1 : 0;
+    return n;
+}
+
+void BatchSettingsRun::runFrom(int index)
+{
+    // A loop, not recursion: devices that end without a frame (no MAC, a
+    // refused check) follow each other here.
+    for (int i = index; i < FDevices.size(); ++i) {
+        if (FCancelled) {
+            for (int j = i; j < FDevices.size(); ++j) {
+                FDevices[j].outcome = BatchDevice::Outcome::Cancelled;
+                emit deviceFinished(j, FDevices.at(j));
+            }
+            break;
+        }
+        FCurrent = i;
+        emit deviceStarted(i);
+        if (begin(i))
+            return;
+    }
+    FCurrent = -1;
+    FRunning = false;
+    emit finished();
+}
+
+bool BatchSettingsRun::begin(int index)
+{
+    const BatchDevice &d = FDevices.at(index);
+    if (d.remote || !d.mac || !MACIsSet(*d.mac)) {
+        finishDevice(BatchDevice::Outcome::NotController);
+        return false;
+    }
+    // A write carries the whole first part of the record: start from the
+    // device's values as it has them now, not as the list last saw them.
+    FWaiting = Waiting::Record;
+    if (!FConfig.readParameters(*d.mac, d.login)) {
+        FDevices[index].detail = FConfig.errorString();
+        finishDevice(BatchDevice::Outcome::SendFailed);
+        return false;
+    }
+    FAnswerTimer.start();
+    return true;
+}
+
+bool BatchSettingsRun::write(const TUDP_Dev_Param_Recd &record)
+{
+    BatchDevice &d = FDevices[FCurrent];
+    TBasicFields fields = RecordToBasicFields(record);
+    FFields.applyTo(fields);
+    FWritten = record;
+    FWaiting = Waiting::Ack;
+    const DeviceConfig::WriteResult result = FConfig.writeBasicSettings(*d.mac, d.login, fields, FWritten);
+    switch (result.kind) {
+    case DeviceConfig::WriteResult::Sent:
+        FAnswerTimer.start();
+        return true;
+    case DeviceConfig::WriteResult::Refused:
+        d.refusalKey = result.refusalKey;
+        finishDevice(BatchDevice::Outcome::CheckRefused);
+        return false;
+    case DeviceConfig::WriteResult::BadValue:
+        d.detail = result.error;
+        finishDevice(BatchDevice::Outcome::BadValue);
+        return false;
+    case DeviceConfig::WriteResult::SendFailed:
+        d.detail = result.error;
+        finishDevice(BatchDevice::Outcome::SendFailed);
+        return false;
+    }
+    return false;
+}
+
+void BatchSettingsRun::finishDevice(BatchDevice::Outcome outcome)
+{
+    FWaiting = Waiting::Nothing;
+    FAnswerTimer.stop();
+    FLink.stopReplyTimer();
+    BatchDevice &d = FDevices[FCurrent];
+    d.outcome = outcome;
+    if (outcome == BatchDevice::Outcome::Written) {
+        // The tile shows the values the device took.
+        const int index = FList.indexOfId(d.id);
+        if (index >= 0)
+            FList.storeParameters(index, FWritten);
+    }
+    emit deviceFinished(FCurrent, d);
+}
+
+void BatchSettingsRun::next()
+{
+    runFrom(FCurrent + 1);
+}
+
+bool BatchSettingsRun::isCurrentPeer(const QString &peer) const
+{
+    // Replies carry no MAC: a known address must match; a device whose
+    // address is not known yet takes the reply, as the frame named its MAC.
+    const QString &address = FDevices.at(FCurrent).address;
+    return address.isEmpty() || address == peer;
+}
+
+void BatchSettingsRun::onRecord(const QString &peer, const TUDP_Dev_Param_Recd &record)
+{
+    Q_UNUSED(peer);
+    if (FWaiting != Waiting::Record || record.ucUserMAC != *FDevices.at(FCurrent).mac)
+        return;
+    FAnswerTimer.stop();
+    FLink.stopReplyTimer();
+    if (!write(record))
+        next();
+}
+
+void BatchSettingsRun::onStatus(int status, quint8 code)
+{
+    const auto kind = Discovery::Status(status);
+    // A read is answered with the record; only an error status ends it.
+    if (FWaiting == Waiting::Nothing || (FWaiting == Waiting::Record && kind == Discovery::Status::Ack))
+        return;
+    if (kind == Discovery::Status::Ack) {
+        finishDevice(BatchDevice::Outcome::Written);
+    } else {
+        FDevices[FCurrent].statusCode = code;
+        finishDevice(BatchDevice::Outcome::DeviceError);
+    }
+    next();
+}
+
+void BatchSettingsRun::onPasswordRejected(const QString &peer)
+{
+    if (FWaiting == Waiting::Nothing || !isCurrentPeer(peer))
+        return;
+    finishDevice(BatchDevice::Outcome::PasswordRejected);
+    next();
+}
+
+void BatchSettingsRun::answerTimedOut()
+{
+    if (FWaiting == Waiting::Nothing)
+        return;
+    finishDevice(BatchDevice::Outcome::NoAnswer);
+    next();
+}
