@@ -2,6 +2,7 @@
 // accessible names and descriptions, the keyboard's focus order, and what an
 // I/O action without a connected device says.
 
+#include "FakeController.h"
 #include "FakeServices.h"
 #include "FakeSocketFactory.h"
 #include "TestFrames.h"
@@ -206,21 +207,7 @@ private:
     // A LAN tile read from Dev1 (logged in), current and connected.
     void connectFirstTile()
     {
-        FMain->SetLoginPrompt(
-            [] { return std::optional<TLoginAnswer>(TLoginAnswer{QStringLiteral("admin"), QStringLiteral("tesvo")}); });
-        FServices->Udp->Inject(announce(Dev1, Mac1), QHostAddress(Dev1), ParamPort, QString());
-        TUDP_Dev_Param_Recd r;
-        StrToFixedBuf(r.ucModName, QStringLiteral("Hall"));
-        StrToFixedBuf(r.username, QStringLiteral("admin"));
-        StrToFixedBuf(r.Password, QStringLiteral("tesvo"));
-        r.ucUserMAC = Mac1;
-        r.OutputMax = 4;
-        r.InputMax = 4;
-        r.PwmMax = 2;
-        FServices->Udp->Inject(r.toBytes(), QHostAddress(Dev1), ParamPort, QString());
-        FMain->OnIOTDevClick(0, TKivo_IOTDev::TagBack);
-        tcp().AcceptConnection();
-        tcp().Arrive(QByteArray::fromHex("fe040402"));
+        ConnectFakeController(*FMain, *FServices);
         tcp().Sent.clear();
     }
 

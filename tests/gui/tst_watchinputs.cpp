@@ -4,6 +4,7 @@
 // end of the link unchecks it, the upgrade pauses it, and program.ini sets
 // its interval.
 
+#include "FakeController.h"
 #include "FakeServices.h"
 #include "TestFiles.h"
 #include "TestFrames.h"
@@ -70,21 +71,7 @@ private:
     // answered to its end (4 outputs, 4 inputs, 2 PWM, all off).
     void connectDevice()
     {
-        FMain->SetLoginPrompt(
-            [] { return std::optional<TLoginAnswer>(TLoginAnswer{QStringLiteral("admin"), QStringLiteral("tesvo")}); });
-        FServices->Udp->Inject(announce(Dev1, Mac1), QHostAddress(Dev1), ParamPort, QString());
-        TUDP_Dev_Param_Recd r;
-        StrToFixedBuf(r.ucModName, QStringLiteral("Hall"));
-        StrToFixedBuf(r.username, QStringLiteral("admin"));
-        StrToFixedBuf(r.Password, QStringLiteral("tesvo"));
-        r.ucUserMAC = Mac1;
-        r.OutputMax = 4;
-        r.InputMax = 4;
-        r.PwmMax = 2;
-        FServices->Udp->Inject(r.toBytes(), QHostAddress(Dev1), ParamPort, QString());
-        FMain->OnIOTDevClick(0, TKivo_IOTDev::TagBack);
-        tcp().AcceptConnection();
-        tcp().Arrive(QByteArray::fromHex("fe040402"));
+        ConnectFakeController(*FMain, *FServices);
         tcp().Arrive(QByteArray::fromHex("8a00"));
         tcp().Arrive(QByteArray::fromHex("9400"));
         tcp().Arrive(QByteArray::fromHex("a4" "0a01f4" "0a01f4"));
