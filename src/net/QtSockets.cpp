@@ -2,6 +2,7 @@
 
 #include "BroadcastTargets.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QNetworkDatagram>
@@ -134,34 +135,44 @@ private:
         return *known;
     }
 
-    // Datagrams read in one turn of the event loop.
-    static constexpr int DrainBatch = 64;
+    // How long one turn of the event loop may read datagrams.
+    static constexpr qint64 DrainSliceMs = 100;
 
     void drain(QUdpSocket *socket)
     {
-        // A batch at a time, so that a flood arriving faster than it is
-        // handled cannot hold the event loop; the rest is read on the next
-        // turn, since QUdpSocket announces no more datagrams while some it
-        // announced are left unread.
-        for (int n = 0; n < DrainBatch; ++n) {
-            if (!FSockets.contains(socket) || !socket->hasPendingDatagrams())
+        // Reads until the queue is empty, but for one slice of time at most,
+        // so that a flood arriving faster than it is handled cannot hold the
+        // event loop; the rest is read on the next turn, since QUdpSocket
+        // announces no more datagrams while some it announced are left
+        // unread. A slice of many datagrams keeps the cost of the turns in
+        // between (repaints) small beside the reading.
+        QElapsedTimer slice;
+        slice.start();
+        while (FSockets.contains(socket) && socket->hasPendingDatagrams()) {
+            if (slice.elapsed() >= DrainSliceMs) {
+                queueDrain(socket);
                 return;
+            }
             const QNetworkDatagram datagram = socket->receiveDatagram();
             if (!datagram.isValid())
                 return;
             Deliver(datagram.data(), datagram.senderAddress(), quint16(datagram.senderPort()),
                     interfaceName(int(datagram.interfaceIndex())));
         }
-        if (FSockets.contains(socket) && socket->hasPendingDatagrams() && !FDrainQueued.contains(socket)) {
-            FDrainQueued.insert(socket);
-            QMetaObject::invokeMethod(
-                this,
-                [this, socket] {
-                    FDrainQueued.remove(socket);
-                    drain(socket);
-                },
-                Qt::QueuedConnection);
-        }
+    }
+
+    void queueDrain(QUdpSocket *socket)
+    {
+        if (FDrainQueued.contains(socket))
+            return;
+        FDrainQueued.insert(socket);
+        QMetaObject::invokeMethod(
+            this,
+            [this, socket] {
+                FDrainQueued.remove(socket);
+                drain(socket);
+            },
+            Qt::QueuedConnection);
     }
 
     QList<QUdpSocket *> FSockets;
