@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 class TestMainWindow : public QObject
@@ -152,7 +153,9 @@ private slots:
         QTest::addColumn<int>("dataLeft");
         QTest::newRow("600, three of 120") << 600 << QList<int>{120, 120, 120} << QList<int>{100, 240, 380} << 25;
         QTest::newRow("odd sizes halve down") << 601 << QList<int>{121, 120, 120} << QList<int>{100, 241, 381} << 25;
-        QTest::newRow("narrower than the data") << 500 << QList<int>{120, 120, 120} << QList<int>{50, 190, 330} << -25;
+        // Narrower than the fields (the window's least width keeps it wider):
+        // the fields start at the left edge and are cut on the right.
+        QTest::newRow("narrower than the data") << 500 << QList<int>{120, 120, 120} << QList<int>{50, 190, 330} << 0;
     }
 
     void basicLayoutCentres()
@@ -161,9 +164,12 @@ private slots:
         QFETCH(QList<int>, buttonWidths);
         QFETCH(QList<int>, lefts);
         QFETCH(int, dataLeft);
+        // Expanded, so that the fields and the buttons take part.
+        QTest::mouseClick(FMain->btn_ShowBasic, Qt::LeftButton);
+        QVERIFY(FMain->ShowBasic);
         QPushButton *buttons[3] = {FMain->btn_SetBasic, FMain->btn_UDP_Save, FMain->btn_WebUp};
         for (int i = 0; i < 3; ++i)
-            buttons[i]->resize(buttonWidths[i], 35);
+            buttons[i]->setFixedWidth(buttonWidths[i]);
         FMain->pnl_Basic->resize(panelWidth, FMain->pnl_Basic->height());
         FMain->BasicLayout();
         for (int i = 0; i < 3; ++i)
@@ -175,6 +181,64 @@ private slots:
         QCOMPARE(QColor(back.pixel(0, 0)), MainWindow::BasicBorder);
         QCOMPARE(QColor(back.pixel(panelWidth - 1, back.height() - 1)), MainWindow::BasicBorder);
         QCOMPARE(QColor(back.pixel(1, 1)), MainWindow::BasicFill);
+    }
+
+    // The expanded band at the design size, in both languages: the fields
+    // keep their places, each caption ends just left of its edit without
+    // reaching the column before it, and the band's parts are centred.
+    void basicBandGeometry_data()
+    {
+        QTest::addColumn<bool>("chinese");
+        QTest::newRow("English") << false;
+        QTest::newRow("Chinese") << true;
+    }
+
+    void basicBandGeometry()
+    {
+        QFETCH(bool, chinese);
+        FMain.reset();
+        LangList->LangBool = chinese;
+        const auto restore = qScopeGuard([] { LangList->LangBool = false; });
+        FMain = std::make_unique<MainWindow>(*FServices);
+        FMain->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
+        QTest::mouseClick(FMain->btn_ShowBasic, Qt::LeftButton);
+        QCoreApplication::processEvents();
+
+        const std::pair<TLabeledEdit *, QPoint> fields[] = {
+            {FMain->lbledt_UPNP, {116, 19}},     {FMain->lbledt_Http, {116, 49}},
+            {FMain->lbledt_DevID, {116, 79}},    {FMain->lbledt_DevType, {116, 109}},
+            {FMain->lbledt_User, {116, 139}},    {FMain->lbledt_PSD, {116, 169}},
+            {FMain->lbledt_DevName, {363, 19}},  {FMain->lbledt_MAC, {363, 49}},
+            {FMain->lbledt_StaticIP, {363, 109}}, {FMain->lbledt_Gateway, {363, 139}},
+            {FMain->lbledt_Mask, {363, 169}}};
+        for (const auto &[edit, at] : fields) {
+            QCOMPARE(edit->geometry(), QRect(at, QSize(121, 21)));
+            const QRect caption = edit->EditLabel()->geometry();
+            QCOMPARE(caption.right(), at.x() - 4);
+            QVERIFY2(caption.left() >= (at.x() == 116 ? 0 : 116 + 121), qPrintable(edit->EditLabel()->text()));
+        }
+        QCOMPARE(FMain->cbb_IPType->geometry(), QRect(364, 79, 120, 22));
+        QCOMPARE(FMain->lbl_IPType->geometry().right(), 359);
+        QVERIFY(FMain->lbl_IPType->x() >= 116 + 121);
+        QCOMPARE(FMain->lbl_IPType->width(), FMain->lbl_IPType->sizeHint().width());
+
+        const int w = FMain->pnl_Basic->width();
+        QCOMPARE(FMain->pnl_Basic->geometry(), QRect(30, 6, w, 330));
+        QCOMPARE(w, FMain->scrlbx_DevList->viewport()->width() - 30 - 54);
+        QCOMPARE(FMain->lbl_Basic->pos(), QPoint(25, 10));
+        QCOMPARE(FMain->lbl_BasicInfo->pos(), QPoint(25, 31));
+        QCOMPARE(FMain->btn_ShowBasic->geometry(), QRect(w - 25 - 137, 16, 137, 30));
+        QCOMPARE(FMain->pnl_Basic_Data->geometry(), QRect((w - 550) / 2, 60, 550, 209));
+        const int left = (w - 400) / 2;
+        QCOMPARE(FMain->btn_SetBasic->geometry(), QRect(left, 283, 120, 35));
+        QCOMPARE(FMain->btn_UDP_Save->geometry(), QRect(left + 140, 283, 120, 35));
+        QCOMPARE(FMain->btn_WebUp->geometry(), QRect(left + 280, 283, 120, 35));
+        QCOMPARE(FMain->pnl_IOTCtrl->geometry().topLeft(), QPoint(30, 6 + 330 + 15));
+        QCOMPARE(FMain->pnl_IOTCtrl->width(), w);
+        // The content is as tall as the band and the panels.
+        QCOMPARE(FMain->scrlbx_DevList->Content()->height(),
+                 qMax(FMain->scrlbx_DevList->viewport()->height(), FMain->pnl_IOTCtrl->geometry().bottom() + 1));
     }
 
     void basicToggleTwice()

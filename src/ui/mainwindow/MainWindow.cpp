@@ -206,11 +206,17 @@ void MainWindow::CreateControls()
 
     pnl_IOTCtrl = new TPanel(content);
     pnl_IOTCtrl->SetColor(ColorScheme::Role::Surface);
-    pnl_IOTCtrl->setGeometry(30, 80, 600, 500);
-    content->Anchor(pnl_Basic, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
-    content->Anchor(pnl_IOTCtrl, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
-    scrlbx_DevList->Watch(pnl_Basic);
-    scrlbx_DevList->Watch(pnl_IOTCtrl);
+    pnl_IOTCtrl->resize(600, 500);
+    pnl_IOTCtrl->setFixedHeight(500);
+    // The settings band, then the I/O panels below it; both as wide as the
+    // view allows, the content as tall as they are.
+    auto *contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(ContentLeft, ContentTop, ContentRight, 0);
+    contentColumn->setSpacing(BasicToIOTCtrlGap);
+    contentColumn->addWidget(pnl_Basic);
+    contentColumn->addWidget(pnl_IOTCtrl);
+    contentColumn->addStretch(1);
+    scrlbx_DevList->FitContent();
     connect(pnl_IOTCtrl, &TPanel::Resized, this, &MainWindow::pnl_IOTCtrlResize);
 
     ConnectEngine();
@@ -231,11 +237,11 @@ void MainWindow::CreateControls()
     setWindowState(Qt::WindowMaximized);
 }
 
-TLabeledEdit *MainWindow::NewField(int left, int top, int maxLength, bool digitsOnly)
+TLabeledEdit *MainWindow::NewField(int maxLength, bool digitsOnly)
 {
     auto *edit = new TLabeledEdit(pnl_Basic_Data, TLabeledEdit::lpLeft);
     edit->EditLabel()->setFont(KivoFont(FontYaHei, 12));
-    edit->setGeometry(left, top, 121, 21);
+    edit->setFixedSize(121, 21);
     if (maxLength > 0)
         edit->SetTypingLimit(maxLength);
     edit->SetNumbersOnly(digitsOnly);
@@ -245,7 +251,10 @@ TLabeledEdit *MainWindow::NewField(int left, int top, int maxLength, bool digits
 void MainWindow::CreateBasicPanel(QWidget *parent)
 {
     pnl_Basic = new TPanel(parent);
-    pnl_Basic->setGeometry(30, 6, 600, BasicCollapsedHeight);
+    pnl_Basic->resize(600, BasicCollapsedHeight);
+    pnl_Basic->setFixedHeight(BasicCollapsedHeight);
+    // Its texts are clipped rather than widening the view past its width.
+    pnl_Basic->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     img_Basic = new TKivoImage(pnl_Basic);
     img_Basic->setGeometry(pnl_Basic->rect());
 
@@ -259,42 +268,118 @@ void MainWindow::CreateBasicPanel(QWidget *parent)
     btn_ShowBasic->setLayoutDirection(Qt::RightToLeft);
     btn_ShowBasic->setIconSize(QSize(12, 12));
     ApplyIconColours();
-    pnl_Basic->Anchor(btn_ShowBasic, Qt::TopEdge | Qt::RightEdge);
 
     pnl_Basic_Data = new TPanel(pnl_Basic);
     pnl_Basic_Data->SetColor(ColorScheme::Role::Surface);
-    pnl_Basic_Data->setGeometry(25, 60, 550, 209);
+    pnl_Basic_Data->setFixedSize(550, 209);
     img_BasicWhite = new TKivoImage(pnl_Basic_Data);
     img_BasicWhite->setGeometry(0, 0, 550, 209);
 
-    lbledt_UPNP = NewField(116, 19, 5, true);
-    lbledt_Http = NewField(116, 49, 5, true);
-    lbledt_DevID = NewField(116, 79, 5, true);
-    lbledt_DevType = NewField(116, 109, 1, true);
-    lbledt_User = NewField(116, 139, 5, false);
-    lbledt_PSD = NewField(116, 169, 5, false);
+    lbledt_UPNP = NewField(5, true);
+    lbledt_Http = NewField(5, true);
+    lbledt_DevID = NewField(5, true);
+    lbledt_DevType = NewField(1, true);
+    lbledt_User = NewField(5, false);
+    lbledt_PSD = NewField(5, false);
     lbledt_PSD->setEchoMode(QLineEdit::Password);
     ShowPasswordStars(lbledt_PSD);
-    lbledt_DevName = NewField(363, 19, 16, false);
-    lbledt_MAC = NewField(363, 49, 0, false);
+    lbledt_DevName = NewField(16, false);
+    lbledt_MAC = NewField(0, false);
 
     lbl_IPType = NewLabel(pnl_Basic_Data, QRect(302, 80, 58, 20));
     lbl_IPType->setFont(KivoFont(FontYaHei, 12));
     lbl_IPType->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cbb_IPType = new QComboBox(pnl_Basic_Data);
     cbb_IPType->setEditable(false);
-    cbb_IPType->setGeometry(364, 79, 120, 22);
+    cbb_IPType->setFixedSize(120, 22);
     cbb_IPType->addItems({QStringLiteral("DHCP/动态IP"), QStringLiteral("静态IP")});
     cbb_IPType->setCurrentIndex(0);
 
-    lbledt_StaticIP = NewField(363, 109, 0, false);
-    lbledt_Gateway = NewField(363, 139, 0, false);
-    lbledt_Mask = NewField(363, 169, 0, false);
+    lbledt_StaticIP = NewField(0, false);
+    lbledt_Gateway = NewField(0, false);
+    lbledt_Mask = NewField(0, false);
 
     btn_SetBasic = NewButton(pnl_Basic, QRect(100, 283, 120, 35));
     btn_UDP_Save = NewButton(pnl_Basic, QRect(240, 283, 120, 35));
     btn_WebUp = NewButton(pnl_Basic, QRect(380, 283, 120, 35));
+    LayOutBasicPanel();
     ShowBasicData();
+}
+
+void MainWindow::LayOutBasicPanel()
+{
+    // The fields: two columns of edits, their captions left of each.
+    auto *fieldColumns = new QHBoxLayout(pnl_Basic_Data);
+    fieldColumns->setContentsMargins(FieldsLeft, FieldsTop, 0, 0);
+    fieldColumns->setSpacing(FieldColumnGap);
+    const auto column = [fieldColumns](std::initializer_list<QLayoutItem *> rows) {
+        auto *box = new QVBoxLayout;
+        box->setSpacing(0);
+        int previousHeight = 0;
+        for (QLayoutItem *row : rows) {
+            // A row starts a fixed step below the one before, whatever its height.
+            if (previousHeight > 0)
+                box->addSpacing(FieldRowStep - previousHeight);
+            box->addItem(row);
+            previousHeight = row->sizeHint().height();
+        }
+        box->addStretch(1);
+        fieldColumns->addLayout(box);
+    };
+    const auto field = [](QWidget *widget) { return new QWidgetItem(widget); };
+    // The combo box stands a pixel right of the edits, level with its caption.
+    auto *ipType = new QHBoxLayout;
+    ipType->setContentsMargins(1, 0, 0, 0);
+    ipType->addWidget(cbb_IPType);
+    column({field(lbledt_UPNP), field(lbledt_Http), field(lbledt_DevID), field(lbledt_DevType), field(lbledt_User),
+            field(lbledt_PSD)});
+    column({field(lbledt_DevName), field(lbledt_MAC), ipType, field(lbledt_StaticIP), field(lbledt_Gateway),
+            field(lbledt_Mask)});
+    fieldColumns->addStretch(1);
+    fieldColumns->activate();
+
+    // The band: title and hint left, the toggle right; below them, while
+    // expanded, the fields and the three buttons, each centred.
+    auto *band = new QVBoxLayout(pnl_Basic);
+    band->setContentsMargins(0, 0, 0, 0);
+    band->setSpacing(0);
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(BasicInset, 0, BasicInset, 0);
+    auto *titles = new QVBoxLayout;
+    titles->setContentsMargins(0, BasicTitleTop, 0, 0);
+    titles->setSpacing(1);
+    for (QLabel *label : {lbl_Basic, lbl_BasicInfo}) {
+        label->setFixedHeight(label->height());
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        titles->addWidget(label);
+    }
+    header->addLayout(titles, 1);
+    auto *toggle = new QVBoxLayout;
+    toggle->setContentsMargins(0, BasicToggleTop, 0, 0);
+    btn_ShowBasic->setFixedSize(btn_ShowBasic->size());
+    toggle->addWidget(btn_ShowBasic);
+    toggle->addStretch(1);
+    header->addLayout(toggle);
+    band->addLayout(header);
+
+    // A row whose widgets are hidden takes no room, its margins included.
+    auto *fields = new QHBoxLayout;
+    fields->setContentsMargins(0, BasicCollapsedHeight - header->sizeHint().height(), 0, 0);
+    fields->addWidget(pnl_Basic_Data, 0, Qt::AlignHCenter);
+    band->addLayout(fields);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, BasicButtonsTop - BasicCollapsedHeight - pnl_Basic_Data->height(), 0,
+                                BasicExpandedHeight - BasicButtonsTop - btn_SetBasic->height());
+    buttons->setSpacing(BasicButtonGap);
+    buttons->addStretch(1);
+    for (QPushButton *button : {btn_SetBasic, btn_UDP_Save, btn_WebUp}) {
+        button->setFixedSize(button->size());
+        buttons->addWidget(button);
+    }
+    buttons->addStretch(1);
+    band->addLayout(buttons);
+    band->addStretch(1);
 }
 
 void MainWindow::ShowBasicData()
@@ -421,12 +506,11 @@ void MainWindow::Retranslate()
 
 void MainWindow::FitTexts()
 {
-    lbl_Basic->adjustSize();
-    lbl_BasicInfo->adjustSize();
-    // Right-aligned against the combo box.
-    const int right = lbl_IPType->geometry().right();
+    // Right-aligned against the combo box, as the fields' captions are
+    // against their edits.
     const int width = lbl_IPType->sizeHint().width();
-    lbl_IPType->setGeometry(right + 1 - width, lbl_IPType->y(), width, lbl_IPType->height());
+    lbl_IPType->setGeometry(cbb_IPType->x() - IPTypeCaptionGap - width, lbl_IPType->y(), width,
+                            lbl_IPType->height());
 }
 
 void MainWindow::InitIOT()
@@ -719,10 +803,11 @@ void MainWindow::pnl_IOTCtrlResize()
 void MainWindow::btn_ShowBasicClick()
 {
     ShowBasic = !ShowBasic;
-    pnl_Basic->resize(pnl_Basic->width(), ShowBasic ? BasicExpandedHeight : BasicCollapsedHeight);
+    pnl_Basic->setFixedHeight(ShowBasic ? BasicExpandedHeight : BasicCollapsedHeight);
     btn_ShowBasic->setIcon(QIcon(ImgListBitmap(il_12, ShowBasic ? 1 : 0)));
     ShowBasicData();
-    pnl_IOTCtrl->move(pnl_IOTCtrl->x(), pnl_Basic->y() + pnl_Basic->height() + BasicToIOTCtrlGap);
+    // The I/O panels move below the band now, not on the next layout pass.
+    scrlbx_DevList->FitContent();
     BasicLayout();
 }
 
@@ -735,17 +820,16 @@ void MainWindow::BasicLayout()
     DrawFrame(img_Basic, img_Basic->width() - 1, img_Basic->height() - 1, scheme.color(ColorScheme::Role::Section),
               scheme.color(ColorScheme::Role::SectionBorder));
 
-    const int total = btn_SetBasic->width() + btn_UDP_Save->width() + btn_WebUp->width() + 2 * BasicButtonGap;
-    btn_SetBasic->move(pnl_Basic->width() / 2 - total / 2, btn_SetBasic->y());
-    btn_UDP_Save->move(btn_SetBasic->x() + btn_SetBasic->width() + BasicButtonGap, btn_UDP_Save->y());
-    btn_WebUp->move(btn_UDP_Save->x() + btn_UDP_Save->width() + BasicButtonGap, btn_WebUp->y());
-
-    pnl_Basic_Data->move(pnl_Basic->width() / 2 - pnl_Basic_Data->width() / 2, pnl_Basic_Data->y());
+    // The band's layout centres the fields and the buttons. A hidden window
+    // gets no resize events, so its layout is told to run again.
+    pnl_Basic->layout()->invalidate();
+    pnl_Basic->layout()->activate();
 }
 
 void MainWindow::OnDynamicHeightToPanel(QObject *, int Height)
 {
-    pnl_IOTCtrl->resize(pnl_IOTCtrl->width(), Height);
+    pnl_IOTCtrl->setFixedHeight(Height);
+    scrlbx_DevList->FitContent();
 }
 
 void MainWindow::cbb_IPTypeChange()

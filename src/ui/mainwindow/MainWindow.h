@@ -41,6 +41,22 @@ public:
     static constexpr int BasicCollapsedHeight = 60;
     static constexpr int BasicToIOTCtrlGap = 15;
     static constexpr int BasicButtonGap = 20;
+    // The band's inner places: title and toggle tops, side inset, buttons' top.
+    static constexpr int BasicInset = 25;
+    static constexpr int BasicTitleTop = 10;
+    static constexpr int BasicToggleTop = 16;
+    static constexpr int BasicButtonsTop = 283;
+    // The fields' first column and row, the step between rows and the room
+    // between the columns, which holds the right column's captions.
+    static constexpr int FieldsLeft = 116;
+    static constexpr int FieldsTop = 19;
+    static constexpr int FieldRowStep = 30;
+    static constexpr int FieldColumnGap = 126;
+    static constexpr int IPTypeCaptionGap = 4;
+    // The band and the I/O panels within the scrolled content.
+    static constexpr int ContentLeft = 30;
+    static constexpr int ContentTop = 6;
+    static constexpr int ContentRight = 54;
     // The filter box above the device list, and its distance to the list.
     static constexpr int FilterHeight = 26;
     static constexpr int FilterGap = 4;
@@ -313,7 +329,8 @@ private:
     void CreateControls();
     void CreateBasicPanel(QWidget *parent);
     void LoadImageLists();
-    TLabeledEdit *NewField(int left, int top, int maxLength, bool digitsOnly);
+    TLabeledEdit *NewField(int maxLength, bool digitsOnly);
+    void LayOutBasicPanel();
 
     Services &FServices;
     std::unique_ptr<DeviceEngine> FOwnEngine;

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontDatabase>
+#include <QLayout>
 #include <QRegularExpressionValidator>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -168,44 +169,22 @@ void TPanel::resizeEvent(QResizeEvent *event)
 TScrollBox::TScrollBox(QWidget *parent) : QScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(false);
+    // The content is as wide as the view and as tall as its layout needs,
+    // at least the view's height.
+    setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FContent = new TPanel;
     setWidget(FContent);
 }
 
-void TScrollBox::Watch(QWidget *child)
-{
-    child->installEventFilter(this);
-    FitContent();
-}
-
 void TScrollBox::FitContent()
 {
-    if (FFitting)
-        return;
-    FFitting = true;
-    int bottom = 0;
-    for (QObject *object : FContent->children()) {
-        auto *child = qobject_cast<QWidget *>(object);
-        if (child && !child->isHidden())
-            bottom = qMax(bottom, child->geometry().bottom() + 1);
-    }
-    FContent->resize(viewport()->width(), qMax(viewport()->height(), bottom));
-    FFitting = false;
-}
-
-bool TScrollBox::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
-        FitContent();
-    return QScrollArea::eventFilter(watched, event);
-}
-
-void TScrollBox::resizeEvent(QResizeEvent *event)
-{
-    QScrollArea::resizeEvent(event);
-    FitContent();
+    // A box layout short of room squeezes its items and moves the lower
+    // ones up, so the height comes first.
+    const int needed = FContent->minimumSizeHint().height();
+    FContent->resize(FContent->width(), qMax(viewport()->height(), needed));
+    if (QLayout *layout = FContent->layout())
+        layout->activate();
 }
 
 // --- TLabeledEdit -----------------------------------------------------------------

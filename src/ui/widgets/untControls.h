@@ -74,26 +74,21 @@ private:
     QColor FColor;
 };
 
-// A scroll box: children sit at fixed places on its content, which is as wide
-// as the view and as high as its lowest watched child.
+// A scroll box whose content panel scrolls vertically only.
 class TScrollBox : public QScrollArea
 {
     Q_OBJECT
 public:
     explicit TScrollBox(QWidget *parent = nullptr);
 
+    // The scrolled panel; it takes its height from its layout.
     TPanel *Content() const { return FContent; }
-    // Follows Child's moves and size changes to size the content.
-    void Watch(QWidget *child);
+    // Gives the content the height its layout needs and lays it out now,
+    // not on the next pass of the event loop. The width stays.
     void FitContent();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     TPanel *FContent = nullptr;
-    bool FFitting = false;
 };
 
 // An edit with its caption label beside it (left) or above it, kept in place
