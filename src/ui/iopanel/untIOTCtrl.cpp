@@ -4,6 +4,8 @@
 #include "protocol/ioframes.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -38,28 +40,26 @@ TKivo_IOTCtrl::TKivo_IOTCtrl(QWidget *parent) : QFrame(parent)
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(true);
 
-    const int panelWidth = std::max(0, width() - 2 * PanelLeft);
-
     FIOT_Config = new TKivo_IOTCtrl_Config(this);
     makeWhite(FIOT_Config);
-    FIOT_Config->setGeometry(Margin, ConfigTop, std::max(0, width() - 2 * Margin), ConfigHeight);
+    FIOT_Config->setFixedHeight(ConfigHeight);
     connect(FIOT_Config, &TKivo_IOTCtrl_Config::OnConfigClick, this, &TKivo_IOTCtrl::OnConfigClick);
 
     IOT_Out = new TKivo_IOTCtrl_Out(this);
     makeWhite(IOT_Out);
-    IOT_Out->setGeometry(PanelLeft, 0, panelWidth, InitialPanelHeight);
+    IOT_Out->setFixedHeight(InitialPanelHeight);
     connect(IOT_Out, &TKivo_IOTCtrl_Out::OnDynamicHeight, this, &TKivo_IOTCtrl::dynamicHeight);
     connect(IOT_Out, &TKivo_IOTCtrl_Out::OnOutClick, this, &TKivo_IOTCtrl::OnOutClick);
     connect(IOT_Out, &TKivo_IOTCtrl_Out::OnOutCtrlClick, this, &TKivo_IOTCtrl::OnOutCtrlClick);
 
     IOT_In = new TKivo_IOTCtrl_In(this);
     makeWhite(IOT_In);
-    IOT_In->setGeometry(PanelLeft, 0, panelWidth, InitialPanelHeight);
+    IOT_In->setFixedHeight(InitialPanelHeight);
     connect(IOT_In, &TKivo_IOTCtrl_In::OnDynamicHeight, this, &TKivo_IOTCtrl::dynamicHeight);
 
     IOT_PWM = new TKivo_IOTCtrl_PWM(this);
     makeWhite(IOT_PWM);
-    IOT_PWM->setGeometry(PanelLeft, 0, panelWidth, InitialPanelHeight);
+    IOT_PWM->setFixedHeight(InitialPanelHeight);
     connect(IOT_PWM, &TKivo_IOTCtrl_PWM::OnDynamicHeight, this, &TKivo_IOTCtrl::dynamicHeight);
     connect(IOT_PWM, &TKivo_IOTCtrl_PWM::OnPercentageMouseUp, this, &TKivo_IOTCtrl::OnPWMPercentageMouseUp);
     connect(IOT_PWM, &TKivo_IOTCtrl_PWM::OnFrequencyClick, this, &TKivo_IOTCtrl::OnPWMFrequencyClick);
@@ -73,8 +73,37 @@ TKivo_IOTCtrl::TKivo_IOTCtrl(QWidget *parent) : QFrame(parent)
     IOT_In->setObjectName(QStringLiteral("IOT_In"));
     IOT_PWM->setObjectName(QStringLiteral("IOT_PWM"));
 
+    layOut();
     watchParent();
     fillParent();
+}
+
+void TKivo_IOTCtrl::layOut()
+{
+    // The two titles, the counts strip, then the three panels with a gap
+    // between them and room below the last; each as wide as the area less
+    // its margins, as high as it says.
+    auto *stack = new QVBoxLayout(this);
+    stack->setSizeConstraint(QLayout::SetNoConstraint);
+    stack->setContentsMargins(0, 0, 0, LabelLeft);
+    stack->setSpacing(0);
+    const auto row = [stack](QWidget *widget, int side, int top) {
+        auto *box = new QHBoxLayout;
+        box->setContentsMargins(side, top, side, 0);
+        box->addWidget(widget);
+        stack->addLayout(box);
+    };
+    row(lbl_IOTCtrl_Name, LabelLeft, lbl_IOTCtrl_Name->y());
+    row(Lbl_IOTCtrl_Info, LabelLeft, Lbl_IOTCtrl_Info->y() - lbl_IOTCtrl_Name->y() - lbl_IOTCtrl_Name->height());
+    row(FIOT_Config, Margin, ConfigTop - Lbl_IOTCtrl_Info->y() - Lbl_IOTCtrl_Info->height());
+    row(IOT_Out, PanelLeft, 0);
+    row(IOT_In, PanelLeft, Margin);
+    row(IOT_PWM, PanelLeft, Margin);
+    stack->addStretch(1);
+    for (QLabel *label : {lbl_IOTCtrl_Name, Lbl_IOTCtrl_Info}) {
+        label->setFixedHeight(label->height());
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
 }
 
 // ---------------------------------------------------------------- filling the holder
@@ -110,20 +139,24 @@ bool TKivo_IOTCtrl::eventFilter(QObject *watched, QEvent *event)
     return QFrame::eventFilter(watched, event);
 }
 
-// The strip and the panels keep their left and right margins.
-void TKivo_IOTCtrl::applyAnchors()
+// The layout places the strip and the panels now; a hidden area gets no
+// resize events, so the layout is told to run again.
+void TKivo_IOTCtrl::applyLayout()
 {
-    FIOT_Config->resize(std::max(0, width() - 2 * Margin), FIOT_Config->height());
-    const int panelWidth = std::max(0, width() - 2 * PanelLeft);
-    for (QWidget *panel : {static_cast<QWidget *>(IOT_Out), static_cast<QWidget *>(IOT_In),
-                           static_cast<QWidget *>(IOT_PWM)})
-        panel->resize(panelWidth, panel->height());
+    QLayout *stack = layout();
+    stack->invalidate();
+    stack->activate();
+    // Until the holder takes the height reported, the area may be shorter
+    // than the panels, and a box layout short of room squeezes them
+    // together; they are placed at the height they need instead.
+    const int needed = stack->minimumSize().height();
+    if (height() < needed)
+        stack->setGeometry(QRect(0, 0, width(), needed));
 }
 
 void TKivo_IOTCtrl::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
-    applyAnchors();
     if (FImg_BackGreen)
         FImg_BackGreen->setGeometry(rect());
 }
@@ -132,13 +165,7 @@ void TKivo_IOTCtrl::resizeEvent(QResizeEvent *event)
 
 void TKivo_IOTCtrl::dynamicHeight()
 {
-    const int panelWidth = std::max(0, width() - 2 * PanelLeft);
-    const int outTop = FIOT_Config->y() + FIOT_Config->height();
-    IOT_Out->setGeometry(PanelLeft, outTop, panelWidth, IOT_Out->height());
-    const int inTop = IOT_Out->y() + IOT_Out->height() + Margin;
-    IOT_In->setGeometry(PanelLeft, inTop, panelWidth, IOT_In->height());
-    const int pwmTop = IOT_In->y() + IOT_In->height() + Margin;
-    IOT_PWM->setGeometry(PanelLeft, pwmTop, panelWidth, IOT_PWM->height());
+    applyLayout();
     emit OnDynamicHeightToPanel(this, IOT_PWM->y() + IOT_PWM->height() + LabelLeft);
 }
 
@@ -146,7 +173,7 @@ void TKivo_IOTCtrl::SizeChange()
 {
     // The holder may be resized by a handler that runs before ours.
     fillParent();
-    applyAnchors();
+    applyLayout();
 
     if (!FImg_BackWhite) {
         FImg_BackWhite = new TKivoImage(this);

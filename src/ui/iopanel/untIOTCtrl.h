@@ -68,7 +68,8 @@ protected:
 private:
     void drawBackground();
     void dynamicHeight();
-    void applyAnchors();
+    void layOut();
+    void applyLayout();
     void fillParent();
     void watchParent();
 

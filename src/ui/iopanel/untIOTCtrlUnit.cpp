@@ -155,7 +155,8 @@ void TKivoIOPanel::GridLayout()
     const int rows = count / columns + (count % columns != 0 ? 1 : 0);
     const int needed = FShape.Top + rows * (unit.height() + gap) - gap + FShape.Bottom;
     if (height() != needed) {
-        resize(width(), needed);
+        // Fixed, so that a layout holding the panel keeps this height.
+        setFixedHeight(needed);
         emit OnDynamicHeight(this);
     }
     // The height report may have rebuilt the units; lay out what is there
