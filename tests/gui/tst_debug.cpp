@@ -1,9 +1,11 @@
 // Lines of the traffic debug window: time, direction and peer columns,
 // hexadecimal text, passwords masked in UDP frames and parameter records,
 // nothing while hidden; the device filter, Save as text, and the keyboard
-// shortcut that opens the window from the main window.
+// shortcut that opens the window from the main window; where its controls
+// are as the window is resized.
 
 #include "FakeServices.h"
+#include "LayoutChecks.h"
 #include "TestFiles.h"
 #include "TestSettings.h"
 
@@ -84,6 +86,67 @@ private slots:
     }
 
     void cleanup() { FWindow.reset(); }
+
+    // The log grows with the window; the filter keeps its distance to the
+    // bottom left corner, the buttons theirs to the bottom right.
+    void geometry_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("rect");
+        QTest::newRow("mmo1") << QSize(496, 376) << "mmo1" << QRect(0, 0, 496, 336);
+        QTest::newRow("lbl_TrafficPeer") << QSize(496, 376) << "lbl_TrafficPeer" << QRect(8, 348, 60, 17);
+        QTest::newRow("cbb_TrafficPeer") << QSize(496, 376) << "cbb_TrafficPeer" << QRect(70, 344, 170, 25);
+        QTest::newRow("btn_TrafficSave") << QSize(496, 376) << "btn_TrafficSave" << QRect(288, 344, 112, 25);
+        QTest::newRow("btn1") << QSize(496, 376) << "btn1" << QRect(408, 344, 75, 25);
+        QTest::newRow("larger: mmo1") << QSize(800, 600) << "mmo1" << QRect(0, 0, 800, 560);
+        QTest::newRow("larger: lbl_TrafficPeer") << QSize(800, 600) << "lbl_TrafficPeer" << QRect(8, 572, 60, 17);
+        QTest::newRow("larger: cbb_TrafficPeer") << QSize(800, 600) << "cbb_TrafficPeer" << QRect(70, 568, 170, 25);
+        QTest::newRow("larger: btn_TrafficSave") << QSize(800, 600) << "btn_TrafficSave" << QRect(592, 568, 112, 25);
+        QTest::newRow("larger: btn1") << QSize(800, 600) << "btn1" << QRect(712, 568, 75, 25);
+    }
+
+    void geometry()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, name);
+        QFETCH(QRect, rect);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        OpenTestSettings(dir.path());
+        const auto close = qScopeGuard([] { CloseTestSettings(); });
+        TrafficWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.size(), QSize(496, 376));
+        window.resize(size);
+        QTRY_COMPARE(window.size(), size);
+        auto *widget = window.findChild<QWidget *>(name);
+        QVERIFY(widget);
+        QTRY_COMPARE(widget->geometry(), rect);
+    }
+
+    void textsFit_data()
+    {
+        QTest::addColumn<bool>("chinese");
+        QTest::newRow("English") << false;
+        QTest::newRow("Chinese") << true;
+    }
+
+    void textsFit()
+    {
+        QFETCH(bool, chinese);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        OpenTestSettings(dir.path());
+        const auto close = qScopeGuard([] { CloseTestSettings(); });
+        LangList->LangBool = chinese;
+        TrafficWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.btn_TrafficSave->text(), chinese ? QStringLiteral("另存为文本...") : QStringLiteral("Save as text..."));
+        QCOMPARE(ClippedTexts(&window), QStringList());
+    }
 
     void plainLines_data()
     {

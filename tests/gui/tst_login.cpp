@@ -1,4 +1,7 @@
-// Results of the login window for OK, cancel and the title-bar close.
+// Results of the login window for OK, cancel and the title-bar close; where
+// its controls are, and that its texts fit in both languages.
+
+#include "LayoutChecks.h"
 
 #include "session/ProgramTexts.h"
 #include "widgets/untControls.h"
@@ -6,6 +9,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 class TestLogin : public QObject
@@ -84,6 +88,52 @@ private slots:
         QCOMPARE(dialog.LastAnswer().Password, storedPassword);
         // The next showing presents what was typed this time.
         QCOMPARE(dialog.edt_UsrName->text(), user.left(6));
+    }
+
+    // Each control where the window was designed to have it.
+    void geometry_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("rect");
+        QTest::newRow("img1") << "img1" << QRect(48, 24, 32, 32);
+        QTest::newRow("img2") << "img2" << QRect(48, 70, 32, 32);
+        QTest::newRow("edt_UsrName") << "edt_UsrName" << QRect(96, 29, 121, 22);
+        QTest::newRow("edt_PSD") << "edt_PSD" << QRect(96, 75, 121, 22);
+        QTest::newRow("btn_Yes") << "btn_Yes" << QRect(48, 130, 82, 28);
+        QTest::newRow("btn_No") << "btn_No" << QRect(148, 130, 82, 28);
+    }
+
+    void geometry()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, rect);
+        LoginDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.size(), QSize(278, 181));
+        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+        auto *widget = dialog.findChild<QWidget *>(name);
+        QVERIFY(widget);
+        QCOMPARE(widget->geometry(), rect);
+    }
+
+    void textsFit_data()
+    {
+        QTest::addColumn<bool>("chinese");
+        QTest::newRow("English") << false;
+        QTest::newRow("Chinese") << true;
+    }
+
+    void textsFit()
+    {
+        QFETCH(bool, chinese);
+        LangList->LangBool = chinese;
+        const auto restore = qScopeGuard([] { LangList->LangBool = false; });
+        LoginDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.btn_No->text(), chinese ? QStringLiteral("取消") : QStringLiteral("Cancel"));
+        QCOMPARE(ClippedTexts(&dialog), QStringList());
     }
 };
 

@@ -1,7 +1,10 @@
 // Start order, hand-over from the welcome window, the welcome menu setting,
-// the window titles, and what the application connects between windows.
+// the window titles, what the application connects between windows, and
+// where the about window's controls are.
 
 #include "FakeServices.h"
+#include "LayoutChecks.h"
+#include "TestSettings.h"
 
 #include "session/ProgramTexts.h"
 #include "mainwindow/MainWindow.h"
@@ -18,6 +21,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include "TestFiles.h"
@@ -216,6 +220,78 @@ private slots:
         QCOMPARE(app.About()->lbl_About_version->text(), versionCaption);
         QCOMPARE(app.About()->lbl_version->text(), QStringLiteral(" V2.1.1.0"));
         app.Finish();
+    }
+
+    // Each control of the about window where it was designed to be; Slack
+    // where the width of a caption in the font decides.
+    void aboutGeometry_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("rect");
+        QTest::addColumn<int>("slack");
+        QTest::newRow("img_About") << "img_About" << QRect(48, 38, 79, 80) << 0;
+        QTest::newRow("lbl_SoftName") << "lbl_SoftName" << QRect(170, 31, 247, 13) << 0;
+        QTest::newRow("lbl_About_version") << "lbl_About_version" << QRect(170, 51, 45, 13) << 4;
+        QTest::newRow("lbl_version") << "lbl_version" << QRect(216, 51, 157, 13) << 4;
+        QTest::newRow("lbl_Aboutl_Description") << "lbl_Aboutl_Description" << QRect(170, 71, 265, 73) << 0;
+        QTest::newRow("Bevel1") << "Bevel1" << QRect(25, 147, 409, 2) << 0;
+        QTest::newRow("lbl_About_Contact") << "lbl_About_Contact" << QRect(39, 168, 73, 13) << 0;
+        QTest::newRow("lbl_About_Website") << "lbl_About_Website" << QRect(115, 167, 176, 13) << 4;
+        QTest::newRow("lbl_About_Tel") << "lbl_About_Tel" << QRect(39, 182, 82, 13) << 0;
+        QTest::newRow("lbl_About_Email") << "lbl_About_Email" << QRect(124, 182, 140, 13) << 4;
+        QTest::newRow("lbl_About_Settings") << "lbl_About_Settings" << QRect(39, 208, 395, 13) << 0;
+        QTest::newRow("btn_About_Yes") << "btn_About_Yes" << QRect(307, 171, 111, 25) << 0;
+    }
+
+    void aboutGeometry()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, rect);
+        QFETCH(int, slack);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        OpenTestSettings(dir.path());
+        const auto close = qScopeGuard([] { CloseTestSettings(); });
+        FakeServices services;
+        AboutDialog about(services, dir.path());
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        QCOMPARE(about.size(), QSize(473, 235));
+        QCOMPARE(about.minimumSize(), about.maximumSize());
+        auto *widget = about.findChild<QWidget *>(name);
+        QVERIFY(widget);
+        QVERIFY2(NearRect(widget->geometry(), rect, slack), qPrintable(RectText(widget->geometry())));
+    }
+
+    // Every caption and the button show their text whole, and a caption
+    // keeps clear of what follows it on its row.
+    void aboutTextsFit_data()
+    {
+        QTest::addColumn<bool>("chinese");
+        QTest::newRow("English") << false;
+        QTest::newRow("Chinese") << true;
+    }
+
+    void aboutTextsFit()
+    {
+        QFETCH(bool, chinese);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        OpenTestSettings(dir.path());
+        const auto close = qScopeGuard([] { CloseTestSettings(); });
+        LangList->LangBool = chinese;
+        FakeServices services;
+        AboutDialog about(services, dir.path());
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        QCOMPARE(about.lbl_About_Contact->text(), chinese ? QStringLiteral("联系我们：") : QStringLiteral("Contact Us:"));
+        QCOMPARE(ClippedTexts(&about), QStringList());
+        const std::pair<QWidget *, QWidget *> rows[] = {{about.lbl_About_version, about.lbl_version},
+                                                        {about.lbl_About_Contact, about.lbl_About_Website},
+                                                        {about.lbl_About_Tel, about.lbl_About_Email},
+                                                        {about.lbl_About_Website, about.btn_About_Yes}};
+        for (const auto &[caption, next] : rows)
+            QVERIFY2(caption->geometry().right() < next->x(), qPrintable(caption->objectName()));
     }
 };
 

@@ -1,8 +1,9 @@
 // The web page upgrade window: building the image from a folder, the
 // transfer in acknowledged blocks over the upgrade's own client socket, and
-// the ways it ends as the window shows them.
+// the ways it ends as the window shows them; where its controls are.
 
 #include "FakeServices.h"
+#include "LayoutChecks.h"
 #include "TestFrames.h"
 #include "TestFiles.h"
 
@@ -322,6 +323,67 @@ private slots:
         const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 1000),
                                                                Qt::TextWordWrap | Qt::AlignLeft, text);
         QVERIFY2(needed.height() <= label->height() && needed.width() <= label->width(), qPrintable(text));
+    }
+
+    // Each control where the window was designed to have it; the edits'
+    // captions (named "edit:caption" here) left of the address and above
+    // the path.
+    void geometry_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("rect");
+        QTest::newRow("lbledt_IP") << "lbledt_IP" << QRect(94, 26, 121, 21);
+        QTest::newRow("lbledt_IP caption") << "lbledt_IP:caption" << QRect(31, 30, 60, 13);
+        QTest::newRow("lbledt_Path") << "lbledt_Path" << QRect(46, 76, 169, 21);
+        QTest::newRow("lbledt_Path caption") << "lbledt_Path:caption" << QRect(46, 60, 158, 13);
+        QTest::newRow("btn_path") << "btn_path" << QRect(221, 74, 34, 25);
+        QTest::newRow("btn_Up") << "btn_Up" << QRect(261, 74, 75, 25);
+        QTest::newRow("lbl_Info") << "lbl_Info" << QRect(46, 103, 328, 36);
+        QTest::newRow("pb_WebUp") << "pb_WebUp" << QRect(0, 140, 382, 19);
+    }
+
+    void geometry()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, rect);
+        FWebUp->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FWebUp.get()));
+        QCOMPARE(FWebUp->size(), QSize(382, 159));
+        QCOMPARE(FWebUp->minimumSize(), FWebUp->maximumSize());
+        const QString editName = name.section(QLatin1Char(':'), 0, 0);
+        auto *edit = FWebUp->findChild<TLabeledEdit *>(editName);
+        QWidget *widget = name.endsWith(QLatin1String(":caption")) && edit ? edit->EditLabel()
+                                                                            : FWebUp->findChild<QWidget *>(name);
+        QVERIFY(widget);
+        // A caption's width is its text's in the font.
+        const int slack = name.endsWith(QLatin1String(":caption")) ? 4 : 0;
+        QVERIFY2(NearRect(widget->geometry(), rect, slack), qPrintable(RectText(widget->geometry())));
+    }
+
+    // The captions and buttons show their texts whole in both languages, the
+    // address caption ending just before its edit.
+    void textsFit_data()
+    {
+        QTest::addColumn<bool>("chinese");
+        QTest::newRow("English") << false;
+        QTest::newRow("Chinese") << true;
+    }
+
+    void textsFit()
+    {
+        QFETCH(bool, chinese);
+        LangList->LangBool = chinese;
+        const auto restore = qScopeGuard([] { LangList->LangBool = false; });
+        UpgradeDialog dialog(*FMain->Upload, FServices->Counting);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.btn_Up->text(), chinese ? QStringLiteral("升级") : QStringLiteral("Upgrade"));
+        QCOMPARE(ClippedTexts(&dialog), QStringList());
+        const QRect address = dialog.lbledt_IP->geometry();
+        const QRect caption = dialog.lbledt_IP->EditLabel()->geometry();
+        QCOMPARE(caption.right() + 1 + 3, address.left());
+        QCOMPARE(caption.center().y(), address.center().y());
+        QCOMPARE(dialog.lbledt_Path->EditLabel()->geometry().bottom() + 1 + 3, dialog.lbledt_Path->y());
     }
 
     // An empty address is refused with a text instead of a connection

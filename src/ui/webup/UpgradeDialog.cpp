@@ -5,13 +5,16 @@
 #include "widgets/untAccess.h"
 #include "widgets/untControls.h"
 #include "webimage/untMakeFileList.h"
+#include "windows/ButtonWidth.h"
 
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QVBoxLayout>
 
 UpgradeDialog::UpgradeDialog(WebUpload &upload, Dialogs &dialogs, QWidget *parent)
     : QDialog(parent), FUpload(upload), FDialogs(dialogs)
@@ -22,24 +25,60 @@ UpgradeDialog::UpgradeDialog(WebUpload &upload, Dialogs &dialogs, QWidget *paren
     setFixedSize(382, 159);
 
     lbledt_IP = new TLabeledEdit(this, TLabeledEdit::lpLeft);
-    lbledt_IP->setGeometry(94, 26, 121, 21);
+    lbledt_IP->setFixedSize(121, 21);
     lbledt_IP->setText(QStringLiteral("192.168.0.66"));
     lbledt_Path = new TLabeledEdit(this, TLabeledEdit::lpAbove);
-    lbledt_Path->setGeometry(46, 76, 169, 21);
+    lbledt_Path->setFixedSize(169, 21);
     btn_path = new QPushButton(QStringLiteral("..."), this);
-    btn_path->setGeometry(221, 74, 34, 25);
     btn_Up = new QPushButton(this);
-    btn_Up->setGeometry(261, 74, 75, 25);
-    // Up to the window's edge and two lines high, so that a failure with its
-    // reason or a long image size is read whole.
-    lbl_Info = NewLabel(this, QRect(46, 103, 382 - 46 - 8, 36));
+    lbl_Info = NewLabel(this, QRect());
     lbl_Info->setWordWrap(true);
     lbl_Info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Two lines, so that a failure with its reason or a long image size is
+    // read whole.
+    lbl_Info->setFixedHeight(36);
     pb_WebUp = new QProgressBar(this);
-    pb_WebUp->setGeometry(0, 159 - 19, 382, 19);
+    pb_WebUp->setFixedHeight(19);
     pb_WebUp->setRange(0, 100);
     pb_WebUp->setValue(0);
     pb_WebUp->setTextVisible(false);
+
+    // The edits place their captions themselves (left of the address, above
+    // the path); the layout keeps the captions' room where they put them.
+    auto *address = new QHBoxLayout;
+    address->setContentsMargins(0, 0, 167, 0);
+    address->setSpacing(3);
+    address->addStretch();
+    address->addWidget(lbledt_IP->EditLabel(), 0, Qt::AlignVCenter);
+    address->addWidget(lbledt_IP);
+    auto *pathCaption = new QHBoxLayout;
+    pathCaption->setContentsMargins(46, 0, 8, 0);
+    pathCaption->addWidget(lbledt_Path->EditLabel());
+    pathCaption->addStretch();
+    auto *path = new QHBoxLayout;
+    path->setContentsMargins(46, 0, 8, 0);
+    path->setSpacing(6);
+    path->addWidget(lbledt_Path, 0, Qt::AlignVCenter);
+    path->addWidget(btn_path);
+    path->addWidget(btn_Up);
+    path->addStretch();
+    // Up to the window's right edge.
+    auto *info = new QHBoxLayout;
+    info->setContentsMargins(46, 0, 8, 0);
+    info->addWidget(lbl_Info);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 26, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(address);
+    layout->addSpacing(13);
+    layout->addLayout(pathCaption);
+    layout->addSpacing(1);
+    layout->addLayout(path);
+    layout->addSpacing(4);
+    layout->addLayout(info);
+    layout->addStretch();
+    layout->addSpacing(1);
+    layout->addWidget(pb_WebUp);
 
     // Neither button may close the window as a default button would.
     btn_path->setAutoDefault(false);
@@ -60,6 +99,8 @@ UpgradeDialog::UpgradeDialog(WebUpload &upload, Dialogs &dialogs, QWidget *paren
     lbl_Info->setObjectName(QStringLiteral("lbl_Info"));
     pb_WebUp->setObjectName(QStringLiteral("pb_WebUp"));
     Retranslate();
+    // Placed before the first showing, as callers read the geometry.
+    layout->activate();
 }
 
 UpgradeDialog::~UpgradeDialog() = default;
@@ -70,6 +111,8 @@ void UpgradeDialog::Retranslate()
     lbledt_IP->SetLabelText(LangText(QStringLiteral("lang_UpWeb_RemoteIP")));
     lbledt_Path->SetLabelText(LangText(QStringLiteral("lang_UpWeb_SelectPath")));
     btn_Up->setText(LangText(QStringLiteral("lang_UpWeb_Upgrade")));
+    FitButton(btn_path, QSize(34, 25));
+    FitButton(btn_Up, QSize(75, 25));
     SetAccessibleTexts(lbledt_IP, SpokenCaption(lbledt_IP->EditLabel()->text()));
     SetAccessibleTexts(lbledt_Path, SpokenCaption(lbledt_Path->EditLabel()->text()));
     // The "..." button says what it is for.

@@ -5,15 +5,31 @@
 #include "widgets/untAccess.h"
 #include "widgets/untControls.h"
 #include "widgets/untDraw.h"
+#include "windows/ButtonWidth.h"
 #include "windows/KivoVersion.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A label at least as large as designed, larger for a longer text.
+QLabel *NewCaption(QWidget *parent, int width, int height = 13)
+{
+    QLabel *label = NewLabel(parent, QRect());
+    label->setMinimumSize(width, height);
+    return label;
+}
+
+} // namespace
 
 AboutDialog::AboutDialog(Services &services, const QString &folder, QWidget *parent)
     : QDialog(parent), FServices(services), FFolder(folder)
@@ -25,33 +41,102 @@ AboutDialog::AboutDialog(Services &services, const QString &folder, QWidget *par
     setAutoFillBackground(true);
 
     img_About = new TKivoImage(this);
-    img_About->setGeometry(48, 38, 79, 80);
+    img_About->setFixedSize(79, 80);
     img_About->setPicture(AssetPixmap(QStringLiteral("logo"), QSize(79, 80)));
 
-    lbl_SoftName = NewLabel(this, QRect(170, 31, 247, 13));
-    lbl_About_version = NewLabel(this, QRect(170, 51, 41, 13));
-    lbl_version = NewLabel(this, QRect(212, 51, 157, 13));
-    lbl_Aboutl_Description = NewLabel(this, QRect(170, 71, 265, 73));
+    lbl_SoftName = NewCaption(this, 247);
+    lbl_About_version = NewCaption(this, 41);
+    lbl_version = NewCaption(this, 157);
+    lbl_Aboutl_Description = NewCaption(this, 265, 73);
     lbl_Aboutl_Description->setWordWrap(true);
     lbl_Aboutl_Description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Bevel1 = new QFrame(this);
     Bevel1->setFrameShape(QFrame::HLine);
     Bevel1->setFrameShadow(QFrame::Sunken);
-    Bevel1->setGeometry(25, 147, 409, 2);
-    lbl_About_Contact = NewLabel(this, QRect(39, 168, 73, 13));
-    lbl_About_Website = NewLabel(this, QRect(106, 167, 169, 13));
+    Bevel1->setFixedHeight(2);
+    lbl_About_Contact = NewCaption(this, 73);
+    lbl_About_Website = NewCaption(this, 169);
     lbl_About_Website->setCursor(Qt::PointingHandCursor);
     QFont link = lbl_About_Website->font();
     link.setUnderline(true);
     lbl_About_Website->setFont(link);
     SchemeFill::attach(lbl_About_Website, ColorScheme::Role::WebLink, QPalette::WindowText);
     lbl_About_Website->installEventFilter(this);
-    lbl_About_Tel = NewLabel(this, QRect(39, 182, 82, 13));
-    lbl_About_Email = NewLabel(this, QRect(124, 182, 121, 13));
-    lbl_About_Settings = NewLabel(this, QRect(39, 208, 395, 13));
+    lbl_About_Tel = NewCaption(this, 82);
+    lbl_About_Email = NewCaption(this, 121);
+    // Shortened to its width, so its text never widens the window.
+    lbl_About_Settings = NewCaption(this, 0);
+    lbl_About_Settings->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     btn_About_Yes = new QPushButton(this);
-    btn_About_Yes->setGeometry(307, 171, 111, 25);
     connect(btn_About_Yes, &QPushButton::clicked, this, &AboutDialog::btn_About_YesClick);
+
+    // Each band keeps the left and right edges it was designed with; a
+    // caption longer than designed pushes what follows it on its row.
+    auto *version = new QHBoxLayout;
+    version->setSpacing(1);
+    version->addWidget(lbl_About_version);
+    version->addWidget(lbl_version);
+    version->addStretch();
+    auto *picture = new QVBoxLayout;
+    picture->setContentsMargins(0, 7, 0, 0);
+    picture->addWidget(img_About);
+    picture->addStretch();
+    auto *top = new QGridLayout;
+    top->setContentsMargins(48, 0, 38, 0);
+    top->setHorizontalSpacing(43);
+    top->setVerticalSpacing(7);
+    top->setColumnMinimumWidth(0, 79);
+    top->addLayout(picture, 0, 0, 3, 1, Qt::AlignLeft | Qt::AlignTop);
+    top->addWidget(lbl_SoftName, 0, 1, Qt::AlignLeft);
+    top->addLayout(version, 1, 1);
+    top->addWidget(lbl_Aboutl_Description, 2, 1);
+
+    auto *bevel = new QHBoxLayout;
+    bevel->setContentsMargins(25, 0, 39, 0);
+    bevel->addWidget(Bevel1);
+
+    // The web link sits a pixel above its caption.
+    auto *contact = new QHBoxLayout;
+    contact->setSpacing(3);
+    contact->addStrut(14);
+    contact->addWidget(lbl_About_Contact, 0, Qt::AlignBottom);
+    contact->addWidget(lbl_About_Website, 0, Qt::AlignTop);
+    contact->addStretch();
+    auto *phone = new QHBoxLayout;
+    phone->setSpacing(3);
+    phone->addWidget(lbl_About_Tel);
+    phone->addWidget(lbl_About_Email);
+    phone->addStretch();
+    auto *rows = new QVBoxLayout;
+    rows->setSpacing(1);
+    rows->addLayout(contact);
+    rows->addLayout(phone);
+    rows->addStretch();
+    auto *ok = new QVBoxLayout;
+    ok->setContentsMargins(0, 4, 0, 0);
+    ok->addWidget(btn_About_Yes);
+    ok->addStretch();
+    auto *bottom = new QHBoxLayout;
+    bottom->setContentsMargins(39, 0, 55, 0);
+    bottom->setSpacing(0);
+    bottom->addLayout(rows, 1);
+    bottom->addLayout(ok);
+
+    auto *settings = new QHBoxLayout;
+    settings->setContentsMargins(39, 0, 39, 0);
+    settings->addWidget(lbl_About_Settings);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 31, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(top);
+    layout->addSpacing(3);
+    layout->addLayout(bevel);
+    layout->addSpacing(18);
+    layout->addLayout(bottom);
+    layout->addSpacing(12);
+    layout->addLayout(settings);
+    layout->addStretch();
 
     setObjectName(QStringLiteral("frm_About"));
     const std::pair<QWidget *, const char *> names[] = {
@@ -77,11 +162,13 @@ AboutDialog::AboutDialog(Services &services, const QString &folder, QWidget *par
             if (picture.isNull()) {
                 qWarning("Picture %s could not be read; the logo stays", qPrintable(path));
             } else {
-                img_About->resize(picture.size());
+                img_About->setFixedSize(picture.size());
                 img_About->setPicture(QPixmap::fromImage(picture));
             }
         }
     }
+    // Placed before the first showing, as callers read the geometry.
+    layout->activate();
 }
 
 AboutDialog::~AboutDialog() = default;
@@ -97,27 +184,15 @@ void AboutDialog::Retranslate()
     lbl_About_Tel->setText(LangText("lang_About_Tel"));
     lbl_About_Email->setText(LangText("lang_About_Email"));
     btn_About_Yes->setText(LangText("lang_About_OK"));
+    FitButton(btn_About_Yes, QSize(111, 25));
+    // The folder is shortened to the width the new texts leave it.
+    layout()->activate();
     const QString settings = LangText("lang_Hint_SettingsFolder").arg(QDir::toNativeSeparators(FFolder));
     lbl_About_Settings->setText(
         lbl_About_Settings->fontMetrics().elidedText(settings, Qt::ElideMiddle, lbl_About_Settings->width()));
     lbl_About_Settings->setToolTip(settings);
     SetAccessibleTexts(lbl_About_Website, lbl_About_Website->text(), SpokenCaption(LangText("lang_About_Contact")));
     SetAccessibleTexts(btn_About_Yes, SpokenCaption(btn_About_Yes->text()));
-    FitTexts();
-}
-
-void AboutDialog::FitTexts()
-{
-    for (QLabel *label : {lbl_SoftName, lbl_About_version, lbl_About_Contact, lbl_About_Website, lbl_About_Tel,
-                          lbl_About_Email}) {
-        const QSize hint = label->sizeHint();
-        label->resize(qMax(label->width(), hint.width()), qMax(label->height(), hint.height()));
-    }
-    // What follows a caption on its row keeps clear of it.
-    lbl_version->resize(lbl_version->width(), lbl_About_version->height());
-    lbl_version->move(qMax(212, lbl_About_version->geometry().right() + 2), lbl_version->y());
-    lbl_About_Website->move(qMax(106, lbl_About_Contact->geometry().right() + 4), lbl_About_Website->y());
-    lbl_About_Email->move(qMax(124, lbl_About_Tel->geometry().right() + 4), lbl_About_Email->y());
 }
 
 bool AboutDialog::eventFilter(QObject *watched, QEvent *event)

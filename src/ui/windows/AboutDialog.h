@@ -36,9 +36,6 @@ public:
     // Window texts from the language list.
     void Retranslate();
 
-    // Makes room for texts longer than designed, keeping each row's order.
-    void FitTexts();
-
 public slots:
     void lbl_About_WebsiteClick();
     void btn_About_YesClick();

@@ -5,9 +5,13 @@
 #include "widgets/untAccess.h"
 #include "widgets/untControls.h"
 #include "widgets/untDraw.h"
+#include "windows/ButtonWidth.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent)
 {
@@ -16,26 +20,48 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent)
     setFixedSize(278, 181);
 
     img1 = new TKivoImage(this);
-    img1->setGeometry(48, 24, 32, 32);
+    img1->setFixedSize(32, 32);
     img1->setPicture(AssetPixmap(QStringLiteral("user32"), QSize(32, 32)));
     img2 = new TKivoImage(this);
-    img2->setGeometry(48, 70, 32, 32);
+    img2->setFixedSize(32, 32);
     img2->setPicture(AssetPixmap(QStringLiteral("key32"), QSize(32, 32)));
 
     edt_UsrName = new QLineEdit(QStringLiteral("admin"), this);
-    edt_UsrName->setGeometry(96, 29, 121, 22);
+    edt_UsrName->setFixedSize(121, 22);
     edt_UsrName->setMaxLength(MaxLength);
     edt_PSD = new QLineEdit(this);
-    edt_PSD->setGeometry(96, 75, 121, 22);
+    edt_PSD->setFixedSize(121, 22);
     edt_PSD->setMaxLength(MaxLength);
     edt_PSD->setEchoMode(QLineEdit::Password);
     ShowPasswordStars(edt_PSD);
 
     btn_Yes = new QPushButton(this);
-    btn_Yes->setGeometry(48, 130, 82, 28);
     btn_Yes->setDefault(true);
     btn_No = new QPushButton(this);
-    btn_No->setGeometry(148, 130, 82, 28);
+
+    // Each field beside its picture, centred on it; the buttons below.
+    auto *fields = new QGridLayout;
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->setHorizontalSpacing(16);
+    fields->setVerticalSpacing(14);
+    fields->addWidget(img1, 0, 0);
+    fields->addWidget(edt_UsrName, 0, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    fields->addWidget(img2, 1, 0);
+    fields->addWidget(edt_PSD, 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(18);
+    buttons->addWidget(btn_Yes);
+    buttons->addWidget(btn_No);
+    buttons->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    // Room on the right for a longer button text.
+    layout->setContentsMargins(48, 24, 8, 0);
+    layout->setSpacing(0);
+    layout->addLayout(fields);
+    layout->addSpacing(28);
+    layout->addLayout(buttons);
+    layout->addStretch();
+
     setObjectName(QStringLiteral("frm_Log"));
     img1->setObjectName(QStringLiteral("img1"));
     img2->setObjectName(QStringLiteral("img2"));
@@ -50,6 +76,8 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent)
     connect(btn_No, &QPushButton::clicked, this, &LoginDialog::btn_NoClick);
 
     Retranslate();
+    // Placed before the first showing, as callers read the geometry.
+    layout->activate();
 }
 
 LoginDialog::~LoginDialog() = default;
@@ -59,6 +87,8 @@ void LoginDialog::Retranslate()
     setWindowTitle(LangText(QStringLiteral("lang_Log_Title")));
     btn_Yes->setText(LangText(QStringLiteral("lang_Log_Yes")));
     btn_No->setText(LangText(QStringLiteral("lang_Log_Cancel")));
+    FitButton(btn_Yes, QSize(82, 28));
+    FitButton(btn_No, QSize(82, 28));
     // The two fields have pictures, not captions: the main window's field
     // captions name them.
     SetAccessibleTexts(edt_UsrName, SpokenCaption(LangText(QStringLiteral("lang_Lbl_UserName"))), windowTitle());

@@ -4,10 +4,12 @@
 #include "session/ProgramTexts.h"
 #include "widgets/untAccess.h"
 #include "widgets/untControls.h"
+#include "windows/ButtonWidth.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,6 +17,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QVBoxLayout>
 
 void TrafficWindow::AddTraffic(const QByteArray &Buf, int Tag)
 {
@@ -89,14 +92,13 @@ QString TrafficWindow::PeerFilter() const
     return cbb_TrafficPeer->currentData().toString();
 }
 
-TrafficWindow::TrafficWindow(QWidget *parent) : TPanel(parent)
+TrafficWindow::TrafficWindow(QWidget *parent) : QWidget(parent)
 {
     setWindowFlag(Qt::Window);
     setWindowTitle(QStringLiteral("调试窗口"));
     setFont(KivoFont(FontTahoma, 11));
     resize(496, 376);
     mmo1 = new QPlainTextEdit(this);
-    mmo1->setGeometry(0, 0, 496, 336);
     mmo1->setMaximumBlockCount(MaxLogLines);
     // The columns of the lines line up only in a fixed-width font.
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -107,20 +109,34 @@ TrafficWindow::TrafficWindow(QWidget *parent) : TPanel(parent)
     mmo1->setTabChangesFocus(true);
     lbl_TrafficPeer = new QLabel(LangText("lang_Lbl_TrafficPeer"), this);
     lbl_TrafficPeer->setTextFormat(Qt::PlainText);
-    lbl_TrafficPeer->setGeometry(8, 348, 60, 17);
+    lbl_TrafficPeer->setMinimumSize(60, 17);
     cbb_TrafficPeer = new QComboBox(this);
-    cbb_TrafficPeer->setGeometry(70, 344, 170, 25);
+    cbb_TrafficPeer->setMinimumWidth(170);
+    cbb_TrafficPeer->setFixedHeight(25);
     cbb_TrafficPeer->addItem(LangText("lang_Hint_TrafficAllPeers"), QString());
     lbl_TrafficPeer->setBuddy(cbb_TrafficPeer);
     btn_TrafficSave = new QPushButton(LangText("lang_Btn_TrafficSave"), this);
-    btn_TrafficSave->setGeometry(288, 344, 112, 25);
+    FitButton(btn_TrafficSave, QSize(112, 25));
     btn1 = new QPushButton(QStringLiteral("Clear"), this);
-    btn1->setGeometry(408, 344, 75, 25);
-    Anchor(mmo1, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
-    Anchor(lbl_TrafficPeer, Qt::LeftEdge | Qt::BottomEdge);
-    Anchor(cbb_TrafficPeer, Qt::LeftEdge | Qt::BottomEdge);
-    Anchor(btn_TrafficSave, Qt::RightEdge | Qt::BottomEdge);
-    Anchor(btn1, Qt::RightEdge | Qt::BottomEdge);
+    FitButton(btn1, QSize(75, 25));
+
+    // The log takes what the window gains; the filter stays at the bottom
+    // left, the buttons at the bottom right.
+    auto *bottom = new QHBoxLayout;
+    bottom->setContentsMargins(8, 0, 13, 7);
+    bottom->setSpacing(0);
+    bottom->addWidget(lbl_TrafficPeer, 0, Qt::AlignVCenter);
+    bottom->addSpacing(2);
+    bottom->addWidget(cbb_TrafficPeer);
+    bottom->addStretch();
+    bottom->addWidget(btn_TrafficSave);
+    bottom->addSpacing(8);
+    bottom->addWidget(btn1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(mmo1, 1);
+    layout->addLayout(bottom);
     connect(btn1, &QPushButton::clicked, this, &TrafficWindow::btn1Click);
     connect(btn_TrafficSave, &QPushButton::clicked, this, &TrafficWindow::btn_TrafficSaveClick);
     connect(cbb_TrafficPeer, &QComboBox::currentIndexChanged, this, &TrafficWindow::ShowKeptLines);
@@ -137,6 +153,8 @@ TrafficWindow::TrafficWindow(QWidget *parent) : TPanel(parent)
     setTabOrder(mmo1, cbb_TrafficPeer);
     setTabOrder(cbb_TrafficPeer, btn_TrafficSave);
     setTabOrder(btn_TrafficSave, btn1);
+    // Placed before the first showing, as callers read the geometry.
+    layout->activate();
 }
 
 TrafficWindow::~TrafficWindow() = default;

@@ -5,10 +5,10 @@
 // them). A filter shows the lines of one device; Save writes what is shown.
 
 #include "TrafficLogLine.h"
-#include "widgets/untControls.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QWidget>
 
 #include <deque>
 
@@ -18,7 +18,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
-class TrafficWindow : public TPanel
+class TrafficWindow : public QWidget
 {
     Q_OBJECT
 public:
