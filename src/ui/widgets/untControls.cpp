@@ -122,45 +122,9 @@ void TPanel::SetColor(ColorScheme::Role role)
     setAutoFillBackground(true);
 }
 
-void TPanel::Anchor(QWidget *child, Qt::Edges edges)
-{
-    const QRect g = child->geometry();
-    TAnchor anchor{child, edges, width() - g.right() - 1, height() - g.bottom() - 1};
-    for (TAnchor &a : FAnchors) {
-        if (a.Child == child) {
-            a = anchor;
-            return;
-        }
-    }
-    FAnchors << anchor;
-}
-
-void TPanel::ApplyAnchors()
-{
-    for (const TAnchor &a : std::as_const(FAnchors)) {
-        if (!a.Child)
-            continue;
-        QRect g = a.Child->geometry();
-        if (a.Edges & Qt::RightEdge) {
-            if (a.Edges & Qt::LeftEdge)
-                g.setWidth(qMax(0, width() - g.left() - a.Right));
-            else
-                g.moveLeft(width() - a.Right - g.width());
-        }
-        if (a.Edges & Qt::BottomEdge) {
-            if (a.Edges & Qt::TopEdge)
-                g.setHeight(qMax(0, height() - g.top() - a.Bottom));
-            else
-                g.moveTop(height() - a.Bottom - g.height());
-        }
-        a.Child->setGeometry(g);
-    }
-}
-
 void TPanel::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
-    ApplyAnchors();
     emit Resized();
 }
 

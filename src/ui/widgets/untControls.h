@@ -51,10 +51,6 @@ public:
     // The fill as it is now (a scheme colour follows the palette).
     QColor Color() const { return FColor.isValid() ? palette().color(QPalette::Window) : QColor(); }
 
-    // From now on Child keeps its present distance to each named edge of
-    // this panel; anchored to both opposite edges it stretches.
-    void Anchor(QWidget *child, Qt::Edges edges);
-    void ApplyAnchors();
 
 signals:
     void Resized();
@@ -63,14 +59,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    struct TAnchor
-    {
-        QPointer<QWidget> Child;
-        Qt::Edges Edges;
-        int Right = 0;   // distance to the right edge when anchored
-        int Bottom = 0;  // distance to the bottom edge when anchored
-    };
-    QList<TAnchor> FAnchors;
     QColor FColor;
 };
 
