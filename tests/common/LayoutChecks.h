@@ -5,6 +5,7 @@
 #include "windows/ButtonWidth.h"
 
 #include <QLabel>
+#include <QTest>
 #include <QPushButton>
 #include <QRect>
 #include <QStringList>
@@ -48,4 +49,12 @@ inline QStringList ClippedTexts(const QWidget *window)
             clipped << widget->objectName() + QStringLiteral(": ") + text;
     }
     return clipped;
+}
+
+// The rows of a test run once in each language: a bool column "chinese".
+inline void AddLanguageRows()
+{
+    QTest::addColumn<bool>("chinese");
+    QTest::newRow("English") << false;
+    QTest::newRow("Chinese") << true;
 }

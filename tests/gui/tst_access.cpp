@@ -4,6 +4,7 @@
 
 #include "FakeController.h"
 #include "FakeServices.h"
+#include "LayoutChecks.h"
 #include "FakeSocketFactory.h"
 #include "TestFrames.h"
 
@@ -336,9 +337,7 @@ private slots:
 
     void languages_data()
     {
-        QTest::addColumn<bool>("chinese");
-        QTest::newRow("English") << false;
-        QTest::newRow("Chinese") << true;
+        AddLanguageRows();
     }
 
     void mainWindowControlsHaveNames_data() { languages_data(); }

@@ -119,9 +119,7 @@ private slots:
 
     void textsFit_data()
     {
-        QTest::addColumn<bool>("chinese");
-        QTest::newRow("English") << false;
-        QTest::newRow("Chinese") << true;
+        AddLanguageRows();
     }
 
     void textsFit()

@@ -2,6 +2,7 @@
 // and the frame painting behind it.
 
 #include "FakeServices.h"
+#include "LayoutChecks.h"
 
 #include "session/ProgramTexts.h"
 #include "mainwindow/MainWindow.h"
@@ -188,9 +189,7 @@ private slots:
     // reaching the column before it, and the band's parts are centred.
     void basicBandGeometry_data()
     {
-        QTest::addColumn<bool>("chinese");
-        QTest::newRow("English") << false;
-        QTest::newRow("Chinese") << true;
+        AddLanguageRows();
     }
 
     void basicBandGeometry()

@@ -267,9 +267,7 @@ private slots:
     // keeps clear of what follows it on its row.
     void aboutTextsFit_data()
     {
-        QTest::addColumn<bool>("chinese");
-        QTest::newRow("English") << false;
-        QTest::newRow("Chinese") << true;
+        AddLanguageRows();
     }
 
     void aboutTextsFit()

@@ -364,9 +364,7 @@ private slots:
     // address caption ending just before its edit.
     void textsFit_data()
     {
-        QTest::addColumn<bool>("chinese");
-        QTest::newRow("English") << false;
-        QTest::newRow("Chinese") << true;
+        AddLanguageRows();
     }
 
     void textsFit()
