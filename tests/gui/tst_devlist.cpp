@@ -58,7 +58,7 @@ QList<int> shownRows(const TKivo_IOTScrollBox &box)
 {
     QList<int> rows;
     for (int i = 0; i < box.Count(); ++i)
-        if (!box.FGet(i)->isHidden())
+        if (box.FGet(i)->Listed())
             rows << i;
     return rows;
 }
@@ -99,6 +99,7 @@ private slots:
     void clearKeepsOldSelectionIndexHarmless();
     void handlerMayClearTheList();
     void controlsMadeWhenInView();
+    void onlyTilesNearTheViewAreShown();
 
     void modelFollowsList();
     void filter_data();
@@ -429,6 +430,61 @@ void TestDevList::controlsMadeWhenInView()
     QVERIFY(!box.FGet(10)->ControlsMade());
     QVERIFY(box.FGet(10)->TagWidget(TKivo_IOTDev::TagDelete));
     QVERIFY(box.FGet(10)->ControlsMade());
+}
+
+void TestDevList::onlyTilesNearTheViewAreShown()
+{
+    DeviceList devices;
+    TKivo_IOTScrollBox box(devices);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    for (int i = 0; i < 200; ++i) {
+        DeviceRecord r;
+        r.name = QStringLiteral("Dev %1").arg(i);
+        devices.add(r);
+    }
+    const auto shownTiles = [&box] {
+        QList<int> rows;
+        for (int i = 0; i < box.Count(); ++i)
+            if (!box.FGet(i)->isHidden())
+                rows << i;
+        return rows;
+    };
+    // 530 px of view and a tile's room below: tiles 0 to 4 (tops 2 .. 590).
+    QCOMPARE(box.ShownCount(), 200);
+    QCOMPARE(shownTiles(), (QList<int>{0, 1, 2, 3, 4}));
+    QCOMPARE(box.ShownWidgetCount(), 5);
+
+    // At the bottom, the last tiles and a tile's room above them.
+    QScrollBar *bar = box.verticalScrollBar();
+    bar->setValue(bar->maximum());
+    const QList<int> atBottom = shownTiles();
+    QVERIFY(atBottom.size() <= 6);
+    QCOMPARE(atBottom.last(), 199);
+    for (int row : atBottom)
+        QVERIFY(box.FGet(row)->ControlsMade());
+
+    // Filtered, only listed tiles are shown: the view stays at the bottom
+    // of what is left, and shows its top when scrolled there.
+    box.SetFilterText(QStringLiteral("Dev 19"));
+    QCOMPARE(box.ShownCount(), 11);   // 19 and 190 to 199
+    QCOMPARE(shownTiles(), (QList<int>{195, 196, 197, 198, 199}));
+    bar->setValue(0);
+    QCOMPARE(shownTiles(), (QList<int>{19, 190, 191, 192, 193}));
+
+    // The tile holding the keyboard stays shown while the view scrolls away.
+    box.SetFilterText(QString());
+    box.FocusTile(0);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box.FGet(0)));
+    bar->setValue(bar->maximum());
+    QVERIFY(!box.FGet(0)->isHidden());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box.FGet(0)));
+    QVERIFY(box.FGet(1)->isHidden());
+    // Moving the keyboard on lets it go.
+    QTest::keyClick(box.FGet(0), Qt::Key_End);
+    QCOMPARE(box.FocusedTileIndex(), 199);
+    QVERIFY(box.FGet(0)->isHidden());
+    QVERIFY(!box.FGet(199)->isHidden());
 }
 
 void TestDevList::modelFollowsList()

@@ -682,7 +682,7 @@ TKivo_IOTScrollBox::TKivo_IOTScrollBox(DeviceList &devices, QWidget *parent)
     setWidget(FContent);
     SchemeFill::attach(viewport(), ColorScheme::Role::Surface);
     verticalScrollBar()->setTracking(true);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TKivo_IOTScrollBox::makeVisibleTiles);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TKivo_IOTScrollBox::showTilesInView);
 
     // The filter follows the model before the tiles do, so a new tile
     // already knows whether it is shown.
@@ -743,7 +743,7 @@ void TKivo_IOTScrollBox::IOT_Add(int Index)
     tile->ShowAddressMarks(FModel.marksOf(Index), FModel.conflictsWith(Index));
     int top = Gap;
     for (qsizetype i = FIOTDevList.size() - 1; i >= 0; --i) {
-        if (!FIOTDevList.at(i)->isHidden()) {
+        if (FIOTDevList.at(i)->Listed()) {
             top = FIOTDevList.at(i)->geometry().bottom() + 1 + Gap;
             break;
         }
@@ -757,10 +757,13 @@ void TKivo_IOTScrollBox::IOT_Add(int Index)
     tile->SetDevImgList(IOTImgList_Dev);
     tile->SetDevImgList16(IOTImgList_Dev16);
     FIOTDevList.append(tile);
-    tile->setVisible(FFilter.acceptsSourceRow(Index));
-    fitContent();
-    if (!tile->isHidden() && tile->geometry().intersects(visibleContent()))
+    tile->SetListed(FFilter.acceptsSourceRow(Index));
+    // Hidden on purpose, so that showing the window does not show it.
+    const bool inView = tile->Listed() && tile->geometry().intersects(visibleContent());
+    if (inView)
         tile->EnsureControls();
+    tile->setVisible(inView);
+    fitContent();
 }
 
 void TKivo_IOTScrollBox::IOT_Clear()
@@ -791,6 +794,12 @@ PKivo_IOTDev TKivo_IOTScrollBox::FGet(int Index) const
 }
 
 int TKivo_IOTScrollBox::ShownCount() const
+{
+    return int(std::count_if(FIOTDevList.cbegin(), FIOTDevList.cend(),
+                             [](const TKivo_IOTDev *tile) { return tile->Listed(); }));
+}
+
+int TKivo_IOTScrollBox::ShownWidgetCount() const
 {
     return int(std::count_if(FIOTDevList.cbegin(), FIOTDevList.cend(),
                              [](const TKivo_IOTDev *tile) { return !tile->isHidden(); }));
@@ -847,7 +856,7 @@ void TKivo_IOTScrollBox::selectRange(int Index)
     const int anchor = FGet(FAnchorIndex) ? FAnchorIndex : Index;
     QItemSelection range;
     for (int row = std::min(anchor, Index); row <= std::max(anchor, Index); ++row)
-        if (PKivo_IOTDev tile = FGet(row); tile && !tile->isHidden())
+        if (PKivo_IOTDev tile = FGet(row); tile && tile->Listed())
             range.select(FModel.index(row), FModel.index(row));
     FNowIOTDevIndex = Index;
     FAnchorIndex = anchor;
@@ -868,14 +877,16 @@ void TKivo_IOTScrollBox::TileSelectClick(int ItemIndex, Qt::KeyboardModifiers Mo
         FSelection.setCurrentIndex(FModel.index(ItemIndex), QItemSelectionModel::Toggle);
     }
     tile->EnsureControls();
+    tile->show();
     tile->setFocus(Qt::MouseFocusReason);
+    showTilesInView();
 }
 
 void TKivo_IOTScrollBox::SelectAllShown()
 {
     QItemSelection all;
     for (int row = 0; row < Count(); ++row)
-        if (!FIOTDevList.at(row)->isHidden())
+        if (FIOTDevList.at(row)->Listed())
             all.select(FModel.index(row), FModel.index(row));
     FSelection.select(all, QItemSelectionModel::ClearAndSelect);
 }
@@ -887,7 +898,7 @@ QList<quint64> TKivo_IOTScrollBox::SelectedIds() const
     const int listed = FModel.devices().count();
     QList<int> rows;
     for (const QModelIndex &index : FSelection.selectedRows())
-        if (PKivo_IOTDev tile = FGet(index.row()); tile && !tile->isHidden() && index.row() < listed)
+        if (PKivo_IOTDev tile = FGet(index.row()); tile && tile->Listed() && index.row() < listed)
             rows << index.row();
     std::sort(rows.begin(), rows.end());
     QList<quint64> ids;
@@ -909,10 +920,10 @@ void TKivo_IOTScrollBox::showSelection(const QItemSelection &selected, const QIt
 bool TKivo_IOTScrollBox::applyFilter(int Index)
 {
     PKivo_IOTDev tile = FGet(Index);
-    const bool shown = FFilter.acceptsSourceRow(Index);
-    if (!tile || tile->isHidden() != shown)
+    const bool listed = FFilter.acceptsSourceRow(Index);
+    if (!tile || tile->Listed() == listed)
         return false;
-    tile->setVisible(shown);
+    tile->SetListed(listed);
     return true;
 }
 
@@ -929,7 +940,7 @@ void TKivo_IOTScrollBox::SetFilterText(const QString &text)
 int TKivo_IOTScrollBox::NextShownTile(int Index, int step) const
 {
     for (int i = Index + step; i >= 0 && i < Count(); i += step)
-        if (!FIOTDevList.at(i)->isHidden())
+        if (FIOTDevList.at(i)->Listed())
             return i;
     return -1;
 }
@@ -958,18 +969,21 @@ int TKivo_IOTScrollBox::FocusedTileIndex() const
             break;
     }
     const PKivo_IOTDev now = FGet(FNowIOTDevIndex);
-    return now && !now->isHidden() && now->ClickState() ? FNowIOTDevIndex : -1;
+    return now && now->Listed() && now->ClickState() ? FNowIOTDevIndex : -1;
 }
 
 void TKivo_IOTScrollBox::FocusTile(int Index)
 {
     PKivo_IOTDev tile = FGet(Index);
-    if (!tile || tile->isHidden())
+    if (!tile || !tile->Listed())
         return;
     selectRow(Index);
     ensureWidgetVisible(tile, 0, Gap);
     tile->EnsureControls();
+    tile->show();
     tile->setFocus(Qt::OtherFocusReason);
+    // The tile that had the keyboard may lie out of view now.
+    showTilesInView();
 }
 
 void TKivo_IOTScrollBox::keyPressEvent(QKeyEvent *event)
@@ -1019,11 +1033,13 @@ void TKivo_IOTScrollBox::keyPressEvent(QKeyEvent *event)
         to = from;
     if (event->modifiers() & Qt::ShiftModifier) {
         // Shift widens the selection from the anchor instead of moving it.
-        if (PKivo_IOTDev tile = FGet(to); tile && !tile->isHidden()) {
+        if (PKivo_IOTDev tile = FGet(to); tile && tile->Listed()) {
             selectRange(to);
             ensureWidgetVisible(tile, 0, Gap);
             tile->EnsureControls();
+            tile->show();
             tile->setFocus(Qt::OtherFocusReason);
+            showTilesInView();
         }
     } else {
         FocusTile(to);
@@ -1050,7 +1066,7 @@ void TKivo_IOTScrollBox::ShowTileMenu(int ItemIndex, const QPoint &GlobalPos)
             if (const int row = list.indexOfId(id); row >= 0)
                 TileClick(row, tag);
             // Chosen from its menu, the tile keeps the keyboard.
-            if (PKivo_IOTDev tile = FGet(list.indexOfId(id)); tile && !tile->isHidden())
+            if (PKivo_IOTDev tile = FGet(list.indexOfId(id)); tile && tile->isVisible())
                 tile->setFocus(Qt::PopupFocusReason);
         });
     };
@@ -1076,13 +1092,13 @@ void TKivo_IOTScrollBox::relay()
     // at any scroll position.
     int top = Gap;
     for (PKivo_IOTDev tile : std::as_const(FIOTDevList)) {
-        if (tile->isHidden())
+        if (!tile->Listed())
             continue;
         tile->move(TKivo_IOTDev::TileLeft, top);
         top += tile->height() + Gap;
     }
     fitContent();
-    makeVisibleTiles();
+    showTilesInView();
 }
 
 void TKivo_IOTScrollBox::renumber()
@@ -1098,7 +1114,7 @@ void TKivo_IOTScrollBox::fitContent()
 {
     int bottom = Gap;
     for (qsizetype i = FIOTDevList.size() - 1; i >= 0; --i) {
-        if (!FIOTDevList.at(i)->isHidden()) {
+        if (FIOTDevList.at(i)->Listed()) {
             bottom = FIOTDevList.at(i)->geometry().bottom() + 1 + Gap;
             break;
         }
@@ -1111,26 +1127,30 @@ void TKivo_IOTScrollBox::resizeEvent(QResizeEvent *event)
     QScrollArea::resizeEvent(event);
     // Tiles added before the box had its final size keep their full width.
     fitContent();
-    makeVisibleTiles();
+    showTilesInView();
 }
 
 QRect TKivo_IOTScrollBox::visibleContent() const
 {
-    // In content coordinates, with one tile more below for smooth scrolling.
-    return QRect(0, verticalScrollBar()->value(), viewport()->width(),
-                 viewport()->height() + TKivo_IOTDev::ExpandedHeight);
+    // In content coordinates, with a tile's room more above and below for
+    // smooth scrolling.
+    return QRect(0, verticalScrollBar()->value() - TKivo_IOTDev::ExpandedHeight, viewport()->width(),
+                 viewport()->height() + 2 * TKivo_IOTDev::ExpandedHeight);
 }
 
-void TKivo_IOTScrollBox::makeVisibleTiles()
+void TKivo_IOTScrollBox::showTilesInView()
 {
     const QRect visible = visibleContent();
+    // A tile that holds the keyboard stays, or the focus would jump away.
+    const QWidget *focus = QApplication::focusWidget();
     for (PKivo_IOTDev tile : std::as_const(FIOTDevList)) {
-        if (tile->isHidden())
-            continue;
-        if (tile->y() > visible.bottom())
-            break;
-        if (!tile->ControlsMade() && tile->geometry().intersects(visible))
+        const bool show = tile->Listed()
+                          && (tile->geometry().intersects(visible)
+                              || (focus && (focus == tile || tile->isAncestorOf(focus))));
+        if (show && !tile->ControlsMade())
             tile->EnsureControls();
+        if (tile->isHidden() == show)
+            tile->setVisible(show);
     }
 }
 

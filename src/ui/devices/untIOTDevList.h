@@ -100,6 +100,11 @@ public:
 
     int Index = 0;
 
+    // Whether the list shows the tile at all (the filter lets it through);
+    // the list box shows only the listed tiles near its view.
+    bool Listed() const { return FListed; }
+    void SetListed(bool value) { FListed = value; }
+
     // What Enter does, and what the menu key does, for assistive technology.
     void Press() { click(TagBack); }
     void ShowMenu();
@@ -166,6 +171,7 @@ private:
 
     bool FSmallState = false;
     bool FClickState = false;
+    bool FListed = true;
     TKivoLinkLabel *FLbl_DevDel = nullptr;
     QLabel *FLbl_TCPState = nullptr;
     QLabel *FLbl_DevName = nullptr;
@@ -215,7 +221,9 @@ private:
 using PKivo_IOTDev = TKivo_IOTDev *;
 
 // The view of a device list: one tile per row of its model, stacked, those
-// the filter leaves out hidden. Arrow keys move the selection from tile to
+// the filter leaves out taken out of the stack. Only the tiles in and near
+// the view are shown widgets, so a long list costs little to show, scroll
+// and filter. Arrow keys move the selection from tile to
 // tile, Enter selects as a click does, Delete and the menu key offer the
 // tile's actions.
 class TKivo_IOTScrollBox : public QScrollArea
@@ -236,6 +244,8 @@ public:
     int Count() const { return int(FIOTDevList.size()); }
     // Tiles the filter lets through.
     int ShownCount() const;
+    // Tiles that are shown widgets now: the listed ones in and near the view.
+    int ShownWidgetCount() const;
     int NowIOTDevIndex() const { return FNowIOTDevIndex; }
 
     QString FilterText() const { return FFilter.filterText(); }
@@ -284,7 +294,7 @@ private:
     void selectRow(int Index);
     void selectRange(int Index);
     void showSelection(const QItemSelection &selected, const QItemSelection &deselected);
-    // Shows or hides the tile as the filter says; true when that changed.
+    // Lists the tile or not as the filter says; true when that changed.
     bool applyFilter(int Index);
     int pageFrom(int Index, int direction) const;
     void IOT_Add(int Index);
@@ -294,7 +304,9 @@ private:
     void renumber();
     void fitContent();
     QRect visibleContent() const;
-    void makeVisibleTiles();
+    // Shows the listed tiles in and near the view (and the one with the
+    // focus), hides the others, and makes the controls of those shown.
+    void showTilesInView();
 
     DeviceListModel FModel;
     DeviceFilterModel FFilter;
