@@ -240,6 +240,29 @@ private slots:
                  qMax(FMain->scrlbx_DevList->viewport()->height(), FMain->pnl_IOTCtrl->geometry().bottom() + 1));
     }
 
+    // Collapsed, the band keeps its title strip as laid out: title, hint and
+    // toggle at their places, at the start and after an expand and collapse.
+    void collapsedBandKeepsItsTitles()
+    {
+        FMain->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
+        QCoreApplication::processEvents();
+        const auto check = [this] {
+            QCOMPARE(FMain->pnl_Basic->height(), MainWindow::BasicCollapsedHeight);
+            QCOMPARE(FMain->lbl_Basic->geometry().topLeft(), QPoint(25, 10));
+            QCOMPARE(FMain->lbl_BasicInfo->geometry().topLeft(), QPoint(25, 31));
+            QCOMPARE(FMain->btn_ShowBasic->y(), 16);
+            QVERIFY(FMain->pnl_Basic_Data->isHidden());
+        };
+        check();
+        QTest::mouseClick(FMain->btn_ShowBasic, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(FMain->lbl_BasicInfo->geometry().topLeft(), QPoint(25, 31));
+        QTest::mouseClick(FMain->btn_ShowBasic, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        check();
+    }
+
     void basicToggleTwice()
     {
         const int top = FMain->pnl_Basic->y();

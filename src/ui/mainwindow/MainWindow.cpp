@@ -362,15 +362,13 @@ void MainWindow::LayOutBasicPanel()
     header->addLayout(toggle);
     band->addLayout(header);
 
-    // A row whose widgets are hidden takes no room, its margins included.
+    // The gaps above and below these rows are set while they show (ShowBasicData).
     auto *fields = new QHBoxLayout;
-    fields->setContentsMargins(0, BasicCollapsedHeight - header->sizeHint().height(), 0, 0);
     fields->addWidget(pnl_Basic_Data, 0, Qt::AlignHCenter);
     band->addLayout(fields);
+    FBasicFieldsRow = fields;
 
     auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(0, BasicButtonsTop - BasicCollapsedHeight - pnl_Basic_Data->height(), 0,
-                                BasicExpandedHeight - BasicButtonsTop - btn_SetBasic->height());
     buttons->setSpacing(BasicButtonGap);
     buttons->addStretch(1);
     for (QPushButton *button : {btn_SetBasic, btn_UDP_Save, btn_WebUp}) {
@@ -379,6 +377,7 @@ void MainWindow::LayOutBasicPanel()
     }
     buttons->addStretch(1);
     band->addLayout(buttons);
+    FBasicButtonsRow = buttons;
     band->addStretch(1);
 }
 
@@ -387,6 +386,13 @@ void MainWindow::ShowBasicData()
     for (QWidget *part : {static_cast<QWidget *>(pnl_Basic_Data), static_cast<QWidget *>(btn_SetBasic),
                           static_cast<QWidget *>(btn_UDP_Save), static_cast<QWidget *>(btn_WebUp)})
         part->setVisible(ShowBasic);
+    // Collapsed, the rows take no room at all: the title strip fills the band.
+    const int titlesBottom = BasicTitleTop + lbl_Basic->height() + 1 + lbl_BasicInfo->height();
+    const int fieldsTop = BasicCollapsedHeight - titlesBottom;
+    FBasicFieldsRow->setContentsMargins(0, ShowBasic ? fieldsTop : 0, 0, 0);
+    FBasicButtonsRow->setContentsMargins(
+        0, ShowBasic ? BasicButtonsTop - BasicCollapsedHeight - pnl_Basic_Data->height() : 0, 0,
+        ShowBasic ? BasicExpandedHeight - BasicButtonsTop - btn_SetBasic->height() : 0);
 }
 
 void MainWindow::NameControls()

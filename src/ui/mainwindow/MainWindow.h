@@ -24,6 +24,7 @@
 class InputWatch;
 class InputWatchSwitch;
 class QAction;
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -331,6 +332,11 @@ private:
     void LoadImageLists();
     TLabeledEdit *NewField(int maxLength, bool digitsOnly);
     void LayOutBasicPanel();
+    // The band's rows below its title strip; their margins hold the gaps
+    // above and below them, which a hidden row must give up (a layout
+    // counts an empty row's margins).
+    QBoxLayout *FBasicFieldsRow = nullptr;
+    QBoxLayout *FBasicButtonsRow = nullptr;
 
     Services &FServices;
     std::unique_ptr<DeviceEngine> FOwnEngine;
