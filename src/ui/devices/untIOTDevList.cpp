@@ -152,6 +152,7 @@ void TKivo_IOTDev::EnsureControls()
         return;
     FImg_Back = makeImage(0, 0, TagBack);
     FImg_Back->resize(size());
+    connect(FImg_Back, &TKivoImage::canvasRatioChanged, this, &TKivo_IOTDev::drawBackground);
     FImg_DevIco = makeImage(8, 10, TagBack);
     FImg_Arrow = makeImage(235, 10, TagName);
     FLbl_DevName = makeLabel(38, 12, 12, true, TagName, FNameText);

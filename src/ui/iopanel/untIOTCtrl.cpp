@@ -178,6 +178,7 @@ void TKivo_IOTCtrl::SizeChange()
     if (!FImg_BackWhite) {
         FImg_BackWhite = new TKivoImage(this);
         FImg_BackWhite->setObjectName(QStringLiteral("FImg_BackWhite"));
+        connect(FImg_BackWhite, &TKivoImage::canvasRatioChanged, this, &TKivo_IOTCtrl::drawBackground);
     }
     FImg_BackWhite->setGeometry(WhiteLeft, WhiteTop, std::max(0, width() - 2 * WhiteLeft),
                                 std::max(0, height() - WhiteHeightLess));
@@ -187,6 +188,7 @@ void TKivo_IOTCtrl::SizeChange()
     if (!FImg_BackGreen) {
         FImg_BackGreen = new TKivoImage(this);
         FImg_BackGreen->setObjectName(QStringLiteral("FImg_BackGreen"));
+        connect(FImg_BackGreen, &TKivoImage::canvasRatioChanged, this, &TKivo_IOTCtrl::drawBackground);
     }
     FImg_BackGreen->setGeometry(rect());
     FImg_BackGreen->lower();

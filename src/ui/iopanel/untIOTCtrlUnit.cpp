@@ -110,6 +110,7 @@ TKivoIOPanel::TKivoIOPanel(QWidget *parent, const GridShape &shape, int titleLef
     FImg_Title->setGeometry(rect());
     FLbl_Title = makeTitleLabel(this, titleLeft, 3, CardFont(10, false), titleKey);
     FImg_Title->setObjectName(QStringLiteral("FImg_Title"));
+    connect(FImg_Title, &TKivoImage::canvasRatioChanged, this, &TKivoIOPanel::DrawTitle);
     FLbl_Title->setObjectName(QStringLiteral("FLbl_Title"));
 }
 

@@ -274,6 +274,7 @@ void MainWindow::CreateBasicPanel(QWidget *parent)
     pnl_Basic_Data->setFixedSize(550, 209);
     img_BasicWhite = new TKivoImage(pnl_Basic_Data);
     img_BasicWhite->setGeometry(0, 0, 550, 209);
+    connect(img_BasicWhite, &TKivoImage::canvasRatioChanged, this, &MainWindow::DrawBasicData);
 
     lbledt_UPNP = NewField(5, true);
     lbledt_Http = NewField(5, true);

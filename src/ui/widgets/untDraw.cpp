@@ -34,6 +34,16 @@ void TKivoImage::setPicture(const QPixmap &picture)
     update();
 }
 
+bool TKivoImage::event(QEvent *event)
+{
+    // Qt tells every widget of a window that moved to another screen this
+    // way; a canvas blown up to the new ratio would look soft.
+    if (event->type() == QEvent::ScreenChangeInternal && !m_canvas.isNull()
+        && !qFuzzyCompare(m_canvas.devicePixelRatio(), devicePixelRatioF()))
+        emit canvasRatioChanged();
+    return QWidget::event(event);
+}
+
 void TKivoImage::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

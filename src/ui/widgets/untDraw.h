@@ -34,8 +34,12 @@ public:
 
 signals:
     void clicked();
+    // The widget went to a screen of another device pixel ratio than its
+    // canvas was drawn for: whoever draws on it should draw again.
+    void canvasRatioChanged();
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 

@@ -87,6 +87,7 @@ void WelcomeWindow::CreateControls()
 
     // Bottom to top.
     img_Strat_Back = NewImage(QRect(0, 0, ClientWidth, ClientHeight), 0, QPixmap());
+    connect(img_Strat_Back, &TKivoImage::canvasRatioChanged, this, &WelcomeWindow::DrawBack);
     img_StartHere = NewImage(QRect(367, 288, 283, 49), 0, AssetPixmap(QStringLiteral("start_cn")));
     img_StartHere->setCursor(Qt::PointingHandCursor);
     img_StartHere_Click = NewImage(QRect(367, 288, 283, 49), 0, AssetPixmap(QStringLiteral("start_hot_cn")));
