@@ -2,6 +2,7 @@
 // the restart that the language switch asks for once this instance has let
 // go of its windows and ports.
 
+#include "TerminationSignals.h"
 #include "WindowCommandLine.h"
 
 #include "platform/Services.h"
@@ -77,6 +78,10 @@ int main(int argc, char *argv[])
         restartArguments << QStringLiteral("--traffic-log") << QFileInfo(line.trafficLog).absoluteFilePath();
     }
     application.SetRestartArguments(restartArguments);
+    // Set before the windows are made: a request that comes while they are
+    // made is taken up once the message loop runs.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::requested, &application, &ToolApplication::Close);
     application.CreateForms();
     application.Run();
     const int result = app.exec();

@@ -18,6 +18,7 @@
 #include "windows/WelcomeWindow.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -170,6 +171,72 @@ private slots:
         app.Main()->close();
         QVERIFY(app.Terminated());
         app.Finish();
+    }
+
+    // A request from outside (the session ending, a kill) ends the program
+    // as the user's closing does: a device added is saved and the port
+    // written; a dialog open at that moment is cancelled first, and its
+    // handler goes on with the windows whole.
+    void closeRequest_data()
+    {
+        QTest::addColumn<QByteArray>("welcomScreen");
+        QTest::addColumn<bool>("dialogOpen");
+        QTest::newRow("main window shown") << QByteArray("0") << false;
+        QTest::newRow("a dialog open over it") << QByteArray("0") << true;
+        QTest::newRow("welcome window only") << QByteArray("1") << false;
+    }
+
+    void closeRequest()
+    {
+        QFETCH(QByteArray, welcomScreen);
+        QFETCH(bool, dialogOpen);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        WriteTestFile(iniPath(dir), "[System]\r\nLanguage=0\r\nWelcomScreen=" + welcomScreen + "\r\n");
+        FakeServices services;
+        ToolApplication app(services, dir.path());
+        app.CreateForms();
+        app.Run();
+        settle();
+        const bool mainShown = welcomScreen == "0";
+        QCOMPARE(app.Main()->isVisible(), mainShown);
+        if (mainShown) {
+            services.DialogsFake.InputAnswer = QStringLiteral("10.66.0.20");
+            app.Main()->btn_AddDevClick();
+            QCOMPARE(app.Main()->Devices->count(), 1);
+        }
+
+        if (dialogOpen) {
+            // In a handler of the program's message loop, as a button's.
+            // (QCoreApplication::exec: a loop of its own would return at
+            // once after an earlier row's end of the program.)
+            bool handlerWentOn = false;
+            QTimer::singleShot(0, &app, [&app, &handlerWentOn] {
+                QDialog dialog(app.Main());
+                QTimer::singleShot(0, &dialog, [&app] { app.Close(); });
+                const int result = dialog.exec();
+                handlerWentOn = result == QDialog::Rejected && app.Main()->isVisible() && app.Main()->IOTDev
+                                && !app.Terminated();
+            });
+            QTimer limit;
+            limit.setSingleShot(true);
+            connect(&limit, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+            limit.start(10000);
+            QCOMPARE(QCoreApplication::exec(), 0);
+            QVERIFY(handlerWentOn);
+            QVERIFY(app.Terminated());
+        } else {
+            app.Close();
+            QVERIFY(app.Terminated());
+        }
+        QVERIFY(!app.Main()->isVisible());
+        QVERIFY(!app.Welcome()->isVisible());
+        QVERIFY(!SettingsIni);
+        const QByteArray ini = ReadTestFile(iniPath(dir));
+        QVERIFY(ini.contains("GPIOPort=8899"));
+        QCOMPARE(ini.contains("IP=10.66.0.20"), mainShown);
+        QVERIFY(app.Finish());
+        QVERIFY(services.ShellFake.Started.isEmpty());
     }
 
     // The language entry stores the other language, saves the list and

@@ -96,7 +96,9 @@ window_with_title() {
 
 # First start: the user's folder is made and takes the starting content.
 window_with_title "欢迎使用Tarvex V$version" || fail "first start: no Chinese welcome window"
-cmp -s "$root/usr/bin/program.ini" "$user/program.ini" || fail "program.ini not copied into $user"
+grep -q '^Language=1' "$user/program.ini" || fail "program.ini not copied into $user"
+# The kill (SIGTERM) closed the windows the usual way, which writes the port.
+grep -q '^GPIOPort=8899' "$user/program.ini" || fail "SIGTERM did not end the program the usual way"
 grep -q '^lang_Wel_Title|' "$user/lang.txt" || fail "lang.txt not written into $user"
 
 # Second start: the settings there are found again.

@@ -129,12 +129,17 @@ private slots:
                                      || p.state() == QProcess::NotRunning,
                                  20000);
         const bool running = p.state() == QProcess::Running;
+        // SIGTERM, as when the session ends: the windows close the usual
+        // way, so the welcome window's closing writes the port.
         p.terminate();
-        p.waitForFinished(10000);
+        QVERIFY(p.waitForFinished(10000));
         QVERIFY2(running, p.readAllStandardError().constData());
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
         QVERIFY(QFileInfo(QDir(folder).filePath(QStringLiteral("lang.txt"))).size() > 0);
+        QVERIFY(ReadTestFile(QDir(folder).filePath(QStringLiteral("program.ini"))).contains("GPIOPort=8899"));
         // The program's own folder got nothing.
-        QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("program.ini"))));
+        QVERIFY(!QFileInfo::exists(QFileInfo(Tarvex).dir().filePath(QStringLiteral("program.ini"))));
     }
 
     void windowRefusesUnusableFolder()

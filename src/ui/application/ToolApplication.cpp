@@ -14,10 +14,17 @@
 #include "windows/WelcomeWindow.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QThread>
+#include <QTimer>
 
 namespace {
+
+// A request to close waits this long, in steps, for open dialogs to go.
+constexpr int CloseRetryMs = 20;
+constexpr int CloseRetries = 50;
 
 // Which settings folder this run uses, in the status line's free panel; the
 // whole path in its tooltip.
@@ -157,6 +164,42 @@ void ToolApplication::Run()
 QWidget *ToolApplication::MainForm() const
 {
     return FForms.isEmpty() ? nullptr : FForms.first().data();
+}
+
+void ToolApplication::Close()
+{
+    if (FTerminated)
+        return;
+    // A dialog's own loop runs inside a handler that goes on once it
+    // returns: cancel the dialog and close the windows only after that
+    // loop has ended, from the loop outside it.
+    const int level = QThread::currentThread()->loopLevel();
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal || (FCloseWaitLevel >= 0 && level >= FCloseWaitLevel)) {
+        // A dialog that will not go: leave every loop without the closing
+        // steps rather than run them under a handler that is still running.
+        if (++FCloseRetries > CloseRetries) {
+            Terminate();
+            return;
+        }
+        if (modal) {
+            FCloseWaitLevel = level;
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        }
+        QTimer::singleShot(CloseRetryMs, this, &ToolApplication::Close);
+        return;
+    }
+    if (FMain && FMain->isVisible())
+        FMain->close();
+    if (FWelcome && !FTerminated) {
+        FWelcome->close();
+        FWelcome->FormClose();
+    }
+    if (!FTerminated)
+        Terminate();
 }
 
 void ToolApplication::Terminate()

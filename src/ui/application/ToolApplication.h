@@ -63,6 +63,11 @@ public:
     QString Title() const { return FTitle; }
     void SetTitle(const QString &title) { FTitle = title; }
 
+    // Ends the program as the user's closing does, for a request from
+    // outside (the session ending, a kill): open dialogs are cancelled, then
+    // the main window closes when it is shown (the device list is saved) and
+    // the welcome window closes.
+    void Close();
     // Leaves the message loop; the running handler finishes first.
     void Terminate();
     // The same, and the program starts anew once this instance has let go
@@ -94,6 +99,10 @@ private:
     QPointer<TrafficWindow> FTraffic;
     QString FTitle;
     QStringList FRestartArguments;
+    int FCloseRetries = 0;
+    // The loop level of a dialog cancelled by Close(): the windows close
+    // once the program is back below it.
+    int FCloseWaitLevel = -1;
     bool FTerminated = false;
     bool FRestart = false;
 };
