@@ -136,11 +136,16 @@ QString Describe(const TDevListEntry &e)
 }
 
 // Lines the save does not change come out in order and byte for byte; what
-// it adds or replaces are headers and keys of the device list only.
+// it adds or replaces are headers and keys of the device list only. A UTF-8
+// mark stays in front and is no part of the first line: in a file holding
+// only the mark, the first line written follows it.
 void CheckLinesKept(const QByteArray &before, const QByteArray &after, bool utf8)
 {
-    const QList<QByteArray> old = RawLines(before);
-    const QList<QByteArray> now = RawLines(after);
+    const QByteArray mark("\xEF\xBB\xBF");
+    const bool marked = before.startsWith(mark);
+    Require(after.startsWith(mark) == marked, "a UTF-8 mark is kept, and none is added");
+    const QList<QByteArray> old = RawLines(marked ? before.mid(3) : before);
+    const QList<QByteArray> now = RawLines(marked ? after.mid(3) : after);
     auto isWritten = [&](const QByteArray &line) {
         const QString text = DecodeLine(line, utf8);
         QString name;
