@@ -178,7 +178,11 @@ void TKivo_IOTCtrl::SizeChange()
     if (!FImg_BackWhite) {
         FImg_BackWhite = new TKivoImage(this);
         FImg_BackWhite->setObjectName(QStringLiteral("FImg_BackWhite"));
-        connect(FImg_BackWhite, &TKivoImage::canvasRatioChanged, this, &TKivo_IOTCtrl::drawBackground);
+        FImg_BackWhite->setCanvasDrawer([this](QImage &canvas) {
+            const ColorScheme scheme = ColorScheme::current();
+            DrawFrame(canvas, FImg_BackWhite->width() - 1, FImg_BackWhite->height() - 1,
+                      scheme.color(ColorScheme::Role::Surface), scheme.color(ColorScheme::Role::SectionBorder));
+        });
     }
     FImg_BackWhite->setGeometry(WhiteLeft, WhiteTop, std::max(0, width() - 2 * WhiteLeft),
                                 std::max(0, height() - WhiteHeightLess));
@@ -188,7 +192,11 @@ void TKivo_IOTCtrl::SizeChange()
     if (!FImg_BackGreen) {
         FImg_BackGreen = new TKivoImage(this);
         FImg_BackGreen->setObjectName(QStringLiteral("FImg_BackGreen"));
-        connect(FImg_BackGreen, &TKivoImage::canvasRatioChanged, this, &TKivo_IOTCtrl::drawBackground);
+        FImg_BackGreen->setCanvasDrawer([this](QImage &canvas) {
+            const ColorScheme scheme = ColorScheme::current();
+            DrawFrame(canvas, FImg_BackGreen->width() - 1, FImg_BackGreen->height() - 1,
+                      scheme.color(ColorScheme::Role::Section), scheme.color(ColorScheme::Role::SectionBorder));
+        });
     }
     FImg_BackGreen->setGeometry(rect());
     FImg_BackGreen->lower();
@@ -205,11 +213,8 @@ void TKivo_IOTCtrl::SizeChange()
 
 void TKivo_IOTCtrl::drawBackground()
 {
-    const ColorScheme scheme = ColorScheme::current();
-    const QColor border = scheme.color(ColorScheme::Role::SectionBorder);
-    DrawFrame(FImg_BackWhite->newCanvas(), FImg_BackWhite->width() - 1, FImg_BackWhite->height() - 1,
-              scheme.color(ColorScheme::Role::Surface), border);
-    DrawFrame(FImg_BackGreen->newCanvas(), width() - 1, height() - 1, scheme.color(ColorScheme::Role::Section), border);
+    FImg_BackWhite->invalidateCanvas();
+    FImg_BackGreen->invalidateCanvas();
 }
 
 void TKivo_IOTCtrl::changeEvent(QEvent *event)

@@ -46,10 +46,8 @@ void makePanelFrame(QFrame *panel)
 }
 
 // Title band across the top of a panel; the image fills the panel.
-void drawTitleBand(TKivoImage *image, QWidget *panel, int bandHeight)
+void drawTitleBand(QImage &canvas, QWidget *panel, int bandHeight)
 {
-    image->setGeometry(panel->rect());
-    QImage &canvas = image->newCanvas();
     const ColorScheme scheme = ColorScheme::current();
     DrawFrame(canvas, panel->width() - 1, bandHeight - 1, scheme.color(ColorScheme::Role::Section),
               scheme.color(ColorScheme::Role::SectionBorder));
@@ -110,7 +108,7 @@ TKivoIOPanel::TKivoIOPanel(QWidget *parent, const GridShape &shape, int titleLef
     FImg_Title->setGeometry(rect());
     FLbl_Title = makeTitleLabel(this, titleLeft, 3, CardFont(10, false), titleKey);
     FImg_Title->setObjectName(QStringLiteral("FImg_Title"));
-    connect(FImg_Title, &TKivoImage::canvasRatioChanged, this, &TKivoIOPanel::DrawTitle);
+    FImg_Title->setCanvasDrawer([this](QImage &canvas) { PaintTitle(canvas); });
     FLbl_Title->setObjectName(QStringLiteral("FLbl_Title"));
 }
 
@@ -178,17 +176,21 @@ void TKivoIOPanel::GridLayout()
 
 void TKivoIOPanel::DrawTitle()
 {
-    drawTitleBand(FImg_Title, this, TitleHeight);
+    FImg_Title->setGeometry(rect());
+    FImg_Title->invalidateCanvas();
     FImg_Title->lower();
+}
+
+void TKivoIOPanel::PaintTitle(QImage &canvas)
+{
+    drawTitleBand(canvas, this, TitleHeight);
 }
 
 void TKivoIOPanel::SizeChange()
 {
-    DrawTitle();
     GridLayout();
-    // A first layout may grow the panel past what the title was drawn for.
-    if (FImg_Title->canvas().deviceIndependentSize().toSize() != size())
-        DrawTitle();
+    // At the size the layout gave; a hidden panel has no resize event yet.
+    DrawTitle();
 }
 
 void TKivoIOPanel::resizeEvent(QResizeEvent *event)
@@ -201,8 +203,8 @@ void TKivoIOPanel::changeEvent(QEvent *event)
 {
     QFrame::changeEvent(event);
     // The title picture holds the colours it was drawn in.
-    if (IsPaletteChange(event) && !FImg_Title->canvas().isNull())
-        DrawTitle();
+    if (IsPaletteChange(event))
+        FImg_Title->invalidateCanvas();
 }
 
 // ---------------------------------------------------------------- outputs
@@ -268,10 +270,10 @@ QWidget *TKivo_IOTCtrl_Out::CreateUnit(int Index)
     return unit;
 }
 
-void TKivo_IOTCtrl_Out::DrawTitle()
+void TKivo_IOTCtrl_Out::PaintTitle(QImage &canvas)
 {
-    TKivoIOPanel::DrawTitle();
-    DrawDotLine(TitleImage(), 5, DotLineY, width() - 10, DotLineY, ColorScheme::current().color(ColorScheme::Role::Separator));
+    TKivoIOPanel::PaintTitle(canvas);
+    DrawDotLine(canvas, 5, DotLineY, width() - 10, DotLineY, ColorScheme::current().color(ColorScheme::Role::Separator));
 }
 
 void TKivo_IOTCtrl_Out::AllON()

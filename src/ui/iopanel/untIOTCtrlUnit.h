@@ -79,10 +79,14 @@ protected:
 
     TKivoIOPanel(QWidget *parent, const GridShape &shape, int titleLeft, const char *titleKey);
 
+    // Draws the title band on the title's canvas; panels with more to draw
+    // add to it.
+    virtual void PaintTitle(QImage &canvas);
+
     // A new unit for channel Index (from 0), a child of this panel.
     virtual QWidget *CreateUnit(int Index) = 0;
-    // The title band; panels with more to draw add to it.
-    virtual void DrawTitle();
+    // The title band, drawn again when it is next painted.
+    void DrawTitle();
     QWidget *Unit(int Index) const;
     const QList<QWidget *> &Units() const { return FUnits; }
     // Replaces the units by Count new ones; the grid is laid out later.
@@ -154,7 +158,7 @@ signals:
 
 protected:
     QWidget *CreateUnit(int Index) override;
-    void DrawTitle() override;
+    void PaintTitle(QImage &canvas) override;
 
 private:
     TKivoBitBtn *makeCtrlButton(int left, const char *key, int tag);

@@ -12,6 +12,36 @@ TKivoImage::TKivoImage(QWidget *parent) : QWidget(parent)
 {
 }
 
+void TKivoImage::setCanvasDrawer(CanvasDrawer drawer)
+{
+    m_drawer = std::move(drawer);
+    invalidateCanvas();
+}
+
+void TKivoImage::invalidateCanvas()
+{
+    m_canvasStale = true;
+    update();
+}
+
+QImage &TKivoImage::canvas()
+{
+    drawStaleCanvas();
+    return m_canvas;
+}
+
+void TKivoImage::drawStaleCanvas()
+{
+    if (!m_drawer)
+        return;
+    const qreal ratio = devicePixelRatioF();
+    if (!m_canvasStale && !m_canvas.isNull() && qFuzzyCompare(m_canvas.devicePixelRatio(), ratio)
+        && m_canvas.size() == size() * ratio)
+        return;
+    m_canvasStale = false;
+    m_drawer(blankCanvas());
+}
+
 QImage &TKivoImage::newCanvas()
 {
     blankCanvas();
@@ -39,13 +69,18 @@ bool TKivoImage::event(QEvent *event)
     // Qt tells every widget of a window that moved to another screen this
     // way; a canvas blown up to the new ratio would look soft.
     if (event->type() == QEvent::ScreenChangeInternal && !m_canvas.isNull()
-        && !qFuzzyCompare(m_canvas.devicePixelRatio(), devicePixelRatioF()))
-        emit canvasRatioChanged();
+        && !qFuzzyCompare(m_canvas.devicePixelRatio(), devicePixelRatioF())) {
+        if (m_drawer)
+            update();
+        else
+            emit canvasRatioChanged();
+    }
     return QWidget::event(event);
 }
 
 void TKivoImage::paintEvent(QPaintEvent *)
 {
+    drawStaleCanvas();
     QPainter p(this);
     if (!m_canvas.isNull())
         p.drawImage(0, 0, m_canvas);

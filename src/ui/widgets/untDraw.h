@@ -12,6 +12,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <functional>
+
 // An image control: a widget showing its own canvas, which the drawing
 // routines paint on, and a picture above it. The canvas is recreated at the
 // widget's size and device pixel ratio on demand.
@@ -19,9 +21,16 @@ class TKivoImage : public QWidget
 {
     Q_OBJECT
 public:
+    using CanvasDrawer = std::function<void(QImage &canvas)>;
+
     explicit TKivoImage(QWidget *parent = nullptr);
 
-    QImage &canvas() { return m_canvas; }
+    // With a drawer the canvas is drawn when it is next painted or looked
+    // at, and again after invalidateCanvas() or a change of size or ratio:
+    // the many resizes of a start or a layout draw it once.
+    void setCanvasDrawer(CanvasDrawer drawer);
+    void invalidateCanvas();
+    QImage &canvas();
     // A fresh transparent canvas of the widget's current size, repainted.
     QImage &newCanvas();
     // The same without asking for a repaint, for a canvas drawn while the
@@ -44,8 +53,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void drawStaleCanvas();
+
     QImage m_canvas;
     QPixmap m_picture;
+    CanvasDrawer m_drawer;
+    bool m_canvasStale = false;
 };
 
 // A list of same-sized pictures, owned by the window that fills it.
