@@ -152,7 +152,9 @@ void TKivo_IOTDev::EnsureControls()
         return;
     FImg_Back = makeImage(0, 0, TagBack);
     FImg_Back->resize(size());
-    connect(FImg_Back, &TKivoImage::canvasRatioChanged, this, &TKivo_IOTDev::drawBackground);
+    // Drawn when it is next painted or looked at: a list of hundreds of
+    // tiles draws only those that come into view.
+    FImg_Back->setCanvasDrawer([this](QImage &canvas) { paintBackground(canvas); });
     FImg_DevIco = makeImage(8, 10, TagBack);
     FImg_Arrow = makeImage(235, 10, TagName);
     FLbl_DevName = makeLabel(38, 12, 12, true, TagName, FNameText);
@@ -473,20 +475,14 @@ void TKivo_IOTDev::updateToolTip()
 
 void TKivo_IOTDev::drawBackground()
 {
-    // The canvas is drawn when it is next painted or looked at: a list of
-    // hundreds of tiles draws only those that come into view.
     if (!FImg_Back)
         return;
     FImg_Back->resize(size());
-    FBackgroundPending = true;
-    FImg_Back->update();
+    FImg_Back->invalidateCanvas();
 }
 
-void TKivo_IOTDev::paintBackground()
+void TKivo_IOTDev::paintBackground(QImage &canvas)
 {
-    FBackgroundPending = false;
-    // Not newCanvas(): this may run inside the image's own paint event.
-    QImage &canvas = FImg_Back->blankCanvas();
     const ColorScheme scheme = ColorScheme::current();
     const QColor frame = scheme.color(ColorScheme::Role::TileFrame);
     DrawFrame(canvas, width() - 1, height() - 1,
@@ -512,8 +508,6 @@ void TKivo_IOTDev::changeEvent(QEvent *event)
 TKivoImage *TKivo_IOTDev::Background()
 {
     EnsureControls();
-    if (FBackgroundPending)
-        paintBackground();
     return FImg_Back;
 }
 
@@ -531,8 +525,6 @@ void TKivo_IOTDev::click(int tag)
 
 bool TKivo_IOTDev::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == FImg_Back && event->type() == QEvent::Paint && FBackgroundPending)
-        paintBackground();
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || widget->parent() != this)
         return QFrame::eventFilter(watched, event);

@@ -157,7 +157,7 @@ private:
     void setLabelText(QLabel *label, QString &Shown, const QString &text);
     void showPictures();
     void drawBackground();
-    void paintBackground();
+    void paintBackground(QImage &canvas);
     void loadArrow();
     void click(int tag);
     // A click with Ctrl or Shift goes to the selection; false for a plain one.
@@ -195,7 +195,6 @@ private:
     TKivoImage *FImg_DevIco4 = nullptr;
     const TImageList *FDevImgList = nullptr;
     const TImageList *FDevImgList16 = nullptr;
-    bool FBackgroundPending = false;
     // A text the accessible name or description is made of has changed.
     bool FSpeechStale = true;
     QString FSpokenIPCaption;
