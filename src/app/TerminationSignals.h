@@ -12,12 +12,10 @@ class TerminationSignals : public QObject
 {
     Q_OBJECT
 public:
-    // One instance per process; false from ok() when the pipe or the
-    // handlers could not be set up (the default handlers stay).
+    // One instance per process. When the pipe cannot be made, the default
+    // handlers stay.
     explicit TerminationSignals(QObject *parent = nullptr);
     ~TerminationSignals() override;
-
-    bool ok() const { return FNotifier != nullptr; }
 
 signals:
     void requested(int signalNumber);

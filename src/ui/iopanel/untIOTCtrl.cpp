@@ -178,11 +178,7 @@ void TKivo_IOTCtrl::SizeChange()
     if (!FImg_BackWhite) {
         FImg_BackWhite = new TKivoImage(this);
         FImg_BackWhite->setObjectName(QStringLiteral("FImg_BackWhite"));
-        FImg_BackWhite->setCanvasDrawer([this](QImage &canvas) {
-            const ColorScheme scheme = ColorScheme::current();
-            DrawFrame(canvas, FImg_BackWhite->width() - 1, FImg_BackWhite->height() - 1,
-                      scheme.color(ColorScheme::Role::Surface), scheme.color(ColorScheme::Role::SectionBorder));
-        });
+        setFrameDrawer(FImg_BackWhite, ColorScheme::Role::Surface);
     }
     FImg_BackWhite->setGeometry(WhiteLeft, WhiteTop, std::max(0, width() - 2 * WhiteLeft),
                                 std::max(0, height() - WhiteHeightLess));
@@ -192,11 +188,7 @@ void TKivo_IOTCtrl::SizeChange()
     if (!FImg_BackGreen) {
         FImg_BackGreen = new TKivoImage(this);
         FImg_BackGreen->setObjectName(QStringLiteral("FImg_BackGreen"));
-        FImg_BackGreen->setCanvasDrawer([this](QImage &canvas) {
-            const ColorScheme scheme = ColorScheme::current();
-            DrawFrame(canvas, FImg_BackGreen->width() - 1, FImg_BackGreen->height() - 1,
-                      scheme.color(ColorScheme::Role::Section), scheme.color(ColorScheme::Role::SectionBorder));
-        });
+        setFrameDrawer(FImg_BackGreen, ColorScheme::Role::Section);
     }
     FImg_BackGreen->setGeometry(rect());
     FImg_BackGreen->lower();
@@ -209,6 +201,16 @@ void TKivo_IOTCtrl::SizeChange()
     IOT_Out->SizeChange();
     IOT_In->SizeChange();
     IOT_PWM->SizeChange();
+}
+
+void TKivo_IOTCtrl::setFrameDrawer(TKivoImage *image, ColorScheme::Role fill)
+{
+    // Colours looked up at each drawing, so a palette change shows.
+    image->setCanvasDrawer([image, fill](QImage &canvas) {
+        const ColorScheme scheme = ColorScheme::current();
+        DrawFrame(canvas, image->width() - 1, image->height() - 1, scheme.color(fill),
+                  scheme.color(ColorScheme::Role::SectionBorder));
+    });
 }
 
 void TKivo_IOTCtrl::drawBackground()

@@ -66,6 +66,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // The image's canvas: an outline around a fill of that role.
+    static void setFrameDrawer(TKivoImage *image, ColorScheme::Role fill);
     void drawBackground();
     void dynamicHeight();
     void layOut();
