@@ -14,6 +14,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+// A target's own checks are not the code under test: kept out of the
+// coverage, they neither steer the fuzzer nor slow every run down.
+#if defined(__clang__)
+#define FUZZ_CHECK_CODE __attribute__((no_sanitize("coverage")))
+#else
+#define FUZZ_CHECK_CODE
+#endif
+
 // A property that does not hold: print why and abort, so the input is kept.
 inline void Require(bool holds, const char *property, const QString &detail = QString())
 {

@@ -24,7 +24,7 @@ const QString ZeroMac = QStringLiteral("00 00 00 00 00 00");
 const QStringList WrittenKeys{QStringLiteral("Count"), QStringLiteral("IsRemote"), QStringLiteral("IP"),
                               QStringLiteral("Name"), QStringLiteral("MAC")};
 
-bool IsUtf8(const QByteArray &bytes)
+FUZZ_CHECK_CODE bool IsUtf8(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     (void)utf8.decode(bytes);
@@ -32,7 +32,7 @@ bool IsUtf8(const QByteArray &bytes)
 }
 
 // The name between "[" and "]" of a header line, as the engine takes it.
-bool HeaderName(const QString &line, QString *name)
+FUZZ_CHECK_CODE bool HeaderName(const QString &line, QString *name)
 {
     const QString t = line.trimmed();
     if (!t.startsWith(QLatin1Char('[')))
@@ -43,7 +43,7 @@ bool HeaderName(const QString &line, QString *name)
 }
 
 // The key of a "key=value" line; empty for any other line.
-QString KeyOf(const QString &line)
+FUZZ_CHECK_CODE QString KeyOf(const QString &line)
 {
     const QString t = line.trimmed();
     if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('[')))
@@ -52,7 +52,7 @@ QString KeyOf(const QString &line)
     return eq < 0 ? QString() : t.left(eq).trimmed();
 }
 
-bool IsWrittenKey(const QString &key)
+FUZZ_CHECK_CODE bool IsWrittenKey(const QString &key)
 {
     for (const QString &k : WrittenKeys) {
         if (QString::compare(k, key, Qt::CaseInsensitive) == 0)
@@ -62,7 +62,7 @@ bool IsWrittenKey(const QString &key)
 }
 
 // Raw lines with their line ends (CR LF, CR or LF), as the engine splits them.
-QList<QByteArray> RawLines(const QByteArray &bytes)
+FUZZ_CHECK_CODE QList<QByteArray> RawLines(const QByteArray &bytes)
 {
     QList<QByteArray> lines;
     qsizetype start = 0;
@@ -79,24 +79,25 @@ QList<QByteArray> RawLines(const QByteArray &bytes)
     return lines;
 }
 
-QByteArray WithoutLineEnd(QByteArray line)
+FUZZ_CHECK_CODE QByteArray WithoutLineEnd(QByteArray line)
 {
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
     return line;
 }
 
-QString DecodeLine(const QByteArray &line, bool utf8)
+FUZZ_CHECK_CODE QString DecodeLine(const QByteArray &line, bool utf8)
 {
     if (utf8)
         return QString::fromUtf8(WithoutLineEnd(line));
-    QStringDecoder gb("GB18030", QStringConverter::Flag::Stateless);
+    // One converter for every line: opening one is dearer than a decode.
+    static QStringDecoder gb("GB18030", QStringConverter::Flag::Stateless);
     return gb.decode(WithoutLineEnd(line));
 }
 
 // The file's lines as the engine reads them: split at the line ends first,
 // then each decoded in the encoding of the whole file (after a UTF-8 mark).
-QStringList TextLines(const QByteArray &bytes)
+FUZZ_CHECK_CODE QStringList TextLines(const QByteArray &bytes)
 {
     const QByteArray body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
     const bool utf8 = IsUtf8(body);
@@ -107,7 +108,7 @@ QStringList TextLines(const QByteArray &bytes)
 }
 
 // Every (section, key) value outside the device list, keyed in lower case.
-QHash<QString, QString> OtherValues(const QStringList &lines, const TIniText &ini, const QSet<QString> &deviceSections)
+FUZZ_CHECK_CODE QHash<QString, QString> OtherValues(const QStringList &lines, const TIniText &ini, const QSet<QString> &deviceSections)
 {
     QHash<QString, QString> values;
     QString name;
@@ -123,36 +124,37 @@ QHash<QString, QString> OtherValues(const QStringList &lines, const TIniText &in
     return values;
 }
 
-bool SameEntry(const TDevListEntry &a, const TDevListEntry &b)
+FUZZ_CHECK_CODE bool SameEntry(const TDevListEntry &a, const TDevListEntry &b)
 {
     return a.IsRemote == b.IsRemote && a.IP == b.IP && a.Name == b.Name && a.MAC == b.MAC;
 }
 
-QString Describe(const TDevListEntry &e)
+FUZZ_CHECK_CODE QString Describe(const TDevListEntry &e)
 {
     return QStringLiteral("remote %1 ip '%2' name '%3' mac %4")
         .arg(e.IsRemote)
         .arg(e.IP, e.Name, QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(e.MAC.data()), 6).toHex()));
 }
 
+// A header, or a key the save writes.
+FUZZ_CHECK_CODE bool IsWrittenLine(const QByteArray &line, bool utf8)
+{
+    const QString text = DecodeLine(line, utf8);
+    QString name;
+    return HeaderName(text, &name) || IsWrittenKey(KeyOf(text));
+}
+
 // Lines the save does not change come out in order and byte for byte; what
 // it adds or replaces are headers and keys of the device list only. A UTF-8
 // mark stays in front and is no part of the first line: in a file holding
 // only the mark, the first line written follows it.
-void CheckLinesKept(const QByteArray &before, const QByteArray &after, bool utf8)
+FUZZ_CHECK_CODE void CheckLinesKept(const QByteArray &before, const QByteArray &after, bool utf8)
 {
     const QByteArray mark("\xEF\xBB\xBF");
     const bool marked = before.startsWith(mark);
     Require(after.startsWith(mark) == marked, "a UTF-8 mark is kept, and none is added");
     const QList<QByteArray> old = RawLines(marked ? before.mid(3) : before);
     const QList<QByteArray> now = RawLines(marked ? after.mid(3) : after);
-    auto isWritten = [&](const QByteArray &line) {
-        const QString text = DecodeLine(line, utf8);
-        QString name;
-        if (HeaderName(text, &name))
-            return true;
-        return IsWrittenKey(KeyOf(text));
-    };
     qsizetype k = 0;
     for (qsizetype i = 0; i < old.size(); ++i) {
         const bool last = i == old.size() - 1;
@@ -167,7 +169,7 @@ void CheckLinesKept(const QByteArray &before, const QByteArray &after, bool utf8
             // A key the save writes is replaced in place.
             if (IsWrittenKey(oldKey) && QString::compare(KeyOf(DecodeLine(now.at(k), utf8)), oldKey, Qt::CaseInsensitive) == 0)
                 break;
-            Require(isWritten(now.at(k)), "a line the save does not change keeps its bytes",
+            Require(IsWrittenLine(now.at(k), utf8), "a line the save does not change keeps its bytes",
                     QStringLiteral("line %1: %2 became %3")
                         .arg(i + 1)
                         .arg(QString::fromLatin1(old.at(i).left(200).toHex(' ')),
@@ -176,7 +178,7 @@ void CheckLinesKept(const QByteArray &before, const QByteArray &after, bool utf8
         ++k;
     }
     for (; k < now.size(); ++k)
-        Require(isWritten(now.at(k)), "the save adds only device-list lines",
+        Require(IsWrittenLine(now.at(k), utf8), "the save adds only device-list lines",
                 QString::fromLatin1(now.at(k).left(200).toHex(' ')));
 }
 
