@@ -5,7 +5,8 @@
 // Properties: no crash, leak or undefined behaviour; the list read back is
 // the list written; every value outside [DevList] and the device sections
 // written is unchanged; every line the save does not change keeps its bytes
-// (its line end too, but for the last line's), and a UTF-8 file stays UTF-8.
+// (its line end too, but for the last line's); a UTF-8 file stays UTF-8, and
+// in any other the lines written go in GB18030 where that reads back.
 
 #include "FuzzSupport.h"
 
@@ -16,6 +17,9 @@
 #include <QHash>
 #include <QSet>
 #include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,11 +28,16 @@ const QString ZeroMac = QStringLiteral("00 00 00 00 00 00");
 const QStringList WrittenKeys{QStringLiteral("Count"), QStringLiteral("IsRemote"), QStringLiteral("IP"),
                               QStringLiteral("Name"), QStringLiteral("MAC")};
 
-FUZZ_CHECK_CODE bool IsUtf8(const QByteArray &bytes)
+FUZZ_CHECK_CODE bool IsUtf8(QByteArrayView bytes)
 {
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    (void)utf8.decode(bytes);
+    const QString text = utf8.decode(bytes); // decodes only when taken as a string
     return !utf8.hasError();
+}
+
+FUZZ_CHECK_CODE bool IsAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
 }
 
 // The name between "[" and "]" of a header line, as the engine takes it.
@@ -86,24 +95,30 @@ FUZZ_CHECK_CODE QByteArray WithoutLineEnd(QByteArray line)
     return line;
 }
 
-FUZZ_CHECK_CODE QString DecodeLine(const QByteArray &line, bool utf8)
+// A line as the engine reads it: UTF-8 when it is valid UTF-8, else
+// GB18030, the code page of Chinese Windows editors.
+FUZZ_CHECK_CODE QString DecodeLine(const QByteArray &line)
 {
-    if (utf8)
-        return QString::fromUtf8(WithoutLineEnd(line));
+    const QByteArray bytes = WithoutLineEnd(line);
+    if (IsUtf8(bytes))
+        return QString::fromUtf8(bytes);
     // One converter for every line: opening one is dearer than a decode.
     static QStringDecoder gb("GB18030", QStringConverter::Flag::Stateless);
-    return gb.decode(WithoutLineEnd(line));
+    return gb.decode(bytes);
 }
 
-// The file's lines as the engine reads them: split at the line ends first,
-// then each decoded in the encoding of the whole file (after a UTF-8 mark).
+FUZZ_CHECK_CODE QByteArray WithoutMark(const QByteArray &bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+}
+
+// The file's lines as the engine reads them: split at the line ends first
+// (after a UTF-8 mark), then each decoded on its own.
 FUZZ_CHECK_CODE QStringList TextLines(const QByteArray &bytes)
 {
-    const QByteArray body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
-    const bool utf8 = IsUtf8(body);
     QStringList lines;
-    for (const QByteArray &raw : RawLines(body))
-        lines << DecodeLine(raw, utf8);
+    for (const QByteArray &raw : RawLines(WithoutMark(bytes)))
+        lines << DecodeLine(raw);
     return lines;
 }
 
@@ -137,29 +152,48 @@ FUZZ_CHECK_CODE QString Describe(const TDevListEntry &e)
 }
 
 // A header, or a key the save writes.
-FUZZ_CHECK_CODE bool IsWrittenLine(const QByteArray &line, bool utf8)
+FUZZ_CHECK_CODE bool IsWrittenLine(const QByteArray &line)
 {
-    const QString text = DecodeLine(line, utf8);
+    const QString text = DecodeLine(line);
     QString name;
     return HeaderName(text, &name) || IsWrittenKey(KeyOf(text));
+}
+
+// A file with a line that is not UTF-8 is in the local code page, and the
+// lines the save writes go in it too: none of them is non-ASCII UTF-8 but
+// one whose GB18030 bytes would read back as UTF-8, as other characters.
+FUZZ_CHECK_CODE void CheckWrittenInGb18030(const QByteArray &before, const QByteArray &after)
+{
+    QSet<QByteArray> found;
+    for (const QByteArray &line : RawLines(WithoutMark(before)))
+        found.insert(WithoutLineEnd(line));
+    static QStringEncoder gb("GB18030", QStringConverter::Flag::Stateless);
+    for (const QByteArray &raw : RawLines(WithoutMark(after))) {
+        const QByteArray line = WithoutLineEnd(raw);
+        if (found.contains(line) || IsAscii(line) || !IsUtf8(line))
+            continue;
+        const QByteArray asGb = gb.encode(QString::fromUtf8(line));
+        Require(!IsAscii(asGb) && IsUtf8(asGb), "a GB18030 file stays GB18030",
+                QString::fromLatin1(line.left(200).toHex(' ')));
+    }
 }
 
 // Lines the save does not change come out in order and byte for byte; what
 // it adds or replaces are headers and keys of the device list only. A UTF-8
 // mark stays in front and is no part of the first line: in a file holding
 // only the mark, the first line written follows it.
-FUZZ_CHECK_CODE void CheckLinesKept(const QByteArray &before, const QByteArray &after, bool utf8)
+FUZZ_CHECK_CODE void CheckLinesKept(const QByteArray &before, const QByteArray &after)
 {
     const QByteArray mark("\xEF\xBB\xBF");
     const bool marked = before.startsWith(mark);
     Require(after.startsWith(mark) == marked, "a UTF-8 mark is kept, and none is added");
-    const QList<QByteArray> old = RawLines(marked ? before.mid(3) : before);
-    const QList<QByteArray> now = RawLines(marked ? after.mid(3) : after);
+    const QList<QByteArray> old = RawLines(WithoutMark(before));
+    const QList<QByteArray> now = RawLines(WithoutMark(after));
     qsizetype k = 0;
     for (qsizetype i = 0; i < old.size(); ++i) {
         const bool last = i == old.size() - 1;
         const QByteArray kept = last ? WithoutLineEnd(old.at(i)) : old.at(i);
-        const QString oldKey = KeyOf(DecodeLine(old.at(i), utf8));
+        const QString oldKey = KeyOf(DecodeLine(old.at(i)));
         for (;; ++k) {
             Require(k < now.size(), "a line the save does not change keeps its bytes",
                     QStringLiteral("line %1 is gone: %2").arg(i + 1).arg(QString::fromLatin1(old.at(i).left(200).toHex(' '))));
@@ -167,9 +201,9 @@ FUZZ_CHECK_CODE void CheckLinesKept(const QByteArray &before, const QByteArray &
             if (line == kept)
                 break;
             // A key the save writes is replaced in place.
-            if (IsWrittenKey(oldKey) && QString::compare(KeyOf(DecodeLine(now.at(k), utf8)), oldKey, Qt::CaseInsensitive) == 0)
+            if (IsWrittenKey(oldKey) && QString::compare(KeyOf(DecodeLine(now.at(k))), oldKey, Qt::CaseInsensitive) == 0)
                 break;
-            Require(IsWrittenLine(now.at(k), utf8), "a line the save does not change keeps its bytes",
+            Require(IsWrittenLine(now.at(k)), "a line the save does not change keeps its bytes",
                     QStringLiteral("line %1: %2 became %3")
                         .arg(i + 1)
                         .arg(QString::fromLatin1(old.at(i).left(200).toHex(' ')),
@@ -178,7 +212,7 @@ FUZZ_CHECK_CODE void CheckLinesKept(const QByteArray &before, const QByteArray &
         ++k;
     }
     for (; k < now.size(); ++k)
-        Require(IsWrittenLine(now.at(k), utf8), "the save adds only device-list lines",
+        Require(IsWrittenLine(now.at(k)), "the save adds only device-list lines",
                 QString::fromLatin1(now.at(k).left(200).toHex(' ')));
 }
 
@@ -288,19 +322,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                                          othersAfter.value(it.key(), QStringLiteral("(gone)"))));
     Require(othersAfter.size() == othersBefore.size(), "the save adds no value outside the device list");
 
-    const bool utf8 = IsUtf8(bytes);
-    if (utf8) {
+    if (IsUtf8(bytes))
         Require(IsUtf8(after), "a UTF-8 file stays UTF-8");
-    } else {
-        // A file in the local code page is written back in it.
-        QStringDecoder gb("GB18030", QStringConverter::Flag::Stateless);
-        const TDevListData asGb = ReadDevList(TIniText::FromBytes(QString(gb.decode(after)).toUtf8()));
-        bool same = asGb.Entries.size() == list.Entries.size();
-        for (qsizetype i = 0; same && i < list.Entries.size(); ++i)
-            same = SameEntry(list.Entries.at(i), asGb.Entries.at(i));
-        Require(same, "a GB18030 file stays GB18030");
-    }
-    CheckLinesKept(bytes, after, utf8);
+    else
+        CheckWrittenInGb18030(bytes, after);
+    CheckLinesKept(bytes, after);
     QFile::remove(path);
     return 0;
 }
