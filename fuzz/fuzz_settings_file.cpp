@@ -112,13 +112,20 @@ FUZZ_CHECK_CODE QByteArray WithoutMark(const QByteArray &bytes)
     return bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
 }
 
-// The file's lines as the engine reads them: split at the line ends first
-// (after a UTF-8 mark), then each decoded on its own.
-FUZZ_CHECK_CODE QStringList TextLines(const QByteArray &bytes)
+// A file's lines as the engine reads them: split at the line ends first
+// (after a UTF-8 mark), then each decoded on its own. Made once a file.
+struct FileLines
 {
-    QStringList lines;
-    for (const QByteArray &raw : RawLines(WithoutMark(bytes)))
-        lines << DecodeLine(raw);
+    QList<QByteArray> raw; // with their line ends
+    QStringList text;
+};
+
+FUZZ_CHECK_CODE FileLines SplitFile(const QByteArray &bytes)
+{
+    FileLines lines;
+    lines.raw = RawLines(WithoutMark(bytes));
+    for (const QByteArray &raw : lines.raw)
+        lines.text << DecodeLine(raw);
     return lines;
 }
 
@@ -152,9 +159,8 @@ FUZZ_CHECK_CODE QString Describe(const TDevListEntry &e)
 }
 
 // A header, or a key the save writes.
-FUZZ_CHECK_CODE bool IsWrittenLine(const QByteArray &line)
+FUZZ_CHECK_CODE bool IsWrittenLine(const QString &text)
 {
-    const QString text = DecodeLine(line);
     QString name;
     return HeaderName(text, &name) || IsWrittenKey(KeyOf(text));
 }
@@ -162,13 +168,13 @@ FUZZ_CHECK_CODE bool IsWrittenLine(const QByteArray &line)
 // A file with a line that is not UTF-8 is in the local code page, and the
 // lines the save writes go in it too: none of them is non-ASCII UTF-8 but
 // one whose GB18030 bytes would read back as UTF-8, as other characters.
-FUZZ_CHECK_CODE void CheckWrittenInGb18030(const QByteArray &before, const QByteArray &after)
+FUZZ_CHECK_CODE void CheckWrittenInGb18030(const FileLines &before, const FileLines &after)
 {
     QSet<QByteArray> found;
-    for (const QByteArray &line : RawLines(WithoutMark(before)))
+    for (const QByteArray &line : before.raw)
         found.insert(WithoutLineEnd(line));
     static QStringEncoder gb("GB18030", QStringConverter::Flag::Stateless);
-    for (const QByteArray &raw : RawLines(WithoutMark(after))) {
+    for (const QByteArray &raw : after.raw) {
         const QByteArray line = WithoutLineEnd(raw);
         if (found.contains(line) || IsAscii(line) || !IsUtf8(line))
             continue;
@@ -182,18 +188,19 @@ FUZZ_CHECK_CODE void CheckWrittenInGb18030(const QByteArray &before, const QByte
 // it adds or replaces are headers and keys of the device list only. A UTF-8
 // mark stays in front and is no part of the first line: in a file holding
 // only the mark, the first line written follows it.
-FUZZ_CHECK_CODE void CheckLinesKept(const QByteArray &before, const QByteArray &after)
+FUZZ_CHECK_CODE void CheckLinesKept(const QByteArray &before, const QByteArray &after, const FileLines &beforeLines,
+                                    const FileLines &afterLines)
 {
     const QByteArray mark("\xEF\xBB\xBF");
     const bool marked = before.startsWith(mark);
     Require(after.startsWith(mark) == marked, "a UTF-8 mark is kept, and none is added");
-    const QList<QByteArray> old = RawLines(WithoutMark(before));
-    const QList<QByteArray> now = RawLines(WithoutMark(after));
+    const QList<QByteArray> &old = beforeLines.raw;
+    const QList<QByteArray> &now = afterLines.raw;
     qsizetype k = 0;
     for (qsizetype i = 0; i < old.size(); ++i) {
         const bool last = i == old.size() - 1;
         const QByteArray kept = last ? WithoutLineEnd(old.at(i)) : old.at(i);
-        const QString oldKey = KeyOf(DecodeLine(old.at(i)));
+        const QString oldKey = KeyOf(beforeLines.text.at(i));
         for (;; ++k) {
             Require(k < now.size(), "a line the save does not change keeps its bytes",
                     QStringLiteral("line %1 is gone: %2").arg(i + 1).arg(QString::fromLatin1(old.at(i).left(200).toHex(' '))));
@@ -201,9 +208,9 @@ FUZZ_CHECK_CODE void CheckLinesKept(const QByteArray &before, const QByteArray &
             if (line == kept)
                 break;
             // A key the save writes is replaced in place.
-            if (IsWrittenKey(oldKey) && QString::compare(KeyOf(DecodeLine(now.at(k))), oldKey, Qt::CaseInsensitive) == 0)
+            if (IsWrittenKey(oldKey) && QString::compare(KeyOf(afterLines.text.at(k)), oldKey, Qt::CaseInsensitive) == 0)
                 break;
-            Require(IsWrittenLine(now.at(k)), "a line the save does not change keeps its bytes",
+            Require(IsWrittenLine(afterLines.text.at(k)), "a line the save does not change keeps its bytes",
                     QStringLiteral("line %1: %2 became %3")
                         .arg(i + 1)
                         .arg(QString::fromLatin1(old.at(i).left(200).toHex(' ')),
@@ -212,7 +219,7 @@ FUZZ_CHECK_CODE void CheckLinesKept(const QByteArray &before, const QByteArray &
         ++k;
     }
     for (; k < now.size(); ++k)
-        Require(IsWrittenLine(now.at(k)), "the save adds only device-list lines",
+        Require(IsWrittenLine(afterLines.text.at(k)), "the save adds only device-list lines",
                 QString::fromLatin1(now.at(k).left(200).toHex(' ')));
 }
 
@@ -230,9 +237,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const TIniText ini = TIniText::FromBytes(bytes);
 
     // Every read of every section and key found.
-    const QStringList lines = TextLines(bytes);
+    const FileLines lines = SplitFile(bytes);
     QString name;
-    for (const QString &line : lines) {
+    for (const QString &line : lines.text) {
         if (!HeaderName(line, &name))
             continue;
         // A sequence cut short at a line end may decode otherwise here than
@@ -297,7 +304,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QSet<QString> deviceSections{QStringLiteral("devlist")};
     for (qsizetype i = 0; i < list.Entries.size(); ++i)
         deviceSections.insert(QString::number(i));
-    const QHash<QString, QString> othersBefore = OtherValues(lines, ini, deviceSections);
+    const QHash<QString, QString> othersBefore = OtherValues(lines.text, ini, deviceSections);
 
     TIniFile file(path);
     Require(WriteDevList(file, list.Entries), "the list is saved");
@@ -315,7 +322,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (qsizetype i = 0; i < list.Entries.size(); ++i)
         Require(SameEntry(list.Entries.at(i), again.Entries.at(i)), "an entry reads back as written",
                 QStringLiteral("%1: %2 / %3").arg(i).arg(Describe(list.Entries.at(i)), Describe(again.Entries.at(i))));
-    const QHash<QString, QString> othersAfter = OtherValues(TextLines(after), back, deviceSections);
+    const FileLines afterLines = SplitFile(after);
+    const QHash<QString, QString> othersAfter = OtherValues(afterLines.text, back, deviceSections);
     for (auto it = othersBefore.cbegin(); it != othersBefore.cend(); ++it)
         Require(othersAfter.value(it.key(), QStringLiteral("(gone)")) == it.value(), "values outside the device list are unchanged",
                 QStringLiteral("%1: '%2' became '%3'").arg(QString(it.key()).replace(QLatin1Char('\n'), QLatin1Char('/')), it.value(),
@@ -325,8 +333,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (IsUtf8(bytes))
         Require(IsUtf8(after), "a UTF-8 file stays UTF-8");
     else
-        CheckWrittenInGb18030(bytes, after);
-    CheckLinesKept(bytes, after);
+        CheckWrittenInGb18030(lines, afterLines);
+    CheckLinesKept(bytes, after, lines, afterLines);
     QFile::remove(path);
     return 0;
 }
