@@ -136,7 +136,7 @@ int main(int argc, char **argv)
         int reads = 0;
         QObject::connect(main.Upload, &WebUpload::bytesReceived, &loop, [&] { ++reads; });
         // Completed, or ended any other way.
-        QObject::connect(main.Upload, &WebUpload::event, &loop, [&](WebUpload::Event e) {
+        QObject::connect(main.Upload, &WebUpload::reported, &loop, [&](WebUpload::Event e) {
             if (e != WebUpload::Event::Connecting && e != WebUpload::Event::Connected)
                 loop.quit();
         });

@@ -120,7 +120,7 @@ void UploadCommand::run(const DeviceFinder::Found &device)
 {
     FAddress = device.address;
     WebUpload &upload = context().engine().upload();
-    connect(&upload, &WebUpload::event, this, &UploadCommand::onEvent);
+    connect(&upload, &WebUpload::reported, this, &UploadCommand::onEvent);
     connect(&upload, &WebUpload::progressChanged, this, [this](int percent) {
         if (percent > 0)
             emit progress(percent);

@@ -28,7 +28,7 @@ WebUpload::~WebUpload()
 bool WebUpload::start(const QString &host, const QByteArray &image)
 {
     if (host.trimmed().isEmpty()) {
-        emit event(Event::NoHost);
+        emit reported(Event::NoHost);
         return false;
     }
     emit starting();
@@ -57,7 +57,7 @@ bool WebUpload::isConnected() const
 void WebUpload::onConnecting()
 {
     if (FRunning)
-        emit event(Event::Connecting);
+        emit reported(Event::Connecting);
 }
 
 void WebUpload::onConnected()
@@ -68,7 +68,7 @@ void WebUpload::onConnected()
     }
     FLinkUp = true;
     setTransferring(true);
-    emit event(Event::Connected);
+    emit reported(Event::Connected);
     send(WebUpRequestFrame());
     // Idle 3 s, probes every second: a dead link ends as a disconnect.
     FSocket->SetKeepAlive(1, 3000, 1);
@@ -80,7 +80,7 @@ void WebUpload::onDisconnected()
         return;
     // A connection that failed or broke ends the upgrade.
     finish();
-    emit event(FLinkUp ? Event::LinkLost : Event::ConnectFailed);
+    emit reported(FLinkUp ? Event::LinkLost : Event::ConnectFailed);
 }
 
 void WebUpload::onReadyRead()
@@ -107,13 +107,13 @@ void WebUpload::sendBlock(quint16 number)
     // completed upgrade.
     if (FImage.isEmpty()) {
         finish();
-        emit event(Event::Failed);
+        emit reported(Event::Failed);
         return;
     }
     const TWebUpBlock block = WebUpBlockAt(number, FImage.size());
     if (block.pastEnd) {
         finish();
-        emit event(Event::Completed);
+        emit reported(Event::Completed);
         return;
     }
     emit progressChanged(block.percent);
@@ -137,7 +137,7 @@ void WebUpload::replyTimedOut()
         return;
     finish();
     FSocket->Close();
-    emit event(Event::TimedOut);
+    emit reported(Event::TimedOut);
 }
 
 void WebUpload::finish()

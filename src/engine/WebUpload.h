@@ -58,7 +58,7 @@ public slots:
 signals:
     // A start was accepted; the connection opens right after.
     void starting();
-    void event(WebUpload::Event event);
+    void reported(WebUpload::Event event);
     // Percent of the image sent, 0 when the upgrade ends.
     void progressChanged(int percent);
     void transferringChanged(bool transferring);

@@ -160,7 +160,7 @@ void TestE2EWebUp::upgradeFolderWithSubfolders()
     const QString out = m_dir + QStringLiteral("/image1.bin");
     QFile::remove(out);
     bool disabledOnConnect = false;
-    const auto onConnect = connect(m_main->Upload, &WebUpload::event, this, [&](WebUpload::Event e) {
+    const auto onConnect = connect(m_main->Upload, &WebUpload::reported, this, [&](WebUpload::Event e) {
         if (e == WebUpload::Event::Connected)
             disabledOnConnect = !m_webUp->btn_Up->isEnabled();
     });
@@ -201,7 +201,7 @@ void TestE2EWebUp::mutedDeviceEndsInTimeOut()
 {
     QVERIFY(m_webUp->WebImageSize() > 0);
     bool disabledOnConnect = false;
-    const auto onConnect = connect(m_main->Upload, &WebUpload::event, this, [&](WebUpload::Event e) {
+    const auto onConnect = connect(m_main->Upload, &WebUpload::reported, this, [&](WebUpload::Event e) {
         if (e == WebUpload::Event::Connected)
             disabledOnConnect = !m_webUp->btn_Up->isEnabled();
     });

@@ -42,7 +42,7 @@ private slots:
         FUpload = std::make_unique<WebUpload>(std::move(socket));
         FEvents.clear();
         FProgress.clear();
-        connect(FUpload.get(), &WebUpload::event, this, [this](Event e) { FEvents << e; });
+        connect(FUpload.get(), &WebUpload::reported, this, [this](Event e) { FEvents << e; });
         connect(FUpload.get(), &WebUpload::progressChanged, this, [this](int p) { FProgress << p; });
     }
 

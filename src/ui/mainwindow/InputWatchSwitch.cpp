@@ -23,7 +23,7 @@ InputWatchSwitch::InputWatchSwitch(QCheckBox &box, InputWatch &watch, IoSession 
         FUpgradeRunning = true;
         updatePause();
     });
-    connect(&FUpload, &WebUpload::event, this, [this] {
+    connect(&FUpload, &WebUpload::reported, this, [this] {
         FUpgradeRunning = FUpload.isRunning();
         updatePause();
     });

@@ -77,7 +77,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::LoadImageLists()
 {
-    const QSize s24(24, 24), s16(16, 16), s12(12, 12);
+    const QSize s24(24, 24), s16(16, 16);
     il_Dev = {AssetPixmap(QStringLiteral("device24"), s24), AssetPixmap(QStringLiteral("arrow_down24"), s24),
               AssetPixmap(QStringLiteral("arrow_up24"), s24)};
     il_Dev16 = {AssetPixmap(QStringLiteral("row_io16"), s16), AssetPixmap(QStringLiteral("row_id16"), s16),

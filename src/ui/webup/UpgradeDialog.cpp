@@ -86,7 +86,7 @@ UpgradeDialog::UpgradeDialog(WebUpload &upload, Dialogs &dialogs, QWidget *paren
     connect(btn_path, &QPushButton::clicked, this, &UpgradeDialog::btn_pathClick);
     connect(btn_Up, &QPushButton::clicked, this, &UpgradeDialog::btn_UpClick);
     // A transfer goes on when the window is closed; its reports still land here.
-    connect(&FUpload, &WebUpload::event, this, &UpgradeDialog::UploadEvent);
+    connect(&FUpload, &WebUpload::reported, this, &UpgradeDialog::UploadEvent);
     connect(&FUpload, &WebUpload::progressChanged, pb_WebUp, &QProgressBar::setValue);
     connect(&FUpload, &WebUpload::transferringChanged, this,
             [this](bool transferring) { btn_Up->setEnabled(!transferring); });
