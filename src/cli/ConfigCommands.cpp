@@ -1,8 +1,9 @@
 #include "ConfigCommands.h"
 
 #include "CtlContext.h"
-#include "RecordView.h"
+#include "DeviceEngine.h"
 #include "DeviceTarget.h"
+#include "RecordView.h"
 
 #include <QJsonArray>
 
@@ -40,12 +41,50 @@ constexpr int CredentialBytes = 6;
 
 } // namespace
 
+// --- the exchange --------------------------------------------------------------
+
+ConfigExchange *ConfigCommand::newExchange()
+{
+    DeviceEngine &e = context().engine();
+    auto *exchange = new ConfigExchange(e.udpLink(), e.discovery(), e.config(), this);
+    connect(exchange, &ConfigExchange::failed, this, &ConfigCommand::failExchange);
+    return exchange;
+}
+
+void ConfigCommand::failExchange(const ConfigExchange::Failure &failure)
+{
+    using Kind = ConfigExchange::Failure::Kind;
+    switch (failure.kind) {
+    case Kind::SendFailed:
+        fail(ExitCode::LocalError, context().sendFailureText());
+        return;
+    case Kind::CheckRefused:
+        fail(ExitCode::Usage, text(failure.refusalKey.toLatin1().constData()));
+        return;
+    case Kind::BadValue:
+        fail(ExitCode::Usage, failure.detail);
+        return;
+    case Kind::PasswordRejected:
+        fail(ExitCode::DeviceError, text("lang_Cli_PasswordRejected"));
+        return;
+    case Kind::DeviceError:
+        if (failure.status == Discovery::Status::CheckError)
+            fail(ExitCode::DeviceError, text("lang_Cli_CheckError")
+                                            .arg(QStringLiteral("%1").arg(failure.statusCode, 2, 16, QLatin1Char('0')).toUpper()));
+        else
+            fail(ExitCode::DeviceError, text("lang_Cli_OtherError"));
+        return;
+    case Kind::NoAnswer:
+        fail(ExitCode::NotFound, text("lang_Cli_TimedOut").arg(DeviceUdpLink::ReplyTimeoutMs));
+        return;
+    }
+}
+
 // --- info, restart -------------------------------------------------------------
 
 void InfoCommand::run(const DeviceFinder::Found &device)
 {
-    auto *exchange = new ConfigExchange(context(), this);
-    connect(exchange, &ConfigExchange::failed, this, [this](ExitCode code, const QString &error) { fail(code, error); });
+    ConfigExchange *exchange = newExchange();
     connect(exchange, &ConfigExchange::recordRead, this, [this, device](const TUDP_Dev_Param_Recd &record) {
         CommandResult result;
         QJsonObject json = RecordJson(record);
@@ -55,13 +94,13 @@ void InfoCommand::run(const DeviceFinder::Found &device)
         result.lines << RecordLines(record);
         finish(result);
     });
-    exchange->readParameters(device.mac);
+    if (!exchange->readParameters(device.mac, context().login()))
+        failExchange(exchange->failure());
 }
 
 void RestartCommand::run(const DeviceFinder::Found &device)
 {
-    auto *exchange = new ConfigExchange(context(), this);
-    connect(exchange, &ConfigExchange::failed, this, [this](ExitCode code, const QString &error) { fail(code, error); });
+    ConfigExchange *exchange = newExchange();
     connect(exchange, &ConfigExchange::acknowledged, this, [this, device] {
         CommandResult result;
         result.json.insert(QStringLiteral("device"), MacText(device.mac));
@@ -69,7 +108,8 @@ void RestartCommand::run(const DeviceFinder::Found &device)
         result.lines << text("lang_Cli_Restarting").arg(deviceName(device));
         finish(result);
     });
-    exchange->restart(device.mac);
+    if (!exchange->restart(device.mac, context().login()))
+        failExchange(exchange->failure());
 }
 
 // --- set -----------------------------------------------------------------------
@@ -114,20 +154,21 @@ QString CheckSettingChange(const SettingChange &c, const CtlTexts &texts)
 
 SetCommand::SetCommand(CtlContext &context, const DeviceTarget &target, const QList<SettingChange> &changes,
                        bool save, QObject *parent)
-    : DeviceCommand(context, target, parent), FChanges(changes), FSave(save)
+    : ConfigCommand(context, target, parent), FChanges(changes), FSave(save)
 {
 }
 
 void SetCommand::run(const DeviceFinder::Found &device)
 {
     FDevice = device;
-    FExchange = new ConfigExchange(context(), this);
-    connect(FExchange, &ConfigExchange::failed, this, [this](ExitCode code, const QString &error) { fail(code, error); });
+    FLogin = context().login();
+    FExchange = newExchange();
     connect(FExchange, &ConfigExchange::recordRead, this, &SetCommand::write);
     connect(FExchange, &ConfigExchange::acknowledged, this, &SetCommand::written);
     // The write carries the whole first part of the record: start from the
     // device's own values.
-    FExchange->readParameters(device.mac);
+    if (!FExchange->readParameters(device.mac, FLogin))
+        failExchange(FExchange->failure());
 }
 
 void SetCommand::write(const TUDP_Dev_Param_Recd &record)
@@ -147,7 +188,9 @@ void SetCommand::write(const TUDP_Dev_Param_Recd &record)
         else if (c.field == QLatin1String("user")) fields.User = c.value;
         else if (c.field == QLatin1String("password")) fields.PSD = c.value;
     }
-    FExchange->writeBasicSettings(FDevice.mac, fields, record);
+    TUDP_Dev_Param_Recd written = record;
+    if (!FExchange->writeBasicSettings(FDevice.mac, FLogin, fields, written))
+        failExchange(FExchange->failure());
 }
 
 void SetCommand::written()
@@ -163,8 +206,9 @@ void SetCommand::written()
             else if (c.field == QLatin1String("password"))
                 password = c.value;
         }
-        FExchange->setLogin(TLog_Rec::withCredentials(user, password));
-        FExchange->saveAndRestart(FDevice.mac);
+        FLogin = TLog_Rec::withCredentials(user, password);
+        if (!FExchange->saveAndRestart(FDevice.mac, FLogin))
+            failExchange(FExchange->failure());
         return;
     }
     CommandResult result;

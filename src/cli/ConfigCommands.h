@@ -7,21 +7,35 @@
 
 #include <QList>
 
-class InfoCommand : public DeviceCommand
+// A subcommand that talks to its device by configuration frames.
+class ConfigCommand : public DeviceCommand
 {
     Q_OBJECT
 public:
     using DeviceCommand::DeviceCommand;
 
 protected:
-    void run(const DeviceFinder::Found &device) override;
+    // An exchange over the context's engine whose failures end the command.
+    ConfigExchange *newExchange();
+    // Ends the command with the exit code and line of a failed exchange.
+    void failExchange(const ConfigExchange::Failure &failure);
 };
 
-class RestartCommand : public DeviceCommand
+class InfoCommand : public ConfigCommand
 {
     Q_OBJECT
 public:
-    using DeviceCommand::DeviceCommand;
+    using ConfigCommand::ConfigCommand;
+
+protected:
+    void run(const DeviceFinder::Found &device) override;
+};
+
+class RestartCommand : public ConfigCommand
+{
+    Q_OBJECT
+public:
+    using ConfigCommand::ConfigCommand;
 
 protected:
     void run(const DeviceFinder::Found &device) override;
@@ -40,7 +54,7 @@ QStringList SettingFields();
 // error line, empty when it is fine.
 QString CheckSettingChange(const SettingChange &change, const CtlTexts &texts);
 
-class SetCommand : public DeviceCommand
+class SetCommand : public ConfigCommand
 {
     Q_OBJECT
 public:
@@ -58,5 +72,6 @@ private:
     bool FSave = false;
     ConfigExchange *FExchange = nullptr;
     DeviceFinder::Found FDevice;
+    TLog_Rec FLogin;
     bool FWritten = false;
 };

@@ -75,19 +75,18 @@ void BatchFields::applyTo(TBasicFields &f) const
 
 BatchSettingsRun::BatchSettingsRun(DeviceUdpLink &link, Discovery &replies, DeviceConfig &config,
                                    DeviceList &devices, QObject *parent)
-    : QObject(parent), FLink(link), FConfig(config), FList(devices)
+    : QObject(parent), FExchange(link, replies, config), FList(devices)
 {
     qRegisterMetaType<BatchDevice>();
-    connect(&replies, &Discovery::recordReceived, this,
-            [this](const QString &peer, const TUDP_Dev_Param_Recd &record) { onRecord(peer, record); });
-    connect(&replies, &Discovery::statusReply, this,
-            [this](Discovery::Status status, quint8 code) { onStatus(int(status), code); });
-    connect(&replies, &Discovery::passwordRejected, this,
-            [this](const QString &peer) { onPasswordRejected(peer); });
-    connect(&link, &DeviceUdpLink::timedOut, this, &BatchSettingsRun::answerTimedOut);
-    FAnswerTimer.setSingleShot(true);
-    FAnswerTimer.setInterval(DeviceUdpLink::ReplyTimeoutMs);
-    connect(&FAnswerTimer, &QTimer::timeout, this, &BatchSettingsRun::answerTimedOut);
+    connect(&FExchange, &ConfigExchange::recordRead, this, &BatchSettingsRun::onRecord);
+    connect(&FExchange, &ConfigExchange::acknowledged, this, [this] {
+        finishDevice(BatchDevice::Outcome::Written);
+        next();
+    });
+    connect(&FExchange, &ConfigExchange::failed, this, [this](const ConfigExchange::Failure &failure) {
+        finishFailed(failure);
+        next();
+    });
 }
 
 QList<BatchDevice> BatchSettingsRun::devicesOf(const DeviceList &devices, const QList<quint64> &ids)
@@ -134,7 +133,7 @@ void BatchSettingsRun::cancel()
         return;
     FCancelled = true;
     // Between two devices (never while one waits) the batch ends at once.
-    if (FWaiting == Waiting::Nothing)
+    if (!FExchange.isWaiting())
         next();
 }
 
@@ -144,6 +143,11 @@ int BatchSettingsRun::succeededCount() const
     for (const BatchDevice &d : FDevices)
         n += d.succeeded() ? 1 : 0;
     return n;
+}
+
+void BatchSettingsRun::answerTimedOut()
+{
+    FExchange.answerTimedOut();
 }
 
 void BatchSettingsRun::runFrom(int index)
@@ -177,49 +181,56 @@ bool BatchSettingsRun::begin(int index)
     }
     // A write carries the whole first part of the record: start from the
     // device's values as it has them now, not as the list last saw them.
-    FWaiting = Waiting::Record;
-    if (!FConfig.readParameters(*d.mac, d.login)) {
-        FDevices[index].detail = FConfig.errorString();
-        finishDevice(BatchDevice::Outcome::SendFailed);
-        return false;
-    }
-    FAnswerTimer.start();
-    return true;
+    if (FExchange.readParameters(*d.mac, d.login, d.address))
+        return true;
+    finishFailed(FExchange.failure());
+    return false;
 }
 
 bool BatchSettingsRun::write(const TUDP_Dev_Param_Recd &record)
 {
-    BatchDevice &d = FDevices[FCurrent];
+    const BatchDevice &d = FDevices.at(FCurrent);
     TBasicFields fields = RecordToBasicFields(record);
     FFields.applyTo(fields);
     FWritten = record;
-    FWaiting = Waiting::Ack;
-    const DeviceConfig::WriteResult result = FConfig.writeBasicSettings(*d.mac, d.login, fields, FWritten);
-    switch (result.kind) {
-    case DeviceConfig::WriteResult::Sent:
-        FAnswerTimer.start();
+    if (FExchange.writeBasicSettings(*d.mac, d.login, fields, FWritten, d.address))
         return true;
-    case DeviceConfig::WriteResult::Refused:
-        d.refusalKey = result.refusalKey;
-        finishDevice(BatchDevice::Outcome::CheckRefused);
-        return false;
-    case DeviceConfig::WriteResult::BadValue:
-        d.detail = result.error;
-        finishDevice(BatchDevice::Outcome::BadValue);
-        return false;
-    case DeviceConfig::WriteResult::SendFailed:
-        d.detail = result.error;
-        finishDevice(BatchDevice::Outcome::SendFailed);
-        return false;
-    }
+    finishFailed(FExchange.failure());
     return false;
+}
+
+void BatchSettingsRun::finishFailed(const ConfigExchange::Failure &failure)
+{
+    using Kind = ConfigExchange::Failure::Kind;
+    BatchDevice &d = FDevices[FCurrent];
+    switch (failure.kind) {
+    case Kind::SendFailed:
+        d.detail = failure.detail;
+        finishDevice(BatchDevice::Outcome::SendFailed);
+        return;
+    case Kind::CheckRefused:
+        d.refusalKey = failure.refusalKey;
+        finishDevice(BatchDevice::Outcome::CheckRefused);
+        return;
+    case Kind::BadValue:
+        d.detail = failure.detail;
+        finishDevice(BatchDevice::Outcome::BadValue);
+        return;
+    case Kind::PasswordRejected:
+        finishDevice(BatchDevice::Outcome::PasswordRejected);
+        return;
+    case Kind::DeviceError:
+        d.statusCode = failure.statusCode;
+        finishDevice(BatchDevice::Outcome::DeviceError);
+        return;
+    case Kind::NoAnswer:
+        finishDevice(BatchDevice::Outcome::NoAnswer);
+        return;
+    }
 }
 
 void BatchSettingsRun::finishDevice(BatchDevice::Outcome outcome)
 {
-    FWaiting = Waiting::Nothing;
-    FAnswerTimer.stop();
-    FLink.stopReplyTimer();
     BatchDevice &d = FDevices[FCurrent];
     d.outcome = outcome;
     if (outcome == BatchDevice::Outcome::Written) {
@@ -233,55 +244,14 @@ void BatchSettingsRun::finishDevice(BatchDevice::Outcome outcome)
 
 void BatchSettingsRun::next()
 {
+    // A receiver of deviceFinished may have cancelled and so ended the batch.
+    if (!FRunning)
+        return;
     runFrom(FCurrent + 1);
 }
 
-bool BatchSettingsRun::isCurrentPeer(const QString &peer) const
+void BatchSettingsRun::onRecord(const TUDP_Dev_Param_Recd &record)
 {
-    // Replies carry no MAC: a known address must match; a device whose
-    // address is not known yet takes the reply, as the frame named its MAC.
-    const QString &address = FDevices.at(FCurrent).address;
-    return address.isEmpty() || address == peer;
-}
-
-void BatchSettingsRun::onRecord(const QString &peer, const TUDP_Dev_Param_Recd &record)
-{
-    Q_UNUSED(peer);
-    if (FWaiting != Waiting::Record || record.ucUserMAC != *FDevices.at(FCurrent).mac)
-        return;
-    FAnswerTimer.stop();
-    FLink.stopReplyTimer();
     if (!write(record))
         next();
-}
-
-void BatchSettingsRun::onStatus(int status, quint8 code)
-{
-    const auto kind = Discovery::Status(status);
-    // A read is answered with the record; only an error status ends it.
-    if (FWaiting == Waiting::Nothing || (FWaiting == Waiting::Record && kind == Discovery::Status::Ack))
-        return;
-    if (kind == Discovery::Status::Ack) {
-        finishDevice(BatchDevice::Outcome::Written);
-    } else {
-        FDevices[FCurrent].statusCode = code;
-        finishDevice(BatchDevice::Outcome::DeviceError);
-    }
-    next();
-}
-
-void BatchSettingsRun::onPasswordRejected(const QString &peer)
-{
-    if (FWaiting == Waiting::Nothing || !isCurrentPeer(peer))
-        return;
-    finishDevice(BatchDevice::Outcome::PasswordRejected);
-    next();
-}
-
-void BatchSettingsRun::answerTimedOut()
-{
-    if (FWaiting == Waiting::Nothing)
-        return;
-    finishDevice(BatchDevice::Outcome::NoAnswer);
-    next();
 }

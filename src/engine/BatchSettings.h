@@ -5,13 +5,13 @@
 // answer (or the reply time-out) ends that device before the next begins.
 // Fields that name one device (address, name, ID, MAC) are not offered.
 
+#include "ConfigExchange.h"
 #include "protocol/untDevParam.h"
 
 #include <QList>
 #include <QObject>
 #include <QMetaType>
 #include <QString>
-#include <QTimer>
 
 #include <optional>
 
@@ -95,8 +95,7 @@ public:
 
 public slots:
     // The wait for the device in hand ran out; public so that tests need
-    // not wait. The link's own reply timer ends a wait too, but any datagram
-    // of another device stops that one.
+    // not wait.
     void answerTimedOut();
 
 signals:
@@ -105,30 +104,23 @@ signals:
     void finished();
 
 private:
-    enum class Waiting { Nothing, Record, Ack };
-
     // Starts devices until one waits for an answer or none is left.
     void runFrom(int index);
     // True when the device now waits for an answer.
     bool begin(int index);
     bool write(const TUDP_Dev_Param_Recd &record);
+    void finishFailed(const ConfigExchange::Failure &failure);
     void finishDevice(BatchDevice::Outcome outcome);
     void next();
-    bool isCurrentPeer(const QString &peer) const;
 
-    void onRecord(const QString &peer, const TUDP_Dev_Param_Recd &record);
-    void onStatus(int status, quint8 code);
-    void onPasswordRejected(const QString &peer);
+    void onRecord(const TUDP_Dev_Param_Recd &record);
 
-    DeviceUdpLink &FLink;
-    DeviceConfig &FConfig;
+    ConfigExchange FExchange;
     DeviceList &FList;
     QList<BatchDevice> FDevices;
     BatchFields FFields;
     TUDP_Dev_Param_Recd FWritten;
-    QTimer FAnswerTimer{this};
     int FCurrent = -1;
-    Waiting FWaiting = Waiting::Nothing;
     bool FRunning = false;
     bool FCancelled = false;
 };

@@ -293,6 +293,24 @@ private slots:
         QCOMPARE(done.result.error.isEmpty(), exitCode == 0);
     }
 
+    // Another device's datagram stops the link's reply timer; the command
+    // still ends once the reply time-out has run out, instead of waiting
+    // for ever.
+    void aStrayDatagramDoesNotFreezeACommand()
+    {
+        FakeSocketFactory sockets;
+        CtlContext context(sockets);
+        RestartCommand restart(context, *DeviceTarget::parse(MacText(Mac1)));
+        Finished done(restart);
+        restart.start();
+        sockets.Udp->Inject(announce(Dev1, Mac1), QHostAddress(Dev1), 1901);
+        sockets.Udp->Inject(announce(Dev2, Mac2), QHostAddress(Dev2), 1901);
+        QVERIFY(!context.engine().udpLink().replyTimerActive());
+        QCOMPARE(done.count, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(done.count, 1, DeviceUdpLink::ReplyTimeoutMs + 2000);
+        QCOMPARE(done.result.code, ExitCode::NotFound);
+    }
+
     void saveUsesTheCredentialsJustWritten()
     {
         FakeSocketFactory sockets;

@@ -1,0 +1,91 @@
+#pragma once
+// One configuration frame to one controller and the answer it waits for: the
+// parameter record after a read, the acknowledgement after a write, a save or
+// a restart. That answer, an error status, a refusal of the credentials or
+// the reply time-out ends the exchange; whatever arrives while none is under
+// way is not its business.
+//
+// The link's reply timer ends a wait too, but any datagram of another device
+// on the configuration port stops that timer: the exchange keeps a timer of
+// its own, so no wait outlasts the reply time-out.
+
+#include "Discovery.h"
+#include "protocol/untDevParam.h"
+
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class DeviceConfig;
+class DeviceUdpLink;
+
+class ConfigExchange : public QObject
+{
+    Q_OBJECT
+public:
+    struct Failure
+    {
+        enum class Kind {
+            SendFailed,       // the frame could not leave (detail)
+            CheckRefused,     // the values failed the write's checks (refusalKey)
+            BadValue,         // a value did not convert (detail)
+            PasswordRejected, // the device refused the credentials
+            DeviceError,      // the device answered with an error status (status, statusCode)
+            NoAnswer,         // the reply time-out ran out
+        };
+        Kind kind = Kind::NoAnswer;
+        QString refusalKey;
+        QString detail;
+        Discovery::Status status = Discovery::Status::OtherError;
+        quint8 statusCode = 0;
+    };
+
+    ConfigExchange(DeviceUdpLink &link, Discovery &replies, DeviceConfig &config, QObject *parent = nullptr);
+
+    // Each sends one frame and is true while it waits for the answer, which
+    // comes by signal. False when nothing went out or the values were
+    // refused before sending: failure() says why, and no signal follows.
+    // peer, when not empty, is the device's address: a refusal of the
+    // credentials from another address is not this device's.
+    bool readParameters(const TBuf6 &mac, const TLog_Rec &login, const QString &peer = {});
+    // Writes fields over record (the device's last), which then holds the
+    // values sent.
+    bool writeBasicSettings(const TBuf6 &mac, const TLog_Rec &login, const TBasicFields &fields,
+                            TUDP_Dev_Param_Recd &record, const QString &peer = {});
+    bool saveAndRestart(const TBuf6 &mac, const TLog_Rec &login, const QString &peer = {});
+    bool restart(const TBuf6 &mac, const TLog_Rec &login, const QString &peer = {});
+
+    bool isWaiting() const { return FWaiting != Waiting::Nothing; }
+    const Failure &failure() const { return FFailure; }
+
+public slots:
+    // The wait ran out; public so that tests need not wait.
+    void answerTimedOut();
+
+signals:
+    void recordRead(const TUDP_Dev_Param_Recd &record);
+    void acknowledged();
+    void failed(const ConfigExchange::Failure &failure);
+
+private:
+    enum class Waiting { Nothing, Record, Ack };
+
+    void start(Waiting waiting, const TBuf6 &mac, const QString &peer);
+    void end();
+    bool refuse(Failure::Kind kind, const QString &refusalKey, const QString &detail);
+    void fail(Failure failure);
+
+    void onRecord(const TUDP_Dev_Param_Recd &record);
+    void onStatus(Discovery::Status status, quint8 code);
+    void onPasswordRejected(const QString &peer);
+
+    DeviceUdpLink &FLink;
+    DeviceConfig &FConfig;
+    QTimer FAnswerTimer{this};
+    Waiting FWaiting = Waiting::Nothing;
+    TBuf6 FMac{};
+    QString FPeer;
+    Failure FFailure;
+};
+Q_DECLARE_METATYPE(ConfigExchange::Failure)
