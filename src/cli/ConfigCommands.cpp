@@ -94,7 +94,7 @@ void InfoCommand::run(const DeviceFinder::Found &device)
         result.lines << RecordLines(record);
         finish(result);
     });
-    if (!exchange->readParameters(device.mac, context().login()))
+    if (!exchange->readParameters(device.mac, context().login(), device.address))
         failExchange(exchange->failure());
 }
 
@@ -108,7 +108,7 @@ void RestartCommand::run(const DeviceFinder::Found &device)
         result.lines << text("lang_Cli_Restarting").arg(deviceName(device));
         finish(result);
     });
-    if (!exchange->restart(device.mac, context().login()))
+    if (!exchange->restart(device.mac, context().login(), device.address))
         failExchange(exchange->failure());
 }
 
@@ -167,7 +167,7 @@ void SetCommand::run(const DeviceFinder::Found &device)
     connect(FExchange, &ConfigExchange::acknowledged, this, &SetCommand::written);
     // The write carries the whole first part of the record: start from the
     // device's own values.
-    if (!FExchange->readParameters(device.mac, FLogin))
+    if (!FExchange->readParameters(device.mac, FLogin, device.address))
         failExchange(FExchange->failure());
 }
 
@@ -189,7 +189,7 @@ void SetCommand::write(const TUDP_Dev_Param_Recd &record)
         else if (c.field == QLatin1String("password")) fields.PSD = c.value;
     }
     TUDP_Dev_Param_Recd written = record;
-    if (!FExchange->writeBasicSettings(FDevice.mac, FLogin, fields, written))
+    if (!FExchange->writeBasicSettings(FDevice.mac, FLogin, fields, written, FDevice.address))
         failExchange(FExchange->failure());
 }
 
@@ -207,7 +207,7 @@ void SetCommand::written()
                 password = c.value;
         }
         FLogin = TLog_Rec::withCredentials(user, password);
-        if (!FExchange->saveAndRestart(FDevice.mac, FLogin))
+        if (!FExchange->saveAndRestart(FDevice.mac, FLogin, FDevice.address))
             failExchange(FExchange->failure());
         return;
     }

@@ -104,10 +104,11 @@ void ConfigExchange::onRecord(const TUDP_Dev_Param_Recd &record)
     emit recordRead(record);
 }
 
-void ConfigExchange::onStatus(Discovery::Status status, quint8 code)
+void ConfigExchange::onStatus(Discovery::Status status, quint8 code, const QString &peer)
 {
     // A read is answered with the record; only an error status ends it.
-    if (FWaiting == Waiting::Nothing || (FWaiting == Waiting::Record && status == Discovery::Status::Ack))
+    if (FWaiting == Waiting::Nothing || isOtherPeer(peer)
+        || (FWaiting == Waiting::Record && status == Discovery::Status::Ack))
         return;
     if (status == Discovery::Status::Ack) {
         end();
@@ -123,8 +124,7 @@ void ConfigExchange::onStatus(Discovery::Status status, quint8 code)
 
 void ConfigExchange::onPasswordRejected(const QString &peer)
 {
-    // Replies carry no MAC: a known address must match.
-    if (FWaiting == Waiting::Nothing || (!FPeer.isEmpty() && peer != FPeer))
+    if (FWaiting == Waiting::Nothing || isOtherPeer(peer))
         return;
     Failure f;
     f.kind = Failure::Kind::PasswordRejected;

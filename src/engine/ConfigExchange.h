@@ -46,8 +46,8 @@ public:
     // Each sends one frame and is true while it waits for the answer, which
     // comes by signal. False when nothing went out or the values were
     // refused before sending: failure() says why, and no signal follows.
-    // peer, when not empty, is the device's address: a refusal of the
-    // credentials from another address is not this device's.
+    // peer, when not empty, is the device's address: status replies carry
+    // no MAC, so one from another address is not this device's.
     bool readParameters(const TBuf6 &mac, const TLog_Rec &login, const QString &peer = {});
     // Writes fields over record (the device's last), which then holds the
     // values sent.
@@ -77,8 +77,9 @@ private:
     void fail(Failure failure);
 
     void onRecord(const TUDP_Dev_Param_Recd &record);
-    void onStatus(Discovery::Status status, quint8 code);
+    void onStatus(Discovery::Status status, quint8 code, const QString &peer);
     void onPasswordRejected(const QString &peer);
+    bool isOtherPeer(const QString &peer) const { return !FPeer.isEmpty() && peer != FPeer; }
 
     DeviceUdpLink &FLink;
     DeviceConfig &FConfig;

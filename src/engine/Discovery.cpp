@@ -168,13 +168,13 @@ void Discovery::onControllerDatagram(const QByteArray &bytes, const QString &pee
     const TUdpReply reply = ClassifyUdpReply(bytes);
     switch (reply.kind) {
     case TUdpReply::CheckErr:
-        emit statusReply(Status::CheckError, reply.code);
+        emit statusReply(Status::CheckError, reply.code, peer);
         break;
     case TUdpReply::Ack:
-        emit statusReply(Status::Ack, 0);
+        emit statusReply(Status::Ack, 0, peer);
         break;
     case TUdpReply::OtherErr:
-        emit statusReply(Status::OtherError, 0);
+        emit statusReply(Status::OtherError, 0, peer);
         break;
     case TUdpReply::PswdErr:
         emit passwordRejected(peer, announcedMac(peer), interfaceName);

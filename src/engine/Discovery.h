@@ -77,7 +77,8 @@ signals:
     void nothingFound();
     // A read of the loop could not be sent; the loop has stopped.
     void readFailed(const QString &error);
-    void statusReply(Discovery::Status status, quint8 code);
+    // An acknowledgement or error status of a configuration frame, from peer.
+    void statusReply(Discovery::Status status, quint8 code, const QString &peer);
     // An announcement was kept, at index of announcements().
     void announcementReceived(int index);
     // Each report names the interface of this computer the datagram came in

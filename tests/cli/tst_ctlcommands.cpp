@@ -293,6 +293,31 @@ private slots:
         QCOMPARE(done.result.error.isEmpty(), exitCode == 0);
     }
 
+    // Status replies carry no MAC: one from another address is not the
+    // answer of the device the command talks to.
+    void answersOfOtherDevicesAreNotTaken_data()
+    {
+        QTest::addColumn<QByteArray>("stray");
+        QTest::newRow("ack") << Ack;
+        QTest::newRow("password") << PswdErr;
+        QTest::newRow("other error") << QByteArray::fromHex("FF010345");
+    }
+    void answersOfOtherDevicesAreNotTaken()
+    {
+        QFETCH(QByteArray, stray);
+        FakeSocketFactory sockets;
+        CtlContext context(sockets);
+        RestartCommand restart(context, *DeviceTarget::parse(MacText(Mac1)));
+        Finished done(restart);
+        restart.start();
+        sockets.Udp->Inject(announce(Dev1, Mac1), QHostAddress(Dev1), 1901);
+        sockets.Udp->Inject(stray, QHostAddress(Dev2), 1901);
+        QCOMPARE(done.count, 0);
+        sockets.Udp->Inject(Ack, QHostAddress(Dev1), 1901);
+        QCOMPARE(done.count, 1);
+        QCOMPARE(done.result.code, ExitCode::Done);
+    }
+
     // Another device's datagram stops the link's reply timer; the command
     // still ends once the reply time-out has run out, instead of waiting
     // for ever.

@@ -141,27 +141,39 @@ private slots:
         }
     }
 
-    // Replies carry no MAC: with the device's address known, a refusal from
-    // another address is not the device's; without it, any refusal is.
-    void passwordRefusalsByPeer_data()
+    // Status replies carry no MAC: with the device's address known, one
+    // from another address is not the device's; without it, any one is.
+    void statusRepliesByPeer_data()
     {
+        QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("known");
         QTest::addColumn<QString>("from");
         QTest::addColumn<bool>("ends");
-        QTest::newRow("the device") << Dev1 << Dev1 << true;
-        QTest::newRow("another device") << Dev1 << Dev2 << false;
-        QTest::newRow("address not known") << QString() << Dev2 << true;
+        const QList<std::pair<const char *, QByteArray>> replies{
+            {"ack", AckReply}, {"error", OtherErrReply}, {"checksum", CheckErrReply}, {"password", PasswordReply}};
+        for (const auto &[name, bytes] : replies) {
+            QTest::addRow("%s from the device", name) << bytes << Dev1 << Dev1 << true;
+            QTest::addRow("%s from another device", name) << bytes << Dev1 << Dev2 << false;
+            QTest::addRow("%s, address not known", name) << bytes << QString() << Dev2 << true;
+        }
     }
-    void passwordRefusalsByPeer()
+    void statusRepliesByPeer()
     {
+        QFETCH(QByteArray, reply);
         QFETCH(QString, known);
         QFETCH(QString, from);
         QFETCH(bool, ends);
+        QSignalSpy acks(FExchange.get(), &ConfigExchange::acknowledged);
         QSignalSpy failures(FExchange.get(), &ConfigExchange::failed);
         QVERIFY(begin(QStringLiteral("restart"), known));
-        answer(PasswordReply, from);
-        QCOMPARE(failures.size(), ends ? 1 : 0);
+        answer(reply, from);
+        QCOMPARE(acks.size() + failures.size(), ends ? 1 : 0);
         QCOMPARE(FExchange->isWaiting(), !ends);
+        if (!ends) {
+            // The device's own answer still ends it.
+            answer(AckReply, Dev1);
+            QCOMPARE(acks.size(), 1);
+        }
     }
 
     // Values the write's checks refuse: nothing goes out, no signal comes,

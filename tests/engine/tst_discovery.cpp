@@ -286,7 +286,10 @@ private slots:
         datagram(announce(Dev1, Mac1), Dev1);
         QString seen;
         connect(FSearch.get(), &Discovery::statusReply, this,
-                [&](Discovery::Status s, quint8 code) { seen = QStringLiteral("status %1 %2").arg(int(s)).arg(code); });
+                [&](Discovery::Status s, quint8 code, const QString &peer) {
+                    QCOMPARE(peer, Dev1);
+                    seen = QStringLiteral("status %1 %2").arg(int(s)).arg(code);
+                });
         connect(FSearch.get(), &Discovery::passwordRejected, this, [&](const QString &peer, const std::optional<TBuf6> &mac) {
             QCOMPARE(peer, Dev1);
             seen = mac == Mac1 ? QStringLiteral("password announced") : QStringLiteral("password");
