@@ -1,9 +1,6 @@
 #include "BatchSettings.h"
 
-#include "DeviceConfig.h"
 #include "DeviceList.h"
-#include "DeviceUdpLink.h"
-#include "Discovery.h"
 
 namespace {
 
