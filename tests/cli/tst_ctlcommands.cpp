@@ -59,6 +59,20 @@ struct Finished
     int count = 0;
 };
 
+// `restart` of the first controller, found by its MAC: its frame has gone out.
+struct RestartOfDevice1
+{
+    RestartOfDevice1()
+    {
+        restart.start();
+        sockets.Udp->Inject(announce(Dev1, Mac1), QHostAddress(Dev1), 1901);
+    }
+    FakeSocketFactory sockets;
+    CtlContext context{sockets};
+    RestartCommand restart{context, *DeviceTarget::parse(MacText(Mac1))};
+    Finished done{restart};
+};
+
 } // namespace
 
 class TestCtlCommands : public QObject
@@ -275,22 +289,17 @@ private slots:
     {
         QFETCH(QByteArray, answer);
         QFETCH(int, exitCode);
-        FakeSocketFactory sockets;
-        CtlContext context(sockets);
-        RestartCommand restart(context, *DeviceTarget::parse(MacText(Mac1)));
-        Finished done(restart);
-        restart.start();
-        sockets.Udp->Inject(announce(Dev1, Mac1), QHostAddress(Dev1), 1901);
+        RestartOfDevice1 r;
         TParamFrame frame;
-        QCOMPARE(ParseParamFrame(sockets.Udp->Sent.last().Bytes, &frame), TParamFrameCheck::Ok);
+        QCOMPARE(ParseParamFrame(r.sockets.Udp->Sent.last().Bytes, &frame), TParamFrameCheck::Ok);
         QCOMPARE(frame.command, quint8(UdpCmdRestart));
         if (answer.isEmpty())
-            context.engine().udpLink().replyTimedOut();
+            r.context.engine().udpLink().replyTimedOut();
         else
-            sockets.Udp->Inject(answer, QHostAddress(Dev1), 1901);
-        QCOMPARE(done.count, 1);
-        QCOMPARE(int(done.result.code), exitCode);
-        QCOMPARE(done.result.error.isEmpty(), exitCode == 0);
+            r.sockets.Udp->Inject(answer, QHostAddress(Dev1), 1901);
+        QCOMPARE(r.done.count, 1);
+        QCOMPARE(int(r.done.result.code), exitCode);
+        QCOMPARE(r.done.result.error.isEmpty(), exitCode == 0);
     }
 
     // Status replies carry no MAC: one from another address is not the
@@ -305,17 +314,12 @@ private slots:
     void answersOfOtherDevicesAreNotTaken()
     {
         QFETCH(QByteArray, stray);
-        FakeSocketFactory sockets;
-        CtlContext context(sockets);
-        RestartCommand restart(context, *DeviceTarget::parse(MacText(Mac1)));
-        Finished done(restart);
-        restart.start();
-        sockets.Udp->Inject(announce(Dev1, Mac1), QHostAddress(Dev1), 1901);
-        sockets.Udp->Inject(stray, QHostAddress(Dev2), 1901);
-        QCOMPARE(done.count, 0);
-        sockets.Udp->Inject(Ack, QHostAddress(Dev1), 1901);
-        QCOMPARE(done.count, 1);
-        QCOMPARE(done.result.code, ExitCode::Done);
+        RestartOfDevice1 r;
+        r.sockets.Udp->Inject(stray, QHostAddress(Dev2), 1901);
+        QCOMPARE(r.done.count, 0);
+        r.sockets.Udp->Inject(Ack, QHostAddress(Dev1), 1901);
+        QCOMPARE(r.done.count, 1);
+        QCOMPARE(r.done.result.code, ExitCode::Done);
     }
 
     // Another device's datagram stops the link's reply timer; the command
@@ -323,17 +327,12 @@ private slots:
     // for ever.
     void aStrayDatagramDoesNotFreezeACommand()
     {
-        FakeSocketFactory sockets;
-        CtlContext context(sockets);
-        RestartCommand restart(context, *DeviceTarget::parse(MacText(Mac1)));
-        Finished done(restart);
-        restart.start();
-        sockets.Udp->Inject(announce(Dev1, Mac1), QHostAddress(Dev1), 1901);
-        sockets.Udp->Inject(announce(Dev2, Mac2), QHostAddress(Dev2), 1901);
-        QVERIFY(!context.engine().udpLink().replyTimerActive());
-        QCOMPARE(done.count, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(done.count, 1, DeviceUdpLink::ReplyTimeoutMs + 2000);
-        QCOMPARE(done.result.code, ExitCode::NotFound);
+        RestartOfDevice1 r;
+        r.sockets.Udp->Inject(announce(Dev2, Mac2), QHostAddress(Dev2), 1901);
+        QVERIFY(!r.context.engine().udpLink().replyTimerActive());
+        QCOMPARE(r.done.count, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(r.done.count, 1, DeviceUdpLink::ReplyTimeoutMs + 2000);
+        QCOMPARE(r.done.result.code, ExitCode::NotFound);
     }
 
     void saveUsesTheCredentialsJustWritten()
