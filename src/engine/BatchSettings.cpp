@@ -68,6 +68,24 @@ void BatchFields::applyTo(TBasicFields &f) const
         f.DevType = idType->trimmed();
 }
 
+namespace {
+
+BatchDevice::Outcome outcomeOf(ConfigExchange::Failure::Kind kind)
+{
+    using Kind = ConfigExchange::Failure::Kind;
+    switch (kind) {
+    case Kind::SendFailed: return BatchDevice::Outcome::SendFailed;
+    case Kind::CheckRefused: return BatchDevice::Outcome::CheckRefused;
+    case Kind::BadValue: return BatchDevice::Outcome::BadValue;
+    case Kind::PasswordRejected: return BatchDevice::Outcome::PasswordRejected;
+    case Kind::DeviceError: return BatchDevice::Outcome::DeviceError;
+    case Kind::NoAnswer: return BatchDevice::Outcome::NoAnswer;
+    }
+    return BatchDevice::Outcome::NoAnswer;
+}
+
+} // namespace
+
 // --- run ------------------------------------------------------------------------
 
 BatchSettingsRun::BatchSettingsRun(DeviceUdpLink &link, Discovery &replies, DeviceConfig &config,
@@ -198,32 +216,12 @@ bool BatchSettingsRun::write(const TUDP_Dev_Param_Recd &record)
 
 void BatchSettingsRun::finishFailed(const ConfigExchange::Failure &failure)
 {
-    using Kind = ConfigExchange::Failure::Kind;
+    // A failure fills only the members its kind names; the rest stay empty.
     BatchDevice &d = FDevices[FCurrent];
-    switch (failure.kind) {
-    case Kind::SendFailed:
-        d.detail = failure.detail;
-        finishDevice(BatchDevice::Outcome::SendFailed);
-        return;
-    case Kind::CheckRefused:
-        d.refusalKey = failure.refusalKey;
-        finishDevice(BatchDevice::Outcome::CheckRefused);
-        return;
-    case Kind::BadValue:
-        d.detail = failure.detail;
-        finishDevice(BatchDevice::Outcome::BadValue);
-        return;
-    case Kind::PasswordRejected:
-        finishDevice(BatchDevice::Outcome::PasswordRejected);
-        return;
-    case Kind::DeviceError:
-        d.statusCode = failure.statusCode;
-        finishDevice(BatchDevice::Outcome::DeviceError);
-        return;
-    case Kind::NoAnswer:
-        finishDevice(BatchDevice::Outcome::NoAnswer);
-        return;
-    }
+    d.refusalKey = failure.refusalKey;
+    d.detail = failure.detail;
+    d.statusCode = failure.statusCode;
+    finishDevice(outcomeOf(failure.kind));
 }
 
 void BatchSettingsRun::finishDevice(BatchDevice::Outcome outcome)

@@ -20,7 +20,7 @@ ConfigExchange::ConfigExchange(DeviceUdpLink &link, Discovery &replies, DeviceCo
 bool ConfigExchange::readParameters(const TBuf6 &mac, const TLog_Rec &login, const QString &peer)
 {
     start(Waiting::Record, mac, peer);
-    return FConfig.readParameters(mac, login) || refuse(Failure::Kind::SendFailed, {}, FConfig.errorString());
+    return FConfig.readParameters(mac, login) || refuseUnsent();
 }
 
 bool ConfigExchange::writeBasicSettings(const TBuf6 &mac, const TLog_Rec &login, const TBasicFields &fields,
@@ -32,25 +32,25 @@ bool ConfigExchange::writeBasicSettings(const TBuf6 &mac, const TLog_Rec &login,
     case DeviceConfig::WriteResult::Sent:
         return true;
     case DeviceConfig::WriteResult::Refused:
-        return refuse(Failure::Kind::CheckRefused, result.refusalKey, {});
+        return refuse({Failure::Kind::CheckRefused, result.refusalKey});
     case DeviceConfig::WriteResult::BadValue:
-        return refuse(Failure::Kind::BadValue, {}, result.error);
+        return refuse({Failure::Kind::BadValue, {}, result.error});
     case DeviceConfig::WriteResult::SendFailed:
-        return refuse(Failure::Kind::SendFailed, {}, result.error);
+        break;
     }
-    return refuse(Failure::Kind::SendFailed, {}, result.error);
+    return refuse({Failure::Kind::SendFailed, {}, result.error});
 }
 
 bool ConfigExchange::saveAndRestart(const TBuf6 &mac, const TLog_Rec &login, const QString &peer)
 {
     start(Waiting::Ack, mac, peer);
-    return FConfig.saveAndRestart(mac, login) || refuse(Failure::Kind::SendFailed, {}, FConfig.errorString());
+    return FConfig.saveAndRestart(mac, login) || refuseUnsent();
 }
 
 bool ConfigExchange::restart(const TBuf6 &mac, const TLog_Rec &login, const QString &peer)
 {
     start(Waiting::Ack, mac, peer);
-    return FConfig.restart(mac, login) || refuse(Failure::Kind::SendFailed, {}, FConfig.errorString());
+    return FConfig.restart(mac, login) || refuseUnsent();
 }
 
 void ConfigExchange::start(Waiting waiting, const TBuf6 &mac, const QString &peer)
@@ -70,16 +70,19 @@ void ConfigExchange::end()
     FLink.stopReplyTimer();
 }
 
-bool ConfigExchange::refuse(Failure::Kind kind, const QString &refusalKey, const QString &detail)
+bool ConfigExchange::refuseUnsent()
+{
+    return refuse({Failure::Kind::SendFailed, {}, FConfig.errorString()});
+}
+
+bool ConfigExchange::refuse(const Failure &failure)
 {
     end();
-    FFailure.kind = kind;
-    FFailure.refusalKey = refusalKey;
-    FFailure.detail = detail;
+    FFailure = failure;
     return false;
 }
 
-void ConfigExchange::fail(Failure failure)
+void ConfigExchange::fail(const Failure &failure)
 {
     end();
     FFailure = failure;
@@ -91,9 +94,7 @@ void ConfigExchange::answerTimedOut()
 {
     if (FWaiting == Waiting::Nothing)
         return;
-    Failure f;
-    f.kind = Failure::Kind::NoAnswer;
-    fail(f);
+    fail(Failure::Kind::NoAnswer);
 }
 
 void ConfigExchange::onRecord(const TUDP_Dev_Param_Recd &record)
@@ -115,18 +116,12 @@ void ConfigExchange::onStatus(Discovery::Status status, quint8 code, const QStri
         emit acknowledged();
         return;
     }
-    Failure f;
-    f.kind = Failure::Kind::DeviceError;
-    f.status = status;
-    f.statusCode = code;
-    fail(f);
+    fail({Failure::Kind::DeviceError, {}, {}, status, code});
 }
 
 void ConfigExchange::onPasswordRejected(const QString &peer)
 {
     if (FWaiting == Waiting::Nothing || isOtherPeer(peer))
         return;
-    Failure f;
-    f.kind = Failure::Kind::PasswordRejected;
-    fail(f);
+    fail(Failure::Kind::PasswordRejected);
 }

@@ -34,11 +34,16 @@ public:
             DeviceError,      // the device answered with an error status (status, statusCode)
             NoAnswer,         // the reply time-out ran out
         };
-        Kind kind = Kind::NoAnswer;
+        Failure(Kind kind = Kind::NoAnswer, const QString &refusalKey = {}, const QString &detail = {},
+                Discovery::Status status = Discovery::Status::OtherError, quint8 statusCode = 0)
+            : kind(kind), refusalKey(refusalKey), detail(detail), status(status), statusCode(statusCode)
+        {
+        }
+        Kind kind;
         QString refusalKey;
         QString detail;
-        Discovery::Status status = Discovery::Status::OtherError;
-        quint8 statusCode = 0;
+        Discovery::Status status;
+        quint8 statusCode;
     };
 
     ConfigExchange(DeviceUdpLink &link, Discovery &replies, DeviceConfig &config, QObject *parent = nullptr);
@@ -73,8 +78,11 @@ private:
 
     void start(Waiting waiting, const TBuf6 &mac, const QString &peer);
     void end();
-    bool refuse(Failure::Kind kind, const QString &refusalKey, const QString &detail);
-    void fail(Failure failure);
+    // Ends the exchange: refuse() for a frame that never left, fail() by signal.
+    bool refuse(const Failure &failure);
+    // The frame could not leave: the link's error.
+    bool refuseUnsent();
+    void fail(const Failure &failure);
 
     void onRecord(const TUDP_Dev_Param_Recd &record);
     void onStatus(Discovery::Status status, quint8 code, const QString &peer);
