@@ -64,9 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return rows;
     }();
     TKivoLangList list;
-    list.DefaultName = defaults->DefaultName;
-    list.DefaultCN = defaults->DefaultCN;
-    list.DefaultEN = defaults->DefaultEN;
+    list.CopyDefaults(*defaults);
     list.Init(path, QStringLiteral("en_US"));
     Require(ReadAll(path) == bytes, "reading lang.txt leaves it as it was");
     Require(!list.LangBool, "an English locale reads English");
@@ -80,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // Some built-in keys, and the first key the file names.
     QStringList keys;
-    for (qsizetype i = 0; i < list.DefaultName.size(); i += 1 + list.DefaultName.size() / 4)
-        keys << list.DefaultName.at(i);
+    for (qsizetype i = 0; i < list.DefaultName().size(); i += 1 + list.DefaultName().size() / 4)
+        keys << list.DefaultName().at(i);
     for (const QString &line : lines) {
         if (!line.isEmpty() && !line.startsWith(QLatin1Char(';')) && line.contains(QLatin1Char('|'))) {
             keys << line.left(line.indexOf(QLatin1Char('|')));
@@ -94,16 +92,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             Require(text == *fromFile, "a key of the file answers with the file's first row", key);
             Require(list.ENLangFun(key) == *fromFile, "English lookup takes the file's row", key);
         } else {
-            const qsizetype d = list.DefaultName.indexOf(key);
-            if (d >= 0 && list.DefaultName.indexOf(key, 0) == d) {
+            const qsizetype d = list.DefaultName().indexOf(key);
+            if (d >= 0 && list.DefaultName().indexOf(key, 0) == d) {
                 // The first built-in row of that name (matched without case).
                 qsizetype first = -1;
-                for (qsizetype j = 0; j < list.DefaultName.size() && first < 0; ++j) {
-                    if (QString::compare(list.DefaultName.at(j), key, Qt::CaseInsensitive) == 0)
+                for (qsizetype j = 0; j < list.DefaultName().size() && first < 0; ++j) {
+                    if (QString::compare(list.DefaultName().at(j), key, Qt::CaseInsensitive) == 0)
                         first = j;
                 }
-                Require(text == list.DefaultEN.at(first), "a key the file lacks answers with its built-in text", key);
-                Require(list.CNLangFun(key) == list.DefaultCN.at(first), "Chinese lookup keeps the built-in text", key);
+                Require(text == list.DefaultEN().at(first), "a key the file lacks answers with its built-in text", key);
+                Require(list.CNLangFun(key) == list.DefaultCN().at(first), "Chinese lookup keeps the built-in text", key);
             } else {
                 Require(text == key, "an unknown key comes back as it is", key);
             }

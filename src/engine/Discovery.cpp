@@ -52,14 +52,14 @@ Discovery::Discovery(DeviceUdpLink &link, QObject *parent) : QObject(parent), FL
 
 bool Discovery::open()
 {
-    FAnnouncements.clear();
+    clearAnnouncements();
     return FLink.open();
 }
 
 bool Discovery::startSearch()
 {
     emit searchStarting();
-    FAnnouncements.clear();
+    clearAnnouncements();
     FCollectTimer.start();
     FLink.refreshLocalAddresses();
     if (!FLink.send(QString::fromLatin1(BroadcastAddress), ParamPort, SearchFrame()))
@@ -119,21 +119,39 @@ void Discovery::setSearching(bool searching)
     emit searchingChanged(searching);
 }
 
+namespace {
+
+quint32 addressKey(const quint8 *ip)
+{
+    return quint32(ip[0]) << 24 | quint32(ip[1]) << 16 | quint32(ip[2]) << 8 | ip[3];
+}
+
+} // namespace
+
+void Discovery::clearAnnouncements()
+{
+    FAnnouncements.clear();
+    FFirstAnnouncementByAddress.clear();
+}
+
+void Discovery::keepAnnouncement(const QByteArray &bytes)
+{
+    FAnnouncements.append(bytes);
+    if (bytes.size() >= AnnounceIPOffset + 4) {
+        const auto *ip = reinterpret_cast<const quint8 *>(bytes.constData() + AnnounceIPOffset);
+        const quint32 key = addressKey(ip);
+        if (!FFirstAnnouncementByAddress.contains(key))
+            FFirstAnnouncementByAddress.insert(key, int(FAnnouncements.size()) - 1);
+    }
+}
+
 int Discovery::announcementIndexByAddress(const QString &address) const
 {
-    // Every record of a search looks its address up here: compare the
-    // announcements' address bytes instead of writing each one as text.
+    // Every record of a search looks its address up here: by the address
+    // bytes, not by writing each announcement's address as text.
     quint8 ip[4];
-    if (dottedBytes(address, ip)) {
-        for (int i = 0; i < FAnnouncements.size(); ++i) {
-            const QByteArray &a = FAnnouncements.at(i);
-            if (a.size() >= AnnounceIPOffset + 4 && quint8(a.at(AnnounceIPOffset)) == ip[0]
-                && quint8(a.at(AnnounceIPOffset + 1)) == ip[1] && quint8(a.at(AnnounceIPOffset + 2)) == ip[2]
-                && quint8(a.at(AnnounceIPOffset + 3)) == ip[3])
-                return i;
-        }
-        return -1;
-    }
+    if (dottedBytes(address, ip))
+        return FFirstAnnouncementByAddress.value(addressKey(ip), -1);
     for (int i = 0; i < FAnnouncements.size(); ++i) {
         if (AnnounceIP(FAnnouncements.at(i)) == address)
             return i;
@@ -181,7 +199,7 @@ void Discovery::onControllerDatagram(const QByteArray &bytes, const QString &pee
         break;
     case TUdpReply::Announce:
         if (FAnnouncements.size() < MaxAnnouncements) {
-            FAnnouncements.append(bytes);
+            keepAnnouncement(bytes);
             emit announcementReceived(int(FAnnouncements.size()) - 1);
         }
         break;

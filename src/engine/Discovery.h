@@ -9,6 +9,7 @@
 #include "settings/untIni.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -97,11 +98,16 @@ private:
     void onModuleDatagram(const QByteArray &bytes, const QString &peer, const QString &interfaceName);
     void onTimedOut();
     void setSearching(bool searching);
+    void clearAnnouncements();
+    void keepAnnouncement(const QByteArray &bytes);
 
     DeviceUdpLink &FLink;
     QTimer FCollectTimer{this};
     QTimer FReadTimer{this};
     QList<QByteArray> FAnnouncements;
+    // The first announcement of each address (as four bytes, first byte
+    // highest), for the lookup that every record makes.
+    QHash<quint32, int> FFirstAnnouncementByAddress;
     int FReadIndex = 0;
     bool FSearching = false;
     TLog_Rec FReadLogin;

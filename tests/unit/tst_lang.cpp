@@ -30,79 +30,79 @@ private slots:
     {
         TKivoLangList list;
         AddDefaultTexts(list);
-        QCOMPARE(list.DefaultName.size(), RowCount);
-        QCOMPARE(list.DefaultCN.size(), RowCount);
-        QCOMPARE(list.DefaultEN.size(), RowCount);
-        QCOMPARE(list.DefaultName.at(0), QStringLiteral("lang_Wel_Title"));
-        QCOMPARE(list.DefaultName.at(34), QStringLiteral("lang_Lbl_DevName"));
-        QCOMPARE(list.DefaultName.at(42), QStringLiteral("lang_Lbl_DevName"));
-        QCOMPARE(list.DefaultCN.at(42), QStringLiteral("Tarvex"));
-        QCOMPARE(list.DefaultName.at(44), QStringLiteral("lang_Lbl_DevID"));
-        QCOMPARE(list.DefaultEN.at(44), QStringLiteral(" Dev ID:"));
-        QCOMPARE(list.DefaultName.at(124), QStringLiteral("lang_Hint_Remote"));
-        QCOMPARE(list.DefaultName.at(135), QStringLiteral("lang_Hint_NoTargetDev"));
-        QCOMPARE(list.DefaultName.at(136), QStringLiteral("lang_Hint_OtherErr"));
-        QCOMPARE(list.DefaultName.at(137), QStringLiteral("lang_Hint_IniWriteErr"));
-        QCOMPARE(list.DefaultName.at(138), QStringLiteral("lang_Hint_HttpPortErr"));
-        QCOMPARE(list.DefaultName.at(139), QStringLiteral("lang_Hint_AddressErr"));
-        QCOMPARE(list.DefaultName.at(140), QStringLiteral("lang_Hint_UpWebNoHost"));
-        QCOMPARE(list.DefaultName.at(141), QStringLiteral("lang_Hint_IOTCountsRefused"));
-        QCOMPARE(list.DefaultName.at(149), QStringLiteral("lang_Hint_UpgradeNoReply"));
-        QCOMPARE(list.DefaultName.at(150), QStringLiteral("lang_Hint_Interface"));
-        QCOMPARE(list.DefaultEN.at(150), QStringLiteral("Network interface: %1"));
-        QCOMPARE(list.DefaultName.at(151), QStringLiteral("lang_Hint_NoNetwork"));
-        QCOMPARE(list.DefaultName.at(152), QStringLiteral("lang_Hint_NotConnected"));
-        QCOMPARE(list.DefaultCN.at(152), QStringLiteral("未连接设备，请先点击设备！"));
-        QCOMPARE(list.DefaultEN.at(152), QStringLiteral("No device is connected: click a device first!"));
-        QCOMPARE(list.DefaultCN.at(151), QStringLiteral("没有可用的网络，请检查网线和网络设置！"));
-        QCOMPARE(list.DefaultEN.at(151),
+        QCOMPARE(list.DefaultName().size(), RowCount);
+        QCOMPARE(list.DefaultCN().size(), RowCount);
+        QCOMPARE(list.DefaultEN().size(), RowCount);
+        QCOMPARE(list.DefaultName().at(0), QStringLiteral("lang_Wel_Title"));
+        QCOMPARE(list.DefaultName().at(34), QStringLiteral("lang_Lbl_DevName"));
+        QCOMPARE(list.DefaultName().at(42), QStringLiteral("lang_Lbl_DevName"));
+        QCOMPARE(list.DefaultCN().at(42), QStringLiteral("Tarvex"));
+        QCOMPARE(list.DefaultName().at(44), QStringLiteral("lang_Lbl_DevID"));
+        QCOMPARE(list.DefaultEN().at(44), QStringLiteral(" Dev ID:"));
+        QCOMPARE(list.DefaultName().at(124), QStringLiteral("lang_Hint_Remote"));
+        QCOMPARE(list.DefaultName().at(135), QStringLiteral("lang_Hint_NoTargetDev"));
+        QCOMPARE(list.DefaultName().at(136), QStringLiteral("lang_Hint_OtherErr"));
+        QCOMPARE(list.DefaultName().at(137), QStringLiteral("lang_Hint_IniWriteErr"));
+        QCOMPARE(list.DefaultName().at(138), QStringLiteral("lang_Hint_HttpPortErr"));
+        QCOMPARE(list.DefaultName().at(139), QStringLiteral("lang_Hint_AddressErr"));
+        QCOMPARE(list.DefaultName().at(140), QStringLiteral("lang_Hint_UpWebNoHost"));
+        QCOMPARE(list.DefaultName().at(141), QStringLiteral("lang_Hint_IOTCountsRefused"));
+        QCOMPARE(list.DefaultName().at(149), QStringLiteral("lang_Hint_UpgradeNoReply"));
+        QCOMPARE(list.DefaultName().at(150), QStringLiteral("lang_Hint_Interface"));
+        QCOMPARE(list.DefaultEN().at(150), QStringLiteral("Network interface: %1"));
+        QCOMPARE(list.DefaultName().at(151), QStringLiteral("lang_Hint_NoNetwork"));
+        QCOMPARE(list.DefaultName().at(152), QStringLiteral("lang_Hint_NotConnected"));
+        QCOMPARE(list.DefaultCN().at(152), QStringLiteral("未连接设备，请先点击设备！"));
+        QCOMPARE(list.DefaultEN().at(152), QStringLiteral("No device is connected: click a device first!"));
+        QCOMPARE(list.DefaultCN().at(151), QStringLiteral("没有可用的网络，请检查网线和网络设置！"));
+        QCOMPARE(list.DefaultEN().at(151),
                  QStringLiteral("No network is up: check the cable and the network settings!"));
-        QCOMPARE(list.DefaultName.at(153), QStringLiteral("lang_Hint_SettingsFolder"));
-        QCOMPARE(list.DefaultCN.at(153), QStringLiteral("设置文件夹：%1"));
-        QCOMPARE(list.DefaultEN.at(153), QStringLiteral("Settings folder: %1"));
-        QCOMPARE(list.DefaultName.at(154), QStringLiteral("lang_Hint_DevFilter"));
-        QCOMPARE(list.DefaultName.at(155), QStringLiteral("lang_Menu_DevConnect"));
-        QCOMPARE(list.DefaultEN.at(155), QStringLiteral("&Connect"));
-        QCOMPARE(list.DefaultName.at(156), QStringLiteral("lang_Acc_SetBasic"));
+        QCOMPARE(list.DefaultName().at(153), QStringLiteral("lang_Hint_SettingsFolder"));
+        QCOMPARE(list.DefaultCN().at(153), QStringLiteral("设置文件夹：%1"));
+        QCOMPARE(list.DefaultEN().at(153), QStringLiteral("Settings folder: %1"));
+        QCOMPARE(list.DefaultName().at(154), QStringLiteral("lang_Hint_DevFilter"));
+        QCOMPARE(list.DefaultName().at(155), QStringLiteral("lang_Menu_DevConnect"));
+        QCOMPARE(list.DefaultEN().at(155), QStringLiteral("&Connect"));
+        QCOMPARE(list.DefaultName().at(156), QStringLiteral("lang_Acc_SetBasic"));
         // The device list file: menu entries, dialogs and results.
-        QCOMPARE(list.DefaultName.at(157), QStringLiteral("lang_Menu_ExportDevList"));
-        QCOMPARE(list.DefaultCN.at(157), QStringLiteral("导出设备列表(&E)..."));
-        QCOMPARE(list.DefaultEN.at(157), QStringLiteral("&Export device list..."));
-        QCOMPARE(list.DefaultName.at(158), QStringLiteral("lang_Menu_ImportDevList"));
-        QCOMPARE(list.DefaultEN.at(158), QStringLiteral("&Import device list..."));
-        QCOMPARE(list.DefaultName.at(163), QStringLiteral("lang_Hint_DevListImportFull"));
-        QCOMPARE(list.DefaultName.at(164), QStringLiteral("lang_Hint_DevListImportFailed"));
-        QCOMPARE(list.DefaultCN.at(164), QStringLiteral("%1 未导入，设备列表保持不变：%2"));
-        QCOMPARE(list.DefaultEN.at(164), QStringLiteral("%1 was not imported; the device list is unchanged: %2"));
+        QCOMPARE(list.DefaultName().at(157), QStringLiteral("lang_Menu_ExportDevList"));
+        QCOMPARE(list.DefaultCN().at(157), QStringLiteral("导出设备列表(&E)..."));
+        QCOMPARE(list.DefaultEN().at(157), QStringLiteral("&Export device list..."));
+        QCOMPARE(list.DefaultName().at(158), QStringLiteral("lang_Menu_ImportDevList"));
+        QCOMPARE(list.DefaultEN().at(158), QStringLiteral("&Import device list..."));
+        QCOMPARE(list.DefaultName().at(163), QStringLiteral("lang_Hint_DevListImportFull"));
+        QCOMPARE(list.DefaultName().at(164), QStringLiteral("lang_Hint_DevListImportFailed"));
+        QCOMPARE(list.DefaultCN().at(164), QStringLiteral("%1 未导入，设备列表保持不变：%2"));
+        QCOMPARE(list.DefaultEN().at(164), QStringLiteral("%1 was not imported; the device list is unchanged: %2"));
         // The inputs panel's watch.
-        QCOMPARE(list.DefaultName.at(165), QStringLiteral("lang_Chk_WatchInputs"));
-        QCOMPARE(list.DefaultCN.at(165), QStringLiteral("监视输入"));
-        QCOMPARE(list.DefaultEN.at(165), QStringLiteral("Watch inputs"));
-        QCOMPARE(list.DefaultName.at(166), QStringLiteral("lang_Acc_WatchInputs"));
-        QCOMPARE(list.DefaultEN.at(166), QStringLiteral("reads the inputs every %1 ms"));
+        QCOMPARE(list.DefaultName().at(165), QStringLiteral("lang_Chk_WatchInputs"));
+        QCOMPARE(list.DefaultCN().at(165), QStringLiteral("监视输入"));
+        QCOMPARE(list.DefaultEN().at(165), QStringLiteral("Watch inputs"));
+        QCOMPARE(list.DefaultName().at(166), QStringLiteral("lang_Acc_WatchInputs"));
+        QCOMPARE(list.DefaultEN().at(166), QStringLiteral("reads the inputs every %1 ms"));
         // The traffic window's filter and Save.
-        QCOMPARE(list.DefaultName.at(167), QStringLiteral("lang_Lbl_TrafficPeer"));
-        QCOMPARE(list.DefaultEN.at(167), QStringLiteral("Device:"));
-        QCOMPARE(list.DefaultName.at(173), QStringLiteral("lang_Acc_TrafficLog"));
-        QCOMPARE(list.DefaultCN.at(173), QStringLiteral("通信记录"));
-        QCOMPARE(list.DefaultEN.at(173), QStringLiteral("Traffic log"));
+        QCOMPARE(list.DefaultName().at(167), QStringLiteral("lang_Lbl_TrafficPeer"));
+        QCOMPARE(list.DefaultEN().at(167), QStringLiteral("Device:"));
+        QCOMPARE(list.DefaultName().at(173), QStringLiteral("lang_Acc_TrafficLog"));
+        QCOMPARE(list.DefaultCN().at(173), QStringLiteral("通信记录"));
+        QCOMPARE(list.DefaultEN().at(173), QStringLiteral("Traffic log"));
         // A tile's address marks and the search's count.
-        QCOMPARE(list.DefaultName.at(174), QStringLiteral("lang_Hint_AddrConflict"));
-        QCOMPARE(list.DefaultEN.at(175), QStringLiteral("not reachable from this PC without a route"));
-        QCOMPARE(list.DefaultName.at(176), QStringLiteral("lang_Hint_AddrConflicts"));
-        QCOMPARE(list.DefaultCN.at(176), QStringLiteral("搜索发现 %1 处地址冲突！"));
+        QCOMPARE(list.DefaultName().at(174), QStringLiteral("lang_Hint_AddrConflict"));
+        QCOMPARE(list.DefaultEN().at(175), QStringLiteral("not reachable from this PC without a route"));
+        QCOMPARE(list.DefaultName().at(176), QStringLiteral("lang_Hint_AddrConflicts"));
+        QCOMPARE(list.DefaultCN().at(176), QStringLiteral("搜索发现 %1 处地址冲突！"));
         // Settings applied to several devices.
-        QCOMPARE(list.DefaultName.at(177), QStringLiteral("lang_Menu_BatchSettings"));
-        QCOMPARE(list.DefaultEN.at(177), QStringLiteral("&Apply settings..."));
-        QCOMPARE(list.DefaultName.at(179), QStringLiteral("lang_Hint_BatchUnchanged"));
-        QCOMPARE(list.DefaultCN.at(179), QStringLiteral("留空＝不变"));
-        QCOMPARE(list.DefaultName.at(RowCount - 1), QStringLiteral("lang_Acc_BatchResults"));
-        QCOMPARE(list.DefaultEN.at(RowCount - 1), QStringLiteral("result per device"));
+        QCOMPARE(list.DefaultName().at(177), QStringLiteral("lang_Menu_BatchSettings"));
+        QCOMPARE(list.DefaultEN().at(177), QStringLiteral("&Apply settings..."));
+        QCOMPARE(list.DefaultName().at(179), QStringLiteral("lang_Hint_BatchUnchanged"));
+        QCOMPARE(list.DefaultCN().at(179), QStringLiteral("留空＝不变"));
+        QCOMPARE(list.DefaultName().at(RowCount - 1), QStringLiteral("lang_Acc_BatchResults"));
+        QCOMPARE(list.DefaultEN().at(RowCount - 1), QStringLiteral("result per device"));
         // Only the two known keys are duplicated.
-        QCOMPARE(QSet<QString>(list.DefaultName.begin(), list.DefaultName.end()).size(), RowCount - 2);
+        QCOMPARE(QSet<QString>(list.DefaultName().begin(), list.DefaultName().end()).size(), RowCount - 2);
         // The two texts of each row are either both set or both empty.
         for (int i = 0; i < RowCount; ++i)
-            QCOMPARE(list.DefaultCN.at(i).isEmpty(), list.DefaultEN.at(i).isEmpty());
+            QCOMPARE(list.DefaultCN().at(i).isEmpty(), list.DefaultEN().at(i).isEmpty());
     }
 
     void missingFileIsWrittenFromTable()
@@ -140,7 +140,7 @@ private slots:
         QCOMPARE(LangList->FileRowCount(), RowCount);
         LangList->LangBool = true;
         QCOMPARE(LangText(QStringLiteral("lang_Wel_Litle1Info")),
-                 QString(LangList->DefaultCN.at(3)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+                 QString(LangList->DefaultCN().at(3)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     }
 
     void existingEmptyFileIsNotRewritten()
@@ -335,6 +335,34 @@ private slots:
         QCOMPARE(LangList->CNLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("登录"));
         QCOMPARE(LangList->ENLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("Sign in"));
         QCOMPARE(LangList->NameLangFun(QStringLiteral("LANG_LOG_TITLE")), QStringLiteral("Sign in"));
+    }
+
+    // Lookups are remembered: rows added or read afterwards must still win.
+    void lookupsMadeBeforeNewRowsSeeThem()
+    {
+        QTemporaryDir dir;
+        const QString path = langPath(dir);
+        WriteTestFile(path, "lang_Log_Title|登录|Sign in\r\nlang_New_Key|新|New\r\n");
+        TKivoLangList list;
+        list.LangBool = false;
+        QCOMPARE(list.AllLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("lang_Log_Title"));
+        QCOMPARE(list.NameLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("lang_Log_Title"));
+        AddDefaultTexts(list);
+        QCOMPARE(list.AllLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("User login"));
+        QCOMPARE(list.NameLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("User login"));
+        QCOMPARE(list.AllLangFun(QStringLiteral("lang_New_Key")), QStringLiteral("lang_New_Key"));
+        list.ReadOnly(path);
+        QCOMPARE(list.AllLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("Sign in"));
+        QCOMPARE(list.NameLangFun(QStringLiteral("lang_log_title")), QStringLiteral("Sign in"));
+        QCOMPARE(list.CNLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("登录"));
+        QCOMPARE(list.AllLangFun(QStringLiteral("lang_New_Key")), QStringLiteral("New"));
+        // The language is read at each lookup, not remembered with it.
+        list.LangBool = true;
+        QCOMPARE(list.AllLangFun(QStringLiteral("lang_New_Key")), QStringLiteral("新"));
+        TKivoLangList copy;
+        QCOMPARE(copy.NameLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("lang_Log_Title"));
+        copy.CopyDefaults(list);
+        QCOMPARE(copy.NameLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("User login"));
     }
 
     void localeDecidesInitialLanguage_data()

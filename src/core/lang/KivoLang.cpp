@@ -117,9 +117,18 @@ bool IsChineseLocale(const QString &LocaleName)
 
 void TKivoLangList::AddDefault(const QString &Name, const QString &CN, const QString &EN)
 {
-    DefaultName << Name;
-    DefaultCN << CN;
-    DefaultEN << EN;
+    FDefaultName << Name;
+    FDefaultCN << CN;
+    FDefaultEN << EN;
+    RowsChanged();
+}
+
+void TKivoLangList::CopyDefaults(const TKivoLangList &From)
+{
+    FDefaultName = From.FDefaultName;
+    FDefaultCN = From.FDefaultCN;
+    FDefaultEN = From.FDefaultEN;
+    RowsChanged();
 }
 
 void TKivoLangList::Init(const QString &FileName)
@@ -141,66 +150,110 @@ void TKivoLangList::ReadOnly(const QString &FileName)
         ReadLangFile(FileName);
 }
 
+void TKivoLangList::RowsChanged()
+{
+    FAnyTextFound.clear();
+    FNameFound.clear();
+}
+
+namespace {
+
+template<typename Value, typename Find>
+Value Remembered(QHash<QString, Value> &memo, qsizetype maxRemembered, const QString &key, Find find)
+{
+    if (const auto known = memo.constFind(key); known != memo.cend())
+        return *known;
+    if (memo.size() >= maxRemembered)
+        memo.clear();
+    const Value found = find();
+    memo.insert(key, found);
+    return found;
+}
+
+} // namespace
+
+TKivoLangList::Found TKivoLangList::findAnyText(const QString &Str) const
+{
+    return Remembered(FAnyTextFound, MaxRemembered, Str, [&] {
+        int i = IndexOfText(FNameLangList, Str);
+        if (i < 0)
+            i = IndexOfText(FCNLangList, Str);
+        if (i < 0)
+            i = IndexOfText(FENLangList, Str);
+        if (i >= 0)
+            return Found{Found::File, i};
+        int j = IndexOfText(FDefaultName, Str);
+        if (j < 0)
+            j = IndexOfText(FDefaultCN, Str);
+        if (j < 0)
+            j = IndexOfText(FDefaultEN, Str);
+        return j >= 0 ? Found{Found::Default, j} : Found{};
+    });
+}
+
+TKivoLangList::Found TKivoLangList::findName(const QString &Name) const
+{
+    return Remembered(FNameFound, MaxRemembered, Name, [&] {
+        if (const int i = IndexOfText(FNameLangList, Name); i >= 0)
+            return Found{Found::File, i};
+        if (const int j = IndexOfText(FDefaultName, Name); j >= 0)
+            return Found{Found::Default, j};
+        return Found{};
+    });
+}
+
+// The row's text in one language; a null string when the row has none.
+QString TKivoLangList::Text(const Found &found, bool Chinese) const
+{
+    switch (found.source) {
+    case Found::File:
+        return Chinese ? FCNLangList.at(found.index) : FENLangList.at(found.index);
+    case Found::Default: {
+        const QStringList &texts = Chinese ? FDefaultCN : FDefaultEN;
+        return found.index < texts.size() ? texts.at(found.index) : QString();
+    }
+    case Found::None:
+        break;
+    }
+    return QString();
+}
+
 QString TKivoLangList::AllLangFun(const QString &Str) const
 {
-    int i = IndexOfText(FNameLangList, Str);
-    if (i < 0)
-        i = IndexOfText(FCNLangList, Str);
-    if (i < 0)
-        i = IndexOfText(FENLangList, Str);
-    if (i >= 0)
-        return LangBool ? FCNLangList.at(i) : FENLangList.at(i);
-
-    int j = IndexOfText(DefaultName, Str);
-    if (j < 0)
-        j = IndexOfText(DefaultCN, Str);
-    if (j < 0)
-        j = IndexOfText(DefaultEN, Str);
-    if (j >= 0 && j < DefaultCN.size() && j < DefaultEN.size())
-        return LangBool ? DefaultCN.at(j) : DefaultEN.at(j);
-    return Str;
+    const Found found = findAnyText(Str);
+    // A built-in row short of either text counts as none.
+    if (found.source == Found::Default
+        && (found.index >= FDefaultCN.size() || found.index >= FDefaultEN.size()))
+        return Str;
+    return found.source == Found::None ? Str : Text(found, LangBool);
 }
 
 QString TKivoLangList::NameLangFun(const QString &Name) const
 {
-    const int i = IndexOfText(FNameLangList, Name);
-    if (i >= 0)
-        return LangBool ? FCNLangList.at(i) : FENLangList.at(i);
-    const int j = IndexOfText(DefaultName, Name);
-    if (j >= 0 && j < DefaultCN.size() && j < DefaultEN.size())
-        return LangBool ? DefaultCN.at(j) : DefaultEN.at(j);
-    return Name;
+    const Found found = findName(Name);
+    if (found.source == Found::Default
+        && (found.index >= FDefaultCN.size() || found.index >= FDefaultEN.size()))
+        return Name;
+    return found.source == Found::None ? Name : Text(found, LangBool);
 }
 
 QString TKivoLangList::CNLangFun(const QString &Name) const
 {
-    const int i = IndexOfText(FNameLangList, Name);
-    if (i >= 0)
-        return FCNLangList.at(i);
-    const int j = IndexOfText(DefaultName, Name);
-    if (j >= 0 && j < DefaultCN.size())
-        return DefaultCN.at(j);
-    return QString();
+    return Text(findName(Name), true);
 }
 
 QString TKivoLangList::ENLangFun(const QString &Name) const
 {
-    const int i = IndexOfText(FNameLangList, Name);
-    if (i >= 0)
-        return FENLangList.at(i);
-    const int j = IndexOfText(DefaultName, Name);
-    if (j >= 0 && j < DefaultEN.size())
-        return DefaultEN.at(j);
-    return QString();
+    return Text(findName(Name), false);
 }
 
 bool TKivoLangList::WriteLangFile(const QString &FileName) const
 {
     QString text = QString::fromUtf8(LangFileHeader) + QStringLiteral("\r\n");
-    const qsizetype rows = qMin(DefaultName.size(), qMin(DefaultCN.size(), DefaultEN.size()));
+    const qsizetype rows = qMin(FDefaultName.size(), qMin(FDefaultCN.size(), FDefaultEN.size()));
     for (qsizetype i = 0; i < rows; ++i) {
-        text += DefaultName.at(i) + QLatin1Char('|') + EscapeLineBreaks(DefaultCN.at(i))
-            + QLatin1Char('|') + EscapeLineBreaks(DefaultEN.at(i)) + QStringLiteral("\r\n");
+        text += FDefaultName.at(i) + QLatin1Char('|') + EscapeLineBreaks(FDefaultCN.at(i))
+            + QLatin1Char('|') + EscapeLineBreaks(FDefaultEN.at(i)) + QStringLiteral("\r\n");
     }
     // All or nothing: a half-written file would later be read as the truth.
     QSaveFile file(FileName);
@@ -236,4 +289,5 @@ void TKivoLangList::ReadLangFile(const QString &FileName)
         FCNLangList << UnescapeLineBreaks(cn);
         FENLangList << UnescapeLineBreaks(en);
     }
+    RowsChanged();
 }

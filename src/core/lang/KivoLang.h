@@ -2,8 +2,11 @@
 // The language list: built-in rows (key, Chinese, English) and the rows of
 // lang.txt, which override them. Lookups scan in insertion order and ignore
 // letter case; the first hit wins, so duplicated keys resolve to their first row.
+// Windows look texts up by the hundred with every device record, so each
+// lookup's row is remembered until the rows change.
 
 #include <QByteArrayView>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,6 +21,8 @@ public:
 
     // Appends one built-in row; duplicates are kept.
     void AddDefault(const QString &Name, const QString &CN, const QString &EN);
+    // The built-in rows of another list instead of these (shared, not copied).
+    void CopyDefaults(const TKivoLangList &From);
 
     // Writes the file from the built-in rows when it does not exist, takes the
     // language from the locale, then reads the file. Never fails: whatever
@@ -39,18 +44,41 @@ public:
     // Rows read from the file (for inspection; lookups use them first).
     int FileRowCount() const { return int(FNameLangList.size()); }
 
-    QStringList DefaultName;
-    QStringList DefaultCN;
-    QStringList DefaultEN;
+    const QStringList &DefaultName() const { return FDefaultName; }
+    const QStringList &DefaultCN() const { return FDefaultCN; }
+    const QStringList &DefaultEN() const { return FDefaultEN; }
     bool LangBool = false; // true = Chinese, false = English
 
 private:
+    // Where a lookup ends: a row of the file, a built-in row, or nowhere.
+    struct Found
+    {
+        enum Source : quint8 { None, File, Default } source = None;
+        int index = -1;
+    };
+    // Keys, then Chinese, then English texts, of the file and then of the
+    // built-in rows (AllLangFun).
+    Found findAnyText(const QString &Str) const;
+    // Keys only, of the file and then of the built-in rows.
+    Found findName(const QString &Name) const;
+    QString Text(const Found &found, bool Chinese) const;
+    void RowsChanged();
+
     bool WriteLangFile(const QString &FileName) const;
     void ReadLangFile(const QString &FileName);
+
+    QStringList FDefaultName;
+    QStringList FDefaultCN;
+    QStringList FDefaultEN;
 
     QStringList FNameLangList;
     QStringList FCNLangList;
     QStringList FENLangList;
+    // Lookups already made, by the exact text asked for. Bounded: a caller
+    // that looks up texts from outside must not grow it without end.
+    static constexpr qsizetype MaxRemembered = 4096;
+    mutable QHash<QString, Found> FAnyTextFound;
+    mutable QHash<QString, Found> FNameFound;
 };
 
 // True exactly when the locale's abbreviated language name is "CHS":

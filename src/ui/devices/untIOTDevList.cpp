@@ -8,6 +8,8 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <optional>
+#include <tuple>
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QMenu>
@@ -375,34 +377,67 @@ QString TKivo_IOTDev::ShortName(const QString &name)
     return name.size() > 18 ? name.left(16) + QStringLiteral("...") : name;
 }
 
+namespace {
+
+// What the counts and ID labels show of a record.
+std::optional<std::tuple<quint8, quint8, quint8, quint16>> ShownParameters(const DeviceRecord &record)
+{
+    if (!record.parameters)
+        return std::nullopt;
+    const TUDP_Dev_Param_Recd &p = *record.parameters;
+    return std::tuple(p.OutputMax, p.InputMax, p.PwmMax, p.deviceId());
+}
+
+} // namespace
+
 void TKivo_IOTDev::ShowRecord(const DeviceRecord &record)
 {
+    // A device sends its record again and again, mostly unchanged: a text is
+    // made only when what it is made from changed.
+    const bool all = !FRecordShown;
+    FRecordShown = true;
+    const bool nameChanged = all || record.name != FRecord.name || record.remote != FRecord.remote;
+    const bool parametersChanged = all || ShownParameters(record) != ShownParameters(FRecord);
+    const bool macChanged = all || record.mac != FRecord.mac;
+    const bool addressChanged = all || record.address != FRecord.address;
+    const bool linkChanged = all || record.link != FRecord.link;
+    const bool interfaceChanged = all || record.interfaceName != FRecord.interfaceName;
     // The full name is spoken, also where the label shortens it.
     if (record.name != FRecord.name)
         FSpeechStale = true;
     FRecord = record;
     // A device added by address cannot be restarted by a frame.
-    FRestartEnabled = !record.remote;
-    if (FLbl_DevReStart) {
-        FLbl_DevReStart->SetLinkEnabled(FRestartEnabled);
-        updateLinkFocus();
+    if (FRestartEnabled != !record.remote) {
+        FRestartEnabled = !record.remote;
+        if (FLbl_DevReStart) {
+            FLbl_DevReStart->SetLinkEnabled(FRestartEnabled);
+            updateLinkFocus();
+        }
     }
-    const QString none = LangText(QStringLiteral("lang_Hint_Noinfo"));
+    const auto none = [] { return LangText(QStringLiteral("lang_Hint_Noinfo")); };
     // A LAN device without a name yet keeps the caption; a remote one shows
     // that nothing is known.
-    const QString name = record.name ? ShortName(*record.name)
-                                     : record.remote ? none : LangText(QStringLiteral("lang_Lbl_DevName"));
-    setLabelText(FLbl_DevName, FNameText, name);
-    setLabelText(FLbl_DevIOCount, FIOCountText, record.parameters ? record.parameters->countsText() : none);
-    setLabelText(FLbl_DevID, FIDText,
-                 record.parameters ? QString::number(record.parameters->deviceId()) : none);
-    setLabelText(FLbl_DevMAC, FMACText, record.mac ? MACToStr(*record.mac) : none);
-    setLabelText(FLbl_DevDevIP, FIPText, record.address ? *record.address : none);
-    updateToolTip();
+    if (nameChanged) {
+        setLabelText(FLbl_DevName, FNameText,
+                     record.name    ? ShortName(*record.name)
+                     : record.remote ? none()
+                                     : LangText(QStringLiteral("lang_Lbl_DevName")));
+    }
+    if (parametersChanged) {
+        setLabelText(FLbl_DevIOCount, FIOCountText, record.parameters ? record.parameters->countsText() : none());
+        setLabelText(FLbl_DevID, FIDText,
+                     record.parameters ? QString::number(record.parameters->deviceId()) : none());
+    }
+    if (macChanged)
+        setLabelText(FLbl_DevMAC, FMACText, record.mac ? MACToStr(*record.mac) : none());
+    if (addressChanged)
+        setLabelText(FLbl_DevDevIP, FIPText, record.address ? *record.address : none());
+    if (interfaceChanged)
+        updateToolTip();
     static const char *const keys[] = {"lang_Hint_TCPDisConnect", "lang_Hint_TCPConnecting",
                                        "lang_Hint_TCPConnect", "lang_Hint_UsrPSDErr"};
     const int state = int(record.link);
-    if (state >= 0 && state < 4)
+    if (linkChanged && state >= 0 && state < 4)
         setLabelText(FLbl_TCPState, FStateText, LangText(QString::fromLatin1(keys[state])));
     describe();
 }

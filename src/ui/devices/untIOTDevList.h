@@ -197,6 +197,8 @@ private:
     const TImageList *FDevImgList16 = nullptr;
     // A text the accessible name or description is made of has changed.
     bool FSpeechStale = true;
+    // ShowRecord has shown a record: later ones change only what differs.
+    bool FRecordShown = false;
     QString FSpokenIPCaption;
     QString FSpokenMACCaption;
     bool FRestartEnabled = true;
