@@ -28,6 +28,19 @@ int DeviceList::indexOfDevice(const QString &address, const TBuf6 &mac) const
     return -1;
 }
 
+int DeviceList::indexOfRemote(const QString &address) const
+{
+    const int first = indexOfAddress(address);
+    if (first < 0)
+        return -1;
+    for (int i = first; i < FRecords.size(); ++i) {
+        const DeviceRecord &r = FRecords.at(i);
+        if (r.remote && r.address == address)
+            return i;
+    }
+    return -1;
+}
+
 void DeviceList::rebuildAddressIndex() const
 {
     FFirstByAddress.clear();

@@ -31,6 +31,8 @@ public:
     // the same way; -1 when none does. Two devices on one address are two
     // entries.
     int indexOfDevice(const QString &address, const TBuf6 &mac) const;
+    // The first remote entry with exactly this address, or -1.
+    int indexOfRemote(const QString &address) const;
 
     // The credentials a new entry starts with (the program's defaults).
     void setDefaultLogin(const TLog_Rec &login) { FDefaultLogin = login; }

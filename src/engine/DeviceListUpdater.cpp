@@ -75,8 +75,17 @@ void DeviceListUpdater::onModule(const QString &peer, const std::optional<QStrin
     r.name = name;
     if (name)
         r.mac = mac;
-    if (FDevices.add(std::move(r)) < 0)
+    // One tile an address: a module that answers again (through a second
+    // network card, or a flood of forged replies) must not fill the list.
+    if (const int known = FDevices.indexOfRemote(peer); known >= 0) {
+        FDevices.update(known, [&r](DeviceRecord &entry) {
+            entry.name = r.name;
+            entry.mac = r.mac;
+            entry.interfaceName = r.interfaceName;
+        });
+    } else if (FDevices.add(std::move(r)) < 0) {
         return;
+    }
     if (name && mac)
         emit onlineCountReported(FDevices.count());
 }

@@ -27,6 +27,7 @@ DeviceUdpLink::DeviceUdpLink(std::unique_ptr<UdpEndpoint> endpoint, QObject *par
     FReplyTimer.setTimerType(Qt::PreciseTimer);
     connect(&FReplyTimer, &QTimer::timeout, this, &DeviceUdpLink::replyTimedOut);
     connect(FEndpoint.get(), &UdpEndpoint::Datagram, this, &DeviceUdpLink::onDatagram);
+    connect(FEndpoint.get(), &UdpEndpoint::BacklogPassed, this, &DeviceUdpLink::backlogPassed);
 }
 
 DeviceUdpLink::~DeviceUdpLink()

@@ -52,6 +52,10 @@ public:
 
     // Learns this computer's addresses again (at open and at each search).
     void refreshLocalAddresses();
+    // See UdpEndpoint::MarkBacklog and HasBacklog.
+    bool markBacklog() { return FEndpoint->MarkBacklog(); }
+    bool hasBacklog() const { return FEndpoint->HasBacklog(); }
+
     bool replyTimerActive() const { return FReplyTimer.isActive(); }
     // The awaited reply came by other means (or no longer matters).
     void stopReplyTimer() { FReplyTimer.stop(); }
@@ -70,6 +74,8 @@ signals:
     void controllerDatagram(const QByteArray &bytes, const QString &peer, const QString &interfaceName);
     void moduleDatagram(const QByteArray &bytes, const QString &peer, const QString &interfaceName);
     void timedOut();
+    // The datagrams that markBacklog() took were all handed on.
+    void backlogPassed();
 
 private:
     void onDatagram(const QByteArray &bytes, const QHostAddress &peer, quint16 peerPort, const QString &interfaceName);

@@ -48,6 +48,7 @@ Discovery::Discovery(DeviceUdpLink &link, QObject *parent) : QObject(parent), FL
     connect(&FLink, &DeviceUdpLink::controllerDatagram, this, &Discovery::onControllerDatagram);
     connect(&FLink, &DeviceUdpLink::moduleDatagram, this, &Discovery::onModuleDatagram);
     connect(&FLink, &DeviceUdpLink::timedOut, this, &Discovery::onTimedOut);
+    connect(&FLink, &DeviceUdpLink::backlogPassed, this, [this] { FBeforeFrame = false; });
 }
 
 bool Discovery::open()
@@ -60,7 +61,9 @@ bool Discovery::startSearch()
 {
     emit searchStarting();
     clearAnnouncements();
-    FCollectTimer.start();
+    FBacklogWaitedMs = 0;
+    FBeforeFrame = FLink.markBacklog();
+    FCollectTimer.start(FCollectMs);
     FLink.refreshLocalAddresses();
     if (!FLink.send(QString::fromLatin1(BroadcastAddress), ParamPort, SearchFrame()))
         return false;
@@ -77,8 +80,21 @@ void Discovery::stop()
         setSearching(false);
 }
 
+bool Discovery::waitForBacklog()
+{
+    if (FBacklogWaitedMs >= MaxBacklogWaitMs || !FLink.hasBacklog())
+        return false;
+    FBacklogWaitedMs += ReadIntervalMs;
+    return true;
+}
+
 void Discovery::collectingEnded()
 {
+    // Nothing yet, but answers may wait behind other datagrams.
+    if (FAnnouncements.isEmpty() && waitForBacklog()) {
+        FCollectTimer.start(ReadIntervalMs);
+        return;
+    }
     FReadIndex = 0;
     if (!FAnnouncements.isEmpty()) {
         FReadTimer.start();
@@ -101,7 +117,7 @@ void Discovery::readNext()
             return;
         }
         ++FReadIndex;
-    } else {
+    } else if (!waitForBacklog()) {
         setSearching(false);
         FReadTimer.stop();
     }
@@ -198,7 +214,7 @@ void Discovery::onControllerDatagram(const QByteArray &bytes, const QString &pee
         emit passwordRejected(peer, announcedMac(peer), interfaceName);
         break;
     case TUdpReply::Announce:
-        if (FAnnouncements.size() < MaxAnnouncements) {
+        if (!FBeforeFrame && FAnnouncements.size() < MaxAnnouncements) {
             keepAnnouncement(bytes);
             emit announcementReceived(int(FAnnouncements.size()) - 1);
         }
@@ -214,7 +230,7 @@ void Discovery::onControllerDatagram(const QByteArray &bytes, const QString &pee
 
 void Discovery::onModuleDatagram(const QByteArray &bytes, const QString &peer, const QString &interfaceName)
 {
-    if (!FSearching || !IsModuleReplyText(bytes))
+    if (!FSearching || FBeforeFrame || !IsModuleReplyText(bytes))
         return;
     // Item 0 (the module's own idea of its address) is not used.
     const QStringList items = CommaTextSplit(QString::fromLatin1(bytes));

@@ -32,6 +32,9 @@ public:
     // Announcements kept per search: no more devices can be listed, and a
     // flood must not keep the read loop broadcasting for hours.
     static constexpr int MaxAnnouncements = MaxDevListCount;
+    // How long a search waits past its phases while datagrams still wait to
+    // be read: on a slow or flooded computer answers sit behind them.
+    static constexpr int MaxBacklogWaitMs = 5000;
 
     explicit Discovery(DeviceUdpLink &link, QObject *parent = nullptr);
 
@@ -46,7 +49,11 @@ public:
     // The credentials of the read loop's parameter reads.
     void setReadLogin(const TLog_Rec &login) { FReadLogin = login; }
     // How long a search collects announcements before the read loop.
-    void setCollectMs(int ms) { FCollectTimer.setInterval(ms); }
+    void setCollectMs(int ms)
+    {
+        FCollectMs = ms;
+        FCollectTimer.setInterval(ms);
+    }
     // Ends a running search at once: no more reads go out.
     void stop();
 
@@ -98,6 +105,8 @@ private:
     void onModuleDatagram(const QByteArray &bytes, const QString &peer, const QString &interfaceName);
     void onTimedOut();
     void setSearching(bool searching);
+    // True while the phase may wait for datagrams still to be read.
+    bool waitForBacklog();
     void clearAnnouncements();
     void keepAnnouncement(const QByteArray &bytes);
 
@@ -109,6 +118,11 @@ private:
     // highest), for the lookup that every record makes.
     QHash<quint32, int> FFirstAnnouncementByAddress;
     int FReadIndex = 0;
+    int FCollectMs = CollectMs;
+    int FBacklogWaitedMs = 0;
+    // What waited before the search frame is being handed on: no
+    // announcement or module reply of it answers this search.
+    bool FBeforeFrame = false;
     bool FSearching = false;
     TLog_Rec FReadLogin;
 };

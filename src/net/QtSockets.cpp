@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QQueue>
 #include <QSet>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
@@ -48,6 +49,11 @@ public:
     {
         const QList<QUdpSocket *> sockets = FSockets;
         FSockets.clear();
+        // What was taken from a closed binding goes with it.
+        if (!FBacklog.isEmpty()) {
+            FBacklog.clear();
+            emit BacklogPassed();
+        }
         for (QUdpSocket *socket : sockets) {
             socket->close();
             // A receive handler may close the endpoint while this socket's
@@ -81,6 +87,38 @@ public:
     }
 
     SendFailure LastSendFailure() const override { return FFailure; }
+
+    bool MarkBacklog() override
+    {
+        // Reading alone is many times faster than handling, so this empties
+        // the kernel's queues even while a flood goes on; the bounds hold
+        // for a flood faster still.
+        QElapsedTimer spent;
+        spent.start();
+        for (QUdpSocket *socket : std::as_const(FSockets)) {
+            while (socket->hasPendingDatagrams() && FBacklog.size() < MaxBacklog && spent.elapsed() < MaxMarkMs) {
+                QNetworkDatagram datagram = socket->receiveDatagram();
+                if (!datagram.isValid())
+                    break;
+                FBacklog.enqueue(std::move(datagram));
+            }
+        }
+        if (FBacklog.isEmpty())
+            return false;
+        queueDrain(nullptr);
+        return true;
+    }
+
+    bool HasBacklog() const override
+    {
+        if (!FBacklog.isEmpty())
+            return true;
+        for (QUdpSocket *socket : FSockets) {
+            if (socket->hasPendingDatagrams())
+                return true;
+        }
+        return false;
+    }
 
 private:
     static constexpr int ReceiveBufferBytes = 4 * 1024 * 1024;
@@ -138,6 +176,23 @@ private:
     // How long one turn of the event loop may read datagrams.
     static constexpr qint64 DrainSliceMs = 100;
 
+    // The marked datagrams, oldest first, within the slice; true when none is left.
+    bool deliverBacklog(const QElapsedTimer &slice)
+    {
+        if (FBacklog.isEmpty())
+            return true;
+        while (!FBacklog.isEmpty()) {
+            if (slice.elapsed() >= DrainSliceMs)
+                return false;
+            const QNetworkDatagram datagram = FBacklog.dequeue();
+            Deliver(datagram.data(), datagram.senderAddress(), quint16(datagram.senderPort()),
+                    interfaceName(int(datagram.interfaceIndex())));
+        }
+        emit BacklogPassed();
+        return true;
+    }
+
+    // socket: null for the marked datagrams alone.
     void drain(QUdpSocket *socket)
     {
         // Reads until the queue is empty, but for one slice of time at most,
@@ -148,7 +203,12 @@ private:
         // between (repaints) small beside the reading.
         QElapsedTimer slice;
         slice.start();
-        while (FSockets.contains(socket) && socket->hasPendingDatagrams()) {
+        // What waited before a mark goes first.
+        if (!deliverBacklog(slice)) {
+            queueDrain(socket);
+            return;
+        }
+        while (socket && FSockets.contains(socket) && socket->hasPendingDatagrams()) {
             if (slice.elapsed() >= DrainSliceMs) {
                 queueDrain(socket);
                 return;
@@ -175,8 +235,14 @@ private:
             Qt::QueuedConnection);
     }
 
+    // Bounds of one mark: more datagrams than the receive buffers hold, a
+    // quarter of a second.
+    static constexpr qsizetype MaxBacklog = 1 << 14;
+    static constexpr qint64 MaxMarkMs = 250;
+
     QList<QUdpSocket *> FSockets;
     QSet<QUdpSocket *> FDrainQueued;
+    QQueue<QNetworkDatagram> FBacklog;
     QList<quint16> FPorts;
     QString FError;
     SendFailure FFailure = SendFailure::None;

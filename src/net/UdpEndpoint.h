@@ -43,6 +43,15 @@ public:
     virtual bool SendTo(const QString &host, quint16 port, const QByteArray &bytes) = 0;
     virtual SendFailure LastSendFailure() const = 0;
 
+    // Takes what waits to be read now into a queue of the endpoint's own, so
+    // that what arrives from here on can be told from it: a search asks
+    // before its frame goes out, since nothing that waited before can answer
+    // it. True when anything was waiting; BacklogPassed follows once all of
+    // it was delivered. The queue is handed on ahead of anything newer.
+    virtual bool MarkBacklog() { return false; }
+    // Datagrams wait: marked ones not yet delivered, or unread ones.
+    virtual bool HasBacklog() const { return false; }
+
     // The interfaces to work on, by name; empty means all. Broadcasts leave
     // only through these, and datagrams that came in on another one (or on
     // one that cannot be told) are dropped.
@@ -53,6 +62,8 @@ signals:
     // interfaceName: the interface the datagram came in on; empty when the
     // system did not say.
     void Datagram(const QByteArray &bytes, const QHostAddress &peer, quint16 peerPort, const QString &interfaceName);
+    // Every datagram that MarkBacklog took was delivered.
+    void BacklogPassed();
 
 protected:
     // Hands a received datagram on unless the interface limit drops it.

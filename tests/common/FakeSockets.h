@@ -68,6 +68,29 @@ public:
         Deliver(bytes, peer, peerPort, interfaceName);
     }
 
+    // A datagram that arrived but is not read yet; MarkBacklog counts it
+    // among those that waited before the mark.
+    void Queue(const QByteArray &bytes, const QHostAddress &peer, quint16 peerPort)
+    {
+        FWaiting.append({bytes, peer, peerPort});
+    }
+    bool MarkBacklog() override
+    {
+        FMarked = FWaiting.size();
+        return FMarked > 0;
+    }
+    bool HasBacklog() const override { return !FWaiting.isEmpty(); }
+    // Reads what waits, in order; the mark passes with the last datagram it covered.
+    void DeliverWaiting()
+    {
+        while (!FWaiting.isEmpty()) {
+            const Waiting waiting = FWaiting.takeFirst();
+            Deliver(waiting.bytes, waiting.peer, waiting.port, QString());
+            if (FMarked > 0 && --FMarked == 0)
+                emit BacklogPassed();
+        }
+    }
+
     bool FailOpen = false;
     // The interfaces that are up; clear it for a computer without network.
     QStringList UpInterfaces{QStringLiteral("eth0")};
@@ -77,6 +100,14 @@ public:
 private:
     bool FOpen = false;
     SendFailure FFailure = SendFailure::None;
+    struct Waiting
+    {
+        QByteArray bytes;
+        QHostAddress peer;
+        quint16 port = 0;
+    };
+    QList<Waiting> FWaiting;
+    qsizetype FMarked = 0;
 };
 
 class FakeClientSocket : public ClientSocket

@@ -144,6 +144,33 @@ private slots:
         QCOMPARE(count.size(), 1);
     }
 
+    // A module that answers again updates its entry: a flood of replies from
+    // a few addresses leaves room for the controllers.
+    void moduleAnsweringAgainKeepsOneEntry()
+    {
+        FSearch->startSearch();
+        for (int i = 0; i < 3 * DeviceList::capacity(); ++i) {
+            const QString peer = QStringLiteral("10.66.0.%1").arg(150 + i % 50);
+            datagram(QStringLiteral("x,ACCF230000%1,Flood%2").arg(i % 50, 2, 10, QLatin1Char('0')).arg(i).toLatin1(),
+                     peer, ModulePort, QStringLiteral("eth%1").arg(i % 2));
+        }
+        QCOMPARE(FDevices->count(), 50);
+        const int last = 3 * DeviceList::capacity() - 1;
+        const DeviceRecord &entry = FDevices->at(last % 50);
+        QCOMPARE(entry.addressText(), QStringLiteral("10.66.0.%1").arg(150 + last % 50));
+        QCOMPARE(entry.nameText(), QStringLiteral("Flood%1").arg(last));
+        QCOMPARE(entry.interfaceName, std::optional<QString>(QStringLiteral("eth%1").arg(last % 2)));
+        // There is room for the controllers.
+        datagram(record(QStringLiteral("Hall")), Dev1);
+        QCOMPARE(FDevices->count(), 51);
+        QCOMPARE(name(50), QStringLiteral("Hall"));
+        // Also where a controller's entry has the address first.
+        datagram("x,ACCF23000077,Once", Dev1, ModulePort);
+        datagram("x,ACCF23000077,Twice", Dev1, ModulePort);
+        QCOMPARE(FDevices->count(), 52);
+        QCOMPARE(FDevices->at(51).nameText(), QStringLiteral("Twice"));
+    }
+
     // Devices that answer from one address: one entry per MAC, each record
     // updates its own device's entry; the address finds the first of them.
     // Rows: the MACs (last byte) that announce Dev1, then the records from

@@ -134,6 +134,77 @@ private slots:
         QVERIFY(FSearch->announcements().isEmpty());
     }
 
+    // What waited to be read when the search frame left cannot answer it: its
+    // announcements and module replies do not count, its records still do.
+    void whatWaitedBeforeTheFrameIsNoAnswer()
+    {
+        QSignalSpy records(FSearch.get(), &Discovery::recordReceived);
+        QSignalSpy modules(FSearch.get(), &Discovery::moduleFound);
+        udp().Queue(announce(Dev1, Mac1), QHostAddress(Dev1), ParamPort);
+        udp().Queue(record(QStringLiteral("Before")), QHostAddress(Dev1), ParamPort);
+        udp().Queue(QByteArrayLiteral("10.66.0.99,ACCF23000099,Lamp"), QHostAddress(QStringLiteral("10.66.0.99")),
+                    ModulePort);
+        QVERIFY(FSearch->startSearch());
+        // Arrived after the frame, read after what waited.
+        udp().Queue(announce(Dev2, Mac2), QHostAddress(Dev2), ParamPort);
+        udp().DeliverWaiting();
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(modules.size(), 0);
+        QCOMPARE(FSearch->announcements().size(), 1);
+        QCOMPARE(AnnounceMAC(FSearch->announcements().at(0)), Mac2);
+        // Once through, a module reply counts again.
+        datagram(QByteArrayLiteral("10.66.0.98,ACCF23000098,Fan"), QStringLiteral("10.66.0.98"), ModulePort);
+        QCOMPARE(modules.size(), 1);
+        // Nothing waited at this search: every announcement counts.
+        QVERIFY(FSearch->startSearch());
+        datagram(announce(Dev1, Mac1), Dev1);
+        QCOMPARE(FSearch->announcements().size(), 1);
+    }
+
+    // Answers may sit behind other datagrams on a busy computer: the window
+    // and the read loop wait for them, for a bounded time.
+    void phasesWaitForDatagramsStillToRead()
+    {
+        QSignalSpy nothing(FSearch.get(), &Discovery::nothingFound);
+        QVERIFY(FSearch->startSearch());
+        udp().Queue(announce(Dev1, Mac1), QHostAddress(Dev1), ParamPort);
+        FSearch->collectingEnded();
+        QCOMPARE(nothing.size(), 0);
+        QVERIFY(FSearch->isCollecting());
+        udp().DeliverWaiting();
+        FSearch->collectingEnded();
+        QVERIFY(FSearch->isReading());
+        FSearch->readNext();
+        // The last read went out; another announcement still waits.
+        udp().Queue(announce(Dev2, Mac2), QHostAddress(Dev2), ParamPort);
+        udp().Sent.clear();
+        FSearch->readNext();
+        QVERIFY(FSearch->isReading());
+        QVERIFY(udp().Sent.isEmpty());
+        udp().DeliverWaiting();
+        FSearch->readNext();
+        QCOMPARE(udp().Sent.size(), 1);
+        QCOMPARE(udp().Sent.at(0).Bytes, BuildParamFrame(UdpCmdReadParam, Mac2, FLogin.UsrName, FLogin.Password));
+        FSearch->readNext();
+        QVERIFY(!FSearch->isSearching());
+    }
+
+    // A flood that never lets the queue empty ends the wait all the same.
+    void waitingForDatagramsIsBounded()
+    {
+        QSignalSpy nothing(FSearch.get(), &Discovery::nothingFound);
+        QVERIFY(FSearch->startSearch());
+        udp().Queue(QByteArray::fromHex("4512"), QHostAddress(Dev1), ParamPort);
+        int ticks = 0;
+        while (FSearch->isCollecting() && ticks < 1000) {
+            FSearch->collectingEnded();
+            ++ticks;
+        }
+        QCOMPARE(nothing.size(), 1);
+        QCOMPARE(ticks, Discovery::MaxBacklogWaitMs / Discovery::ReadIntervalMs + 1);
+        QVERIFY(!FSearch->isSearching());
+    }
+
     void nothingAnnounced()
     {
         QSignalSpy nothing(FSearch.get(), &Discovery::nothingFound);
