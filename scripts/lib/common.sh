@@ -21,6 +21,14 @@ TARVEX_FUZZ_PACKAGES=(
     clang
 )
 
+# What a first build takes on one core of the development machine, in
+# seconds of CPU (user and system time of the build), for the line that
+# says how long the wait will be.
+TARVEX_CPU_WINDOW=400
+TARVEX_CPU_DEMO=500
+TARVEX_CPU_TEST=1300
+TARVEX_CPU_PACKAGE=500
+
 tarvex_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 as_root() {
@@ -71,9 +79,53 @@ ensure_fuzz_packages() {
     ensure_package_list "$rt"
 }
 
-# build DIR [cmake options...]: configure and build into DIR, two jobs (the machines have two cores).
+# How many compile jobs this machine holds: one a core, fewer when the free
+# memory would not hold them (the sanitized build's largest files take
+# about 1.5 GB each).
+build_jobs() {
+    local cores available_kb by_memory
+    cores=$(nproc 2>/dev/null || echo 2)
+    available_kb=$(awk '/^MemAvailable:/ { print $2 }' /proc/meminfo 2>/dev/null || echo 0)
+    by_memory=$(( ${available_kb:-0} / (1536 * 1024) ))
+    [ "$by_memory" -lt 1 ] && by_memory=1
+    [ "$by_memory" -lt "$cores" ] && cores=$by_memory
+    echo "$cores"
+}
+
+# build DIR WHAT CPU_SECONDS [cmake options...] [-- TARGET...]: configures DIR
+# and builds the targets (all when none are named) with build_jobs jobs. WHAT
+# and CPU_SECONDS (what a first build of it takes on one core of the
+# development machine) make the line that says what is coming and how long.
 build() {
-    local dir=$1; shift
-    cmake -S "$tarvex_root" -B "$tarvex_root/$dir" "$@"
-    cmake --build "$tarvex_root/$dir" -j2
+    local dir=$1 what=$2 cpu_seconds=$3
+    shift 3
+    local options=() targets=()
+    while [ $# -gt 0 ]; do
+        if [ "$1" = "--" ]; then
+            shift
+            targets=("$@")
+            break
+        fi
+        options+=("$1")
+        shift
+    done
+    local jobs estimate
+    jobs=$(build_jobs)
+    estimate=$(( (cpu_seconds + jobs - 1) / jobs ))
+    if [ "$estimate" -ge 90 ]; then
+        estimate="about $(( (estimate + 30) / 60 )) minutes"
+    else
+        estimate="about $estimate seconds"
+    fi
+    if [ -f "$tarvex_root/$dir/CMakeCache.txt" ]; then
+        echo "Building $what in $dir/ with $jobs jobs: what changed since the last build ($estimate for all of it)."
+    else
+        echo "Building $what in $dir/ with $jobs jobs: $estimate on this machine the first time, seconds afterwards."
+    fi
+    cmake -S "$tarvex_root" -B "$tarvex_root/$dir" "${options[@]}" >/dev/null
+    if [ ${#targets[@]} -gt 0 ]; then
+        cmake --build "$tarvex_root/$dir" -j"$jobs" --target "${targets[@]}"
+    else
+        cmake --build "$tarvex_root/$dir" -j"$jobs"
+    fi
 }

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QQueue>
+#include <QTimer>
 #include <QSet>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
@@ -20,6 +21,12 @@ namespace {
 class QtUdpEndpoint : public UdpEndpoint
 {
 public:
+    QtUdpEndpoint()
+    {
+        FSilentCheck.setInterval(SilentCheckMs);
+        connect(&FSilentCheck, &QTimer::timeout, this, &QtUdpEndpoint::checkSilentSockets);
+    }
+
     bool Open(const QList<quint16> &ports) override
     {
         Close();
@@ -49,6 +56,8 @@ public:
     {
         const QList<QUdpSocket *> sockets = FSockets;
         FSockets.clear();
+        FSilentSockets.clear();
+        FSilentCheck.stop();
         // What was taken from a closed binding goes with it.
         if (!FBacklog.isEmpty()) {
             FBacklog.clear();
@@ -98,9 +107,10 @@ public:
         for (QUdpSocket *socket : std::as_const(FSockets)) {
             while (socket->hasPendingDatagrams() && FBacklog.size() < MaxBacklog && spent.elapsed() < MaxMarkMs) {
                 QNetworkDatagram datagram = socket->receiveDatagram();
-                if (!datagram.isValid())
-                    break;
-                FBacklog.enqueue(std::move(datagram));
+                if (datagram.isValid())
+                    FBacklog.enqueue(std::move(datagram));
+                else
+                    skipUnreadable(socket);
             }
         }
         if (FBacklog.isEmpty())
@@ -173,6 +183,8 @@ private:
         return *known;
     }
 
+    static constexpr int SilentCheckMs = 50;
+
     // How long one turn of the event loop may read datagrams.
     static constexpr qint64 DrainSliceMs = 100;
 
@@ -208,17 +220,62 @@ private:
             queueDrain(socket);
             return;
         }
+        bool readAny = false;
         while (socket && FSockets.contains(socket) && socket->hasPendingDatagrams()) {
             if (slice.elapsed() >= DrainSliceMs) {
                 queueDrain(socket);
                 return;
             }
             const QNetworkDatagram datagram = socket->receiveDatagram();
-            if (!datagram.isValid())
-                return;
+            readAny = true;
+            if (!datagram.isValid()) {
+                skipUnreadable(socket);
+                continue;
+            }
             Deliver(datagram.data(), datagram.senderAddress(), quint16(datagram.senderPort()),
                     interfaceName(int(datagram.interfaceIndex())));
         }
+        if (socket)
+            watchAnnouncements(socket, readAny);
+    }
+
+    // QUdpSocket announces datagrams again only once one was read after its
+    // last readyRead. When a drain outside readyRead (a later slice, a mark)
+    // read what a readyRead still on its way was for, that readyRead finds
+    // nothing, and the socket would stay silent from then on: such a socket
+    // is looked at on a timer until a datagram is read from it again.
+    void watchAnnouncements(QUdpSocket *socket, bool readAny)
+    {
+        if (readAny) {
+            FSilentSockets.remove(socket);
+        } else if (FSockets.contains(socket)) {
+            FSilentSockets.insert(socket);
+            if (!FSilentCheck.isActive())
+                FSilentCheck.start();
+        }
+        if (FSilentSockets.isEmpty())
+            FSilentCheck.stop();
+    }
+
+    void checkSilentSockets()
+    {
+        const QSet<QUdpSocket *> silent = FSilentSockets;
+        for (QUdpSocket *socket : silent) {
+            if (!FSockets.contains(socket))
+                FSilentSockets.remove(socket);
+            else if (socket->hasPendingDatagrams())
+                drain(socket);
+        }
+        if (FSilentSockets.isEmpty())
+            FSilentCheck.stop();
+    }
+
+    // A datagram (or a pending error) that receiveDatagram could not size
+    // is dropped: QUdpSocket then announces no datagram again until one is
+    // read, so leaving it would stop all reading on the socket for good.
+    static void skipUnreadable(QUdpSocket *socket)
+    {
+        socket->readDatagram(nullptr, 0);
     }
 
     void queueDrain(QUdpSocket *socket)
@@ -242,6 +299,8 @@ private:
 
     QList<QUdpSocket *> FSockets;
     QSet<QUdpSocket *> FDrainQueued;
+    QSet<QUdpSocket *> FSilentSockets;
+    QTimer FSilentCheck;
     QQueue<QNetworkDatagram> FBacklog;
     QList<quint16> FPorts;
     QString FError;
