@@ -24,10 +24,10 @@ TARVEX_FUZZ_PACKAGES=(
 # What a first build takes on one core of the development machine, in
 # seconds of CPU (user and system time of the build), for the line that
 # says how long the wait will be.
-TARVEX_CPU_WINDOW=400
-TARVEX_CPU_DEMO=500
-TARVEX_CPU_TEST=1300
-TARVEX_CPU_PACKAGE=500
+TARVEX_CPU_WINDOW=320
+TARVEX_CPU_DEMO=450
+TARVEX_CPU_TEST=1400
+TARVEX_CPU_PACKAGE=450
 
 tarvex_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 

@@ -8,7 +8,7 @@
 // once while the flood goes on and once after it.
 // What is asserted holds on a machine of any speed: the kernel's own drop
 // count on port 1901 tells the records it never handed to the tool. Rates
-// and stalls are figures of bench/bench_flood.sh.
+// and stalls depend on the machine: they are printed, not asserted.
 // Hand-over: the client writes ready when it listens; the script writes
 // flood.json (what was sent) when the flood is over.
 // tarvex-flood runs in txdev3.
