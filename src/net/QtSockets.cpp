@@ -236,7 +236,7 @@ private:
                     interfaceName(int(datagram.interfaceIndex())));
         }
         if (socket)
-            watchAnnouncements(socket, readAny);
+            watchForSilence(socket, readAny);
     }
 
     // QUdpSocket announces datagrams again only once one was read after its
@@ -244,7 +244,7 @@ private:
     // read what a readyRead still on its way was for, that readyRead finds
     // nothing, and the socket would stay silent from then on: such a socket
     // is looked at on a timer until a datagram is read from it again.
-    void watchAnnouncements(QUdpSocket *socket, bool readAny)
+    void watchForSilence(QUdpSocket *socket, bool readAny)
     {
         if (readAny) {
             FSilentSockets.remove(socket);

@@ -218,23 +218,24 @@ QString TKivoLangList::Text(const Found &found, bool Chinese) const
     return QString();
 }
 
+// The row's text in the current language; the key back when there is no row,
+// or only a built-in row short of either text.
+QString TKivoLangList::TextOrKey(const Found &found, const QString &Key) const
+{
+    if (found.source == Found::None
+        || (found.source == Found::Default && (found.index >= FDefaultCN.size() || found.index >= FDefaultEN.size())))
+        return Key;
+    return Text(found, LangBool);
+}
+
 QString TKivoLangList::AllLangFun(const QString &Str) const
 {
-    const Found found = findAnyText(Str);
-    // A built-in row short of either text counts as none.
-    if (found.source == Found::Default
-        && (found.index >= FDefaultCN.size() || found.index >= FDefaultEN.size()))
-        return Str;
-    return found.source == Found::None ? Str : Text(found, LangBool);
+    return TextOrKey(findAnyText(Str), Str);
 }
 
 QString TKivoLangList::NameLangFun(const QString &Name) const
 {
-    const Found found = findName(Name);
-    if (found.source == Found::Default
-        && (found.index >= FDefaultCN.size() || found.index >= FDefaultEN.size()))
-        return Name;
-    return found.source == Found::None ? Name : Text(found, LangBool);
+    return TextOrKey(findName(Name), Name);
 }
 
 QString TKivoLangList::CNLangFun(const QString &Name) const

@@ -62,6 +62,7 @@ private:
     // Keys only, of the file and then of the built-in rows.
     Found findName(const QString &Name) const;
     QString Text(const Found &found, bool Chinese) const;
+    QString TextOrKey(const Found &found, const QString &Key) const;
     void RowsChanged();
 
     bool WriteLangFile(const QString &FileName) const;

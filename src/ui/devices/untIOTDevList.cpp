@@ -243,7 +243,7 @@ void TKivo_IOTDev::describe()
         return;
     FSpeechStale = false;
     const QString name = FRecord.name ? UntilFirstZero(*FRecord.name) : FNameText;
-    // The captions are looked up once: a lookup walks the whole text table.
+    // The captions are looked up and made speakable once a tile.
     if (FSpokenIPCaption.isNull()) {
         FSpokenIPCaption = SpokenCaption(LangText(QStringLiteral("lang_Lbl_DevIP")));
         FSpokenMACCaption = SpokenCaption(LangText(QStringLiteral("lang_Lbl_DevMAC")));
@@ -447,7 +447,7 @@ void TKivo_IOTDev::ShowAddressMarks(int marks, const QStringList &conflictsWith)
     if (marks == FAddressMarks && conflictsWith == FConflictsWith)
         return;
     // A flood of records can flip a mark with every one: the texts are
-    // looked up once a tile (a lookup walks the whole text table).
+    // looked up once a tile.
     if (marks != DeviceListModel::NoMark && FConflictTemplate.isNull()) {
         FConflictTemplate = LangText(QStringLiteral("lang_Hint_AddrConflict"));
         FOffSubnetText = LangText(QStringLiteral("lang_Hint_AddrOffSubnet"));
