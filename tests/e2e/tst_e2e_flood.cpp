@@ -15,6 +15,7 @@
 
 #include "E2EProcess.h"
 #include "E2EWindow.h"
+#include "KernelUdpSocket.h"
 
 #include "devices/untIOTDevList.h"
 #include "mainwindow/MainWindow.h"
@@ -27,7 +28,6 @@
 #include "DeviceUdpLink.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -47,34 +47,6 @@ constexpr int SearchWaitMs = 15000;
 constexpr int ReplyWaitMs = 5000;
 constexpr int FloodSearchAfterMs = 5000;
 constexpr int FloodSearchWaitMs = 20000;
-
-// The kernel's view of the UDP socket on a local port of this namespace.
-struct SocketQueue
-{
-    qint64 queuedBytes = -1;
-    qint64 drops = -1;
-};
-
-SocketQueue udpSocket(quint16 port)
-{
-    QFile file(QStringLiteral("/proc/net/udp"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    file.readLine(); // the header
-    const QString localPort = QStringLiteral(":%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
-    while (!file.atEnd()) {
-        // sl local rem st tx:rx tr:when retrnsmt uid timeout inode ref pointer drops
-        const QStringList f = QString::fromLatin1(file.readLine()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (f.size() < 13 || !f.at(1).endsWith(localPort))
-            continue;
-        bool ok = false;
-        SocketQueue q;
-        q.queuedBytes = f.at(4).section(QLatin1Char(':'), 1).toLongLong(&ok, 16);
-        q.drops = f.at(12).trimmed().toLongLong();
-        return ok ? q : SocketQueue{};
-    }
-    return {};
-}
 
 const QList<QPair<QString, QString>> Controllers{{QStringLiteral("10.66.0.11"), QStringLiteral("Steady1")},
                                                  {QStringLiteral("10.66.0.12"), QStringLiteral("Steady2")}};
@@ -111,13 +83,13 @@ bool TestE2EFlood::controllersListed() const
 // the flood had queued before the frame went out.
 void TestE2EFlood::searchDuringFlood()
 {
-    const qint64 dropsBefore = udpSocket(ParamPort).drops;
+    const qint64 dropsBefore = ReadKernelUdpSocket(ParamPort).drops;
     QVERIFY(dropsBefore >= 0);
     QTest::mouseClick(m_main->btn_Search, Qt::LeftButton);
     QElapsedTimer took;
     took.start();
     const bool found = QTest::qWaitFor([this] { return controllersListed(); }, FloodSearchWaitMs);
-    const qint64 dropped = udpSocket(ParamPort).drops - dropsBefore;
+    const qint64 dropped = ReadKernelUdpSocket(ParamPort).drops - dropsBefore;
     // The flood's announcements would keep the read loop going for minutes.
     m_main->Search->stop();
     qInfo("search during the flood: controllers %s after %lld ms; the kernel dropped %lld datagrams meanwhile",
@@ -171,7 +143,7 @@ void TestE2EFlood::floodLeavesToolResponsive()
     QTest::qWait(500);
     const qint64 before = ResidentKiB();
     QVERIFY(before > 0);
-    const qint64 dropsBefore = udpSocket(ParamPort).drops;
+    const qint64 dropsBefore = ReadKernelUdpSocket(ParamPort).drops;
     QVERIFY2(dropsBefore >= 0, "no UDP socket on port 1901 in /proc/net/udp");
     sinceTick.start();
     ticker.start();
@@ -192,7 +164,7 @@ void TestE2EFlood::floodLeavesToolResponsive()
     QTest::qWait(100);
     ticker.stop();
     const qint64 after = ResidentKiB();
-    const qint64 dropped = udpSocket(ParamPort).drops - dropsBefore;
+    const qint64 dropped = ReadKernelUdpSocket(ParamPort).drops - dropsBefore;
 
     QFile reportFile(m_dir + QStringLiteral("/flood.json"));
     QVERIFY(reportFile.open(QIODevice::ReadOnly));
