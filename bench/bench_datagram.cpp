@@ -36,28 +36,28 @@ QString address(int i)
     return QStringLiteral("10.66.%1.%2").arg(i / 200).arg(i % 200 + 11);
 }
 
-TBuf6 mac(int i)
+Bytes6 mac(int i)
 {
-    return TBuf6{0xD8, 0xB0, 0x4C, 0x00, quint8(i >> 8), quint8(i)};
+    return Bytes6{0xD8, 0xB0, 0x4C, 0x00, quint8(i >> 8), quint8(i)};
 }
 
 QByteArray record(int i, int round)
 {
-    TUDP_Dev_Param_Recd r;
-    StrToFixedBuf(r.ucModName, QStringLiteral("Ctl %1 r%2").arg(i).arg(round % 7));
-    r.usLocationURLPort = TBuf2{0x40, 0x1F};
-    r.usHTTPServerPort = TBuf2{80, 0};
-    r.uiId = TBuf2{quint8(i), quint8(i >> 8)};
-    r.ulStaticIP = TBuf4{quint8(i % 200 + 11), 0, 66, 10};
-    r.ulGatewayIP = TBuf4{1, 0, 66, 10};
-    r.ulSubnetMask = TBuf4{0, 255, 255, 255};
+    DeviceParamRecord r;
+    strToFixedBuf(r.ucModName, QStringLiteral("Ctl %1 r%2").arg(i).arg(round % 7));
+    r.usLocationURLPort = Bytes2{0x40, 0x1F};
+    r.usHTTPServerPort = Bytes2{80, 0};
+    r.uiId = Bytes2{quint8(i), quint8(i >> 8)};
+    r.ulStaticIP = Bytes4{quint8(i % 200 + 11), 0, 66, 10};
+    r.ulGatewayIP = Bytes4{1, 0, 66, 10};
+    r.ulSubnetMask = Bytes4{0, 255, 255, 255};
     r.ucUserMAC = mac(i);
     r.ucFlags = 0x80;
-    StrToFixedBuf(r.username, QStringLiteral("admin"));
-    StrToFixedBuf(r.Password, QStringLiteral("tesvo"));
-    r.OutputMax = quint8(4 + round % 3);
-    r.InputMax = 4;
-    r.PwmMax = 2;
+    strToFixedBuf(r.username, QStringLiteral("admin"));
+    strToFixedBuf(r.password, QStringLiteral("tesvo"));
+    r.outputMax = quint8(4 + round % 3);
+    r.inputMax = 4;
+    r.pwmMax = 2;
     return r.toBytes();
 }
 
@@ -84,7 +84,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    InstallFontSubstitutes();
+    installFontSubstitutes();
     OpenTestSettings(dir.path());
     FakeServices services;
     auto w = std::make_unique<MainWindow>(services);
@@ -95,14 +95,14 @@ int main(int argc, char **argv)
     // A finished search: every device announced and read once.
     for (int i = 0; i < tiles; ++i) {
         const QStringList parts = address(i).split(QLatin1Char('.'));
-        udp.Inject(BuildAnnounce(TBuf4{quint8(parts[0].toUInt()), quint8(parts[1].toUInt()),
+        udp.Inject(buildAnnounce(Bytes4{quint8(parts[0].toUInt()), quint8(parts[1].toUInt()),
                                        quint8(parts[2].toUInt()), quint8(parts[3].toUInt())},
                                  mac(i)),
                    QHostAddress(address(i)), ParamPort);
         udp.Inject(record(i, 0), QHostAddress(address(i)), ParamPort);
     }
-    if (w->IOTDev->Count() != tiles) {
-        std::fprintf(stderr, "%d tiles, expected %d\n", w->IOTDev->Count(), tiles);
+    if (w->m_deviceList->count() != tiles) {
+        std::fprintf(stderr, "%d tiles, expected %d\n", w->m_deviceList->count(), tiles);
         return 1;
     }
 
@@ -129,12 +129,12 @@ int main(int argc, char **argv)
     const double inViewNs = run(udp, inView, inViewPeers, ports);
     QCoreApplication::processEvents();
 
-    services.Tcp->Open();
+    services.Tcp->open();
     services.Tcp->AcceptConnection();
     services.Tcp->Sent.clear();
     const double panelNs = run(udp, records, peers, ports);
     QCoreApplication::processEvents();
-    w->IoLink->close();
+    w->m_ioLink->close();
 
     QList<QByteArray> mixed;
     QList<QHostAddress> mixedPeers;
@@ -159,8 +159,8 @@ int main(int argc, char **argv)
     std::printf("record/view   %8.2f us per datagram\n", inViewNs / 1000);
     std::printf("record+panel  %8.2f us per datagram\n", panelNs / 1000);
     std::printf("mixed         %8.2f us per datagram\n", mixedNs / 1000);
-    if (w->IOTDev->Count() != tiles)
-        std::fprintf(stderr, "note: the list changed to %d tiles\n", w->IOTDev->Count());
+    if (w->m_deviceList->count() != tiles)
+        std::fprintf(stderr, "note: the list changed to %d tiles\n", w->m_deviceList->count());
 
     w.reset();
     CloseTestSettings();

@@ -5,8 +5,8 @@
 //           until its first paint is done, for the first time in the process
 //           (after a main window without a list brought Qt and its fonts up)
 //   start   the same again
-//   reload  emptying the device list, LoadDevList and the repaint of the shown window
-//   read    ReadDevList alone (the settings file)
+//   reload  emptying the device list, loadDevList and the repaint of the shown window
+//   read    readDevList alone (the settings file)
 //   tiles   emptying the device list and adding the same entries, with the
 //           tiles that follow and the repaint, without the file
 //   scroll  one page down the list and the repaint, each page of the list in turn
@@ -92,22 +92,22 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot write program.ini\n");
         return 1;
     }
-    InstallFontSubstitutes();
-    CreateLangList(dir.path(), QStringLiteral("en_US"));
-    LangList->LangBool = false;
+    installFontSubstitutes();
+    createLangList(dir.path(), QStringLiteral("en_US"));
+    LangList->m_chinese = false;
 
     // What the program has done before its main window loads the list: Qt,
     // its fonts and styles are up (here through a main window with no list).
     {
         QTemporaryDir empty;
-        OpenSettings(empty.path());
+        openSettings(empty.path());
         FakeServices services;
         MainWindow w(services);
         w.show();
         paintNow(w);
-        CloseSettings();
+        closeSettings();
     }
-    OpenSettings(dir.path());
+    openSettings(dir.path());
 
     Figures first, start, reload, read, build, scroll, filter;
     int tiles = 0;
@@ -120,29 +120,29 @@ int main(int argc, char **argv)
         paintNow(*w);
         // The first load is the one a program start does: nothing of the tiles is warm yet.
         (r == 0 ? first : start).add(t.nsecsElapsed());
-        tiles = w->IOTDev->Count();
+        tiles = w->m_deviceList->count();
 
         t.restart();
-        w->Devices->clear();
-        w->LoadDevList();
+        w->m_devices->clear();
+        w->loadDevList();
         paintNow(*w);
         reload.add(t.nsecsElapsed());
-        if (w->IOTDev->Count() != devices) {
-            std::fprintf(stderr, "loaded %d tiles, expected %d\n", w->IOTDev->Count(), devices);
+        if (w->m_deviceList->count() != devices) {
+            std::fprintf(stderr, "loaded %d tiles, expected %d\n", w->m_deviceList->count(), devices);
             return 1;
         }
         t.restart();
-        const TDevListData data = ReadDevList();
+        const DeviceListData data = readDevList();
         read.add(t.nsecsElapsed());
 
         t.restart();
-        w->Devices->clear();
-        w->Devices->addEntries(data.Entries);
+        w->m_devices->clear();
+        w->m_devices->addEntries(data.entries);
         paintNow(*w);
         build.add(t.nsecsElapsed());
 
         // Page by page down the list, as the Page Down key scrolls it.
-        QScrollBar *bar = w->IOTDev->verticalScrollBar();
+        QScrollBar *bar = w->m_deviceList->verticalScrollBar();
         bar->setValue(0);
         paintNow(*w);
         while (bar->value() < bar->maximum()) {
@@ -152,17 +152,17 @@ int main(int argc, char **argv)
             scroll.add(t.nsecsElapsed());
         }
 
-        const QString last = w->Devices->at(devices - 1).nameText();
+        const QString last = w->m_devices->at(devices - 1).nameText();
         t.restart();
-        w->edt_DevFilter->setText(last);
+        w->m_filterEdit->setText(last);
         paintNow(*w);
         filter.add(t.nsecsElapsed());
-        if (w->IOTDev->ShownCount() < 1) {
+        if (w->m_deviceList->shownCount() < 1) {
             std::fprintf(stderr, "the filter left no device\n");
             return 1;
         }
         t.restart();
-        w->edt_DevFilter->clear();
+        w->m_filterEdit->clear();
         paintNow(*w);
         filter.add(t.nsecsElapsed());
 
@@ -179,7 +179,7 @@ int main(int argc, char **argv)
     scroll.print("scroll");
     filter.print("filter");
 
-    CloseSettings();
-    FreeLangList();
+    closeSettings();
+    freeLangList();
     return 0;
 }

@@ -59,23 +59,23 @@ bool waitFor(const std::function<bool()> &done, int ms)
 }
 
 // The senders as the settings file keeps them, and ten devices more that stay silent.
-QList<TDevListEntry> savedDevices()
+QList<DeviceListEntry> savedDevices()
 {
-    QList<TDevListEntry> entries;
+    QList<DeviceListEntry> entries;
     for (int n = FirstSender; n <= LastSender; ++n) {
-        TDevListEntry e;
-        e.IP = QStringLiteral("10.66.0.%1").arg(n);
-        e.Name = QStringLiteral("Flood-%1").arg(n);
-        e.MAC = TBuf6{0xD8, 0xB0, 0x4C, 0x66, 0x00, quint8(n)};
-        e.MACRead = true;
+        DeviceListEntry e;
+        e.ip = QStringLiteral("10.66.0.%1").arg(n);
+        e.name = QStringLiteral("Flood-%1").arg(n);
+        e.mac = Bytes6{0xD8, 0xB0, 0x4C, 0x66, 0x00, quint8(n)};
+        e.macRead = true;
         entries << e;
     }
     for (int n = 1; entries.size() < SavedDevices; ++n) {
-        TDevListEntry e;
-        e.IP = QStringLiteral("10.66.9.%1").arg(n);
-        e.Name = QStringLiteral("Quiet-%1").arg(n);
-        e.MAC = TBuf6{0xD8, 0xB0, 0x4C, 0x67, 0x00, quint8(n)};
-        e.MACRead = true;
+        DeviceListEntry e;
+        e.ip = QStringLiteral("10.66.9.%1").arg(n);
+        e.name = QStringLiteral("Quiet-%1").arg(n);
+        e.mac = Bytes6{0xD8, 0xB0, 0x4C, 0x67, 0x00, quint8(n)};
+        e.macRead = true;
         entries << e;
     }
     return entries;
@@ -101,34 +101,34 @@ int main(int argc, char **argv)
         return 2;
     }
     QTemporaryDir settings;
-    InstallFontSubstitutes();
+    installFontSubstitutes();
     OpenTestSettings(settings.path());
     QtServices services;
     auto window = std::make_unique<MainWindow>(services);
     MainWindow &w = *window;
     w.show();
-    if (!waitFor([&] { return w.isVisible() && w.UdpLink->isOpen(); }, 10000)) {
+    if (!waitFor([&] { return w.isVisible() && w.m_udpLink->isOpen(); }, 10000)) {
         std::fprintf(stderr, "the main window did not open its UDP endpoint\n");
         return 1;
     }
 
     QHash<QString, int> records;
-    QObject::connect(w.Search, &Discovery::recordReceived, &w,
-                     [&records](const QString &peer, const TUDP_Dev_Param_Recd &) { ++records[peer]; });
+    QObject::connect(w.m_search, &Discovery::recordReceived, &w,
+                     [&records](const QString &peer, const DeviceParamRecord &) { ++records[peer]; });
     QElapsedTimer sinceTick;
     qint64 worstGap = 0;
     QTimer ticker;
     ticker.setInterval(10);
     ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticker, &QTimer::timeout, &w, [&] { worstGap = qMax(worstGap, sinceTick.restart()); });
-    const QList<TDevListEntry> saved = savedDevices();
+    const QList<DeviceListEntry> saved = savedDevices();
 
     std::printf("records from %d addresses into %d saved devices, 10 s a rate\n", LastSender - FirstSender + 1,
                 SavedDevices);
     int failures = 0;
     for (int step = 0; step < rates.size(); ++step) {
-        w.Devices->clear();
-        w.Devices->addEntries(saved);
+        w.m_devices->clear();
+        w.m_devices->addEntries(saved);
         records.clear();
         waitFor([] { return false; }, 300); // the tiles settle first
         const qint64 dropsBefore = ReadKernelUdpSocket(ParamPort).drops;
@@ -143,7 +143,7 @@ int main(int argc, char **argv)
         }
         QElapsedTimer draining;
         draining.start();
-        const bool drained = waitFor([&] { return !w.UdpLink->hasBacklog(); }, DrainWaitMs);
+        const bool drained = waitFor([&] { return !w.m_udpLink->hasBacklog(); }, DrainWaitMs);
         const qint64 drainMs = draining.elapsed();
         ticker.stop();
         const qint64 dropped = ReadKernelUdpSocket(ParamPort).drops - dropsBefore;
@@ -155,18 +155,18 @@ int main(int argc, char **argv)
         qint64 applied = 0;
         for (int n : std::as_const(records))
             applied += n;
-        const int tiles = w.IOTDev->Count();
+        const int tiles = w.m_deviceList->count();
 
         // The search right after the step.
         QElapsedTimer searching;
         searching.start();
-        w.btn_Search->click();
-        const bool ended = waitFor([&] { return w.btn_Search->isEnabled(); }, SearchWaitMs);
+        w.m_searchButton->click();
+        const bool ended = waitFor([&] { return w.m_searchButton->isEnabled(); }, SearchWaitMs);
         const qint64 searchMs = searching.elapsed();
         int found = 0;
         for (const auto &[ip, name] : {std::pair{"10.66.0.11", "Steady1"}, std::pair{"10.66.0.12", "Steady2"}}) {
-            const TKivo_IOTDev *tile = w.IOTDev->FGet(w.Devices->indexOfAddress(QString::fromLatin1(ip)));
-            found += tile && UntilFirstZero(tile->DevName()) == QLatin1String(name);
+            const DeviceTile *tile = w.m_deviceList->fGet(w.m_devices->indexOfAddress(QString::fromLatin1(ip)));
+            found += tile && untilFirstZero(tile->devName()) == QLatin1String(name);
         }
         if (found != 2 || !drained)
             ++failures;

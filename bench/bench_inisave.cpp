@@ -17,16 +17,16 @@
 
 namespace {
 
-QList<TDevListEntry> makeList(int devices, const QString &tag)
+QList<DeviceListEntry> makeList(int devices, const QString &tag)
 {
-    QList<TDevListEntry> list;
+    QList<DeviceListEntry> list;
     for (int i = 0; i < devices; ++i) {
-        TDevListEntry e;
-        e.IsRemote = i % 10 == 9;
-        e.IP = QStringLiteral("10.66.%1.%2").arg(i / 200).arg(i % 200 + 11);
-        e.Name = QStringLiteral("%1 %2").arg(tag).arg(i);
-        e.MAC = TBuf6{0xD8, 0xB0, 0x4C, 0, quint8(i >> 8), quint8(i)};
-        e.MACRead = !e.IsRemote;
+        DeviceListEntry e;
+        e.isRemote = i % 10 == 9;
+        e.ip = QStringLiteral("10.66.%1.%2").arg(i / 200).arg(i % 200 + 11);
+        e.name = QStringLiteral("%1 %2").arg(tag).arg(i);
+        e.mac = Bytes6{0xD8, 0xB0, 0x4C, 0, quint8(i >> 8), quint8(i)};
+        e.macRead = !e.isRemote;
         list << e;
     }
     return list;
@@ -60,21 +60,21 @@ int main(int argc, char **argv)
         QList<qint64> first, again;
         for (int r = 0; r < rounds; ++r) {
             QFile::remove(path);
-            TIniFile ini(path);
-            if (!ini.WriteString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("0")))
+            IniFile ini(path);
+            if (!ini.writeString(QStringLiteral("System"), QStringLiteral("Language"), QStringLiteral("0")))
                 return 1;
             QElapsedTimer t;
             t.start();
-            if (!WriteDevList(ini, makeList(n, QStringLiteral("Controller"))))
+            if (!writeDevList(ini, makeList(n, QStringLiteral("Controller"))))
                 return 1;
             first << t.nsecsElapsed();
-            const QList<TDevListEntry> renamed = makeList(n, QStringLiteral("Renamed"));
+            const QList<DeviceListEntry> renamed = makeList(n, QStringLiteral("Renamed"));
             t.restart();
-            if (!WriteDevList(ini, renamed))
+            if (!writeDevList(ini, renamed))
                 return 1;
             again << t.nsecsElapsed();
             // Loading reads no more than the list may hold.
-            if (ReadDevList(ini).Entries.size() != qMin(n, MaxDevListCount))
+            if (readDevList(ini).entries.size() != qMin(n, MaxDevListCount))
                 return 1;
         }
         const double f = medianNs(first) / 1e6, a = medianNs(again) / 1e6;

@@ -61,25 +61,25 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    CreateLangList(dir.path(), QStringLiteral("en_US"));
+    createLangList(dir.path(), QStringLiteral("en_US"));
 
     QWidget holder;
     holder.resize(600, 400);
-    TKivo_IOTCtrl area(&holder);
-    area.IOT_In->Init(pic(40, Qt::red), pic(40, Qt::black));
-    area.IOT_Out->Init(pic(24, Qt::green), pic(24, Qt::gray), pic(16, Qt::darkGreen), pic(16, Qt::darkGray),
+    IoControlArea area(&holder);
+    area.m_inputPanel->init(pic(40, Qt::red), pic(40, Qt::black));
+    area.m_outputPanel->init(pic(24, Qt::green), pic(24, Qt::gray), pic(16, Qt::darkGreen), pic(16, Qt::darkGray),
                        pic(16, Qt::blue));
     // What the main window does with the report.
-    QObject::connect(&area, &TKivo_IOTCtrl::OnDynamicHeightToPanel, &holder,
+    QObject::connect(&area, &IoControlArea::onDynamicHeightToPanel, &holder,
                      [&holder](QObject *, int height) { holder.resize(holder.width(), height); });
     holder.show();
-    area.SizeChange();
+    area.sizeChange();
     QCoreApplication::processEvents();
 
     const auto setCounts = [&area](int out, int in, int pwm) {
-        area.SetOutCount(out);
-        area.SetInCount(in);
-        area.SetPWMCount(pwm);
+        area.setOutCount(out);
+        area.setInCount(in);
+        area.setPwmCount(pwm);
         flushDeletes();
     };
 
@@ -93,7 +93,7 @@ int main(int argc, char **argv)
         if (paint)
             QCoreApplication::processEvents();
         f.add(t.nsecsElapsed());
-        if (area.OutCount() != 24 || area.InCount() != 24 || area.PWMCount() != 2 ||
+        if (area.outCount() != 24 || area.inCount() != 24 || area.pwmCount() != 2 ||
             holder.height() != 140 + 101 + 8 * 45 + 15 + 46 + 4 * 70 + 15 + 169 + 25) {
             std::fprintf(stderr, "unexpected layout: height %d\n", holder.height());
             std::exit(1);
@@ -110,6 +110,6 @@ int main(int argc, char **argv)
     fromSmall.print("rebuild from 4/4/2");
     same.print("rebuild from 24/24/2");
     painted.print("rebuild from 4/4/2 and repaint");
-    FreeLangList();
+    freeLangList();
     return 0;
 }

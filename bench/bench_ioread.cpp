@@ -34,13 +34,13 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString ip = QString::fromLocal8Bit(argv[1]);
-    const TBuf6 mac = StrToMAC(QString::fromLocal8Bit(argv[2]));
+    const Bytes6 mac = strToMac(QString::fromLocal8Bit(argv[2]));
     const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 50;
 
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    InstallFontSubstitutes();
+    installFontSubstitutes();
     OpenTestSettings(dir.path());
     QtServices services;
     auto w = std::make_unique<MainWindow>(services);
@@ -48,24 +48,24 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
 
     // A LAN tile that the device has accepted: a click connects at once.
-    DeviceRecord device = w->Devices->newRecord();
+    DeviceRecord device = w->m_devices->newRecord();
     device.address = ip;
     device.mac = mac;
-    device.login.IsLog = true;
-    w->Devices->add(device);
+    device.login.isLog = true;
+    w->m_devices->add(device);
 
     QElapsedTimer clock;
     qint64 connectedAt = -1;
     qint64 endedAt = -1;
-    QObject::connect(w->IoLink, &IoSession::linkStateChanged, [&](IoSession::LinkState state) {
+    QObject::connect(w->m_ioLink, &IoSession::linkStateChanged, [&](IoSession::LinkState state) {
         if (state == IoSession::LinkState::Connected)
             connectedAt = clock.nsecsElapsed();
     });
     // Connected after the window's own handler: runs once the PWM reply has
     // ended the read sequence and reached the panels.
-    QObject::connect(w->IoLink, &IoSession::report, [&](const IoSession::Report &report) {
+    QObject::connect(w->m_ioLink, &IoSession::report, [&](const IoSession::Report &report) {
         if (connectedAt >= 0 && endedAt < 0 && report.kind == IoSession::Report::PwmRead
-            && !w->IoLink->readSequenceRunning())
+            && !w->m_ioLink->readSequenceRunning())
             endedAt = clock.nsecsElapsed();
     });
 
@@ -74,7 +74,7 @@ int main(int argc, char **argv)
     for (int r = 0; r < rounds + 1; ++r) {
         connectedAt = endedAt = -1;
         clock.start();
-        w->OnIOTDevClick(0, r == 0 ? TKivo_IOTDev::TagBack : TKivo_IOTDev::TagRefresh);
+        w->onIotDevClick(0, r == 0 ? DeviceTile::TagBack : DeviceTile::TagRefresh);
         QElapsedTimer limit;
         limit.start();
         while (endedAt < 0 && limit.elapsed() < 5000)
@@ -92,7 +92,7 @@ int main(int argc, char **argv)
         while (settle.elapsed() < 30)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     }
-    if (ns.isEmpty() || w->IOTCtrl->OutCount() <= 0) {
+    if (ns.isEmpty() || w->m_ioArea->outCount() <= 0) {
         std::fprintf(stderr, "no read sequence completed (%d failed)\n", failures);
         return 1;
     }
@@ -101,8 +101,8 @@ int main(int argc, char **argv)
     for (qint64 v : ns)
         total += v;
     std::printf("initial read sequence against %s: %lld rounds, %d failed, counts %d/%d/%d\n", qPrintable(ip),
-                qlonglong(ns.size()), failures, w->IOTCtrl->OutCount(), w->IOTCtrl->InCount(),
-                w->IOTCtrl->PWMCount());
+                qlonglong(ns.size()), failures, w->m_ioArea->outCount(), w->m_ioArea->inCount(),
+                w->m_ioArea->pwmCount());
     std::printf("connect to last reply  mean %7.3f ms  median %7.3f ms  best %7.3f ms  worst %7.3f ms\n",
                 total / 1e6 / ns.size(), ns.at(ns.size() / 2) / 1e6, ns.first() / 1e6, ns.last() / 1e6);
     w.reset();

@@ -23,16 +23,16 @@ int main(int argc, char *argv[])
     socket.connectToHost(QString::fromLatin1(argv[1]), WebUpPort);
     if (!socket.waitForConnected(5000))
         return 3;
-    socket.write(WebUpRequestFrame());
+    socket.write(webUpRequestFrame());
     for (;;) {
         if (!socket.waitForReadyRead(3000))
             return 3;
-        const TWebUpReply reply = DecodeWebUpReply(socket.readAll());
-        if (reply.kind == TWebUpReply::Ignored)
+        const WebUpReply reply = decodeWebUpReply(socket.readAll());
+        if (reply.kind == WebUpReply::Ignored)
             continue;
-        if (reply.kind == TWebUpReply::Acknowledge && WebUpBlockAt(reply.nextBlock(), image.size()).pastEnd)
+        if (reply.kind == WebUpReply::Acknowledge && webUpBlockAt(reply.nextBlock(), image.size()).pastEnd)
             return 0;
-        const TWebUpBlock block = WebUpBlockAt(reply.nextBlock(), image.size());
-        socket.write(WebUpBlockFrame(reply.nextBlock(), QByteArrayView(image).sliced(block.offset, block.length)));
+        const WebUpBlock block = webUpBlockAt(reply.nextBlock(), image.size());
+        socket.write(webUpBlockFrame(reply.nextBlock(), QByteArrayView(image).sliced(block.offset, block.length)));
     }
 }

@@ -74,14 +74,14 @@ int runBare(int argc, char **argv)
 int runTool(int argc, char **argv, const QString &folder)
 {
     QApplication app(argc, argv);
-    InstallFontSubstitutes();
+    installFontSubstitutes();
     FakeServices services;
     ToolApplication tool(services, folder);
-    tool.CreateForms();
-    tool.Run();
-    reportWhenIdle([&tool] { return static_cast<QWidget *>(tool.Main()); });
+    tool.createForms();
+    tool.run();
+    reportWhenIdle([&tool] { return static_cast<QWidget *>(tool.mainWindow()); });
     const int result = app.exec();
-    tool.Finish();
+    tool.finish();
     return result;
 }
 

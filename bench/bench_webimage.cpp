@@ -30,8 +30,8 @@ int main(int argc, char **argv)
         }
     }
 
-    const TWebImageResult first = MakeWebImage(dir.path());
-    if (!first.Ok() || first.Files.size() != 200) {
+    const WebImageResult first = makeWebImage(dir.path());
+    if (!first.ok() || first.files.size() != 200) {
         std::fprintf(stderr, "build failed\n");
         return 1;
     }
@@ -42,9 +42,9 @@ int main(int argc, char **argv)
     for (int i = 0; i < rounds; ++i) {
         QElapsedTimer t;
         t.start();
-        const TWebImageResult r = MakeWebImage(dir.path(), [](const QString &) {});
+        const WebImageResult r = makeWebImage(dir.path(), [](const QString &) {});
         const qint64 ns = t.nsecsElapsed();
-        if (!r.Ok() || r.WebImage != first.WebImage) {
+        if (!r.ok() || r.webImage != first.webImage) {
             std::fprintf(stderr, "build %d differs\n", i);
             return 1;
         }
@@ -52,7 +52,7 @@ int main(int argc, char **argv)
         best = best < 0 ? ns : std::min(best, ns);
         worst = std::max(worst, ns);
     }
-    std::printf("web image: 200 files, %lld bytes, %d builds\n", qint64(first.WebImageSize), rounds);
+    std::printf("web image: 200 files, %lld bytes, %d builds\n", qint64(first.webImageSize), rounds);
     std::printf("mean %.3f ms  min %.3f ms  max %.3f ms per build (goal < 50 ms)\n",
                 total / 1e6 / rounds, best / 1e6, worst / 1e6);
     return 0;

@@ -31,12 +31,12 @@ namespace {
 class FolderDialogs : public Dialogs
 {
 public:
-    void Message(QWidget *, const QString &text) override { Messages << text; }
-    bool YesNo(QWidget *, const QString &) override { return false; }
-    bool InputQuery(QWidget *, const QString &, const QString &, QString *) override { return false; }
-    QString SelectFolder(QWidget *, const QString &, const QString &) override { return Folder; }
-    QString SaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString OpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    void message(QWidget *, const QString &text) override { Messages << text; }
+    bool yesNo(QWidget *, const QString &) override { return false; }
+    bool inputQuery(QWidget *, const QString &, const QString &, QString *) override { return false; }
+    QString selectFolder(QWidget *, const QString &, const QString &) override { return Folder; }
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
     QString Folder;
     QStringList Messages;
 };
@@ -44,7 +44,7 @@ public:
 class BenchServices : public QtServices
 {
 public:
-    Dialogs &GetDialogs() override { return Folders; }
+    Dialogs &getDialogs() override { return Folders; }
     FolderDialogs Folders;
 };
 
@@ -88,14 +88,14 @@ int main(int argc, char **argv)
     QTemporaryDir full;
     if (!appDir.isValid() || !small.isValid() || !full.isValid())
         return 1;
-    InstallFontSubstitutes();
+    installFontSubstitutes();
     OpenTestSettings(appDir.path());
     int rc = 0;
     {
         BenchServices services;
         MainWindow main(services);
-        UpgradeDialog webUp(*main.Upload, services.GetDialogs());
-        const auto info = [&] { return webUp.lbl_Info->text(); };
+        UpgradeDialog webUp(*main.m_upload, services.getDialogs());
+        const auto info = [&] { return webUp.m_infoLabel->text(); };
 
         // 10 folders of 20 files, 500 bytes each.
         for (int d = 0; d < 10; ++d) {
@@ -109,10 +109,10 @@ int main(int argc, char **argv)
         for (int i = 0; i < 20; ++i) {
             QElapsedTimer t;
             t.start();
-            webUp.btn_path->click();
+            webUp.m_folderButton->click();
             builds << t.nsecsElapsed();
         }
-        if (!services.Folders.Messages.isEmpty() || !info().startsWith(LangText(QStringLiteral("lang_Hint_CanUpgrade")))) {
+        if (!services.Folders.Messages.isEmpty() || !info().startsWith(langText(QStringLiteral("lang_Hint_CanUpgrade")))) {
             std::fprintf(stderr, "build of the 200-file folder failed: %s\n", qPrintable(info()));
             return 1;
         }
@@ -125,18 +125,18 @@ int main(int argc, char **argv)
             data[i] = char((i * 131 + (i >> 9)) & 0xFF);
         writeFile(full.path() + QStringLiteral("/big.bin"), data);
         services.Folders.Folder = full.path();
-        webUp.btn_path->click();
-        if (webUp.WebImageSize() != WebImageMaxSize) {
-            std::fprintf(stderr, "image of %lld bytes, not %lld\n", webUp.WebImageSize(), WebImageMaxSize);
+        webUp.m_folderButton->click();
+        if (webUp.webImageSize() != WebImageMaxSize) {
+            std::fprintf(stderr, "image of %lld bytes, not %lld\n", webUp.webImageSize(), WebImageMaxSize);
             return 1;
         }
 
-        const QString complete = LangText(QStringLiteral("lang_Hint_UpgradeComplete"));
+        const QString complete = langText(QStringLiteral("lang_Hint_UpgradeComplete"));
         QEventLoop loop;
         int reads = 0;
-        QObject::connect(main.Upload, &WebUpload::bytesReceived, &loop, [&] { ++reads; });
+        QObject::connect(main.m_upload, &WebUpload::bytesReceived, &loop, [&] { ++reads; });
         // Completed, or ended any other way.
-        QObject::connect(main.Upload, &WebUpload::reported, &loop, [&](WebUpload::Event e) {
+        QObject::connect(main.m_upload, &WebUpload::reported, &loop, [&](WebUpload::Event e) {
             if (e != WebUpload::Event::Connecting && e != WebUpload::Event::Connected)
                 loop.quit();
         });
@@ -145,16 +145,16 @@ int main(int argc, char **argv)
         QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
 
         QList<qint64> upgrades;
-        webUp.lbledt_IP->setText(host);
+        webUp.m_addressEdit->setText(host);
         for (int i = 0; i < rounds; ++i) {
             if (!imageOut.isEmpty())
                 QFile::remove(imageOut);
             reads = 0;
-            webUp.Info(QString());
+            webUp.info(QString());
             deadline.start(10000);
             QElapsedTimer t;
             t.start();
-            webUp.btn_Up->click();
+            webUp.m_uploadButton->click();
             loop.exec();
             const qint64 ns = t.nsecsElapsed();
             deadline.stop();
@@ -171,7 +171,7 @@ int main(int argc, char **argv)
             }
             if (!imageOut.isEmpty()) {
                 QFile out(imageOut);
-                if (!out.open(QIODevice::ReadOnly) || out.readAll() != webUp.WebImage()) {
+                if (!out.open(QIODevice::ReadOnly) || out.readAll() != webUp.webImage()) {
                     std::fprintf(stderr, "round %d: the device's image differs\n", i);
                     rc = 1;
                     break;

@@ -58,28 +58,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     // The built-in rows, made once: the lists are shared, not copied.
-    static const TKivoLangList *const defaults = [] {
-        auto *rows = new TKivoLangList;
-        AddDefaultTexts(*rows);
+    static const LanguageList *const defaults = [] {
+        auto *rows = new LanguageList;
+        addDefaultTexts(*rows);
         return rows;
     }();
-    TKivoLangList list;
-    list.CopyDefaults(*defaults);
-    list.Init(path, QStringLiteral("en_US"));
+    LanguageList list;
+    list.copyDefaults(*defaults);
+    list.init(path, QStringLiteral("en_US"));
     Require(ReadAll(path) == bytes, "reading lang.txt leaves it as it was");
-    Require(!list.LangBool, "an English locale reads English");
+    Require(!list.m_chinese, "an English locale reads English");
 
-    const QStringList lines = SplitTextLines(DecodeTextFile(bytes));
+    const QStringList lines = splitTextLines(decodeTextFile(bytes));
     qsizetype rows = 0;
     for (const QString &line : lines)
         rows += !line.isEmpty() && !line.startsWith(QLatin1Char(';'));
-    Require(list.FileRowCount() == rows, "every row line of the file is a row",
-            QStringLiteral("%1 rows, %2 read").arg(rows).arg(list.FileRowCount()));
+    Require(list.fileRowCount() == rows, "every row line of the file is a row",
+            QStringLiteral("%1 rows, %2 read").arg(rows).arg(list.fileRowCount()));
 
     // Some built-in keys, and the first key the file names.
     QStringList keys;
-    for (qsizetype i = 0; i < list.DefaultName().size(); i += 1 + list.DefaultName().size() / 4)
-        keys << list.DefaultName().at(i);
+    for (qsizetype i = 0; i < list.defaultName().size(); i += 1 + list.defaultName().size() / 4)
+        keys << list.defaultName().at(i);
     for (const QString &line : lines) {
         if (!line.isEmpty() && !line.startsWith(QLatin1Char(';')) && line.contains(QLatin1Char('|'))) {
             keys << line.left(line.indexOf(QLatin1Char('|')));
@@ -87,28 +87,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
     for (const QString &key : keys) {
-        const QString text = list.NameLangFun(key);
+        const QString text = list.nameLangFun(key);
         if (const auto fromFile = FileEnglish(lines, key)) {
             Require(text == *fromFile, "a key of the file answers with the file's first row", key);
-            Require(list.ENLangFun(key) == *fromFile, "English lookup takes the file's row", key);
+            Require(list.enLangFun(key) == *fromFile, "English lookup takes the file's row", key);
         } else {
-            const qsizetype d = list.DefaultName().indexOf(key);
-            if (d >= 0 && list.DefaultName().indexOf(key, 0) == d) {
+            const qsizetype d = list.defaultName().indexOf(key);
+            if (d >= 0 && list.defaultName().indexOf(key, 0) == d) {
                 // The first built-in row of that name (matched without case).
                 qsizetype first = -1;
-                for (qsizetype j = 0; j < list.DefaultName().size() && first < 0; ++j) {
-                    if (QString::compare(list.DefaultName().at(j), key, Qt::CaseInsensitive) == 0)
+                for (qsizetype j = 0; j < list.defaultName().size() && first < 0; ++j) {
+                    if (QString::compare(list.defaultName().at(j), key, Qt::CaseInsensitive) == 0)
                         first = j;
                 }
-                Require(text == list.DefaultEN().at(first), "a key the file lacks answers with its built-in text", key);
-                Require(list.CNLangFun(key) == list.DefaultCN().at(first), "Chinese lookup keeps the built-in text", key);
+                Require(text == list.defaultEn().at(first), "a key the file lacks answers with its built-in text", key);
+                Require(list.cnLangFun(key) == list.defaultCn().at(first), "Chinese lookup keeps the built-in text", key);
             } else {
                 Require(text == key, "an unknown key comes back as it is", key);
             }
         }
     }
     if (!keys.isEmpty())
-        list.AllLangFun(keys.last());
+        list.allLangFun(keys.last());
     QFile::remove(path);
     return 0;
 }

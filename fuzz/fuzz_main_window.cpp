@@ -53,15 +53,15 @@ QObject *tagged(QObject *parent, int tag)
 // pass the frame checks reach the tiles and the panels.
 QByteArray recordFrom(FuzzInput &in)
 {
-    TUDP_Dev_Param_Recd r;
-    StrToFixedBuf(r.ucModName, QString::fromLatin1(in.take(6)));
-    StrToFixedBuf(r.username, QStringLiteral("admin"));
-    StrToFixedBuf(r.Password, QStringLiteral("tesvo"));
-    r.ucUserMAC = TBuf6{0xD8, 0xB0, 0x4C, 0, 0, in.byte()};
+    DeviceParamRecord r;
+    strToFixedBuf(r.ucModName, QString::fromLatin1(in.take(6)));
+    strToFixedBuf(r.username, QStringLiteral("admin"));
+    strToFixedBuf(r.password, QStringLiteral("tesvo"));
+    r.ucUserMAC = Bytes6{0xD8, 0xB0, 0x4C, 0, 0, in.byte()};
     r.ucFlags = in.byte();
-    r.OutputMax = in.byte();
-    r.InputMax = in.byte();
-    r.PwmMax = in.byte();
+    r.outputMax = in.byte();
+    r.inputMax = in.byte();
+    r.pwmMax = in.byte();
     return r.toBytes();
 }
 
@@ -73,9 +73,9 @@ public:
         FServices = std::make_unique<FakeServices>();
         FServices->DialogsFake.YesNoAnswer = true;
         FMain = std::make_unique<MainWindow>(*FServices);
-        FMain->SetLoginPrompt(
-            [] { return std::optional<TLoginAnswer>(TLoginAnswer{QStringLiteral("admin"), QStringLiteral("tesvo")}); });
-        FMain->OpenUDPSvr();
+        FMain->setLoginPrompt(
+            [] { return std::optional<LoginAnswer>(LoginAnswer{QStringLiteral("admin"), QStringLiteral("tesvo")}); });
+        FMain->openUdpSvr();
     }
 
     void runStep(FuzzInput &in)
@@ -102,89 +102,89 @@ public:
         }
         case 3: {
             const QString peer = peerAddress(in.byte());
-            udp.Inject(announce(peer, TBuf6{0xD8, 0xB0, 0x4C, 0, 0, in.byte()}), QHostAddress(peer), ParamPort);
+            udp.Inject(announce(peer, Bytes6{0xD8, 0xB0, 0x4C, 0, 0, in.byte()}), QHostAddress(peer), ParamPort);
             break;
         }
-        case 4: w.btn_SearchClick(); break;
-        case 5: w.Search->collectingEnded(); break;
-        case 6: w.Search->readNext(); break;
+        case 4: w.btnSearchClick(); break;
+        case 5: w.m_search->collectingEnded(); break;
+        case 6: w.m_search->readNext(); break;
         case 7: {
-            const int count = w.Devices->count();
+            const int count = w.m_devices->count();
             const int index = count > 0 ? in.byte() % count : 0;
-            w.OnIOTDevClick(index, in.byte() % 6);
+            w.onIotDevClick(index, in.byte() % 6);
             break;
         }
         case 8:
-            if (tcp.Active() && !tcp.Connected())
+            if (tcp.isActive() && !tcp.isConnected())
                 tcp.AcceptConnection();
             break;
         case 9:
-            if (tcp.Connected())
+            if (tcp.isConnected())
                 tcp.Arrive(in.take(in.byte() % 48 + 1));
             break;
         case 10:
             if (in.byte() % 2)
-                tcp.Close();
-            else if (tcp.Active())
+                tcp.close();
+            else if (tcp.isActive())
                 tcp.Refuse();
             break;
         case 11:
-            w.IoLink->replyTimedOut();
-            w.UdpLink->replyTimedOut();
+            w.m_ioLink->replyTimedOut();
+            w.m_udpLink->replyTimedOut();
             break;
         case 12: {
             const int inputs = in.byte() % 30, outputs = in.byte() % 30, pwms = in.byte() % 4;
-            w.OnConfigClick(nullptr, inputs, outputs, pwms);
+            w.onConfigClick(nullptr, inputs, outputs, pwms);
             break;
         }
         case 13: {
             QObject *sender = tagged(FMain.get(), in.byte() % 30);
             const int which = in.byte() % 4;
             if (which == 0)
-                w.OnOutClick(sender);
+                w.onOutClick(sender);
             else if (which == 1)
-                w.OnOutCtrlClick(sender);
+                w.onOutCtrlClick(sender);
             else if (which == 2)
-                w.OnPWMPercentageMouseUp(sender, in.byte());
+                w.onPwmPercentageMouseUp(sender, in.byte());
             else
-                w.OnPWMFrequencyClick(sender, int(in.word()) * (in.byte() % 3));
+                w.onPwmFrequencyClick(sender, int(in.word()) * (in.byte() % 3));
             delete sender;
             break;
         }
         case 14:
             FServices->DialogsFake.InputAnswer = QString::fromLatin1(in.take(in.byte() % 24));
-            w.btn_AddDevClick();
+            w.btnAddDevClick();
             break;
         case 15: {
             const int which = in.byte() % 3;
             if (which == 0)
-                w.btn_SetBasicClick();
+                w.btnSetBasicClick();
             else if (which == 1)
-                w.btn_UDP_SaveClick();
+                w.btnUdpSaveClick();
             else
-                w.btn_ShowBasicClick();
+                w.btnShowBasicClick();
             break;
         }
         case 16:
-            w.Upload->start(peerAddress(in.byte()), pattern(in.word() % 2048));
+            w.m_upload->start(peerAddress(in.byte()), pattern(in.word() % 2048));
             break;
         case 17:
-            if (web.Active() && !web.Connected())
+            if (web.isActive() && !web.isConnected())
                 web.AcceptConnection();
-            else if (web.Connected())
+            else if (web.isConnected())
                 web.Arrive(in.take(in.byte() % 8 + 1));
             break;
         case 18:
             if (in.byte() % 2)
-                web.Close();
+                web.close();
             else
-                w.Upload->replyTimedOut();
+                w.m_upload->replyTimedOut();
             break;
         case 19: { // many records from distinct addresses at once
             const int n = in.byte() * 8;
             for (int i = 0; i < n; ++i) {
                 const QString peer = QStringLiteral("10.%1.%2.%3").arg(i >> 16).arg((i >> 8) & 0xFF).arg(i & 0xFF);
-                TUDP_Dev_Param_Recd r;
+                DeviceParamRecord r;
                 udp.Inject(r.toBytes(), QHostAddress(peer), ParamPort);
             }
             break;
@@ -198,28 +198,28 @@ public:
     void check() const
     {
         const MainWindow &w = *FMain;
-        Require(w.Devices->count() <= DeviceList::capacity(), "the list stays within its limit",
-                QString::number(w.Devices->count()));
-        if (w.IOTCtrl) {
-            Require(w.IOTCtrl->OutCount() + w.IOTCtrl->InCount() <= IoSession::MaxInOut && w.IOTCtrl->PWMCount() <= IoSession::MaxPwm,
+        Require(w.m_devices->count() <= DeviceList::capacity(), "the list stays within its limit",
+                QString::number(w.m_devices->count()));
+        if (w.m_ioArea) {
+            Require(w.m_ioArea->outCount() + w.m_ioArea->inCount() <= IoSession::MaxInOut && w.m_ioArea->pwmCount() <= IoSession::MaxPwm,
                     "the panels show no more channels than configuration allows",
-                    QStringLiteral("%1/%2/%3").arg(w.IOTCtrl->OutCount()).arg(w.IOTCtrl->InCount()).arg(w.IOTCtrl->PWMCount()));
+                    QStringLiteral("%1/%2/%3").arg(w.m_ioArea->outCount()).arg(w.m_ioArea->inCount()).arg(w.m_ioArea->pwmCount()));
         }
         for (int i = 0; i < 3; ++i)
-            Require(!w.StateText(i).contains(QLatin1Char('\n')), "a status panel holds one line", w.StateText(i));
+            Require(!w.stateText(i).contains(QLatin1Char('\n')), "a status panel holds one line", w.stateText(i));
     }
 
     // Closing saves the list; what was listed reads back from the file.
     void close()
     {
-        const QList<TDevListEntry> listed = FMain->DevListEntries();
+        const QList<DeviceListEntry> listed = FMain->devListEntries();
         FMain->close();
-        const TDevListData saved = ReadDevList();
-        Require(saved.Entries.size() == listed.size(), "the saved list reads back whole",
-                QStringLiteral("%1 of %2").arg(saved.Entries.size()).arg(listed.size()));
+        const DeviceListData saved = readDevList();
+        Require(saved.entries.size() == listed.size(), "the saved list reads back whole",
+                QStringLiteral("%1 of %2").arg(saved.entries.size()).arg(listed.size()));
         for (int i = 0; i < listed.size(); ++i) {
-            Require(saved.Entries.at(i).IsRemote == listed.at(i).IsRemote, "a saved entry keeps its kind");
-            Require(saved.Entries.at(i).MAC == listed.at(i).MAC, "a saved entry keeps its MAC");
+            Require(saved.entries.at(i).isRemote == listed.at(i).isRemote, "a saved entry keeps its kind");
+            Require(saved.entries.at(i).mac == listed.at(i).mac, "a saved entry keeps its MAC");
         }
         FMain.reset();
         FServices.reset();
@@ -245,8 +245,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     // Each run starts from an empty list.
     QFile::remove(QDir(ScratchFolder()).filePath(QString::fromLatin1(SettingsFileName)));
-    OpenSettings(ScratchFolder());
-    LangList->LangBool = size > 0 && (data[0] & 0x80);
+    openSettings(ScratchFolder());
+    LangList->m_chinese = size > 0 && (data[0] & 0x80);
     FuzzInput in(data, size);
     WindowRun run;
     for (int step = 0; step < MaxSteps && !in.atEnd(); ++step)

@@ -130,7 +130,7 @@ FUZZ_CHECK_CODE FileLines SplitFile(const QByteArray &bytes)
 }
 
 // Every (section, key) value outside the device list, keyed in lower case.
-FUZZ_CHECK_CODE QHash<QString, QString> OtherValues(const QStringList &lines, const TIniText &ini, const QSet<QString> &deviceSections)
+FUZZ_CHECK_CODE QHash<QString, QString> OtherValues(const QStringList &lines, const IniText &ini, const QSet<QString> &deviceSections)
 {
     QHash<QString, QString> values;
     QString name;
@@ -140,22 +140,22 @@ FUZZ_CHECK_CODE QHash<QString, QString> OtherValues(const QStringList &lines, co
         const QString section = name.toLower();
         if (deviceSections.contains(section))
             continue;
-        for (const QString &key : ini.ReadSection(name))
-            values.insert(section + QLatin1Char('\n') + key.toLower(), ini.ReadString(name, key, QStringLiteral("\x01missing")));
+        for (const QString &key : ini.readSection(name))
+            values.insert(section + QLatin1Char('\n') + key.toLower(), ini.readString(name, key, QStringLiteral("\x01missing")));
     }
     return values;
 }
 
-FUZZ_CHECK_CODE bool SameEntry(const TDevListEntry &a, const TDevListEntry &b)
+FUZZ_CHECK_CODE bool SameEntry(const DeviceListEntry &a, const DeviceListEntry &b)
 {
-    return a.IsRemote == b.IsRemote && a.IP == b.IP && a.Name == b.Name && a.MAC == b.MAC;
+    return a.isRemote == b.isRemote && a.ip == b.ip && a.name == b.name && a.mac == b.mac;
 }
 
-FUZZ_CHECK_CODE QString Describe(const TDevListEntry &e)
+FUZZ_CHECK_CODE QString Describe(const DeviceListEntry &e)
 {
     return QStringLiteral("remote %1 ip '%2' name '%3' mac %4")
-        .arg(e.IsRemote)
-        .arg(e.IP, e.Name, QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(e.MAC.data()), 6).toHex()));
+        .arg(e.isRemote)
+        .arg(e.ip, e.name, QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(e.mac.data()), 6).toHex()));
 }
 
 // A header, or a key the save writes.
@@ -234,7 +234,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    const TIniText ini = TIniText::FromBytes(bytes);
+    const IniText ini = IniText::fromBytes(bytes);
 
     // Every read of every section and key found.
     const FileLines lines = SplitFile(bytes);
@@ -244,53 +244,53 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             continue;
         // A sequence cut short at a line end may decode otherwise here than
         // in the engine, so a name read here need not name a section there.
-        ini.SectionExists(name);
-        for (const QString &key : ini.ReadSection(name)) {
-            Require(ini.ValueExists(name, key), "a listed key exists", key);
-            const QString value = ini.ReadString(name, key, QString());
+        ini.sectionExists(name);
+        for (const QString &key : ini.readSection(name)) {
+            Require(ini.valueExists(name, key), "a listed key exists", key);
+            const QString value = ini.readString(name, key, QString());
             Require(value == value.trimmed(), "values are trimmed");
             int number = 0;
-            const bool isNumber = IniStrToInt(value, &number);
+            const bool isNumber = iniStrToInt(value, &number);
             if (isNumber)
-                Require(ini.ReadInteger(name, key, number ^ 1) == number, "an integer reads as its text says");
-            ini.ReadBool(name, key, false);
+                Require(ini.readInteger(name, key, number ^ 1) == number, "an integer reads as its text says");
+            ini.readBool(name, key, false);
         }
     }
-    ReadSystemSettings(ini);
-    const TDevListData list = ReadDevList(ini);
-    Require(list.Entries.size() <= MaxDevListCount, "the list read keeps its limit");
+    readSystemSettings(ini);
+    const DeviceListData list = readDevList(ini);
+    Require(list.entries.size() <= MaxDevListCount, "the list read keeps its limit");
 
     // A bad MAC skips its entry only, with a message; every other entry loads.
-    const int stored = ini.ReadInteger(QStringLiteral("DevList"), QStringLiteral("Count"), 0);
+    const int stored = ini.readInteger(QStringLiteral("DevList"), QStringLiteral("Count"), 0);
     int count = qBound(0, stored, MaxDevListCount);
     // A Count beyond the limit reaches only as far as the sections stored.
     if (stored > MaxDevListCount) {
-        while (count > 0 && !ini.SectionExists(QString::number(count - 1)))
+        while (count > 0 && !ini.sectionExists(QString::number(count - 1)))
             --count;
     }
     QList<int> loaded;
     for (int i = 0; i < count; ++i) {
-        const QString mac = ini.ReadString(QString::number(i), QStringLiteral("MAC"), ZeroMac);
+        const QString mac = ini.readString(QString::number(i), QStringLiteral("MAC"), ZeroMac);
         try {
             if (mac != ZeroMac)
-                StrToMAC(mac);
+                strToMac(mac);
             loaded << i;
-        } catch (const EConvertError &) {
+        } catch (const ConvertError &) {
         }
     }
-    Require(list.Entries.size() == loaded.size(), "every entry with a good MAC loads",
-            QStringLiteral("%1 of %2 loaded").arg(list.Entries.size()).arg(loaded.size()));
-    Require(list.Skipped.size() == count - loaded.size(), "a skipped entry comes with a message");
-    for (const TDevListProblem &p : list.Skipped)
-        Require(!p.Reason.isEmpty() && !loaded.contains(p.Section.toInt()) && p.Section.toInt() < count,
-                "a skipped entry names its own section and why", p.Section);
-    const bool storedBeyond = stored > MaxDevListCount && ini.SectionExists(QString::number(MaxDevListCount));
-    Require(list.DroppedBeyondLimit == (storedBeyond ? stored - MaxDevListCount : 0),
+    Require(list.entries.size() == loaded.size(), "every entry with a good MAC loads",
+            QStringLiteral("%1 of %2 loaded").arg(list.entries.size()).arg(loaded.size()));
+    Require(list.skipped.size() == count - loaded.size(), "a skipped entry comes with a message");
+    for (const DeviceListProblem &p : list.skipped)
+        Require(!p.reason.isEmpty() && !loaded.contains(p.section.toInt()) && p.section.toInt() < count,
+                "a skipped entry names its own section and why", p.section);
+    const bool storedBeyond = stored > MaxDevListCount && ini.sectionExists(QString::number(MaxDevListCount));
+    Require(list.droppedBeyondLimit == (storedBeyond ? stored - MaxDevListCount : 0),
             "entries stored beyond the limit are counted");
     for (qsizetype k = 0; k < loaded.size(); ++k) {
         const QString section = QString::number(loaded.at(k));
-        Require(list.Entries.at(k).Name == ini.ReadString(section, QStringLiteral("Name"), QString())
-                    && list.Entries.at(k).IP == ini.ReadString(section, QStringLiteral("IP"), QStringLiteral("192.168.0.66")),
+        Require(list.entries.at(k).name == ini.readString(section, QStringLiteral("Name"), QString())
+                    && list.entries.at(k).ip == ini.readString(section, QStringLiteral("IP"), QStringLiteral("192.168.0.66")),
                 "an entry loads from its own section", section);
     }
 
@@ -302,26 +302,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Require(f.write(bytes) == bytes.size(), "scratch file takes the bytes");
     }
     QSet<QString> deviceSections{QStringLiteral("devlist")};
-    for (qsizetype i = 0; i < list.Entries.size(); ++i)
+    for (qsizetype i = 0; i < list.entries.size(); ++i)
         deviceSections.insert(QString::number(i));
     const QHash<QString, QString> othersBefore = OtherValues(lines.text, ini, deviceSections);
 
-    TIniFile file(path);
-    Require(WriteDevList(file, list.Entries), "the list is saved");
+    IniFile file(path);
+    Require(writeDevList(file, list.entries), "the list is saved");
     QByteArray after;
     {
         QFile f(path);
         Require(f.open(QIODevice::ReadOnly), "saved file opens");
         after = f.readAll();
     }
-    const TIniText back = TIniText::FromBytes(after);
-    const TDevListData again = ReadDevList(back);
-    Require(again.Skipped.isEmpty() && again.DroppedBeyondLimit == 0, "the saved list reads without error");
-    Require(again.Entries.size() == list.Entries.size(), "the saved list has every entry",
-            QStringLiteral("%1 written, %2 read").arg(list.Entries.size()).arg(again.Entries.size()));
-    for (qsizetype i = 0; i < list.Entries.size(); ++i)
-        Require(SameEntry(list.Entries.at(i), again.Entries.at(i)), "an entry reads back as written",
-                QStringLiteral("%1: %2 / %3").arg(i).arg(Describe(list.Entries.at(i)), Describe(again.Entries.at(i))));
+    const IniText back = IniText::fromBytes(after);
+    const DeviceListData again = readDevList(back);
+    Require(again.skipped.isEmpty() && again.droppedBeyondLimit == 0, "the saved list reads without error");
+    Require(again.entries.size() == list.entries.size(), "the saved list has every entry",
+            QStringLiteral("%1 written, %2 read").arg(list.entries.size()).arg(again.entries.size()));
+    for (qsizetype i = 0; i < list.entries.size(); ++i)
+        Require(SameEntry(list.entries.at(i), again.entries.at(i)), "an entry reads back as written",
+                QStringLiteral("%1: %2 / %3").arg(i).arg(Describe(list.entries.at(i)), Describe(again.entries.at(i))));
     const FileLines afterLines = SplitFile(after);
     const QHash<QString, QString> othersAfter = OtherValues(afterLines.text, back, deviceSections);
     for (auto it = othersBefore.cbegin(); it != othersBefore.cend(); ++it)

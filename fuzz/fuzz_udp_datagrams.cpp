@@ -51,10 +51,10 @@ QHostAddress peerOf(int choice, quint16 derived)
 const QStringList InterfaceNames{QString(), QStringLiteral("eth0"), QStringLiteral("eth1"),
                                   QStringLiteral("enx00e04c68 \u00e9\u7f51")};
 
-TBuf4 wireOrder(const QHostAddress &peer)
+Bytes4 wireOrder(const QHostAddress &peer)
 {
     const quint32 v4 = peer.toIPv4Address();
-    return TBuf4{quint8(v4 >> 24), quint8(v4 >> 16), quint8(v4 >> 8), quint8(v4)};
+    return Bytes4{quint8(v4 >> 24), quint8(v4 >> 16), quint8(v4 >> 8), quint8(v4)};
 }
 
 QByteArray datagramOf(int form, const QByteArray &body, const QHostAddress &peer, int repeat)
@@ -62,19 +62,19 @@ QByteArray datagramOf(int form, const QByteArray &body, const QHostAddress &peer
     switch (form) {
     case 1: {
         // The announcement of the peer itself, MAC from the body and the repeat.
-        TBuf6 mac{};
+        Bytes6 mac{};
         for (int i = 0; i < 6 && i < body.size(); ++i)
             mac[i] = quint8(body.at(i));
         mac[4] ^= quint8(repeat >> 8);
         mac[5] ^= quint8(repeat);
-        QByteArray a = BuildAnnounce(wireOrder(peer), mac);
+        QByteArray a = buildAnnounce(wireOrder(peer), mac);
         // Bytes past the MAC from the body too.
         for (int i = 6; i < body.size() && AnnounceMACOffset + i < a.size(); ++i)
             a[AnnounceMACOffset + i] = body.at(i);
         return a;
     }
     case 2: {
-        QByteArray r(TUDP_Dev_Param_Recd::Size, '\0');
+        QByteArray r(DeviceParamRecord::Size, '\0');
         for (int i = 0; i < body.size() && i < r.size(); ++i)
             r[i] = body.at(i);
         return r;
@@ -138,10 +138,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     auto endpoint = std::make_unique<FakeUdpEndpoint>();
     FakeUdpEndpoint *udp = endpoint.get();
     DeviceList devices;
-    devices.setDefaultLogin(TLog_Rec::withCredentials(QStringLiteral("admin"), QStringLiteral("tesvo")));
+    devices.setDefaultLogin(LogRecord::withCredentials(QStringLiteral("admin"), QStringLiteral("tesvo")));
     DeviceUdpLink link(std::move(endpoint));
     Discovery search(link);
-    search.setReadLogin(TLog_Rec::withCredentials(QStringLiteral("admin"), QStringLiteral("tesvo")));
+    search.setReadLogin(LogRecord::withCredentials(QStringLiteral("admin"), QStringLiteral("tesvo")));
     DeviceListUpdater updater(search, devices);
     Require(search.open(), "the fake endpoint opens");
 
@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Require(devices.count() <= MaxDevListCount, "the list keeps its limit",
                 QString::number(devices.count()));
     });
-    QObject::connect(&updater, &DeviceListUpdater::recordApplied, [&](int index, const TUDP_Dev_Param_Recd &) {
+    QObject::connect(&updater, &DeviceListUpdater::recordApplied, [&](int index, const DeviceParamRecord &) {
         Require(devices.isValidIndex(index), "a record is applied to a listed entry", QString::number(index));
     });
 

@@ -95,22 +95,22 @@ bool WalkLess(const Entry &a, const Entry &b)
 
 quint32 Le32(const QByteArray &image, qsizetype at)
 {
-    const auto s = ReadStruct(image, at);
-    return s ? s->LastAddr : 0;
+    const auto s = readStruct(image, at);
+    return s ? s->lastAddr : 0;
 }
 
-void CheckReady(const TWebImageResult &r, const std::vector<Entry> &files)
+void CheckReady(const WebImageResult &r, const std::vector<Entry> &files)
 {
-    const QByteArray &image = r.WebImage;
-    Require(image.size() == r.WebImageSize && image.size() <= WebImageMaxSize, "the image size is stated and fits");
-    Require(r.Files.size() == qsizetype(files.size()), "the image holds every file",
-            QStringLiteral("%1 of %2").arg(r.Files.size()).arg(files.size()));
+    const QByteArray &image = r.webImage;
+    Require(image.size() == r.webImageSize && image.size() <= WebImageMaxSize, "the image size is stated and fits");
+    Require(r.files.size() == qsizetype(files.size()), "the image holds every file",
+            QStringLiteral("%1 of %2").arg(r.files.size()).arg(files.size()));
     quint64 S = 0, T = 0;
     for (const Entry &f : files) {
         S += quint64(StoredName(f.path)->size()) + 1;
         T += quint64(f.content.size());
     }
-    Require(quint64(image.size()) == WebImageSizeOf(S, T, files.size()), "the image has the size of its parts");
+    Require(quint64(image.size()) == webImageSizeOf(S, T, files.size()), "the image has the size of its parts");
     Require(image.size() >= 4, "the image has its header");
 
     // From the header through the chain of entries.
@@ -120,21 +120,21 @@ void CheckReady(const TWebImageResult &r, const std::vector<Entry> &files)
     while (addr != 0) {
         Require(n < files.size(), "the chain ends after the last file");
         Require(addr >= WebImageBase, "an entry lies in the image", QString::number(addr));
-        const auto s = ReadStruct(image, qsizetype(addr - WebImageBase));
+        const auto s = readStruct(image, qsizetype(addr - WebImageBase));
         Require(s.has_value(), "an entry lies in the image", QString::number(addr));
-        Require(*s == r.Files.at(qsizetype(n)).Struct, "the chain holds the directory's entries");
+        Require(*s == r.files.at(qsizetype(n)).entry, "the chain holds the directory's entries");
         const Entry &f = files.at(n);
         const QByteArray name = *StoredName(f.path);
-        const qsizetype at = qsizetype(s->FileAddr) - qsizetype(WebImageBase);
+        const qsizetype at = qsizetype(s->fileAddr) - qsizetype(WebImageBase);
         Require(at == expectAt, "names and data follow each other without gaps");
         Require(image.mid(at, name.size()) == name && image.size() > at + name.size() && image.at(at + name.size()) == 0,
                 "a stored name is the file's name with its zero", QString::fromLatin1(name));
-        Require(s->DataAddr == s->FileAddr + quint32(name.size()) + 1, "the data follows the name");
-        Require(s->DataSize == quint32(f.content.size()), "the data size is the file's size", QString::fromLatin1(name));
-        Require(image.mid(qsizetype(s->DataAddr - WebImageBase), f.content.size()) == f.content,
+        Require(s->dataAddr == s->fileAddr + quint32(name.size()) + 1, "the data follows the name");
+        Require(s->dataSize == quint32(f.content.size()), "the data size is the file's size", QString::fromLatin1(name));
+        Require(image.mid(qsizetype(s->dataAddr - WebImageBase), f.content.size()) == f.content,
                 "the stored data is the file's content", QString::fromLatin1(name));
-        expectAt = qsizetype(s->DataAddr - WebImageBase) + f.content.size();
-        addr = s->LastAddr;
+        expectAt = qsizetype(s->dataAddr - WebImageBase) + f.content.size();
+        addr = s->lastAddr;
         ++n;
     }
     Require(n == files.size(), "the chain reaches every file", QStringLiteral("%1 of %2").arg(n).arg(files.size()));
@@ -200,44 +200,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     std::stable_sort(files.begin(), files.end(), WalkLess);
     // Names take at most one character per byte, so this is the most the image can need.
-    const quint64 mostSize = WebImageSizeOf(rawS, T, files.size());
+    const quint64 mostSize = webImageSizeOf(rawS, T, files.size());
 
-    const TWebImageResult r = MakeWebImage(QFile::decodeName(root));
-    switch (r.Status) {
-    case TWebImageStatus::Ready:
+    const WebImageResult r = makeWebImage(QFile::decodeName(root));
+    switch (r.status) {
+    case WebImageStatus::Ready:
         Require(!files.empty(), "an image needs files");
         Require(!anyBad && !undecodable, "a name that cannot be stored gives no image");
         CheckReady(r, files);
         break;
-    case TWebImageStatus::OverSize:
-        Require(r.WebImage.isEmpty(), "a failure gives no image");
-        Require(mostSize > quint64(WebImageMaxSize) && r.WebImageSize > WebImageMaxSize,
+    case WebImageStatus::OverSize:
+        Require(r.webImage.isEmpty(), "a failure gives no image");
+        Require(mostSize > quint64(WebImageMaxSize) && r.webImageSize > WebImageMaxSize,
                 "OverSize only when the image would not fit",
-                QStringLiteral("at most %1 bytes, said %2").arg(mostSize).arg(r.WebImageSize));
+                QStringLiteral("at most %1 bytes, said %2").arg(mostSize).arg(r.webImageSize));
         break;
-    case TWebImageStatus::BadName: {
-        Require(r.WebImage.isEmpty(), "a failure gives no image");
-        Require(anyBad || undecodable, "BadName only when a name cannot be stored", r.FileName);
+    case WebImageStatus::BadName: {
+        Require(r.webImage.isEmpty(), "a failure gives no image");
+        Require(anyBad || undecodable, "BadName only when a name cannot be stored", r.fileName);
         // It names a file or folder whose name cannot be stored, as bytes or
         // as its text with the bytes that are not UTF-8 replaced.
         bool named = false;
         for (const Entry &m : made) {
             const QByteArray full = root + '/' + m.path;
-            if (!StoredName(m.path) && (QFile::encodeName(r.FileName) == full || r.FileName == QString::fromUtf8(full)))
+            if (!StoredName(m.path) && (QFile::encodeName(r.fileName) == full || r.fileName == QString::fromUtf8(full)))
                 named = true;
         }
-        Require(named, "BadName names a file with a name that cannot be stored", r.FileName);
+        Require(named, "BadName names a file with a name that cannot be stored", r.fileName);
         break;
     }
-    case TWebImageStatus::EmptyFolder:
+    case WebImageStatus::EmptyFolder:
         Require(files.empty() && !undecodable, "EmptyFolder only without files",
                 QStringLiteral("%1 files").arg(files.size()));
         break;
-    case TWebImageStatus::NoFolder:
-        Require(false, "the folder exists", r.FileName);
+    case WebImageStatus::NoFolder:
+        Require(false, "the folder exists", r.fileName);
         break;
-    case TWebImageStatus::Unreadable:
-        Require(false, "every file is readable", r.FileName);
+    case WebImageStatus::Unreadable:
+        Require(false, "every file is readable", r.fileName);
         break;
     }
 

@@ -23,5 +23,5 @@ signals:
 private:
     void readPipe();
 
-    QSocketNotifier *FNotifier = nullptr;
+    QSocketNotifier *m_notifier = nullptr;
 };

@@ -60,7 +60,7 @@ int main(int argc, char *argv[])
     if (!settings.warning.isEmpty())
         writeTo(stderr, QStringLiteral("tarvex: %1\n").arg(settings.warning));
 
-    InstallFontSubstitutes();
+    installFontSubstitutes();
     QtServices services;
     ToolApplication application(services, settings.folder);
     QStringList restartArguments;
@@ -68,7 +68,7 @@ int main(int argc, char *argv[])
         restartArguments << QStringLiteral("--settings-dir") << settings.folder;
     if (!line.trafficLog.isEmpty()) {
         QString error;
-        if (!application.OpenTrafficLog(line.trafficLog, &error)) {
+        if (!application.openTrafficLog(line.trafficLog, &error)) {
             writeTo(stderr, QStringLiteral("tarvex: the traffic log %1 cannot be opened (%2): name another with "
                                            "--traffic-log FILE\n")
                                 .arg(line.trafficLog, error));
@@ -77,15 +77,15 @@ int main(int argc, char *argv[])
         // The fresh start after a language switch goes on in the same file.
         restartArguments << QStringLiteral("--traffic-log") << QFileInfo(line.trafficLog).absoluteFilePath();
     }
-    application.SetRestartArguments(restartArguments);
+    application.setRestartArguments(restartArguments);
     // Set before the windows are made: a request that comes while they are
     // made is taken up once the message loop runs.
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::requested, &application, &ToolApplication::Close);
-    application.CreateForms();
-    application.Run();
+    QObject::connect(&termination, &TerminationSignals::requested, &application, &ToolApplication::close);
+    application.createForms();
+    application.run();
     const int result = app.exec();
-    if (!application.Finish())
+    if (!application.finish())
         qWarning("The program could not be started again");
     return result;
 }

@@ -12,25 +12,25 @@ namespace {
 
 QString nameAndMac(const DeviceRecord &r)
 {
-    const QString name = PrintableText(r.nameText());
-    return QStringLiteral("%1 (%2)").arg(name.isEmpty() ? QStringLiteral("-") : name, MacText(r.macOrZero()));
+    const QString name = printableText(r.nameText());
+    return QStringLiteral("%1 (%2)").arg(name.isEmpty() ? QStringLiteral("-") : name, macText(r.macOrZero()));
 }
 
 } // namespace
 
-void AddAddressMarksJson(QJsonObject &device, const DeviceRecord &record, const AddressMarks &marks,
+void addAddressMarksJson(QJsonObject &device, const DeviceRecord &record, const AddressMarks &marks,
                          const DeviceList &devices)
 {
     if (record.remote)
         return;
     QJsonArray others;
     for (const int i : marks.conflictsWith)
-        others.append(MacText(devices.at(i).macOrZero()));
+        others.append(macText(devices.at(i).macOrZero()));
     device.insert(QStringLiteral("conflictsWith"), others);
     device.insert(QStringLiteral("reachable"), !marks.offSubnet);
 }
 
-QString AddressMarksSuffix(const AddressMarks &marks)
+QString addressMarksSuffix(const AddressMarks &marks)
 {
     QString suffix;
     if (marks.inConflict())
@@ -40,7 +40,7 @@ QString AddressMarksSuffix(const AddressMarks &marks)
     return suffix;
 }
 
-QStringList AddressMarkLines(const DeviceList &devices, const QList<AddressMarks> &marks, const CtlTexts &texts)
+QStringList addressMarkLines(const DeviceList &devices, const QList<AddressMarks> &marks, const CtlTexts &texts)
 {
     QStringList lines;
     QSet<QString> told;

@@ -14,9 +14,9 @@ class DeviceList;
 // "conflictsWith": the MACs of the others on its address; "reachable":
 // false when its address lies outside the subnets of the card it answered
 // on (LAN devices only).
-void AddAddressMarksJson(QJsonObject &device, const DeviceRecord &record, const AddressMarks &marks,
+void addAddressMarksJson(QJsonObject &device, const DeviceRecord &record, const AddressMarks &marks,
                          const DeviceList &devices);
 // " [conflict]", " [no route]", both or nothing.
-QString AddressMarksSuffix(const AddressMarks &marks);
+QString addressMarksSuffix(const AddressMarks &marks);
 // One line per address in conflict, then one per device outside.
-QStringList AddressMarkLines(const DeviceList &devices, const QList<AddressMarks> &marks, const CtlTexts &texts);
+QStringList addressMarkLines(const DeviceList &devices, const QList<AddressMarks> &marks, const CtlTexts &texts);

@@ -21,7 +21,7 @@ QString jsonScalarText(const QJsonValue &v)
 
 } // namespace
 
-std::optional<QList<PlanDevice>> ParsePlan(const QByteArray &json, const CtlTexts &texts, QString *error)
+std::optional<QList<PlanDevice>> parsePlan(const QByteArray &json, const CtlTexts &texts, QString *error)
 {
     const auto bad = [error](const QString &why) {
         *error = why;
@@ -40,7 +40,7 @@ std::optional<QList<PlanDevice>> ParsePlan(const QByteArray &json, const CtlText
         const QString where = QStringLiteral("devices[%1]").arg(d);
         const QString macText = device.value(QStringLiteral("mac")).toString();
         PlanDevice pd;
-        const std::optional<TBuf6> mac = ParseMacSpelling(macText);
+        const std::optional<Bytes6> mac = parseMacSpelling(macText);
         if (!mac)
             return bad(QStringLiteral("%1: \"mac\" is missing or not a MAC address").arg(where));
         pd.target.mac = mac;
@@ -60,7 +60,7 @@ std::optional<QList<PlanDevice>> ParsePlan(const QByteArray &json, const CtlText
                 QStringList shown;
                 for (auto it = fields.begin(); it != fields.end(); ++it) {
                     const SettingChange change{it.key(), jsonScalarText(it.value())};
-                    const QString problem = CheckSettingChange(change, texts);
+                    const QString problem = checkSettingChange(change, texts);
                     if (!problem.isEmpty())
                         return bad(QStringLiteral("%1: %2").arg(at, problem));
                     ps.changes << change;
@@ -79,7 +79,7 @@ std::optional<QList<PlanDevice>> ParsePlan(const QByteArray &json, const CtlText
                         words << jsonScalarText(w);
                 }
                 QString problem;
-                const std::optional<IoRequest> request = ParseIoStep(words, &problem);
+                const std::optional<IoRequest> request = parseIoStep(words, &problem);
                 if (!request)
                     return bad(QStringLiteral("%1: %2").arg(at, problem));
                 if (request->action == IoRequest::Action::Watch)
@@ -97,58 +97,58 @@ std::optional<QList<PlanDevice>> ParsePlan(const QByteArray &json, const CtlText
 }
 
 ApplyCommand::ApplyCommand(CtlContext &context, const QString &planFile, QObject *parent)
-    : Command(context, parent), FPlanFile(planFile)
+    : Command(context, parent), m_planFile(planFile)
 {
 }
 
 void ApplyCommand::start()
 {
-    QFile file(FPlanFile);
+    QFile file(m_planFile);
     if (!file.open(QIODevice::ReadOnly)) {
-        fail(ExitCode::LocalError, text("lang_Cli_FileUnreadable").arg(FPlanFile, file.errorString()));
+        fail(ExitCode::LocalError, text("lang_Cli_FileUnreadable").arg(m_planFile, file.errorString()));
         return;
     }
     QString error;
-    const std::optional<QList<PlanDevice>> plan = ParsePlan(file.readAll(), context().texts(), &error);
+    const std::optional<QList<PlanDevice>> plan = parsePlan(file.readAll(), context().texts(), &error);
     if (!plan) {
-        fail(ExitCode::Usage, text("lang_Cli_PlanInvalid").arg(FPlanFile, error));
+        fail(ExitCode::Usage, text("lang_Cli_PlanInvalid").arg(m_planFile, error));
         return;
     }
-    FPlan = *plan;
+    m_plan = *plan;
     nextDevice();
 }
 
 void ApplyCommand::nextDevice()
 {
-    ++FDevice;
-    if (FDevice >= FPlan.size()) {
+    ++m_device;
+    if (m_device >= m_plan.size()) {
         CommandResult result;
-        result.code = FFirstFailure;
-        const int done = int(FPlan.size()) - FFailed;
-        result.json.insert(QStringLiteral("devices"), FDevices);
+        result.code = m_firstFailure;
+        const int done = int(m_plan.size()) - m_failed;
+        result.json.insert(QStringLiteral("devices"), m_devices);
         result.json.insert(QStringLiteral("done"), done);
-        result.json.insert(QStringLiteral("failed"), FFailed);
-        result.lines = FLines;
-        result.lines << text("lang_Cli_PlanDone").arg(done).arg(FFailed);
-        if (FFailed > 0)
-            result.error = text("lang_Cli_PlanDone").arg(done).arg(FFailed);
+        result.json.insert(QStringLiteral("failed"), m_failed);
+        result.lines = m_lines;
+        result.lines << text("lang_Cli_PlanDone").arg(done).arg(m_failed);
+        if (m_failed > 0)
+            result.error = text("lang_Cli_PlanDone").arg(done).arg(m_failed);
         finish(result);
         return;
     }
-    FStep = 0;
-    FSteps = QJsonArray();
-    FLines << QStringLiteral("%1:").arg(MacText(*FPlan.at(FDevice).target.mac));
+    m_step = 0;
+    m_steps = QJsonArray();
+    m_lines << QStringLiteral("%1:").arg(macText(*m_plan.at(m_device).target.mac));
     nextStep();
 }
 
 void ApplyCommand::nextStep()
 {
-    const PlanDevice &device = FPlan.at(FDevice);
-    if (FStep >= device.steps.size()) {
+    const PlanDevice &device = m_plan.at(m_device);
+    if (m_step >= device.steps.size()) {
         deviceFinished(CommandResult());
         return;
     }
-    const PlanStep &step = device.steps.at(FStep);
+    const PlanStep &step = device.steps.at(m_step);
     Command *command = nullptr;
     if (step.kind == PlanStep::Kind::Set)
         command = new SetCommand(context(), device.target, step.changes, step.save, this);
@@ -163,35 +163,35 @@ void ApplyCommand::nextStep()
 
 void ApplyCommand::stepFinished(const CommandResult &result)
 {
-    const PlanStep &step = FPlan.at(FDevice).steps.at(FStep);
+    const PlanStep &step = m_plan.at(m_device).steps.at(m_step);
     QJsonObject s = result.json;
     s.insert(QStringLiteral("step"), step.text);
     s.insert(QStringLiteral("ok"), result.ok());
     if (!result.ok())
         s.insert(QStringLiteral("error"), result.error);
-    FSteps.append(s);
-    FLines << QStringLiteral("  %1: %2").arg(step.text, result.ok() ? result.lines.value(0) : result.error);
+    m_steps.append(s);
+    m_lines << QStringLiteral("  %1: %2").arg(step.text, result.ok() ? result.lines.value(0) : result.error);
     if (!result.ok()) {
         deviceFinished(result);
         return;
     }
-    ++FStep;
+    ++m_step;
     nextStep();
 }
 
 void ApplyCommand::deviceFinished(const CommandResult &failure)
 {
-    QJsonObject d{{QStringLiteral("mac"), MacText(*FPlan.at(FDevice).target.mac)},
+    QJsonObject d{{QStringLiteral("mac"), macText(*m_plan.at(m_device).target.mac)},
                   {QStringLiteral("ok"), failure.ok()},
                   {QStringLiteral("exit"), int(failure.code)},
-                  {QStringLiteral("steps"), FSteps}};
+                  {QStringLiteral("steps"), m_steps}};
     if (!failure.ok()) {
         d.insert(QStringLiteral("error"), failure.error);
-        ++FFailed;
-        if (FFirstFailure == ExitCode::Done)
-            FFirstFailure = failure.code;
+        ++m_failed;
+        if (m_firstFailure == ExitCode::Done)
+            m_firstFailure = failure.code;
     }
-    FDevices.append(d);
+    m_devices.append(d);
     // Frames and the I/O link of this device are done before the next one.
     QMetaObject::invokeMethod(this, &ApplyCommand::nextDevice, Qt::QueuedConnection);
 }

@@ -28,7 +28,7 @@ struct PlanDevice
 };
 
 // The plan's devices, or nothing with what is wrong in *error.
-std::optional<QList<PlanDevice>> ParsePlan(const QByteArray &json, const CtlTexts &texts, QString *error);
+std::optional<QList<PlanDevice>> parsePlan(const QByteArray &json, const CtlTexts &texts, QString *error);
 
 class ApplyCommand : public Command
 {
@@ -43,13 +43,13 @@ private:
     void stepFinished(const CommandResult &result);
     void deviceFinished(const CommandResult &failure);
 
-    QString FPlanFile;
-    QList<PlanDevice> FPlan;
-    int FDevice = -1;
-    int FStep = 0;
-    QJsonArray FSteps;
-    QJsonArray FDevices;
-    int FFailed = 0;
-    ExitCode FFirstFailure = ExitCode::Done;
-    QStringList FLines;
+    QString m_planFile;
+    QList<PlanDevice> m_plan;
+    int m_device = -1;
+    int m_step = 0;
+    QJsonArray m_steps;
+    QJsonArray m_devices;
+    int m_failed = 0;
+    ExitCode m_firstFailure = ExitCode::Done;
+    QStringList m_lines;
 };

@@ -9,13 +9,13 @@ void Command::interrupt()
 
 void Command::finish(const CommandResult &result)
 {
-    if (FFinished)
+    if (m_finished)
         return;
-    FFinished = true;
+    m_finished = true;
     emit finished(result);
 }
 
 QString Command::text(const char *key) const
 {
-    return FContext.texts().text(key);
+    return m_context.texts().text(key);
 }

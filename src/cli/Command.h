@@ -47,7 +47,7 @@ class Command : public QObject
 {
     Q_OBJECT
 public:
-    explicit Command(CtlContext &context, QObject *parent = nullptr) : QObject(parent), FContext(context) {}
+    explicit Command(CtlContext &context, QObject *parent = nullptr) : QObject(parent), m_context(context) {}
 
     virtual void start() = 0;
     // Ctrl+C: a command that runs until stopped ends with its result; the
@@ -65,11 +65,11 @@ protected:
     // Emits finished once; later calls are ignored.
     void finish(const CommandResult &result);
     void fail(ExitCode code, const QString &error) { finish(CommandResult::failure(code, error)); }
-    bool isFinished() const { return FFinished; }
-    CtlContext &context() const { return FContext; }
+    bool isFinished() const { return m_finished; }
+    CtlContext &context() const { return m_context; }
     QString text(const char *key) const;
 
 private:
-    CtlContext &FContext;
-    bool FFinished = false;
+    CtlContext &m_context;
+    bool m_finished = false;
 };

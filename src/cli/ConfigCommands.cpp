@@ -85,13 +85,13 @@ void ConfigCommand::failExchange(const ConfigExchange::Failure &failure)
 void InfoCommand::run(const DeviceFinder::Found &device)
 {
     ConfigExchange *exchange = newExchange();
-    connect(exchange, &ConfigExchange::recordRead, this, [this, device](const TUDP_Dev_Param_Recd &record) {
+    connect(exchange, &ConfigExchange::recordRead, this, [this, device](const DeviceParamRecord &record) {
         CommandResult result;
-        QJsonObject json = RecordJson(record);
+        QJsonObject json = recordJson(record);
         json.insert(QStringLiteral("address"), device.address);
         result.json.insert(QStringLiteral("device"), json);
         result.lines << QStringLiteral("%1 %2").arg(QStringLiteral("address:"), -15).arg(device.address);
-        result.lines << RecordLines(record);
+        result.lines << recordLines(record);
         finish(result);
     });
     if (!exchange->readParameters(device.mac, context().login(), device.address))
@@ -103,7 +103,7 @@ void RestartCommand::run(const DeviceFinder::Found &device)
     ConfigExchange *exchange = newExchange();
     connect(exchange, &ConfigExchange::acknowledged, this, [this, device] {
         CommandResult result;
-        result.json.insert(QStringLiteral("device"), MacText(device.mac));
+        result.json.insert(QStringLiteral("device"), macText(device.mac));
         result.json.insert(QStringLiteral("restarting"), true);
         result.lines << text("lang_Cli_Restarting").arg(deviceName(device));
         finish(result);
@@ -114,18 +114,18 @@ void RestartCommand::run(const DeviceFinder::Found &device)
 
 // --- set -----------------------------------------------------------------------
 
-QStringList SettingFields()
+QStringList settingFields()
 {
     return {QStringLiteral("name"), QStringLiteral("dhcp"), QStringLiteral("ip"), QStringLiteral("gateway"),
             QStringLiteral("mask"), QStringLiteral("http-port"), QStringLiteral("upnp-port"), QStringLiteral("id"),
             QStringLiteral("id-type"), QStringLiteral("user"), QStringLiteral("password")};
 }
 
-QString CheckSettingChange(const SettingChange &c, const CtlTexts &texts)
+QString checkSettingChange(const SettingChange &c, const CtlTexts &texts)
 {
     const QString &f = c.field;
     const auto bad = [&](const QString &why) { return texts.text("lang_Cli_BadValue").arg(f, c.value, why); };
-    if (!SettingFields().contains(f))
+    if (!settingFields().contains(f))
         return texts.text("lang_Cli_UnknownField").arg(f);
     if (f == QLatin1String("name")) {
         if (!isLatin1(c.value) || c.value.size() > NameBytes)
@@ -137,7 +137,7 @@ QString CheckSettingChange(const SettingChange &c, const CtlTexts &texts)
         if (!switchValue(c.value))
             return bad(QStringLiteral("on or off"));
     } else if (f == QLatin1String("ip") || f == QLatin1String("gateway") || f == QLatin1String("mask")) {
-        if (!IsDottedIPv4(c.value.trimmed()))
+        if (!isDottedIPv4(c.value.trimmed()))
             return bad(QStringLiteral("an IPv4 address such as 192.168.0.7"));
     } else if (f == QLatin1String("http-port") || f == QLatin1String("upnp-port")) {
         if (!numberIn(c.value, 1, 65535))
@@ -154,72 +154,72 @@ QString CheckSettingChange(const SettingChange &c, const CtlTexts &texts)
 
 SetCommand::SetCommand(CtlContext &context, const DeviceTarget &target, const QList<SettingChange> &changes,
                        bool save, QObject *parent)
-    : ConfigCommand(context, target, parent), FChanges(changes), FSave(save)
+    : ConfigCommand(context, target, parent), m_changes(changes), m_save(save)
 {
 }
 
 void SetCommand::run(const DeviceFinder::Found &device)
 {
-    FDevice = device;
-    FLogin = context().login();
-    FExchange = newExchange();
-    connect(FExchange, &ConfigExchange::recordRead, this, &SetCommand::write);
-    connect(FExchange, &ConfigExchange::acknowledged, this, &SetCommand::written);
+    m_device = device;
+    m_login = context().login();
+    m_exchange = newExchange();
+    connect(m_exchange, &ConfigExchange::recordRead, this, &SetCommand::write);
+    connect(m_exchange, &ConfigExchange::acknowledged, this, &SetCommand::written);
     // The write carries the whole first part of the record: start from the
     // device's own values.
-    if (!FExchange->readParameters(device.mac, FLogin, device.address))
-        failExchange(FExchange->failure());
+    if (!m_exchange->readParameters(device.mac, m_login, device.address))
+        failExchange(m_exchange->failure());
 }
 
-void SetCommand::write(const TUDP_Dev_Param_Recd &record)
+void SetCommand::write(const DeviceParamRecord &record)
 {
-    TBasicFields fields = RecordToBasicFields(record);
-    for (const SettingChange &c : FChanges) {
+    BasicFields fields = recordToBasicFields(record);
+    for (const SettingChange &c : m_changes) {
         const QString v = c.value.trimmed();
-        if (c.field == QLatin1String("name")) fields.DevName = c.value;
-        else if (c.field == QLatin1String("dhcp")) fields.IPType = *switchValue(v) ? 0 : 1;
-        else if (c.field == QLatin1String("ip")) fields.StaticIP = v;
-        else if (c.field == QLatin1String("gateway")) fields.Gateway = v;
-        else if (c.field == QLatin1String("mask")) fields.Mask = v;
-        else if (c.field == QLatin1String("http-port")) fields.Http = v;
-        else if (c.field == QLatin1String("upnp-port")) fields.UPNP = v;
-        else if (c.field == QLatin1String("id")) fields.DevID = v;
-        else if (c.field == QLatin1String("id-type")) fields.DevType = v;
-        else if (c.field == QLatin1String("user")) fields.User = c.value;
-        else if (c.field == QLatin1String("password")) fields.PSD = c.value;
+        if (c.field == QLatin1String("name")) fields.devName = c.value;
+        else if (c.field == QLatin1String("dhcp")) fields.ipType = *switchValue(v) ? 0 : 1;
+        else if (c.field == QLatin1String("ip")) fields.staticIp = v;
+        else if (c.field == QLatin1String("gateway")) fields.gateway = v;
+        else if (c.field == QLatin1String("mask")) fields.mask = v;
+        else if (c.field == QLatin1String("http-port")) fields.http = v;
+        else if (c.field == QLatin1String("upnp-port")) fields.upnp = v;
+        else if (c.field == QLatin1String("id")) fields.devId = v;
+        else if (c.field == QLatin1String("id-type")) fields.devType = v;
+        else if (c.field == QLatin1String("user")) fields.user = c.value;
+        else if (c.field == QLatin1String("password")) fields.psd = c.value;
     }
-    TUDP_Dev_Param_Recd written = record;
-    if (!FExchange->writeBasicSettings(FDevice.mac, FLogin, fields, written, FDevice.address))
-        failExchange(FExchange->failure());
+    DeviceParamRecord written = record;
+    if (!m_exchange->writeBasicSettings(m_device.mac, m_login, fields, written, m_device.address))
+        failExchange(m_exchange->failure());
 }
 
 void SetCommand::written()
 {
-    if (FSave && !FWritten) {
-        FWritten = true;
+    if (m_save && !m_written) {
+        m_written = true;
         // The device checks the save against the credentials just written.
         QString user = context().userName;
         QString password = context().password;
-        for (const SettingChange &c : FChanges) {
+        for (const SettingChange &c : m_changes) {
             if (c.field == QLatin1String("user"))
                 user = c.value;
             else if (c.field == QLatin1String("password"))
                 password = c.value;
         }
-        FLogin = TLog_Rec::withCredentials(user, password);
-        if (!FExchange->saveAndRestart(FDevice.mac, FLogin, FDevice.address))
-            failExchange(FExchange->failure());
+        m_login = LogRecord::withCredentials(user, password);
+        if (!m_exchange->saveAndRestart(m_device.mac, m_login, m_device.address))
+            failExchange(m_exchange->failure());
         return;
     }
     CommandResult result;
     QJsonArray fields;
-    for (const SettingChange &c : FChanges)
+    for (const SettingChange &c : m_changes)
         fields.append(c.field);
-    result.json.insert(QStringLiteral("device"), MacText(FDevice.mac));
+    result.json.insert(QStringLiteral("device"), macText(m_device.mac));
     result.json.insert(QStringLiteral("written"), fields);
-    result.json.insert(QStringLiteral("saved"), FSave);
-    result.lines << text("lang_Cli_Written").arg(deviceName(FDevice));
-    if (FSave)
-        result.lines << text("lang_Cli_Saved").arg(deviceName(FDevice));
+    result.json.insert(QStringLiteral("saved"), m_save);
+    result.lines << text("lang_Cli_Written").arg(deviceName(m_device));
+    if (m_save)
+        result.lines << text("lang_Cli_Saved").arg(deviceName(m_device));
     finish(result);
 }

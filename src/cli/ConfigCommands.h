@@ -49,10 +49,10 @@ struct SettingChange
 };
 
 // The field names set knows, in the order help lists them.
-QStringList SettingFields();
+QStringList settingFields();
 // Checks one change on its own (field known, value of the right form); the
 // error line, empty when it is fine.
-QString CheckSettingChange(const SettingChange &change, const CtlTexts &texts);
+QString checkSettingChange(const SettingChange &change, const CtlTexts &texts);
 
 class SetCommand : public ConfigCommand
 {
@@ -65,13 +65,13 @@ protected:
     void run(const DeviceFinder::Found &device) override;
 
 private:
-    void write(const TUDP_Dev_Param_Recd &record);
+    void write(const DeviceParamRecord &record);
     void written();
 
-    QList<SettingChange> FChanges;
-    bool FSave = false;
-    ConfigExchange *FExchange = nullptr;
-    DeviceFinder::Found FDevice;
-    TLog_Rec FLogin;
-    bool FWritten = false;
+    QList<SettingChange> m_changes;
+    bool m_save = false;
+    ConfigExchange *m_exchange = nullptr;
+    DeviceFinder::Found m_device;
+    LogRecord m_login;
+    bool m_written = false;
 };

@@ -91,7 +91,7 @@ const CtlOption *optionNamed(const QString &name)
 
 } // namespace
 
-const QList<CtlSubcommand> &CtlSubcommands()
+const QList<CtlSubcommand> &ctlSubcommands()
 {
     static const QList<CtlSubcommand> list = {
         {"search", "search [--timeout MS] [--interface NAME]...", "List the controllers and modules on the LAN.",
@@ -154,7 +154,7 @@ QString CtlCommandLine::programHelp()
         << QString()
         << QStringLiteral("Finds, configures, switches and upgrades Tarvex controllers from the command line.")
         << QString() << QStringLiteral("Commands:");
-    for (const CtlSubcommand &s : CtlSubcommands())
+    for (const CtlSubcommand &s : ctlSubcommands())
         out << QStringLiteral("  %1 %2").arg(QString::fromLatin1(s.name), -9).arg(QString::fromLatin1(s.summary));
     out << QString() << QStringLiteral("DEVICE is a MAC address (D8:B0:4C:00:00:01, d8-b0-4c-00-00-01, d8b0.4c00.0001, "
                                        "d8b04c000001) or an IPv4 address; a MAC is found by a search first.")
@@ -188,7 +188,7 @@ QString CtlCommandLine::completionWords(const QString &subcommand)
                 words << (n.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + n;
         }
     };
-    for (const CtlSubcommand &s : CtlSubcommands()) {
+    for (const CtlSubcommand &s : ctlSubcommands()) {
         if (subcommand.isEmpty()) {
             words << QString::fromLatin1(s.name);
         } else if (subcommand == QLatin1String(s.name)) {
@@ -199,7 +199,7 @@ QString CtlCommandLine::completionWords(const QString &subcommand)
             if (subcommand == QLatin1String("list"))
                 words << QStringLiteral("export import json csv").split(QLatin1Char(' '));
             if (subcommand == QLatin1String("set"))
-                for (const QString &f : SettingFields())
+                for (const QString &f : settingFields())
                     words << (f == QLatin1String("password") ? f : f + QLatin1Char('='));
         }
     }
@@ -226,7 +226,7 @@ QString CtlCommandLine::manPage()
                              "DEVICE is a MAC address (D8:B0:4C:00:00:01, d8-b0-4c-00-00-01, d8b0.4c00.0001, "
                              "d8b04c000001) or an IPv4 address; a MAC is found by a search first."))
       << QStringLiteral(".SH COMMANDS");
-    for (const CtlSubcommand &s : CtlSubcommands()) {
+    for (const CtlSubcommand &s : ctlSubcommands()) {
         m << QStringLiteral(".TP") << QStringLiteral(".B %1").arg(roff(QString::fromLatin1(s.synopsis)))
           << roff(QString::fromLatin1(s.description));
     }
@@ -325,7 +325,7 @@ CtlCommandLine::Outcome CtlCommandLine::parse(const QStringList &args, CtlContex
     const QStringList words = p.positionalArguments();
     const QString name = words.value(0);
     const CtlSubcommand *sub = nullptr;
-    for (const CtlSubcommand &s : CtlSubcommands()) {
+    for (const CtlSubcommand &s : ctlSubcommands()) {
         if (name == QLatin1String(s.name))
             sub = &s;
     }
@@ -343,7 +343,7 @@ CtlCommandLine::Outcome CtlCommandLine::parse(const QStringList &args, CtlContex
         return out;
     }
     if (name == QLatin1String("help")) {
-        for (const CtlSubcommand &s : CtlSubcommands()) {
+        for (const CtlSubcommand &s : ctlSubcommands()) {
             if (words.value(1) == QLatin1String(s.name)) {
                 out.print = subcommandHelp(s);
                 return out;
@@ -457,7 +457,7 @@ CtlCommandLine::Outcome CtlCommandLine::parse(const QStringList &args, CtlContex
                 if (c.field == QLatin1String("password"))
                     return usage(texts.text("lang_Cli_NewPasswordArgument"));
             }
-            const QString problem = CheckSettingChange(c, texts);
+            const QString problem = checkSettingChange(c, texts);
             if (!problem.isEmpty())
                 return usage(problem);
             changes << c;
@@ -477,7 +477,7 @@ CtlCommandLine::Outcome CtlCommandLine::parse(const QStringList &args, CtlContex
         if (p.isSet(opt("interval")))
             values.interval = p.value(opt("interval"));
         QString error;
-        const std::optional<IoRequest> request = ParseIoRequest(rest.mid(1), values, &error);
+        const std::optional<IoRequest> request = parseIoRequest(rest.mid(1), values, &error);
         if (!request)
             return usage(error);
         out.command = std::make_unique<IoCommand>(context, target, *request);

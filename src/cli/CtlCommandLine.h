@@ -24,7 +24,7 @@ struct CtlSubcommand
 };
 
 // Every subcommand, in the order help lists them.
-const QList<CtlSubcommand> &CtlSubcommands();
+const QList<CtlSubcommand> &ctlSubcommands();
 
 class CtlCommandLine
 {

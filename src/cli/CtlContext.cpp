@@ -9,58 +9,58 @@
 #include <QDir>
 #include <QFile>
 
-CtlContext::CtlContext(SocketFactory &sockets) : FSockets(sockets)
+CtlContext::CtlContext(SocketFactory &sockets) : m_sockets(sockets)
 {
-    userName = FSettings.DefaultUserName;
-    password = FSettings.DefaultPassword;
+    userName = m_settings.defaultUserName;
+    password = m_settings.defaultPassword;
 }
 
 CtlContext::~CtlContext() = default;
 
 void CtlContext::loadFolder(const QString &folder)
 {
-    FTexts.load(folder);
+    m_texts.load(folder);
     const QString ini = QDir(folder).filePath(QString::fromLatin1(SettingsFileName));
-    FSettingsFile = ini;
+    m_settingsFile = ini;
     if (QFile::exists(ini))
-        FSettings = ReadSystemSettings(TIniFile(ini).Load());
-    userName = FSettings.DefaultUserName;
-    password = FSettings.DefaultPassword;
-    if (FSettings.GPIOPort > 0 && FSettings.GPIOPort <= 65535)
-        ioPort = quint16(FSettings.GPIOPort);
+        m_settings = readSystemSettings(IniFile(ini).load());
+    userName = m_settings.defaultUserName;
+    password = m_settings.defaultPassword;
+    if (m_settings.gpioPort > 0 && m_settings.gpioPort <= 65535)
+        ioPort = quint16(m_settings.gpioPort);
 }
 
 bool CtlContext::openTrafficLog(QString *error)
 {
-    if (trafficLog.isEmpty() || FTrafficLog)
+    if (trafficLog.isEmpty() || m_trafficLog)
         return true;
     auto file = std::make_unique<TrafficLogFile>();
     QString reason;
     if (!file->open(trafficLog, &reason)) {
-        *error = FTexts.text("lang_Cli_TrafficLogUnopened").arg(trafficLog, reason);
+        *error = m_texts.text("lang_Cli_TrafficLogUnopened").arg(trafficLog, reason);
         return false;
     }
-    FTrafficLog = std::move(file);
-    FTrafficRecorder = std::make_unique<TrafficRecorder>();
-    QObject::connect(FTrafficRecorder.get(), &TrafficRecorder::recorded, FTrafficLog.get(), &TrafficLogFile::write);
-    if (FEngine)
-        FTrafficRecorder->attach(*FEngine);
+    m_trafficLog = std::move(file);
+    m_trafficRecorder = std::make_unique<TrafficRecorder>();
+    QObject::connect(m_trafficRecorder.get(), &TrafficRecorder::recorded, m_trafficLog.get(), &TrafficLogFile::write);
+    if (m_engine)
+        m_trafficRecorder->attach(*m_engine);
     return true;
 }
 
 DeviceEngine &CtlContext::engine()
 {
-    if (!FEngine) {
-        FEngine = std::make_unique<DeviceEngine>(FSockets);
-        if (FTrafficRecorder)
-            FTrafficRecorder->attach(*FEngine);
+    if (!m_engine) {
+        m_engine = std::make_unique<DeviceEngine>(m_sockets);
+        if (m_trafficRecorder)
+            m_trafficRecorder->attach(*m_engine);
     }
-    return *FEngine;
+    return *m_engine;
 }
 
 bool CtlContext::openUdp(QString *error)
 {
-    if (FUdpOpen)
+    if (m_udpOpen)
         return true;
     DeviceEngine &e = engine();
     e.discovery().setCollectMs(collectMs);
@@ -68,28 +68,28 @@ bool CtlContext::openUdp(QString *error)
     e.devices().setDefaultLogin(login());
     e.udpLink().setInterfaces(interfaces);
     if (!e.discovery().open()) {
-        *error = FTexts.text("lang_Cli_PortsInUse").arg(e.udpLink().errorString());
+        *error = m_texts.text("lang_Cli_PortsInUse").arg(e.udpLink().errorString());
         return false;
     }
-    FUdpOpen = true;
+    m_udpOpen = true;
     return true;
 }
 
 QList<NetInterface> CtlContext::localInterfaces()
 {
-    return FSockets.LocalInterfaces();
+    return m_sockets.localInterfaces();
 }
 
 QString CtlContext::sendFailureText()
 {
     DeviceUdpLink &link = engine().udpLink();
     if (link.sendFailure() != UdpEndpoint::SendFailure::NoNetwork)
-        return FTexts.text("lang_Cli_SendFailed").arg(link.errorString());
+        return m_texts.text("lang_Cli_SendFailed").arg(link.errorString());
     if (interfaces.isEmpty())
-        return FTexts.text("lang_Hint_NoNetwork");
+        return m_texts.text("lang_Hint_NoNetwork");
     QStringList up;
-    for (const BroadcastTarget &t : ChooseBroadcastTargets(SystemInterfaces(), {}))
+    for (const BroadcastTarget &t : chooseBroadcastTargets(systemInterfaces(), {}))
         up << t.name;
-    return FTexts.text("lang_Cli_NoInterface")
+    return m_texts.text("lang_Cli_NoInterface")
         .arg(interfaces.join(QStringLiteral(", ")), up.isEmpty() ? QStringLiteral("-") : up.join(QStringLiteral(", ")));
 }

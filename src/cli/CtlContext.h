@@ -29,10 +29,10 @@ public:
     // Texts and settings of the program's folder (read only).
     void loadFolder(const QString &folder);
 
-    CtlTexts &texts() { return FTexts; }
-    const TSystemSettings &settings() const { return FSettings; }
+    CtlTexts &texts() { return m_texts; }
+    const SystemSettings &settings() const { return m_settings; }
     // program.ini of the folder loaded (empty before).
-    QString settingsFile() const { return FSettingsFile; }
+    QString settingsFile() const { return m_settingsFile; }
 
     // Output as one JSON document.
     bool json = false;
@@ -47,7 +47,7 @@ public:
     // --traffic-log: the file every frame of the command goes to; none when empty.
     QString trafficLog;
 
-    TLog_Rec login() const { return TLog_Rec::withCredentials(userName, password); }
+    LogRecord login() const { return LogRecord::withCredentials(userName, password); }
 
     // Opens trafficLog (when named) for the engine's frames; false with the
     // error line when it cannot be opened.
@@ -61,12 +61,12 @@ public:
     QString sendFailureText();
 
 private:
-    SocketFactory &FSockets;
-    CtlTexts FTexts;
-    TSystemSettings FSettings;
-    QString FSettingsFile;
-    std::unique_ptr<DeviceEngine> FEngine;
-    std::unique_ptr<TrafficRecorder> FTrafficRecorder;
-    std::unique_ptr<TrafficLogFile> FTrafficLog;
-    bool FUdpOpen = false;
+    SocketFactory &m_sockets;
+    CtlTexts m_texts;
+    SystemSettings m_settings;
+    QString m_settingsFile;
+    std::unique_ptr<DeviceEngine> m_engine;
+    std::unique_ptr<TrafficRecorder> m_trafficRecorder;
+    std::unique_ptr<TrafficLogFile> m_trafficLog;
+    bool m_udpOpen = false;
 };

@@ -19,9 +19,9 @@ public:
 private:
     void write(QIODevice &device, const QString &text);
 
-    QIODevice &FOut;
-    QIODevice &FErr;
-    bool FJson;
-    bool FTerminal;
-    int FLastShown = -1;
+    QIODevice &m_out;
+    QIODevice &m_err;
+    bool m_json;
+    bool m_terminal;
+    int m_lastShown = -1;
 };

@@ -93,26 +93,26 @@ constexpr CtlTextRow CtlRows[] = {
 
 CtlTexts::CtlTexts()
 {
-    AddDefaultTexts(FList);
+    addDefaultTexts(m_list);
     for (const CtlTextRow &row : CtlRows)
-        FList.AddDefault(QString::fromLatin1(row.key), QString::fromUtf8(row.cn), QString::fromUtf8(row.en));
-    FList.LangBool = false;
+        m_list.addDefault(QString::fromLatin1(row.key), QString::fromUtf8(row.cn), QString::fromUtf8(row.en));
+    m_list.m_chinese = false;
 }
 
 void CtlTexts::load(const QString &folder)
 {
     const QDir dir(folder);
-    FList.ReadOnly(dir.filePath(QString::fromLatin1(LangFileName)));
+    m_list.readOnly(dir.filePath(QString::fromLatin1(LangFileName)));
     const QString ini = dir.filePath(QString::fromLatin1(SettingsFileName));
-    FList.LangBool = false;
+    m_list.m_chinese = false;
     if (QFile::exists(ini)) {
-        const TIniText text = TIniFile(ini).Load();
-        if (!text.ReadString(QStringLiteral("System"), QStringLiteral("Language"), QString()).isEmpty())
-            FList.LangBool = ReadSystemSettings(text).Language;
+        const IniText text = IniFile(ini).load();
+        if (!text.readString(QStringLiteral("System"), QStringLiteral("Language"), QString()).isEmpty())
+            m_list.m_chinese = readSystemSettings(text).language;
     }
 }
 
 QString CtlTexts::text(const char *key) const
 {
-    return FList.NameLangFun(QString::fromLatin1(key)).trimmed();
+    return m_list.nameLangFun(QString::fromLatin1(key)).trimmed();
 }

@@ -15,13 +15,13 @@ public:
 
     // Reads folder/lang.txt and the language of folder/program.ini.
     void load(const QString &folder);
-    void setChinese(bool chinese) { FList.LangBool = chinese; }
-    bool chinese() const { return FList.LangBool; }
+    void setChinese(bool chinese) { m_list.m_chinese = chinese; }
+    bool chinese() const { return m_list.m_chinese; }
 
     // The text of key in the current language, without the leading blank
     // that the window's status texts carry.
     QString text(const char *key) const;
 
 private:
-    TKivoLangList FList;
+    LanguageList m_list;
 };

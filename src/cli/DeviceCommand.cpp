@@ -1,23 +1,23 @@
 #include "DeviceCommand.h"
 
 DeviceCommand::DeviceCommand(CtlContext &context, const DeviceTarget &target, QObject *parent)
-    : Command(context, parent), FTarget(target)
+    : Command(context, parent), m_target(target)
 {
 }
 
 void DeviceCommand::start()
 {
-    if (!FTarget.isMac() && addressSuffices()) {
-        run(DeviceFinder::Found{FTarget.address, {}});
+    if (!m_target.isMac() && addressSuffices()) {
+        run(DeviceFinder::Found{m_target.address, {}});
         return;
     }
-    FFinder = new DeviceFinder(context(), this);
-    connect(FFinder, &DeviceFinder::found, this, [this](const DeviceFinder::Found &device) { run(device); });
-    connect(FFinder, &DeviceFinder::failed, this, [this](ExitCode code, const QString &error) { fail(code, error); });
-    FFinder->find(FTarget);
+    m_finder = new DeviceFinder(context(), this);
+    connect(m_finder, &DeviceFinder::found, this, [this](const DeviceFinder::Found &device) { run(device); });
+    connect(m_finder, &DeviceFinder::failed, this, [this](ExitCode code, const QString &error) { fail(code, error); });
+    m_finder->find(m_target);
 }
 
 QString DeviceCommand::deviceName(const DeviceFinder::Found &device) const
 {
-    return MACIsSet(device.mac) ? MacText(device.mac) : device.address;
+    return macIsSet(device.mac) ? macText(device.mac) : device.address;
 }

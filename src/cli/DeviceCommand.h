@@ -19,11 +19,11 @@ protected:
     virtual void run(const DeviceFinder::Found &device) = 0;
     // True when an address alone is enough (no MAC needed).
     virtual bool addressSuffices() const { return false; }
-    const DeviceTarget &target() const { return FTarget; }
+    const DeviceTarget &target() const { return m_target; }
     // The device as results name it: its MAC when known, else its address.
     QString deviceName(const DeviceFinder::Found &device) const;
 
 private:
-    DeviceTarget FTarget;
-    DeviceFinder *FFinder = nullptr;
+    DeviceTarget m_target;
+    DeviceFinder *m_finder = nullptr;
 };

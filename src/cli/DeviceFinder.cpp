@@ -11,54 +11,54 @@ constexpr int GraceMs = 100;
 
 } // namespace
 
-DeviceFinder::DeviceFinder(CtlContext &context, QObject *parent) : QObject(parent), FContext(context)
+DeviceFinder::DeviceFinder(CtlContext &context, QObject *parent) : QObject(parent), m_context(context)
 {
-    FDeadline.setSingleShot(true);
-    connect(&FDeadline, &QTimer::timeout, this, &DeviceFinder::giveUp);
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, &DeviceFinder::giveUp);
 }
 
 void DeviceFinder::find(const DeviceTarget &target)
 {
-    FTarget = target;
+    m_target = target;
     QString error;
-    if (!FContext.openUdp(&error)) {
+    if (!m_context.openUdp(&error)) {
         emit failed(ExitCode::LocalError, error);
         return;
     }
-    Discovery &search = FContext.engine().discovery();
+    Discovery &search = m_context.engine().discovery();
     connect(&search, &Discovery::announcementReceived, this, &DeviceFinder::onAnnouncement, Qt::UniqueConnection);
-    FActive = true;
+    m_active = true;
     if (!search.startSearch()) {
-        FActive = false;
+        m_active = false;
         search.stop();
-        emit failed(ExitCode::LocalError, FContext.sendFailureText());
+        emit failed(ExitCode::LocalError, m_context.sendFailureText());
         return;
     }
-    FDeadline.start(FContext.collectMs + GraceMs);
+    m_deadline.start(m_context.collectMs + GraceMs);
 }
 
 void DeviceFinder::onAnnouncement(int index)
 {
-    if (!FActive)
+    if (!m_active)
         return;
-    const QByteArray &a = FContext.engine().discovery().announcements().at(index);
-    const TBuf6 mac = AnnounceMAC(a);
-    const QString address = AnnounceIP(a);
-    const bool match = FTarget.isMac() ? mac == *FTarget.mac : address == FTarget.address;
+    const QByteArray &a = m_context.engine().discovery().announcements().at(index);
+    const Bytes6 mac = announceMac(a);
+    const QString address = announceIp(a);
+    const bool match = m_target.isMac() ? mac == *m_target.mac : address == m_target.address;
     if (!match)
         return;
-    FActive = false;
-    FDeadline.stop();
-    FContext.engine().discovery().stop();
+    m_active = false;
+    m_deadline.stop();
+    m_context.engine().discovery().stop();
     emit found(Found{address, mac});
 }
 
 void DeviceFinder::giveUp()
 {
-    if (!FActive)
+    if (!m_active)
         return;
-    FActive = false;
-    FContext.engine().discovery().stop();
+    m_active = false;
+    m_context.engine().discovery().stop();
     emit failed(ExitCode::NotFound,
-                FContext.texts().text("lang_Cli_NotFound").arg(FTarget.text).arg(FContext.collectMs));
+                m_context.texts().text("lang_Cli_NotFound").arg(m_target.text).arg(m_context.collectMs));
 }

@@ -18,7 +18,7 @@ public:
     struct Found
     {
         QString address;
-        TBuf6 mac{};
+        Bytes6 mac{};
     };
 
     explicit DeviceFinder(CtlContext &context, QObject *parent = nullptr);
@@ -33,8 +33,8 @@ private:
     void onAnnouncement(int index);
     void giveUp();
 
-    CtlContext &FContext;
-    DeviceTarget FTarget;
-    QTimer FDeadline{this};
-    bool FActive = false;
+    CtlContext &m_context;
+    DeviceTarget m_target;
+    QTimer m_deadline{this};
+    bool m_active = false;
 };

@@ -15,7 +15,7 @@ bool allHex(const QString &text)
 
 } // namespace
 
-std::optional<TBuf6> ParseMacSpelling(const QString &text)
+std::optional<Bytes6> parseMacSpelling(const QString &text)
 {
     const QString t = text.trimmed();
     QString digits;
@@ -38,18 +38,18 @@ std::optional<TBuf6> ParseMacSpelling(const QString &text)
         digits = t;
     if (digits.size() != 12 || !allHex(digits))
         return std::nullopt;
-    TBuf6 mac{};
+    Bytes6 mac{};
     for (int i = 0; i < 6; ++i)
         mac[i] = quint8(digits.mid(i * 2, 2).toUInt(nullptr, 16));
     return mac;
 }
 
-QString MacText(const TBuf6 &mac)
+QString macText(const Bytes6 &mac)
 {
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(mac.data()), int(mac.size())).toHex(':').toUpper());
 }
 
-bool IsDottedIPv4(const QString &text)
+bool isDottedIPv4(const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char('.'));
     if (parts.size() != 4)
@@ -69,11 +69,11 @@ std::optional<DeviceTarget> DeviceTarget::parse(const QString &text)
 {
     DeviceTarget t;
     t.text = text;
-    if (IsDottedIPv4(text.trimmed())) {
+    if (isDottedIPv4(text.trimmed())) {
         t.address = text.trimmed();
         return t;
     }
-    t.mac = ParseMacSpelling(text);
+    t.mac = parseMacSpelling(text);
     if (!t.mac)
         return std::nullopt;
     return t;

@@ -11,7 +11,7 @@
 
 struct DeviceTarget
 {
-    std::optional<TBuf6> mac;
+    std::optional<Bytes6> mac;
     QString address; // set when no MAC was given
     QString text;    // as the user wrote it
 
@@ -21,8 +21,8 @@ struct DeviceTarget
 };
 
 // Six bytes from a MAC text in one of the spellings above; nothing otherwise.
-std::optional<TBuf6> ParseMacSpelling(const QString &text);
+std::optional<Bytes6> parseMacSpelling(const QString &text);
 // The colon spelling, D8:B0:4C:00:00:01, for output.
-QString MacText(const TBuf6 &mac);
+QString macText(const Bytes6 &mac);
 // True for exactly four decimal parts of 0..255 (no leading zeros).
-bool IsDottedIPv4(const QString &text);
+bool isDottedIPv4(const QString &text);

@@ -13,35 +13,35 @@
 
 namespace {
 
-CommandResult imageFailure(const TWebImageResult &r, const CtlTexts &texts)
+CommandResult imageFailure(const WebImageResult &r, const CtlTexts &texts)
 {
-    if (r.Status == TWebImageStatus::OverSize)
+    if (r.status == WebImageStatus::OverSize)
         return CommandResult::failure(
-            ExitCode::LocalError, texts.text("lang_Cli_ImageTooLarge").arg(r.WebImageSize).arg(WebImageMaxSize));
-    return CommandResult::failure(ExitCode::LocalError, WebImageFailureText(r, texts.chinese()).trimmed());
+            ExitCode::LocalError, texts.text("lang_Cli_ImageTooLarge").arg(r.webImageSize).arg(WebImageMaxSize));
+    return CommandResult::failure(ExitCode::LocalError, webImageFailureText(r, texts.chinese()).trimmed());
 }
 
-QJsonArray entriesJson(const TWebImageCheck &check)
+QJsonArray entriesJson(const WebImageCheck &check)
 {
     QJsonArray files;
-    for (const TWebImageEntry &e : check.Entries)
-        files.append(QJsonObject{{QStringLiteral("name"), e.Name}, {QStringLiteral("size"), qint64(e.DataSize)}});
+    for (const WebImageEntry &e : check.entries)
+        files.append(QJsonObject{{QStringLiteral("name"), e.name}, {QStringLiteral("size"), qint64(e.dataSize)}});
     return files;
 }
 
 } // namespace
 
-LoadedImage LoadWebImage(const QString &path, const CtlTexts &texts)
+LoadedImage loadWebImage(const QString &path, const CtlTexts &texts)
 {
     LoadedImage loaded;
     if (QFileInfo(path).isDir()) {
-        const TWebImageResult r = MakeWebImage(path);
-        if (!r.Ok()) {
+        const WebImageResult r = makeWebImage(path);
+        if (!r.ok()) {
             loaded.failure = imageFailure(r, texts);
             return loaded;
         }
-        loaded.bytes = r.WebImage;
-        loaded.files = int(r.Files.size());
+        loaded.bytes = r.webImage;
+        loaded.files = int(r.files.size());
         return loaded;
     }
     QFile file(path);
@@ -52,65 +52,65 @@ LoadedImage LoadWebImage(const QString &path, const CtlTexts &texts)
         return loaded;
     }
     const QByteArray bytes = file.read(WebImageMaxSize + 1);
-    const TWebImageCheck check = CheckWebImage(bytes);
-    if (!check.Ok) {
+    const WebImageCheck check = checkWebImage(bytes);
+    if (!check.ok) {
         loaded.failure =
-            CommandResult::failure(ExitCode::LocalError, texts.text("lang_Cli_NotAnImage").arg(path, check.Error));
+            CommandResult::failure(ExitCode::LocalError, texts.text("lang_Cli_NotAnImage").arg(path, check.error));
         return loaded;
     }
     loaded.bytes = bytes;
-    loaded.files = int(check.Entries.size());
+    loaded.files = int(check.entries.size());
     return loaded;
 }
 
 // --- image -------------------------------------------------------------------
 
 ImageCommand::ImageCommand(CtlContext &context, const QString &folder, const QString &output, QObject *parent)
-    : Command(context, parent), FFolder(folder), FOutput(output)
+    : Command(context, parent), m_folder(folder), m_output(output)
 {
 }
 
 void ImageCommand::start()
 {
-    const TWebImageResult r = MakeWebImage(FFolder);
-    if (!r.Ok()) {
+    const WebImageResult r = makeWebImage(m_folder);
+    if (!r.ok()) {
         finish(imageFailure(r, context().texts()));
         return;
     }
-    const TWebImageCheck check = CheckWebImage(r.WebImage);
-    if (!check.Ok || check.Entries.size() != r.Files.size()) {
-        fail(ExitCode::LocalError, text("lang_Cli_NotAnImage").arg(FFolder, check.Error));
+    const WebImageCheck check = checkWebImage(r.webImage);
+    if (!check.ok || check.entries.size() != r.files.size()) {
+        fail(ExitCode::LocalError, text("lang_Cli_NotAnImage").arg(m_folder, check.error));
         return;
     }
-    QSaveFile out(FOutput);
-    if (!out.open(QIODevice::WriteOnly) || out.write(r.WebImage) != r.WebImage.size() || !out.commit()) {
-        fail(ExitCode::LocalError, text("lang_Cli_FileUnwritable").arg(FOutput, out.errorString()));
+    QSaveFile out(m_output);
+    if (!out.open(QIODevice::WriteOnly) || out.write(r.webImage) != r.webImage.size() || !out.commit()) {
+        fail(ExitCode::LocalError, text("lang_Cli_FileUnwritable").arg(m_output, out.errorString()));
         return;
     }
     CommandResult result;
-    result.json.insert(QStringLiteral("image"), FOutput);
-    result.json.insert(QStringLiteral("size"), r.WebImageSize);
+    result.json.insert(QStringLiteral("image"), m_output);
+    result.json.insert(QStringLiteral("size"), r.webImageSize);
     result.json.insert(QStringLiteral("max_size"), WebImageMaxSize);
     result.json.insert(QStringLiteral("files"), entriesJson(check));
-    for (const TWebImageEntry &e : check.Entries)
-        result.lines << QStringLiteral("%1 %2").arg(e.DataSize, 8).arg(PrintableText(e.Name));
-    result.lines << text("lang_Cli_ImageWritten").arg(r.WebImageSize).arg(check.Entries.size()).arg(FOutput);
+    for (const WebImageEntry &e : check.entries)
+        result.lines << QStringLiteral("%1 %2").arg(e.dataSize, 8).arg(printableText(e.name));
+    result.lines << text("lang_Cli_ImageWritten").arg(r.webImageSize).arg(check.entries.size()).arg(m_output);
     finish(result);
 }
 
 // --- upload ------------------------------------------------------------------
 
 UploadCommand::UploadCommand(CtlContext &context, const DeviceTarget &target, const QString &path, QObject *parent)
-    : DeviceCommand(context, target, parent), FPath(path)
+    : DeviceCommand(context, target, parent), m_path(path)
 {
 }
 
 void UploadCommand::start()
 {
     // A folder that cannot become an image fails before any search.
-    FImage = LoadWebImage(FPath, context().texts());
-    if (!FImage.failure.ok()) {
-        finish(FImage.failure);
+    m_image = loadWebImage(m_path, context().texts());
+    if (!m_image.failure.ok()) {
+        finish(m_image.failure);
         return;
     }
     DeviceCommand::start();
@@ -118,14 +118,14 @@ void UploadCommand::start()
 
 void UploadCommand::run(const DeviceFinder::Found &device)
 {
-    FAddress = device.address;
+    m_address = device.address;
     WebUpload &upload = context().engine().upload();
     connect(&upload, &WebUpload::reported, this, &UploadCommand::onEvent);
     connect(&upload, &WebUpload::progressChanged, this, [this](int percent) {
         if (percent > 0)
             emit progress(percent);
     });
-    if (!upload.start(FAddress, FImage.bytes))
+    if (!upload.start(m_address, m_image.bytes))
         onEvent(WebUpload::Event::NoHost);
 }
 
@@ -133,7 +133,7 @@ void UploadCommand::onEvent(WebUpload::Event event)
 {
     const WebUpload &upload = context().engine().upload();
     const auto failed = [&](ExitCode code, const char *key) {
-        fail(code, text(key).arg(FAddress).arg(upload.confirmedBytes()).arg(upload.imageSize()));
+        fail(code, text(key).arg(m_address).arg(upload.confirmedBytes()).arg(upload.imageSize()));
     };
     switch (event) {
     case WebUpload::Event::Connecting:
@@ -142,15 +142,15 @@ void UploadCommand::onEvent(WebUpload::Event event)
     case WebUpload::Event::Completed: {
         emit progress(100);
         CommandResult result;
-        result.json.insert(QStringLiteral("device"), FAddress);
+        result.json.insert(QStringLiteral("device"), m_address);
         result.json.insert(QStringLiteral("size"), upload.imageSize());
-        result.json.insert(QStringLiteral("files"), FImage.files);
-        result.lines << text("lang_Cli_UploadDone").arg(FAddress).arg(upload.imageSize());
+        result.json.insert(QStringLiteral("files"), m_image.files);
+        result.lines << text("lang_Cli_UploadDone").arg(m_address).arg(upload.imageSize());
         finish(result);
         return;
     }
     case WebUpload::Event::ConnectFailed:
-        fail(ExitCode::NotFound, text("lang_Cli_ConnectFailed").arg(FAddress).arg(WebUpPort));
+        fail(ExitCode::NotFound, text("lang_Cli_ConnectFailed").arg(m_address).arg(WebUpPort));
         return;
     case WebUpload::Event::LinkLost:
     case WebUpload::Event::Failed:

@@ -8,7 +8,7 @@
 
 #include <QByteArray>
 
-struct TWebImageResult;
+struct WebImageResult;
 
 class ImageCommand : public Command
 {
@@ -18,8 +18,8 @@ public:
     void start() override;
 
 private:
-    QString FFolder;
-    QString FOutput;
+    QString m_folder;
+    QString m_output;
 };
 
 // The image of a folder or an image file; the failure when there is none.
@@ -29,7 +29,7 @@ struct LoadedImage
     int files = 0;
     CommandResult failure; // code Done when loaded
 };
-LoadedImage LoadWebImage(const QString &path, const CtlTexts &texts);
+LoadedImage loadWebImage(const QString &path, const CtlTexts &texts);
 
 class UploadCommand : public DeviceCommand
 {
@@ -45,7 +45,7 @@ protected:
 private:
     void onEvent(WebUpload::Event event);
 
-    QString FPath;
-    LoadedImage FImage;
-    QString FAddress;
+    QString m_path;
+    LoadedImage m_image;
+    QString m_address;
 };

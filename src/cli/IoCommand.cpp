@@ -37,40 +37,40 @@ const char *refusalKey(IoSession::Refusal refusal)
 } // namespace
 
 IoCommand::IoCommand(CtlContext &context, const DeviceTarget &target, const IoRequest &request, QObject *parent)
-    : DeviceCommand(context, target, parent), FRequest(request)
+    : DeviceCommand(context, target, parent), m_request(request)
 {
-    FConnectTimer.setSingleShot(true);
-    connect(&FConnectTimer, &QTimer::timeout, this, [this] {
-        failWith(ExitCode::NotFound, text("lang_Cli_ConnectFailed").arg(FAddress).arg(this->context().ioPort));
+    m_connectTimer.setSingleShot(true);
+    connect(&m_connectTimer, &QTimer::timeout, this, [this] {
+        failWith(ExitCode::NotFound, text("lang_Cli_ConnectFailed").arg(m_address).arg(this->context().ioPort));
     });
-    connect(&FPollTimer, &QTimer::timeout, this, [this] {
-        if (FIo && !FIo->replyTimerActive())
-            FIo->readInputs();
+    connect(&m_pollTimer, &QTimer::timeout, this, [this] {
+        if (m_io && !m_io->replyTimerActive())
+            m_io->readInputs();
     });
 }
 
 void IoCommand::run(const DeviceFinder::Found &device)
 {
-    FAddress = device.address;
-    FIo = &context().engine().ioSession();
-    connect(FIo, &IoSession::linkStateChanged, this, &IoCommand::onLinkState);
-    connect(FIo, &IoSession::readSequenceFinished, this, &IoCommand::act);
-    connect(FIo, &IoSession::report, this, &IoCommand::onReport);
-    connect(FIo, &IoSession::inputsChanged, this, &IoCommand::onInputs);
-    FConnectTimer.start(ConnectTimeoutMs);
-    FIo->open(FAddress, context().ioPort);
+    m_address = device.address;
+    m_io = &context().engine().ioSession();
+    connect(m_io, &IoSession::linkStateChanged, this, &IoCommand::onLinkState);
+    connect(m_io, &IoSession::readSequenceFinished, this, &IoCommand::act);
+    connect(m_io, &IoSession::report, this, &IoCommand::onReport);
+    connect(m_io, &IoSession::inputsChanged, this, &IoCommand::onInputs);
+    m_connectTimer.start(ConnectTimeoutMs);
+    m_io->open(m_address, context().ioPort);
 }
 
 void IoCommand::onLinkState(IoSession::LinkState state)
 {
     if (state == IoSession::LinkState::Connected) {
-        FConnected = true;
-        FConnectTimer.stop();
+        m_connected = true;
+        m_connectTimer.stop();
     } else if (state == IoSession::LinkState::Closed) {
-        if (FConnected)
-            failWith(ExitCode::NotFound, text("lang_Cli_LinkLost").arg(FAddress));
+        if (m_connected)
+            failWith(ExitCode::NotFound, text("lang_Cli_LinkLost").arg(m_address));
         else
-            failWith(ExitCode::NotFound, text("lang_Cli_ConnectFailed").arg(FAddress).arg(context().ioPort));
+            failWith(ExitCode::NotFound, text("lang_Cli_ConnectFailed").arg(m_address).arg(context().ioPort));
     }
 }
 
@@ -93,10 +93,10 @@ void IoCommand::onReport(const IoSession::Report &r)
     default:
         break;
     }
-    if (!FActing || !FAwaited.contains(r.kind))
+    if (!m_acting || !m_awaited.contains(r.kind))
         return;
-    if (FRequest.action == IoRequest::Action::Pwm) {
-        FAwaited.removeOne(r.kind);
+    if (m_request.action == IoRequest::Action::Pwm) {
+        m_awaited.removeOne(r.kind);
         nextPwmStep();
         return;
     }
@@ -105,55 +105,55 @@ void IoCommand::onReport(const IoSession::Report &r)
 
 void IoCommand::act()
 {
-    if (FActing)
+    if (m_acting)
         return;
-    FActing = true;
+    m_acting = true;
     using K = IoSession::Report::Kind;
     const auto usage = [this](const QString &error) { failWith(ExitCode::Usage, error); };
-    switch (FRequest.action) {
+    switch (m_request.action) {
     case IoRequest::Action::Status:
         succeed();
         return;
     case IoRequest::Action::Output:
-        if (FRequest.channel < 1 || FRequest.channel > FIo->outputCount()) {
-            usage(text("lang_Cli_NoSuchOutput").arg(FRequest.channel).arg(FIo->outputCount()));
+        if (m_request.channel < 1 || m_request.channel > m_io->outputCount()) {
+            usage(text("lang_Cli_NoSuchOutput").arg(m_request.channel).arg(m_io->outputCount()));
             return;
         }
-        FAwaited = {K::OutputSwitched};
-        FIo->switchOutput(FRequest.channel - 1, FRequest.on);
+        m_awaited = {K::OutputSwitched};
+        m_io->switchOutput(m_request.channel - 1, m_request.on);
         return;
     case IoRequest::Action::All:
-        FAwaited = {FRequest.all == IoSession::AllOutputs::On    ? K::AllOn
-                    : FRequest.all == IoSession::AllOutputs::Off ? K::AllOff
+        m_awaited = {m_request.all == IoSession::AllOutputs::On    ? K::AllOn
+                    : m_request.all == IoSession::AllOutputs::Off ? K::AllOff
                                                                  : K::Inverted};
-        FIo->switchAllOutputs(FRequest.all);
+        m_io->switchAllOutputs(m_request.all);
         return;
     case IoRequest::Action::Pwm:
-        if (FRequest.channel < 1 || FRequest.channel > FIo->pwmCount()) {
-            usage(text("lang_Cli_NoSuchPwm").arg(FRequest.channel).arg(FIo->pwmCount()));
+        if (m_request.channel < 1 || m_request.channel > m_io->pwmCount()) {
+            usage(text("lang_Cli_NoSuchPwm").arg(m_request.channel).arg(m_io->pwmCount()));
             return;
         }
-        if (FRequest.duty)
-            FAwaited << K::PwmDuty;
-        if (FRequest.frequency)
-            FAwaited << K::PwmFrequency;
+        if (m_request.duty)
+            m_awaited << K::PwmDuty;
+        if (m_request.frequency)
+            m_awaited << K::PwmFrequency;
         nextPwmStep();
         return;
     case IoRequest::Action::Configure: {
-        const IoSession::Refusal refusal = FIo->configure(FRequest.inputs, FRequest.outputs, FRequest.pwms);
+        const IoSession::Refusal refusal = m_io->configure(m_request.inputs, m_request.outputs, m_request.pwms);
         if (refusal != IoSession::Refusal::None) {
             usage(text(refusalKey(refusal)));
             return;
         }
-        FAwaited = {K::Saved};
+        m_awaited = {K::Saved};
         return;
     }
     case IoRequest::Action::Watch:
-        FLastInputs.clear();
-        for (int i = 0; i < FIo->inputCount(); ++i)
-            FLastInputs << FIo->input(i);
-        emit note(statesLine(QStringLiteral("inputs"), FLastInputs, context().texts()));
-        FPollTimer.start(FRequest.intervalMs);
+        m_lastInputs.clear();
+        for (int i = 0; i < m_io->inputCount(); ++i)
+            m_lastInputs << m_io->input(i);
+        emit note(statesLine(QStringLiteral("inputs"), m_lastInputs, context().texts()));
+        m_pollTimer.start(m_request.intervalMs);
         return;
     }
 }
@@ -161,13 +161,13 @@ void IoCommand::act()
 void IoCommand::nextPwmStep()
 {
     using K = IoSession::Report::Kind;
-    const int index = FRequest.channel - 1;
-    if (FAwaited.isEmpty()) {
+    const int index = m_request.channel - 1;
+    if (m_awaited.isEmpty()) {
         succeed();
-    } else if (FAwaited.first() == K::PwmDuty) {
-        FIo->setPwmDuty(index, *FRequest.duty);
+    } else if (m_awaited.first() == K::PwmDuty) {
+        m_io->setPwmDuty(index, *m_request.duty);
     } else {
-        const IoSession::Refusal refusal = FIo->setPwmFrequency(index, *FRequest.frequency);
+        const IoSession::Refusal refusal = m_io->setPwmFrequency(index, *m_request.frequency);
         if (refusal != IoSession::Refusal::None)
             failWith(ExitCode::Usage, text(refusalKey(refusal)));
     }
@@ -175,14 +175,14 @@ void IoCommand::nextPwmStep()
 
 void IoCommand::onInputs()
 {
-    if (FRequest.action != IoRequest::Action::Watch || !FPollTimer.isActive())
+    if (m_request.action != IoRequest::Action::Watch || !m_pollTimer.isActive())
         return;
-    for (int i = 0; i < FIo->inputCount() && i < FLastInputs.size(); ++i) {
-        const bool now = FIo->input(i);
-        if (now == FLastInputs.at(i))
+    for (int i = 0; i < m_io->inputCount() && i < m_lastInputs.size(); ++i) {
+        const bool now = m_io->input(i);
+        if (now == m_lastInputs.at(i))
             continue;
-        FLastInputs[i] = now;
-        FChanges.append(QJsonObject{{QStringLiteral("input"), i + 1},
+        m_lastInputs[i] = now;
+        m_changes.append(QJsonObject{{QStringLiteral("input"), i + 1},
                                     {QStringLiteral("on"), now},
                                     {QStringLiteral("time"), QDateTime::currentDateTime().toString(Qt::ISODateWithMs)}});
         emit note(QStringLiteral("%1 %2").arg(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")),
@@ -192,31 +192,31 @@ void IoCommand::onInputs()
 
 void IoCommand::interrupt()
 {
-    if (FRequest.action == IoRequest::Action::Watch && FPollTimer.isActive()) {
+    if (m_request.action == IoRequest::Action::Watch && m_pollTimer.isActive()) {
         succeed();
         return;
     }
     DeviceCommand::interrupt();
-    if (FIo)
-        FIo->close();
+    if (m_io)
+        m_io->close();
 }
 
 CommandResult IoCommand::stateResult() const
 {
     CommandResult result;
     QList<bool> outputs, inputs;
-    for (int i = 0; i < FIo->outputCount(); ++i)
-        outputs << FIo->output(i);
-    for (int i = 0; i < FIo->inputCount(); ++i)
-        inputs << FIo->input(i);
+    for (int i = 0; i < m_io->outputCount(); ++i)
+        outputs << m_io->output(i);
+    for (int i = 0; i < m_io->inputCount(); ++i)
+        inputs << m_io->input(i);
     QJsonArray pwm;
     QStringList pwmParts;
-    for (int i = 0; i < FIo->pwmCount(); ++i) {
-        const IoSession::PwmChannel c = FIo->pwm(i);
+    for (int i = 0; i < m_io->pwmCount(); ++i) {
+        const IoSession::PwmChannel c = m_io->pwm(i);
         pwm.append(QJsonObject{{QStringLiteral("duty"), c.duty}, {QStringLiteral("frequency"), c.frequency}});
         pwmParts << QStringLiteral("%1:%2%/%3Hz").arg(i + 1).arg(c.duty).arg(c.frequency);
     }
-    result.json.insert(QStringLiteral("device"), FAddress);
+    result.json.insert(QStringLiteral("device"), m_address);
     result.json.insert(QStringLiteral("outputs"), boolArray(outputs));
     result.json.insert(QStringLiteral("inputs"), boolArray(inputs));
     result.json.insert(QStringLiteral("pwm"), pwm);
@@ -230,15 +230,15 @@ void IoCommand::succeed()
 {
     if (isFinished())
         return;
-    FPollTimer.stop();
+    m_pollTimer.stop();
     CommandResult result = stateResult();
-    if (FRequest.action == IoRequest::Action::Watch) {
-        result.json.insert(QStringLiteral("changes"), FChanges);
+    if (m_request.action == IoRequest::Action::Watch) {
+        result.json.insert(QStringLiteral("changes"), m_changes);
         result.lines = QStringList{text("lang_Cli_Interrupted")};
     }
-    FConnectTimer.stop();
-    FIo->disconnect(this);
-    FIo->close();
+    m_connectTimer.stop();
+    m_io->disconnect(this);
+    m_io->close();
     finish(result);
 }
 
@@ -246,11 +246,11 @@ void IoCommand::failWith(ExitCode code, const QString &error)
 {
     if (isFinished())
         return;
-    FPollTimer.stop();
-    FConnectTimer.stop();
-    if (FIo) {
-        FIo->disconnect(this);
-        FIo->close();
+    m_pollTimer.stop();
+    m_connectTimer.stop();
+    if (m_io) {
+        m_io->disconnect(this);
+        m_io->close();
     }
     fail(code, error);
 }

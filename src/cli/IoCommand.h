@@ -51,15 +51,15 @@ private:
     void failWith(ExitCode code, const QString &error);
     CommandResult stateResult() const;
 
-    IoRequest FRequest;
-    IoSession *FIo = nullptr;
-    QString FAddress;
-    QTimer FConnectTimer{this};
-    QTimer FPollTimer{this};
-    bool FConnected = false;
-    bool FActing = false;
+    IoRequest m_request;
+    IoSession *m_io = nullptr;
+    QString m_address;
+    QTimer m_connectTimer{this};
+    QTimer m_pollTimer{this};
+    bool m_connected = false;
+    bool m_acting = false;
     // Kinds of report that complete the action.
-    QList<IoSession::Report::Kind> FAwaited;
-    QList<bool> FLastInputs;
-    QJsonArray FChanges;
+    QList<IoSession::Report::Kind> m_awaited;
+    QList<bool> m_lastInputs;
+    QJsonArray m_changes;
 };

@@ -15,7 +15,7 @@ std::optional<int> number(const QString &text, int low, int high)
 
 } // namespace
 
-std::optional<IoRequest> ParseIoRequest(const QStringList &words, const IoOptionValues &options, QString *error)
+std::optional<IoRequest> parseIoRequest(const QStringList &words, const IoOptionValues &options, QString *error)
 {
     IoRequest r;
     const auto bad = [error](const QString &why) {
@@ -95,7 +95,7 @@ std::optional<IoRequest> ParseIoRequest(const QStringList &words, const IoOption
     return r;
 }
 
-std::optional<IoRequest> ParseIoStep(const QStringList &words, QString *error)
+std::optional<IoRequest> parseIoStep(const QStringList &words, QString *error)
 {
     QCommandLineParser p;
     const QCommandLineOption duty(QStringLiteral("duty"), QString(), QStringLiteral("P"));
@@ -113,5 +113,5 @@ std::optional<IoRequest> ParseIoStep(const QStringList &words, QString *error)
         v.frequency = p.value(freq);
     if (p.isSet(interval))
         v.interval = p.value(interval);
-    return ParseIoRequest(p.positionalArguments(), v, error);
+    return parseIoRequest(p.positionalArguments(), v, error);
 }

@@ -20,8 +20,8 @@ struct IoOptionValues
 };
 
 // The request, or nothing with the usage error in *error.
-std::optional<IoRequest> ParseIoRequest(const QStringList &words, const IoOptionValues &options, QString *error);
+std::optional<IoRequest> parseIoRequest(const QStringList &words, const IoOptionValues &options, QString *error);
 
 // The same from a plan's word list, options written among the words
 // (e.g. ["pwm", "1", "--duty", "40"]).
-std::optional<IoRequest> ParseIoStep(const QStringList &words, QString *error);
+std::optional<IoRequest> parseIoStep(const QStringList &words, QString *error);

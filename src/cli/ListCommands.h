@@ -21,8 +21,8 @@ public:
     void start() override;
 
 private:
-    QString FFile;
-    std::optional<DeviceListFormat> FFormat;
+    QString m_file;
+    std::optional<DeviceListFormat> m_format;
 };
 
 class ListImportCommand : public Command
@@ -33,6 +33,6 @@ public:
     void start() override;
 
 private:
-    QString FFile;
-    bool FDryRun;
+    QString m_file;
+    bool m_dryRun;
 };

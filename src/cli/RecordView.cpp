@@ -13,18 +13,18 @@ QString hexBytes(const quint8 *bytes, int n)
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes), n).toHex(' ').toUpper());
 }
 
-QJsonObject countsJson(const TUDP_Dev_Param_Recd &r)
+QJsonObject countsJson(const DeviceParamRecord &r)
 {
-    return QJsonObject{{QStringLiteral("outputs"), r.OutputMax},
-                       {QStringLiteral("inputs"), r.InputMax},
-                       {QStringLiteral("pwm"), r.PwmMax}};
+    return QJsonObject{{QStringLiteral("outputs"), r.outputMax},
+                       {QStringLiteral("inputs"), r.inputMax},
+                       {QStringLiteral("pwm"), r.pwmMax}};
 }
 
 } // namespace
 
-QString PrintableText(const QString &text)
+QString printableText(const QString &text)
 {
-    QString out = UntilFirstZero(text);
+    QString out = untilFirstZero(text);
     for (QChar &c : out) {
         if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
             c = QChar(0xFFFD);
@@ -32,49 +32,49 @@ QString PrintableText(const QString &text)
     return out;
 }
 
-QJsonObject RecordJson(const TUDP_Dev_Param_Recd &r)
+QJsonObject recordJson(const DeviceParamRecord &r)
 {
-    const TBasicFields f = RecordToBasicFields(r);
+    const BasicFields f = recordToBasicFields(r);
     return QJsonObject{
-        {QStringLiteral("name"), f.DevName},
-        {QStringLiteral("mac"), MacText(r.ucUserMAC)},
-        {QStringLiteral("dhcp"), f.IPType == 0},
-        {QStringLiteral("ip"), f.StaticIP},
-        {QStringLiteral("gateway"), f.Gateway},
-        {QStringLiteral("mask"), f.Mask},
-        {QStringLiteral("http_port"), f.Http.toInt()},
-        {QStringLiteral("upnp_port"), f.UPNP.toInt()},
-        {QStringLiteral("id"), f.DevID.toInt()},
-        {QStringLiteral("id_type"), f.DevType.toInt()},
-        {QStringLiteral("user"), f.User},
+        {QStringLiteral("name"), f.devName},
+        {QStringLiteral("mac"), macText(r.ucUserMAC)},
+        {QStringLiteral("dhcp"), f.ipType == 0},
+        {QStringLiteral("ip"), f.staticIp},
+        {QStringLiteral("gateway"), f.gateway},
+        {QStringLiteral("mask"), f.mask},
+        {QStringLiteral("http_port"), f.http.toInt()},
+        {QStringLiteral("upnp_port"), f.upnp.toInt()},
+        {QStringLiteral("id"), f.devId.toInt()},
+        {QStringLiteral("id_type"), f.devType.toInt()},
+        {QStringLiteral("user"), f.user},
         {QStringLiteral("version"), r.ucVersion},
         {QStringLiteral("counts"), countsJson(r)},
-        {QStringLiteral("output_status"), hexBytes(r.OutputStatus.data(), int(r.OutputStatus.size()))},
-        {QStringLiteral("pwm_bytes"), hexBytes(r.PWMArr.data(), int(r.PWMArr.size()))},
+        {QStringLiteral("output_status"), hexBytes(r.outputStatus.data(), int(r.outputStatus.size()))},
+        {QStringLiteral("pwm_bytes"), hexBytes(r.pwmArr.data(), int(r.pwmArr.size()))},
     };
 }
 
-QStringList RecordLines(const TUDP_Dev_Param_Recd &r)
+QStringList recordLines(const DeviceParamRecord &r)
 {
-    const TBasicFields f = RecordToBasicFields(r);
+    const BasicFields f = recordToBasicFields(r);
     const QList<std::pair<const char *, QString>> rows = {
-        {"name", PrintableText(f.DevName)},
-        {"mac", MacText(r.ucUserMAC)},
-        {"dhcp", f.IPType == 0 ? QStringLiteral("on") : QStringLiteral("off")},
-        {"ip", f.StaticIP},
-        {"gateway", f.Gateway},
-        {"mask", f.Mask},
-        {"http-port", f.Http},
-        {"upnp-port", f.UPNP},
-        {"id", f.DevID},
-        {"id-type", f.DevType},
-        {"user", PrintableText(f.User)},
+        {"name", printableText(f.devName)},
+        {"mac", macText(r.ucUserMAC)},
+        {"dhcp", f.ipType == 0 ? QStringLiteral("on") : QStringLiteral("off")},
+        {"ip", f.staticIp},
+        {"gateway", f.gateway},
+        {"mask", f.mask},
+        {"http-port", f.http},
+        {"upnp-port", f.upnp},
+        {"id", f.devId},
+        {"id-type", f.devType},
+        {"user", printableText(f.user)},
         {"version", QString::number(r.ucVersion)},
-        {"outputs", QString::number(r.OutputMax)},
-        {"inputs", QString::number(r.InputMax)},
-        {"pwm", QString::number(r.PwmMax)},
-        {"output-status", hexBytes(r.OutputStatus.data(), int(r.OutputStatus.size()))},
-        {"pwm-bytes", hexBytes(r.PWMArr.data(), int(r.PWMArr.size()))},
+        {"outputs", QString::number(r.outputMax)},
+        {"inputs", QString::number(r.inputMax)},
+        {"pwm", QString::number(r.pwmMax)},
+        {"output-status", hexBytes(r.outputStatus.data(), int(r.outputStatus.size()))},
+        {"pwm-bytes", hexBytes(r.pwmArr.data(), int(r.pwmArr.size()))},
     };
     QStringList lines;
     for (const auto &[name, value] : rows)
@@ -82,12 +82,12 @@ QStringList RecordLines(const TUDP_Dev_Param_Recd &r)
     return lines;
 }
 
-QJsonObject ListedDeviceJson(const DeviceRecord &d)
+QJsonObject listedDeviceJson(const DeviceRecord &d)
 {
     QJsonObject o{
         {QStringLiteral("kind"), d.remote ? QStringLiteral("module") : QStringLiteral("controller")},
-        {QStringLiteral("name"), UntilFirstZero(d.nameText())},
-        {QStringLiteral("mac"), d.mac ? MacText(*d.mac) : QString()},
+        {QStringLiteral("name"), untilFirstZero(d.nameText())},
+        {QStringLiteral("mac"), d.mac ? macText(*d.mac) : QString()},
         {QStringLiteral("address"), d.addressText()},
         {QStringLiteral("interface"), d.interfaceName.value_or(QString())},
     };
@@ -102,7 +102,7 @@ QJsonObject ListedDeviceJson(const DeviceRecord &d)
     return o;
 }
 
-QString ListedDeviceHeader()
+QString listedDeviceHeader()
 {
     return QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
         .arg(QStringLiteral("NAME"), -16)
@@ -114,7 +114,7 @@ QString ListedDeviceHeader()
         .arg(QStringLiteral("LOGIN"));
 }
 
-QString ListedDeviceLine(const DeviceRecord &d, const CtlTexts &texts)
+QString listedDeviceLine(const DeviceRecord &d, const CtlTexts &texts)
 {
     QString counts = QStringLiteral("-");
     QString id = QStringLiteral("-");
@@ -124,16 +124,16 @@ QString ListedDeviceLine(const DeviceRecord &d, const CtlTexts &texts)
     } else {
         login = texts.text(d.link == DeviceRecord::Link::LoginFailed ? "lang_Cli_LoginRefused" : "lang_Cli_LoginOk");
         if (d.parameters) {
-            counts = QStringLiteral("%1/%2/%3").arg(d.parameters->OutputMax).arg(d.parameters->InputMax).arg(d.parameters->PwmMax);
+            counts = QStringLiteral("%1/%2/%3").arg(d.parameters->outputMax).arg(d.parameters->inputMax).arg(d.parameters->pwmMax);
             id = QString::number(d.parameters->deviceId());
         }
     }
     return QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
-        .arg(d.nameText().isEmpty() ? QStringLiteral("-") : PrintableText(d.nameText()), -16)
-        .arg(d.mac ? MacText(*d.mac) : QStringLiteral("-"), -17)
+        .arg(d.nameText().isEmpty() ? QStringLiteral("-") : printableText(d.nameText()), -16)
+        .arg(d.mac ? macText(*d.mac) : QStringLiteral("-"), -17)
         .arg(d.addressText(), -15)
         .arg(counts, -8)
         .arg(id, -5)
-        .arg(PrintableText(d.interfaceName.value_or(QStringLiteral("-"))), -9)
+        .arg(printableText(d.interfaceName.value_or(QStringLiteral("-"))), -9)
         .arg(login);
 }

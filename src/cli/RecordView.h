@@ -12,13 +12,13 @@ class CtlTexts;
 
 // Text from a device as a terminal may show it: up to the first zero byte,
 // control characters replaced, so a name cannot move the cursor or recolour.
-QString PrintableText(const QString &text);
+QString printableText(const QString &text);
 
-QJsonObject RecordJson(const TUDP_Dev_Param_Recd &record);
+QJsonObject recordJson(const DeviceParamRecord &record);
 // "name: value" lines, aligned.
-QStringList RecordLines(const TUDP_Dev_Param_Recd &record);
+QStringList recordLines(const DeviceParamRecord &record);
 
-QJsonObject ListedDeviceJson(const DeviceRecord &device);
+QJsonObject listedDeviceJson(const DeviceRecord &device);
 // One line of the search table, and its header.
-QString ListedDeviceLine(const DeviceRecord &device, const CtlTexts &texts);
-QString ListedDeviceHeader();
+QString listedDeviceLine(const DeviceRecord &device, const CtlTexts &texts);
+QString listedDeviceHeader();

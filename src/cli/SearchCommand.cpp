@@ -42,12 +42,12 @@ void SearchCommand::report()
     const int conflicts = AddressCheck::conflictCount(devices, marks);
     CommandResult result;
     QJsonArray list;
-    result.lines << ListedDeviceHeader();
+    result.lines << listedDeviceHeader();
     for (int i = 0; i < devices.count(); ++i) {
-        QJsonObject device = ListedDeviceJson(devices.at(i));
-        AddAddressMarksJson(device, devices.at(i), marks.at(i), devices);
+        QJsonObject device = listedDeviceJson(devices.at(i));
+        addAddressMarksJson(device, devices.at(i), marks.at(i), devices);
         list.append(device);
-        result.lines << ListedDeviceLine(devices.at(i), context().texts()) + AddressMarksSuffix(marks.at(i));
+        result.lines << listedDeviceLine(devices.at(i), context().texts()) + addressMarksSuffix(marks.at(i));
     }
     result.json.insert(QStringLiteral("devices"), list);
     result.json.insert(QStringLiteral("conflicts"), conflicts);
@@ -56,7 +56,7 @@ void SearchCommand::report()
         result.error = text("lang_Cli_NothingFound");
         result.lines.clear();
     } else {
-        result.lines << AddressMarkLines(devices, marks, context().texts());
+        result.lines << addressMarkLines(devices, marks, context().texts());
         result.lines << text("lang_Cli_Found").arg(devices.count());
         if (conflicts > 0)
             result.lines << text("lang_Cli_AddrConflicts").arg(conflicts);

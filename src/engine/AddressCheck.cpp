@@ -13,7 +13,7 @@ namespace {
 
 bool takesPart(const DeviceRecord &r)
 {
-    return !r.remote && r.address && !r.address->isEmpty() && r.mac && MACIsSet(*r.mac);
+    return !r.remote && r.address && !r.address->isEmpty() && r.mac && macIsSet(*r.mac);
 }
 
 } // namespace
@@ -33,7 +33,7 @@ QList<AddressMarks> AddressCheck::assess(const DeviceList &devices, const QList<
         if (group.size() < 2)
             continue;
         for (const int i : group) {
-            const TBuf6 mine = *devices.at(i).mac;
+            const Bytes6 mine = *devices.at(i).mac;
             for (const int other : group) {
                 if (*devices.at(other).mac != mine)
                     marks[i].conflictsWith.append(other);
@@ -55,8 +55,8 @@ int AddressCheck::conflictCount(const DeviceList &devices, const QList<AddressMa
 
 QString AddressCheck::configuredAddress(const DeviceRecord &record)
 {
-    if (record.parameters && (record.parameters->ucFlags & TUDP_Dev_Param_Recd::StaticIPFlag))
-        return IPToStrRev(record.parameters->ulStaticIP);
+    if (record.parameters && (record.parameters->ucFlags & DeviceParamRecord::StaticIPFlag))
+        return ipToStrRev(record.parameters->ulStaticIP);
     return record.addressText();
 }
 
@@ -66,8 +66,8 @@ bool AddressCheck::isOffSubnet(const DeviceRecord &record, const QList<NetInterf
         return false;
     // Judged on every record of a search: the number, not its text.
     quint32 address = 0;
-    if (record.parameters && (record.parameters->ucFlags & TUDP_Dev_Param_Recd::StaticIPFlag)) {
-        const TBuf4 &b = record.parameters->ulStaticIP; // record order: the last byte is the first number
+    if (record.parameters && (record.parameters->ucFlags & DeviceParamRecord::StaticIPFlag)) {
+        const Bytes4 &b = record.parameters->ulStaticIP; // record order: the last byte is the first number
         address = quint32(b[3]) << 24 | quint32(b[2]) << 16 | quint32(b[1]) << 8 | quint32(b[0]);
     } else {
         const QHostAddress answered(record.addressText());
@@ -103,42 +103,42 @@ QString groupKey(const DeviceRecord &r)
 
 void AddressMarkIndex::reset(const DeviceList &devices, const QList<NetInterface> &interfaces)
 {
-    FInterfaces = interfaces;
-    FMarks = AddressCheck::assess(devices, interfaces);
-    FConflictAddresses = AddressCheck::conflictCount(devices, FMarks);
-    FKeys.clear();
-    FGroups.clear();
+    m_interfaces = interfaces;
+    m_marks = AddressCheck::assess(devices, interfaces);
+    m_conflictAddresses = AddressCheck::conflictCount(devices, m_marks);
+    m_keys.clear();
+    m_groups.clear();
     for (int i = 0; i < devices.count(); ++i) {
-        FKeys << groupKey(devices.at(i));
-        if (!FKeys.last().isEmpty())
-            FGroups[FKeys.last()].append(i);
+        m_keys << groupKey(devices.at(i));
+        if (!m_keys.last().isEmpty())
+            m_groups[m_keys.last()].append(i);
     }
 }
 
 void AddressMarkIndex::clear()
 {
-    FMarks.clear();
-    FKeys.clear();
-    FGroups.clear();
-    FConflictAddresses = 0;
+    m_marks.clear();
+    m_keys.clear();
+    m_groups.clear();
+    m_conflictAddresses = 0;
 }
 
 void AddressMarkIndex::regroup(const DeviceList &devices, const QString &address, int except, QList<int> &changed)
 {
     if (address.isEmpty())
         return;
-    const auto it = FGroups.constFind(address);
-    const QList<int> group = it == FGroups.cend() ? QList<int>() : *it;
+    const auto it = m_groups.constFind(address);
+    const QList<int> group = it == m_groups.cend() ? QList<int>() : *it;
     for (const int i : group) {
         QList<int> others;
-        const TBuf6 mine = devices.at(i).macOrZero();
+        const Bytes6 mine = devices.at(i).macOrZero();
         for (const int other : group) {
             if (devices.at(other).macOrZero() != mine)
                 others.append(other);
         }
-        if (!std::equal(others.cbegin(), others.cend(), FMarks.at(i).conflictsWith.cbegin(),
-                        FMarks.at(i).conflictsWith.cend())) {
-            FMarks[i].conflictsWith = others;
+        if (!std::equal(others.cbegin(), others.cend(), m_marks.at(i).conflictsWith.cbegin(),
+                        m_marks.at(i).conflictsWith.cend())) {
+            m_marks[i].conflictsWith = others;
             if (i != except && !changed.contains(i))
                 changed.append(i);
         }
@@ -151,34 +151,34 @@ QList<int> AddressMarkIndex::entryChanged(const DeviceList &devices, int index)
     if (!devices.isValidIndex(index))
         return changed;
     // An added entry is the last: the index grows with the list.
-    while (FMarks.size() < devices.count()) {
-        FMarks.append(AddressMarks());
-        FKeys.append(QString());
+    while (m_marks.size() < devices.count()) {
+        m_marks.append(AddressMarks());
+        m_keys.append(QString());
     }
-    const QString before = FKeys.at(index);
+    const QString before = m_keys.at(index);
     const QString now = groupKey(devices.at(index));
-    const bool conflictBefore = FMarks.at(index).inConflict();
+    const bool conflictBefore = m_marks.at(index).inConflict();
     if (before != now) {
         if (!before.isEmpty()) {
-            QList<int> &group = FGroups[before];
+            QList<int> &group = m_groups[before];
             group.removeOne(index);
             if (group.isEmpty())
-                FGroups.remove(before);
+                m_groups.remove(before);
         }
         if (!now.isEmpty()) {
-            QList<int> &group = FGroups[now];
+            QList<int> &group = m_groups[now];
             group.insert(std::lower_bound(group.begin(), group.end(), index), index);
         }
-        FKeys[index] = now;
+        m_keys[index] = now;
         // No longer compared with anyone, unless its new group says so.
-        FMarks[index].conflictsWith.clear();
+        m_marks[index].conflictsWith.clear();
     }
-    FMarks[index].offSubnet = AddressCheck::isOffSubnet(devices.at(index), FInterfaces);
+    m_marks[index].offSubnet = AddressCheck::isOffSubnet(devices.at(index), m_interfaces);
     regroup(devices, before, index, changed);
     if (now != before)
         regroup(devices, now, index, changed);
-    if (conflictBefore || FMarks.at(index).inConflict() || !changed.isEmpty())
-        FConflictAddresses = AddressCheck::conflictCount(devices, FMarks);
+    if (conflictBefore || m_marks.at(index).inConflict() || !changed.isEmpty())
+        m_conflictAddresses = AddressCheck::conflictCount(devices, m_marks);
     return changed;
 }
 
@@ -186,13 +186,13 @@ QList<int> AddressMarkIndex::entryRemoved(const DeviceList &devices, int index)
 {
     // Every later entry moved up: the groups are made again, and the marks
     // that changed are those that differ from their old ones moved up.
-    QList<AddressMarks> before = FMarks;
+    QList<AddressMarks> before = m_marks;
     if (index >= 0 && index < before.size())
         before.removeAt(index);
-    reset(devices, FInterfaces);
+    reset(devices, m_interfaces);
     QList<int> changed;
-    for (int i = 0; i < FMarks.size(); ++i) {
-        if (i >= before.size() || before.at(i) != FMarks.at(i))
+    for (int i = 0; i < m_marks.size(); ++i) {
+        if (i >= before.size() || before.at(i) != m_marks.at(i))
             changed.append(i);
     }
     return changed;

@@ -71,19 +71,19 @@ public:
     QList<int> entryRemoved(const DeviceList &devices, int index);
     void clear();
 
-    const QList<AddressMarks> &marks() const { return FMarks; }
+    const QList<AddressMarks> &marks() const { return m_marks; }
     // How many addresses are held by more than one device.
-    int conflictCount() const { return FConflictAddresses; }
+    int conflictCount() const { return m_conflictAddresses; }
 
 private:
     // Compares the devices on address again; adds those whose marks changed.
     void regroup(const DeviceList &devices, const QString &address, int except, QList<int> &changed);
 
-    QList<NetInterface> FInterfaces;
-    QList<AddressMarks> FMarks;
+    QList<NetInterface> m_interfaces;
+    QList<AddressMarks> m_marks;
     // Per entry, the address it takes part under (empty: none).
-    QList<QString> FKeys;
+    QList<QString> m_keys;
     // Entries per address, in list order; only addresses with an entry.
-    QHash<QString, QList<int>> FGroups;
-    int FConflictAddresses = 0;
+    QHash<QString, QList<int>> m_groups;
+    int m_conflictAddresses = 0;
 };

@@ -52,20 +52,20 @@ BatchFields::Field BatchFields::firstBadField() const
     return Field::None;
 }
 
-void BatchFields::applyTo(TBasicFields &f) const
+void BatchFields::applyTo(BasicFields &f) const
 {
     if (dhcp)
-        f.IPType = *dhcp ? 0 : 1;
+        f.ipType = *dhcp ? 0 : 1;
     if (gateway)
-        f.Gateway = gateway->trimmed();
+        f.gateway = gateway->trimmed();
     if (mask)
-        f.Mask = mask->trimmed();
+        f.mask = mask->trimmed();
     if (httpPort)
-        f.Http = httpPort->trimmed();
+        f.http = httpPort->trimmed();
     if (upnpPort)
-        f.UPNP = upnpPort->trimmed();
+        f.upnp = upnpPort->trimmed();
     if (idType)
-        f.DevType = idType->trimmed();
+        f.devType = idType->trimmed();
 }
 
 namespace {
@@ -90,15 +90,15 @@ BatchDevice::Outcome outcomeOf(ConfigExchange::Failure::Kind kind)
 
 BatchSettingsRun::BatchSettingsRun(DeviceUdpLink &link, Discovery &replies, DeviceConfig &config,
                                    DeviceList &devices, QObject *parent)
-    : QObject(parent), FExchange(link, replies, config), FList(devices)
+    : QObject(parent), m_exchange(link, replies, config), m_list(devices)
 {
     qRegisterMetaType<BatchDevice>();
-    connect(&FExchange, &ConfigExchange::recordRead, this, &BatchSettingsRun::onRecord);
-    connect(&FExchange, &ConfigExchange::acknowledged, this, [this] {
+    connect(&m_exchange, &ConfigExchange::recordRead, this, &BatchSettingsRun::onRecord);
+    connect(&m_exchange, &ConfigExchange::acknowledged, this, [this] {
         finishDevice(BatchDevice::Outcome::Written);
         next();
     });
-    connect(&FExchange, &ConfigExchange::failed, this, [this](const ConfigExchange::Failure &failure) {
+    connect(&m_exchange, &ConfigExchange::failed, this, [this](const ConfigExchange::Failure &failure) {
         finishFailed(failure);
         next();
     });
@@ -126,98 +126,98 @@ QList<BatchDevice> BatchSettingsRun::devicesOf(const DeviceList &devices, const 
 
 bool BatchSettingsRun::start(const QList<BatchDevice> &devices, const BatchFields &fields)
 {
-    if (FRunning || devices.isEmpty() || fields.isEmpty() || fields.firstBadField() != BatchFields::Field::None)
+    if (m_running || devices.isEmpty() || fields.isEmpty() || fields.firstBadField() != BatchFields::Field::None)
         return false;
-    FDevices = devices;
-    for (BatchDevice &d : FDevices) {
+    m_devices = devices;
+    for (BatchDevice &d : m_devices) {
         d.outcome = BatchDevice::Outcome::Pending;
         d.refusalKey.clear();
         d.detail.clear();
         d.statusCode = 0;
     }
-    FFields = fields;
-    FRunning = true;
-    FCancelled = false;
+    m_fields = fields;
+    m_running = true;
+    m_cancelled = false;
     runFrom(0);
     return true;
 }
 
 void BatchSettingsRun::cancel()
 {
-    if (!FRunning)
+    if (!m_running)
         return;
-    FCancelled = true;
+    m_cancelled = true;
     // Between two devices (never while one waits) the batch ends at once.
-    if (!FExchange.isWaiting())
+    if (!m_exchange.isWaiting())
         next();
 }
 
 int BatchSettingsRun::succeededCount() const
 {
     int n = 0;
-    for (const BatchDevice &d : FDevices)
+    for (const BatchDevice &d : m_devices)
         n += d.succeeded() ? 1 : 0;
     return n;
 }
 
 void BatchSettingsRun::answerTimedOut()
 {
-    FExchange.answerTimedOut();
+    m_exchange.answerTimedOut();
 }
 
 void BatchSettingsRun::runFrom(int index)
 {
     // A loop, not recursion: devices that end without a frame (no MAC, a
     // refused check) follow each other here.
-    for (int i = index; i < FDevices.size(); ++i) {
-        if (FCancelled) {
-            for (int j = i; j < FDevices.size(); ++j) {
-                FDevices[j].outcome = BatchDevice::Outcome::Cancelled;
-                emit deviceFinished(j, FDevices.at(j));
+    for (int i = index; i < m_devices.size(); ++i) {
+        if (m_cancelled) {
+            for (int j = i; j < m_devices.size(); ++j) {
+                m_devices[j].outcome = BatchDevice::Outcome::Cancelled;
+                emit deviceFinished(j, m_devices.at(j));
             }
             break;
         }
-        FCurrent = i;
+        m_current = i;
         emit deviceStarted(i);
         if (begin(i))
             return;
     }
-    FCurrent = -1;
-    FRunning = false;
+    m_current = -1;
+    m_running = false;
     emit finished();
 }
 
 bool BatchSettingsRun::begin(int index)
 {
-    const BatchDevice &d = FDevices.at(index);
-    if (d.remote || !d.mac || !MACIsSet(*d.mac)) {
+    const BatchDevice &d = m_devices.at(index);
+    if (d.remote || !d.mac || !macIsSet(*d.mac)) {
         finishDevice(BatchDevice::Outcome::NotController);
         return false;
     }
     // A write carries the whole first part of the record: start from the
     // device's values as it has them now, not as the list last saw them.
-    if (FExchange.readParameters(*d.mac, d.login, d.address))
+    if (m_exchange.readParameters(*d.mac, d.login, d.address))
         return true;
-    finishFailed(FExchange.failure());
+    finishFailed(m_exchange.failure());
     return false;
 }
 
-bool BatchSettingsRun::write(const TUDP_Dev_Param_Recd &record)
+bool BatchSettingsRun::write(const DeviceParamRecord &record)
 {
-    const BatchDevice &d = FDevices.at(FCurrent);
-    TBasicFields fields = RecordToBasicFields(record);
-    FFields.applyTo(fields);
-    FWritten = record;
-    if (FExchange.writeBasicSettings(*d.mac, d.login, fields, FWritten, d.address))
+    const BatchDevice &d = m_devices.at(m_current);
+    BasicFields fields = recordToBasicFields(record);
+    m_fields.applyTo(fields);
+    m_written = record;
+    if (m_exchange.writeBasicSettings(*d.mac, d.login, fields, m_written, d.address))
         return true;
-    finishFailed(FExchange.failure());
+    finishFailed(m_exchange.failure());
     return false;
 }
 
 void BatchSettingsRun::finishFailed(const ConfigExchange::Failure &failure)
 {
     // A failure fills only the members its kind names; the rest stay empty.
-    BatchDevice &d = FDevices[FCurrent];
+    BatchDevice &d = m_devices[m_current];
     d.refusalKey = failure.refusalKey;
     d.detail = failure.detail;
     d.statusCode = failure.statusCode;
@@ -226,26 +226,26 @@ void BatchSettingsRun::finishFailed(const ConfigExchange::Failure &failure)
 
 void BatchSettingsRun::finishDevice(BatchDevice::Outcome outcome)
 {
-    BatchDevice &d = FDevices[FCurrent];
+    BatchDevice &d = m_devices[m_current];
     d.outcome = outcome;
     if (outcome == BatchDevice::Outcome::Written) {
         // The tile shows the values the device took.
-        const int index = FList.indexOfId(d.id);
+        const int index = m_list.indexOfId(d.id);
         if (index >= 0)
-            FList.storeParameters(index, FWritten);
+            m_list.storeParameters(index, m_written);
     }
-    emit deviceFinished(FCurrent, d);
+    emit deviceFinished(m_current, d);
 }
 
 void BatchSettingsRun::next()
 {
     // A receiver of deviceFinished may have cancelled and so ended the batch.
-    if (!FRunning)
+    if (!m_running)
         return;
-    runFrom(FCurrent + 1);
+    runFrom(m_current + 1);
 }
 
-void BatchSettingsRun::onRecord(const TUDP_Dev_Param_Recd &record)
+void BatchSettingsRun::onRecord(const DeviceParamRecord &record)
 {
     if (!write(record))
         next();

@@ -37,7 +37,7 @@ struct BatchFields
     // address, a port 1..65535, an ID type 0..255); None when all have.
     Field firstBadField() const;
     // The fields given, over the device's own.
-    void applyTo(TBasicFields &fields) const;
+    void applyTo(BasicFields &fields) const;
 };
 
 // One device of a batch and what became of it.
@@ -58,10 +58,10 @@ struct BatchDevice
 
     quint64 id = 0;
     QString name;
-    std::optional<TBuf6> mac;
+    std::optional<Bytes6> mac;
     QString address;
     bool remote = false;
-    TLog_Rec login;
+    LogRecord login;
 
     Outcome outcome = Outcome::Pending;
     QString refusalKey;
@@ -89,8 +89,8 @@ public:
     // Ends the batch once the device in hand has answered or timed out; the
     // devices after it count as cancelled.
     void cancel();
-    bool isRunning() const { return FRunning; }
-    const QList<BatchDevice> &devices() const { return FDevices; }
+    bool isRunning() const { return m_running; }
+    const QList<BatchDevice> &devices() const { return m_devices; }
     int succeededCount() const;
 
 public slots:
@@ -108,19 +108,19 @@ private:
     void runFrom(int index);
     // True when the device now waits for an answer.
     bool begin(int index);
-    bool write(const TUDP_Dev_Param_Recd &record);
+    bool write(const DeviceParamRecord &record);
     void finishFailed(const ConfigExchange::Failure &failure);
     void finishDevice(BatchDevice::Outcome outcome);
     void next();
 
-    void onRecord(const TUDP_Dev_Param_Recd &record);
+    void onRecord(const DeviceParamRecord &record);
 
-    ConfigExchange FExchange;
-    DeviceList &FList;
-    QList<BatchDevice> FDevices;
-    BatchFields FFields;
-    TUDP_Dev_Param_Recd FWritten;
-    int FCurrent = -1;
-    bool FRunning = false;
-    bool FCancelled = false;
+    ConfigExchange m_exchange;
+    DeviceList &m_list;
+    QList<BatchDevice> m_devices;
+    BatchFields m_fields;
+    DeviceParamRecord m_written;
+    int m_current = -1;
+    bool m_running = false;
+    bool m_cancelled = false;
 };

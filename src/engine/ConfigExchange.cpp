@@ -4,30 +4,30 @@
 #include "DeviceUdpLink.h"
 
 ConfigExchange::ConfigExchange(DeviceUdpLink &link, Discovery &replies, DeviceConfig &config, QObject *parent)
-    : QObject(parent), FLink(link), FConfig(config)
+    : QObject(parent), m_link(link), m_config(config)
 {
     qRegisterMetaType<ConfigExchange::Failure>();
     connect(&replies, &Discovery::recordReceived, this,
-            [this](const QString &, const TUDP_Dev_Param_Recd &record) { onRecord(record); });
+            [this](const QString &, const DeviceParamRecord &record) { onRecord(record); });
     connect(&replies, &Discovery::statusReply, this, &ConfigExchange::onStatus);
     connect(&replies, &Discovery::passwordRejected, this, &ConfigExchange::onPasswordRejected);
     connect(&link, &DeviceUdpLink::timedOut, this, &ConfigExchange::answerTimedOut);
-    FAnswerTimer.setSingleShot(true);
-    FAnswerTimer.setInterval(DeviceUdpLink::ReplyTimeoutMs);
-    connect(&FAnswerTimer, &QTimer::timeout, this, &ConfigExchange::answerTimedOut);
+    m_answerTimer.setSingleShot(true);
+    m_answerTimer.setInterval(DeviceUdpLink::ReplyTimeoutMs);
+    connect(&m_answerTimer, &QTimer::timeout, this, &ConfigExchange::answerTimedOut);
 }
 
-bool ConfigExchange::readParameters(const TBuf6 &mac, const TLog_Rec &login, const QString &peer)
+bool ConfigExchange::readParameters(const Bytes6 &mac, const LogRecord &login, const QString &peer)
 {
     start(Waiting::Record, mac, peer);
-    return FConfig.readParameters(mac, login) || refuseUnsent();
+    return m_config.readParameters(mac, login) || refuseUnsent();
 }
 
-bool ConfigExchange::writeBasicSettings(const TBuf6 &mac, const TLog_Rec &login, const TBasicFields &fields,
-                                        TUDP_Dev_Param_Recd &record, const QString &peer)
+bool ConfigExchange::writeBasicSettings(const Bytes6 &mac, const LogRecord &login, const BasicFields &fields,
+                                        DeviceParamRecord &record, const QString &peer)
 {
     start(Waiting::Ack, mac, peer);
-    const DeviceConfig::WriteResult result = FConfig.writeBasicSettings(mac, login, fields, record);
+    const DeviceConfig::WriteResult result = m_config.writeBasicSettings(mac, login, fields, record);
     switch (result.kind) {
     case DeviceConfig::WriteResult::Sent:
         return true;
@@ -41,65 +41,65 @@ bool ConfigExchange::writeBasicSettings(const TBuf6 &mac, const TLog_Rec &login,
     return refuse({Failure::Kind::SendFailed, {}, result.error});
 }
 
-bool ConfigExchange::saveAndRestart(const TBuf6 &mac, const TLog_Rec &login, const QString &peer)
+bool ConfigExchange::saveAndRestart(const Bytes6 &mac, const LogRecord &login, const QString &peer)
 {
     start(Waiting::Ack, mac, peer);
-    return FConfig.saveAndRestart(mac, login) || refuseUnsent();
+    return m_config.saveAndRestart(mac, login) || refuseUnsent();
 }
 
-bool ConfigExchange::restart(const TBuf6 &mac, const TLog_Rec &login, const QString &peer)
+bool ConfigExchange::restart(const Bytes6 &mac, const LogRecord &login, const QString &peer)
 {
     start(Waiting::Ack, mac, peer);
-    return FConfig.restart(mac, login) || refuseUnsent();
+    return m_config.restart(mac, login) || refuseUnsent();
 }
 
-void ConfigExchange::start(Waiting waiting, const TBuf6 &mac, const QString &peer)
+void ConfigExchange::start(Waiting waiting, const Bytes6 &mac, const QString &peer)
 {
     // Waiting before the frame leaves, so that no answer can come first.
-    FWaiting = waiting;
-    FMac = mac;
-    FPeer = peer;
-    FFailure = Failure();
-    FAnswerTimer.start();
+    m_waiting = waiting;
+    m_mac = mac;
+    m_peer = peer;
+    m_failure = Failure();
+    m_answerTimer.start();
 }
 
 void ConfigExchange::end()
 {
-    FWaiting = Waiting::Nothing;
-    FAnswerTimer.stop();
-    FLink.stopReplyTimer();
+    m_waiting = Waiting::Nothing;
+    m_answerTimer.stop();
+    m_link.stopReplyTimer();
 }
 
 bool ConfigExchange::refuseUnsent()
 {
-    return refuse({Failure::Kind::SendFailed, {}, FConfig.errorString()});
+    return refuse({Failure::Kind::SendFailed, {}, m_config.errorString()});
 }
 
 bool ConfigExchange::refuse(const Failure &failure)
 {
     end();
-    FFailure = failure;
+    m_failure = failure;
     return false;
 }
 
 void ConfigExchange::fail(const Failure &failure)
 {
     end();
-    FFailure = failure;
+    m_failure = failure;
     // Last: a receiver may start the next exchange at once.
     emit failed(failure);
 }
 
 void ConfigExchange::answerTimedOut()
 {
-    if (FWaiting == Waiting::Nothing)
+    if (m_waiting == Waiting::Nothing)
         return;
     fail(Failure::Kind::NoAnswer);
 }
 
-void ConfigExchange::onRecord(const TUDP_Dev_Param_Recd &record)
+void ConfigExchange::onRecord(const DeviceParamRecord &record)
 {
-    if (FWaiting != Waiting::Record || record.ucUserMAC != FMac)
+    if (m_waiting != Waiting::Record || record.ucUserMAC != m_mac)
         return;
     end();
     emit recordRead(record);
@@ -108,8 +108,8 @@ void ConfigExchange::onRecord(const TUDP_Dev_Param_Recd &record)
 void ConfigExchange::onStatus(Discovery::Status status, quint8 code, const QString &peer)
 {
     // A read is answered with the record; only an error status ends it.
-    if (FWaiting == Waiting::Nothing || isOtherPeer(peer)
-        || (FWaiting == Waiting::Record && status == Discovery::Status::Ack))
+    if (m_waiting == Waiting::Nothing || isOtherPeer(peer)
+        || (m_waiting == Waiting::Record && status == Discovery::Status::Ack))
         return;
     if (status == Discovery::Status::Ack) {
         end();
@@ -121,7 +121,7 @@ void ConfigExchange::onStatus(Discovery::Status status, quint8 code, const QStri
 
 void ConfigExchange::onPasswordRejected(const QString &peer)
 {
-    if (FWaiting == Waiting::Nothing || isOtherPeer(peer))
+    if (m_waiting == Waiting::Nothing || isOtherPeer(peer))
         return;
     fail(Failure::Kind::PasswordRejected);
 }

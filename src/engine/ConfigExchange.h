@@ -53,30 +53,30 @@ public:
     // refused before sending: failure() says why, and no signal follows.
     // peer, when not empty, is the device's address: status replies carry
     // no MAC, so one from another address is not this device's.
-    bool readParameters(const TBuf6 &mac, const TLog_Rec &login, const QString &peer = {});
+    bool readParameters(const Bytes6 &mac, const LogRecord &login, const QString &peer = {});
     // Writes fields over record (the device's last), which then holds the
     // values sent.
-    bool writeBasicSettings(const TBuf6 &mac, const TLog_Rec &login, const TBasicFields &fields,
-                            TUDP_Dev_Param_Recd &record, const QString &peer = {});
-    bool saveAndRestart(const TBuf6 &mac, const TLog_Rec &login, const QString &peer = {});
-    bool restart(const TBuf6 &mac, const TLog_Rec &login, const QString &peer = {});
+    bool writeBasicSettings(const Bytes6 &mac, const LogRecord &login, const BasicFields &fields,
+                            DeviceParamRecord &record, const QString &peer = {});
+    bool saveAndRestart(const Bytes6 &mac, const LogRecord &login, const QString &peer = {});
+    bool restart(const Bytes6 &mac, const LogRecord &login, const QString &peer = {});
 
-    bool isWaiting() const { return FWaiting != Waiting::Nothing; }
-    const Failure &failure() const { return FFailure; }
+    bool isWaiting() const { return m_waiting != Waiting::Nothing; }
+    const Failure &failure() const { return m_failure; }
 
 public slots:
     // The wait ran out; public so that tests need not wait.
     void answerTimedOut();
 
 signals:
-    void recordRead(const TUDP_Dev_Param_Recd &record);
+    void recordRead(const DeviceParamRecord &record);
     void acknowledged();
     void failed(const ConfigExchange::Failure &failure);
 
 private:
     enum class Waiting { Nothing, Record, Ack };
 
-    void start(Waiting waiting, const TBuf6 &mac, const QString &peer);
+    void start(Waiting waiting, const Bytes6 &mac, const QString &peer);
     void end();
     // Ends the exchange: refuse() for a frame that never left, fail() by signal.
     bool refuse(const Failure &failure);
@@ -84,17 +84,17 @@ private:
     bool refuseUnsent();
     void fail(const Failure &failure);
 
-    void onRecord(const TUDP_Dev_Param_Recd &record);
+    void onRecord(const DeviceParamRecord &record);
     void onStatus(Discovery::Status status, quint8 code, const QString &peer);
     void onPasswordRejected(const QString &peer);
-    bool isOtherPeer(const QString &peer) const { return !FPeer.isEmpty() && peer != FPeer; }
+    bool isOtherPeer(const QString &peer) const { return !m_peer.isEmpty() && peer != m_peer; }
 
-    DeviceUdpLink &FLink;
-    DeviceConfig &FConfig;
-    QTimer FAnswerTimer{this};
-    Waiting FWaiting = Waiting::Nothing;
-    TBuf6 FMac{};
-    QString FPeer;
-    Failure FFailure;
+    DeviceUdpLink &m_link;
+    DeviceConfig &m_config;
+    QTimer m_answerTimer{this};
+    Waiting m_waiting = Waiting::Nothing;
+    Bytes6 m_mac{};
+    QString m_peer;
+    Failure m_failure;
 };
 Q_DECLARE_METATYPE(ConfigExchange::Failure)

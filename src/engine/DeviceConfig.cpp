@@ -3,50 +3,50 @@
 #include "DeviceUdpLink.h"
 #include "protocol/udpframes.h"
 
-DeviceConfig::DeviceConfig(DeviceUdpLink &link, QObject *parent) : QObject(parent), FLink(link)
+DeviceConfig::DeviceConfig(DeviceUdpLink &link, QObject *parent) : QObject(parent), m_link(link)
 {
 }
 
-bool DeviceConfig::readParameters(const TBuf6 &mac, const TLog_Rec &login)
+bool DeviceConfig::readParameters(const Bytes6 &mac, const LogRecord &login)
 {
-    return FLink.sendParamFrame(UdpCmdReadParam, mac, login.UsrName, login.Password);
+    return m_link.sendParamFrame(UdpCmdReadParam, mac, login.usrName, login.password);
 }
 
-bool DeviceConfig::saveAndRestart(const TBuf6 &mac, const TLog_Rec &login)
+bool DeviceConfig::saveAndRestart(const Bytes6 &mac, const LogRecord &login)
 {
-    return FLink.sendParamFrame(UdpCmdSaveRestart, mac, login.UsrName, login.Password);
+    return m_link.sendParamFrame(UdpCmdSaveRestart, mac, login.usrName, login.password);
 }
 
-bool DeviceConfig::restart(const TBuf6 &mac, const TLog_Rec &login)
+bool DeviceConfig::restart(const Bytes6 &mac, const LogRecord &login)
 {
-    return FLink.sendParamFrame(UdpCmdRestart, mac, login.UsrName, login.Password);
+    return m_link.sendParamFrame(UdpCmdRestart, mac, login.usrName, login.password);
 }
 
-DeviceConfig::WriteResult DeviceConfig::writeBasicSettings(const TBuf6 &mac, const TLog_Rec &login,
-                                                           const TBasicFields &fields, TUDP_Dev_Param_Recd &record)
+DeviceConfig::WriteResult DeviceConfig::writeBasicSettings(const Bytes6 &mac, const LogRecord &login,
+                                                           const BasicFields &fields, DeviceParamRecord &record)
 {
     WriteResult result;
     try {
-        result.refusalKey = CheckBasicFields(fields);
+        result.refusalKey = checkBasicFields(fields);
         if (!result.refusalKey.isEmpty()) {
             result.kind = WriteResult::Refused;
             return result;
         }
         // All fields convert first; a bad one leaves the record as it was.
-        BasicFieldsToRecord(fields, record);
-    } catch (const EConvertError &e) {
+        basicFieldsToRecord(fields, record);
+    } catch (const ConvertError &e) {
         result.kind = WriteResult::BadValue;
         result.error = QString::fromStdString(e.what());
         return result;
     }
-    if (!FLink.sendParamFrame(UdpCmdWriteParam, mac, login.UsrName, login.Password, record.writePrefix())) {
+    if (!m_link.sendParamFrame(UdpCmdWriteParam, mac, login.usrName, login.password, record.writePrefix())) {
         result.kind = WriteResult::SendFailed;
-        result.error = FLink.errorString();
+        result.error = m_link.errorString();
     }
     return result;
 }
 
 QString DeviceConfig::errorString() const
 {
-    return FLink.errorString();
+    return m_link.errorString();
 }

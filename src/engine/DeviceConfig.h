@@ -26,17 +26,17 @@ public:
     explicit DeviceConfig(DeviceUdpLink &link, QObject *parent = nullptr);
 
     // Each false when the frame could not leave (errorString() says why).
-    bool readParameters(const TBuf6 &mac, const TLog_Rec &login);
-    bool saveAndRestart(const TBuf6 &mac, const TLog_Rec &login);
-    bool restart(const TBuf6 &mac, const TLog_Rec &login);
+    bool readParameters(const Bytes6 &mac, const LogRecord &login);
+    bool saveAndRestart(const Bytes6 &mac, const LogRecord &login);
+    bool restart(const Bytes6 &mac, const LogRecord &login);
 
     // Checks the fields, converts them into record (all or nothing) and
     // sends the write frame with the record's first 132 bytes.
-    WriteResult writeBasicSettings(const TBuf6 &mac, const TLog_Rec &login, const TBasicFields &fields,
-                                   TUDP_Dev_Param_Recd &record);
+    WriteResult writeBasicSettings(const Bytes6 &mac, const LogRecord &login, const BasicFields &fields,
+                                   DeviceParamRecord &record);
 
     QString errorString() const;
 
 private:
-    DeviceUdpLink &FLink;
+    DeviceUdpLink &m_link;
 };

@@ -4,16 +4,16 @@
 
 DeviceEngine::DeviceEngine(SocketFactory &sockets, QObject *parent)
     : QObject(parent),
-      FDevices(std::make_unique<DeviceList>()),
-      FUdpLink(std::make_unique<DeviceUdpLink>(sockets.CreateUdpEndpoint())),
-      FDiscovery(std::make_unique<Discovery>(*FUdpLink)),
+      m_devices(std::make_unique<DeviceList>()),
+      m_udpLink(std::make_unique<DeviceUdpLink>(sockets.createUdpEndpoint())),
+      m_discovery(std::make_unique<Discovery>(*m_udpLink)),
       // Made right after the search: a search empties the list before
       // anyone else hears of it.
-      FUpdater(std::make_unique<DeviceListUpdater>(*FDiscovery, *FDevices)),
-      FConfig(std::make_unique<DeviceConfig>(*FUdpLink)),
+      m_updater(std::make_unique<DeviceListUpdater>(*m_discovery, *m_devices)),
+      m_config(std::make_unique<DeviceConfig>(*m_udpLink)),
       // The I/O link asks for its socket first, the upgrade second.
-      FIoSession(std::make_unique<IoSession>(sockets.CreateClientSocket())),
-      FUpload(std::make_unique<WebUpload>(sockets.CreateClientSocket()))
+      m_ioSession(std::make_unique<IoSession>(sockets.createClientSocket())),
+      m_upload(std::make_unique<WebUpload>(sockets.createClientSocket()))
 {
 }
 

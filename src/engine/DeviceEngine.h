@@ -25,20 +25,20 @@ public:
     explicit DeviceEngine(SocketFactory &sockets, QObject *parent = nullptr);
     ~DeviceEngine() override;
 
-    DeviceList &devices() { return *FDevices; }
-    DeviceUdpLink &udpLink() { return *FUdpLink; }
-    Discovery &discovery() { return *FDiscovery; }
-    DeviceListUpdater &updater() { return *FUpdater; }
-    DeviceConfig &config() { return *FConfig; }
-    IoSession &ioSession() { return *FIoSession; }
-    WebUpload &upload() { return *FUpload; }
+    DeviceList &devices() { return *m_devices; }
+    DeviceUdpLink &udpLink() { return *m_udpLink; }
+    Discovery &discovery() { return *m_discovery; }
+    DeviceListUpdater &updater() { return *m_updater; }
+    DeviceConfig &config() { return *m_config; }
+    IoSession &ioSession() { return *m_ioSession; }
+    WebUpload &upload() { return *m_upload; }
 
 private:
-    std::unique_ptr<DeviceList> FDevices;
-    std::unique_ptr<DeviceUdpLink> FUdpLink;
-    std::unique_ptr<Discovery> FDiscovery;
-    std::unique_ptr<DeviceListUpdater> FUpdater;
-    std::unique_ptr<DeviceConfig> FConfig;
-    std::unique_ptr<IoSession> FIoSession;
-    std::unique_ptr<WebUpload> FUpload;
+    std::unique_ptr<DeviceList> m_devices;
+    std::unique_ptr<DeviceUdpLink> m_udpLink;
+    std::unique_ptr<Discovery> m_discovery;
+    std::unique_ptr<DeviceListUpdater> m_updater;
+    std::unique_ptr<DeviceConfig> m_config;
+    std::unique_ptr<IoSession> m_ioSession;
+    std::unique_ptr<WebUpload> m_upload;
 };

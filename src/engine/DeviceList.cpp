@@ -6,22 +6,22 @@
 
 int DeviceList::indexOfAddress(const QString &address) const
 {
-    if (FAddressIndexStale)
+    if (m_addressIndexStale)
         rebuildAddressIndex();
-    return FFirstByAddress.value(address, -1);
+    return m_firstByAddress.value(address, -1);
 }
 
-int DeviceList::indexOfDevice(const QString &address, const TBuf6 &mac) const
+int DeviceList::indexOfDevice(const QString &address, const Bytes6 &mac) const
 {
     const int first = indexOfAddress(address);
-    if (first < 0 || !MACIsSet(mac))
+    if (first < 0 || !macIsSet(mac))
         return first;
-    const auto fits = [&](const DeviceRecord &r) { return !r.mac || !MACIsSet(*r.mac) || *r.mac == mac; };
-    if (fits(FRecords.at(first)))
+    const auto fits = [&](const DeviceRecord &r) { return !r.mac || !macIsSet(*r.mac) || *r.mac == mac; };
+    if (fits(m_records.at(first)))
         return first;
     // Only an address shared by several devices gets here.
-    for (int i = first + 1; i < FRecords.size(); ++i) {
-        const DeviceRecord &r = FRecords.at(i);
+    for (int i = first + 1; i < m_records.size(); ++i) {
+        const DeviceRecord &r = m_records.at(i);
         if (r.address == address && fits(r))
             return i;
     }
@@ -33,8 +33,8 @@ int DeviceList::indexOfRemote(const QString &address) const
     const int first = indexOfAddress(address);
     if (first < 0)
         return -1;
-    for (int i = first; i < FRecords.size(); ++i) {
-        const DeviceRecord &r = FRecords.at(i);
+    for (int i = first; i < m_records.size(); ++i) {
+        const DeviceRecord &r = m_records.at(i);
         if (r.remote && r.address == address)
             return i;
     }
@@ -43,22 +43,22 @@ int DeviceList::indexOfRemote(const QString &address) const
 
 void DeviceList::rebuildAddressIndex() const
 {
-    FFirstByAddress.clear();
-    for (int i = 0; i < FRecords.size(); ++i) {
-        const auto &a = FRecords.at(i).address;
-        if (a && !FFirstByAddress.contains(*a))
-            FFirstByAddress.insert(*a, i);
+    m_firstByAddress.clear();
+    for (int i = 0; i < m_records.size(); ++i) {
+        const auto &a = m_records.at(i).address;
+        if (a && !m_firstByAddress.contains(*a))
+            m_firstByAddress.insert(*a, i);
     }
-    FAddressIndexStale = false;
+    m_addressIndexStale = false;
 }
 
 int DeviceList::indexOfId(quint64 id) const
 {
     // Ids count up in list order: entries are only appended, and an update
     // keeps the id.
-    const auto it = std::lower_bound(FRecords.cbegin(), FRecords.cend(), id,
+    const auto it = std::lower_bound(m_records.cbegin(), m_records.cend(), id,
                                      [](const DeviceRecord &r, quint64 wanted) { return r.id < wanted; });
-    return id != 0 && it != FRecords.cend() && it->id == id ? int(it - FRecords.cbegin()) : -1;
+    return id != 0 && it != m_records.cend() && it->id == id ? int(it - m_records.cbegin()) : -1;
 }
 
 int DeviceList::capacity()
@@ -72,12 +72,12 @@ int DeviceList::add(DeviceRecord record)
         emit full();
         return -1;
     }
-    record.id = FNextId++;
-    FRecords.append(std::move(record));
-    const int index = int(FRecords.size()) - 1;
+    record.id = m_nextId++;
+    m_records.append(std::move(record));
+    const int index = int(m_records.size()) - 1;
     // An address listed before keeps its first entry.
-    if (const auto &a = FRecords.at(index).address; a && !FAddressIndexStale)
-        FFirstByAddress.insert(*a, FFirstByAddress.value(*a, index));
+    if (const auto &a = m_records.at(index).address; a && !m_addressIndexStale)
+        m_firstByAddress.insert(*a, m_firstByAddress.value(*a, index));
     emit added(index);
     return index;
 }
@@ -86,54 +86,54 @@ void DeviceList::update(int index, const std::function<void(DeviceRecord &)> &ch
 {
     if (!isValidIndex(index))
         return;
-    DeviceRecord &r = FRecords[index];
+    DeviceRecord &r = m_records[index];
     const quint64 id = r.id;
     const std::optional<QString> before = r.address;
     change(r);
     r.id = id;
-    if (r.address != before && !FAddressIndexStale) {
-        if (before && FFirstByAddress.value(*before) == index)
-            FAddressIndexStale = true; // a later entry may hold it now
-        else if (r.address && FFirstByAddress.value(*r.address, index) >= index)
-            FFirstByAddress.insert(*r.address, index);
+    if (r.address != before && !m_addressIndexStale) {
+        if (before && m_firstByAddress.value(*before) == index)
+            m_addressIndexStale = true; // a later entry may hold it now
+        else if (r.address && m_firstByAddress.value(*r.address, index) >= index)
+            m_firstByAddress.insert(*r.address, index);
     }
     emit changed(index);
 }
 
-void DeviceList::storeParameters(int index, const TUDP_Dev_Param_Recd &parameters)
+void DeviceList::storeParameters(int index, const DeviceParamRecord &parameters)
 {
     if (isValidIndex(index))
-        FRecords[index].parameters = parameters;
+        m_records[index].parameters = parameters;
 }
 
 void DeviceList::remove(int index)
 {
     if (!isValidIndex(index))
         return;
-    FRecords.removeAt(index);
-    FAddressIndexStale = true;
+    m_records.removeAt(index);
+    m_addressIndexStale = true;
     emit removed(index);
 }
 
 void DeviceList::clear()
 {
-    FRecords.clear();
-    FFirstByAddress.clear();
-    FAddressIndexStale = false;
+    m_records.clear();
+    m_firstByAddress.clear();
+    m_addressIndexStale = false;
     emit cleared();
 }
 
-QList<TDevListEntry> DeviceList::toEntries() const
+QList<DeviceListEntry> DeviceList::toEntries() const
 {
-    QList<TDevListEntry> entries;
-    entries.reserve(FRecords.size());
-    for (const DeviceRecord &r : FRecords) {
-        TDevListEntry entry;
-        entry.IsRemote = r.remote;
-        entry.IP = r.addressText();
-        entry.Name = r.nameText();
-        entry.MAC = r.macOrZero();
-        entry.MACRead = MACIsSet(entry.MAC);
+    QList<DeviceListEntry> entries;
+    entries.reserve(m_records.size());
+    for (const DeviceRecord &r : m_records) {
+        DeviceListEntry entry;
+        entry.isRemote = r.remote;
+        entry.ip = r.addressText();
+        entry.name = r.nameText();
+        entry.mac = r.macOrZero();
+        entry.macRead = macIsSet(entry.mac);
         entries << entry;
     }
     return entries;
@@ -142,20 +142,20 @@ QList<TDevListEntry> DeviceList::toEntries() const
 DeviceRecord DeviceList::newRecord() const
 {
     DeviceRecord r;
-    r.login = FDefaultLogin;
+    r.login = m_defaultLogin;
     return r;
 }
 
-void DeviceList::addEntries(const QList<TDevListEntry> &entries)
+void DeviceList::addEntries(const QList<DeviceListEntry> &entries)
 {
-    for (const TDevListEntry &entry : entries) {
+    for (const DeviceListEntry &entry : entries) {
         DeviceRecord r = newRecord();
-        r.remote = entry.IsRemote;
-        r.name = entry.Name;
-        r.address = entry.IP;
+        r.remote = entry.isRemote;
+        r.name = entry.name;
+        r.address = entry.ip;
         // An all-zero MAC stays unknown.
-        if (entry.MACRead)
-            r.mac = entry.MAC;
+        if (entry.macRead)
+            r.mac = entry.mac;
         if (add(std::move(r)) < 0)
             break;
     }

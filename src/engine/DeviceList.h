@@ -11,7 +11,7 @@
 
 #include <functional>
 
-struct TDevListEntry;
+struct DeviceListEntry;
 
 class DeviceList : public QObject
 {
@@ -19,9 +19,9 @@ class DeviceList : public QObject
 public:
     using QObject::QObject;
 
-    int count() const { return int(FRecords.size()); }
-    const DeviceRecord &at(int index) const { return FRecords.at(index); }
-    bool isValidIndex(int index) const { return index >= 0 && index < FRecords.size(); }
+    int count() const { return int(m_records.size()); }
+    const DeviceRecord &at(int index) const { return m_records.at(index); }
+    bool isValidIndex(int index) const { return index >= 0 && index < m_records.size(); }
     // The first entry with exactly this address, or -1.
     int indexOfAddress(const QString &address) const;
     int indexOfId(quint64 id) const;
@@ -30,12 +30,12 @@ public:
     // MAC given is all zero), else a later entry at the address that fits
     // the same way; -1 when none does. Two devices on one address are two
     // entries.
-    int indexOfDevice(const QString &address, const TBuf6 &mac) const;
+    int indexOfDevice(const QString &address, const Bytes6 &mac) const;
     // The first remote entry with exactly this address, or -1.
     int indexOfRemote(const QString &address) const;
 
     // The credentials a new entry starts with (the program's defaults).
-    void setDefaultLogin(const TLog_Rec &login) { FDefaultLogin = login; }
+    void setDefaultLogin(const LogRecord &login) { m_defaultLogin = login; }
     // An empty entry with those credentials, ready to fill and add.
     DeviceRecord newRecord() const;
 
@@ -51,13 +51,13 @@ public:
     void update(int index, const std::function<void(DeviceRecord &)> &change);
     // Keeps parameters written to the device without telling the views:
     // they show what the device last reported, not what was asked of it.
-    void storeParameters(int index, const TUDP_Dev_Param_Recd &parameters);
+    void storeParameters(int index, const DeviceParamRecord &parameters);
     void remove(int index);
     void clear();
 
     // The settings file's form of the list, and back.
-    QList<TDevListEntry> toEntries() const;
-    void addEntries(const QList<TDevListEntry> &entries);
+    QList<DeviceListEntry> toEntries() const;
+    void addEntries(const QList<DeviceListEntry> &entries);
 
 signals:
     void added(int index);
@@ -70,13 +70,13 @@ signals:
 private:
     void rebuildAddressIndex() const;
 
-    QList<DeviceRecord> FRecords;
+    QList<DeviceRecord> m_records;
     // Every record of a search looks its device up by address, so a flood
     // of records would scan the list once each: the index of the first
     // entry per address. Built again on the next lookup after a removal or
     // an address that left an entry; kept in step otherwise.
-    mutable QHash<QString, int> FFirstByAddress;
-    mutable bool FAddressIndexStale = false;
-    quint64 FNextId = 1;
-    TLog_Rec FDefaultLogin;
+    mutable QHash<QString, int> m_firstByAddress;
+    mutable bool m_addressIndexStale = false;
+    quint64 m_nextId = 1;
+    LogRecord m_defaultLogin;
 };

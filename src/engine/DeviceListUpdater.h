@@ -26,18 +26,18 @@ signals:
     // After a record or a whole module reply: how many devices are listed.
     void onlineCountReported(int count);
     // The device at index took a record (created or updated).
-    void recordApplied(int index, const TUDP_Dev_Param_Recd &record);
+    void recordApplied(int index, const DeviceParamRecord &record);
     // The device at index refused the credentials and is no longer logged
     // in; whoever holds a link to it closes it now, then it is marked.
     void loginRefused(int index);
 
 private:
-    void onRecord(const QString &peer, const TUDP_Dev_Param_Recd &record, const TBuf6 &announcedMac,
+    void onRecord(const QString &peer, const DeviceParamRecord &record, const Bytes6 &announcedMac,
                   const QString &interfaceName);
-    void onPasswordRejected(const QString &peer, const std::optional<TBuf6> &announcedMac,
+    void onPasswordRejected(const QString &peer, const std::optional<Bytes6> &announcedMac,
                             const QString &interfaceName);
-    void onModule(const QString &peer, const std::optional<QString> &name, const std::optional<TBuf6> &mac,
+    void onModule(const QString &peer, const std::optional<QString> &name, const std::optional<Bytes6> &mac,
                   const QString &interfaceName);
 
-    DeviceList &FDevices;
+    DeviceList &m_devices;
 };

@@ -1,12 +1,12 @@
 #include "DeviceRecord.h"
 
-void DeviceRecord::applyParameters(const TUDP_Dev_Param_Recd &record, const QString &fromAddress,
-                                   const TBuf6 &announcedMac)
+void DeviceRecord::applyParameters(const DeviceParamRecord &record, const QString &fromAddress,
+                                   const Bytes6 &announcedMac)
 {
     parameters = record;
-    name = BufToStr(record.ucModName);
+    name = bufToStr(record.ucModName);
     address = fromAddress;
     // A MAC nobody announced keeps the one known before.
-    if (MACIsSet(announcedMac))
+    if (macIsSet(announcedMac))
         mac = announcedMac;
 }

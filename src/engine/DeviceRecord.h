@@ -20,21 +20,21 @@ struct DeviceRecord
     std::optional<QString> address;
     // The full name; a view may shorten it.
     std::optional<QString> name;
-    std::optional<TBuf6> mac;
+    std::optional<Bytes6> mac;
     // The network interface of this computer it last answered on (LAN).
     std::optional<QString> interfaceName;
     // The last parameter record the device sent.
-    std::optional<TUDP_Dev_Param_Recd> parameters;
+    std::optional<DeviceParamRecord> parameters;
     // The credentials for its frames, and whether the device took them.
-    TLog_Rec login;
+    LogRecord login;
     Link link = Link::Disconnected;
 
     QString addressText() const { return address.value_or(QString()); }
     QString nameText() const { return name.value_or(QString()); }
     // Six zero bytes while no MAC is known.
-    TBuf6 macOrZero() const { return mac.value_or(TBuf6{}); }
+    Bytes6 macOrZero() const { return mac.value_or(Bytes6{}); }
 
     // A parameter record from the device at address: it takes the record's
     // name, the address, and the announced MAC unless that is all zero.
-    void applyParameters(const TUDP_Dev_Param_Recd &record, const QString &fromAddress, const TBuf6 &announcedMac);
+    void applyParameters(const DeviceParamRecord &record, const QString &fromAddress, const Bytes6 &announcedMac);
 };

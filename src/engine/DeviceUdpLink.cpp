@@ -20,81 +20,81 @@ QString dottedText(const QHostAddress &address)
 } // namespace
 
 DeviceUdpLink::DeviceUdpLink(std::unique_ptr<UdpEndpoint> endpoint, QObject *parent)
-    : QObject(parent), FEndpoint(std::move(endpoint))
+    : QObject(parent), m_endpoint(std::move(endpoint))
 {
-    FReplyTimer.setObjectName(QStringLiteral("tmr_UDP_TimeOut"));
-    FReplyTimer.setInterval(ReplyTimeoutMs);
-    FReplyTimer.setTimerType(Qt::PreciseTimer);
-    connect(&FReplyTimer, &QTimer::timeout, this, &DeviceUdpLink::replyTimedOut);
-    connect(FEndpoint.get(), &UdpEndpoint::Datagram, this, &DeviceUdpLink::onDatagram);
-    connect(FEndpoint.get(), &UdpEndpoint::BacklogPassed, this, &DeviceUdpLink::backlogPassed);
+    m_replyTimer.setObjectName(QStringLiteral("tmr_UDP_TimeOut"));
+    m_replyTimer.setInterval(ReplyTimeoutMs);
+    m_replyTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_replyTimer, &QTimer::timeout, this, &DeviceUdpLink::replyTimedOut);
+    connect(m_endpoint.get(), &UdpEndpoint::datagram, this, &DeviceUdpLink::onDatagram);
+    connect(m_endpoint.get(), &UdpEndpoint::backlogPassed, this, &DeviceUdpLink::backlogPassed);
 }
 
 DeviceUdpLink::~DeviceUdpLink()
 {
-    FEndpoint->disconnect(this);
+    m_endpoint->disconnect(this);
 }
 
 bool DeviceUdpLink::open()
 {
     refreshLocalAddresses();
-    FEndpoint->Close();
-    const bool ok = FEndpoint->Open({ParamPort, ModulePort});
+    m_endpoint->close();
+    const bool ok = m_endpoint->open({ParamPort, ModulePort});
     if (!ok) {
-        FError = FEndpoint->ErrorString();
-        FFailure = UdpEndpoint::SendFailure::Socket;
+        m_error = m_endpoint->errorString();
+        m_failure = UdpEndpoint::SendFailure::Socket;
     }
     return ok;
 }
 
 bool DeviceUdpLink::isOpen() const
 {
-    return FEndpoint->IsOpen();
+    return m_endpoint->isOpen();
 }
 
 void DeviceUdpLink::refreshLocalAddresses()
 {
-    FLocalAddresses.clear();
+    m_localAddresses.clear();
     const QList<QHostAddress> all = QNetworkInterface::allAddresses();
     for (const QHostAddress &a : all)
-        FLocalAddresses.insert(dottedText(a));
+        m_localAddresses.insert(dottedText(a));
 }
 
 bool DeviceUdpLink::send(const QString &address, quint16 port, const QByteArray &bytes)
 {
     emit sending();
-    if (!FEndpoint->SendTo(address, port, bytes)) {
-        FFailure = FEndpoint->LastSendFailure();
+    if (!m_endpoint->sendTo(address, port, bytes)) {
+        m_failure = m_endpoint->lastSendFailure();
         // An endpoint that cannot say why still failed.
-        if (FFailure == UdpEndpoint::SendFailure::None)
-            FFailure = UdpEndpoint::SendFailure::Socket;
-        FError = FEndpoint->ErrorString().isEmpty() ? QStringLiteral("UDP send to %1:%2 failed").arg(address).arg(port)
-                                                    : FEndpoint->ErrorString();
+        if (m_failure == UdpEndpoint::SendFailure::None)
+            m_failure = UdpEndpoint::SendFailure::Socket;
+        m_error = m_endpoint->errorString().isEmpty() ? QStringLiteral("UDP send to %1:%2 failed").arg(address).arg(port)
+                                                    : m_endpoint->errorString();
         return false;
     }
-    FFailure = UdpEndpoint::SendFailure::None;
-    emit bytesSent(bytes, TrafficPeer(address, port));
+    m_failure = UdpEndpoint::SendFailure::None;
+    emit bytesSent(bytes, trafficPeer(address, port));
     return true;
 }
 
-bool DeviceUdpLink::sendParamFrame(quint8 command, const TBuf6 &mac, const TBuf6 &userName, const TBuf6 &password,
+bool DeviceUdpLink::sendParamFrame(quint8 command, const Bytes6 &mac, const Bytes6 &userName, const Bytes6 &password,
                                    QByteArrayView payload)
 {
-    const QByteArray frame = BuildParamFrame(command, mac, userName, password, payload);
+    const QByteArray frame = buildParamFrame(command, mac, userName, password, payload);
     // A running timer keeps counting from the first unanswered frame.
-    if (!FReplyTimer.isActive())
-        FReplyTimer.start();
+    if (!m_replyTimer.isActive())
+        m_replyTimer.start();
     return send(QString::fromLatin1(BroadcastAddress), ParamPort, frame);
 }
 
 void DeviceUdpLink::sendQuietly(const QString &address, quint16 port, const QByteArray &bytes)
 {
-    FEndpoint->SendTo(address, port, bytes);
+    m_endpoint->sendTo(address, port, bytes);
 }
 
 void DeviceUdpLink::replyTimedOut()
 {
-    FReplyTimer.stop();
+    m_replyTimer.stop();
     emit timedOut();
 }
 
@@ -103,10 +103,10 @@ void DeviceUdpLink::onDatagram(const QByteArray &bytes, const QHostAddress &peer
 {
     const QString peerText = dottedText(peer);
     // Our own broadcasts come back to us.
-    if (FLocalAddresses.contains(peerText))
+    if (m_localAddresses.contains(peerText))
         return;
     if (peerPort == ParamPort) {
-        FReplyTimer.stop();
+        m_replyTimer.stop();
         emit controllerDatagram(bytes, peerText, interfaceName);
     } else if (peerPort == ModulePort) {
         emit moduleDatagram(bytes, peerText, interfaceName);

@@ -37,28 +37,28 @@ public:
     bool send(const QString &address, quint16 port, const QByteArray &bytes);
     // A general frame of the configuration protocol to 255.255.255.255:1901;
     // it starts the reply time-out.
-    bool sendParamFrame(quint8 command, const TBuf6 &mac, const TBuf6 &userName, const TBuf6 &password,
+    bool sendParamFrame(quint8 command, const Bytes6 &mac, const Bytes6 &userName, const Bytes6 &password,
                         QByteArrayView payload = {});
     // A datagram that is neither traced nor timed (the module keyword).
     void sendQuietly(const QString &address, quint16 port, const QByteArray &bytes);
-    QString errorString() const { return FError; }
+    QString errorString() const { return m_error; }
     // Why the last send failed: NoNetwork when no interface was up for a
     // broadcast, which the window tells apart from a socket's error.
-    UdpEndpoint::SendFailure sendFailure() const { return FFailure; }
+    UdpEndpoint::SendFailure sendFailure() const { return m_failure; }
 
     // The network interfaces to search and listen on, by name; empty (the
     // default) means all of them.
-    void setInterfaces(const QStringList &names) { FEndpoint->SetInterfaces(names); }
+    void setInterfaces(const QStringList &names) { m_endpoint->setInterfaces(names); }
 
     // Learns this computer's addresses again (at open and at each search).
     void refreshLocalAddresses();
-    // See UdpEndpoint::MarkBacklog and HasBacklog.
-    bool markBacklog() { return FEndpoint->MarkBacklog(); }
-    bool hasBacklog() const { return FEndpoint->HasBacklog(); }
+    // See UdpEndpoint::markBacklog and hasBacklog.
+    bool markBacklog() { return m_endpoint->markBacklog(); }
+    bool hasBacklog() const { return m_endpoint->hasBacklog(); }
 
-    bool replyTimerActive() const { return FReplyTimer.isActive(); }
+    bool replyTimerActive() const { return m_replyTimer.isActive(); }
     // The awaited reply came by other means (or no longer matters).
-    void stopReplyTimer() { FReplyTimer.stop(); }
+    void stopReplyTimer() { m_replyTimer.stop(); }
 
 public slots:
     // The reply timer's end; public so that tests need not wait for it.
@@ -80,9 +80,9 @@ signals:
 private:
     void onDatagram(const QByteArray &bytes, const QHostAddress &peer, quint16 peerPort, const QString &interfaceName);
 
-    std::unique_ptr<UdpEndpoint> FEndpoint;
-    QTimer FReplyTimer{this};
-    QSet<QString> FLocalAddresses;
-    QString FError;
-    UdpEndpoint::SendFailure FFailure = UdpEndpoint::SendFailure::None;
+    std::unique_ptr<UdpEndpoint> m_endpoint;
+    QTimer m_replyTimer{this};
+    QSet<QString> m_localAddresses;
+    QString m_error;
+    UdpEndpoint::SendFailure m_failure = UdpEndpoint::SendFailure::None;
 };

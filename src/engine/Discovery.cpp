@@ -5,7 +5,7 @@
 
 namespace {
 
-// The four bytes whose dotted text (as IPToStr writes it) is exactly text.
+// The four bytes whose dotted text (as ipToStr writes it) is exactly text.
 bool dottedBytes(const QString &text, quint8 *bytes)
 {
     const QStringList parts = text.split(QLatin1Char('.'));
@@ -30,96 +30,96 @@ bool dottedBytes(const QString &text, quint8 *bytes)
 
 } // namespace
 
-Discovery::Discovery(DeviceUdpLink &link, QObject *parent) : QObject(parent), FLink(link)
+Discovery::Discovery(DeviceUdpLink &link, QObject *parent) : QObject(parent), m_link(link)
 {
-    qRegisterMetaType<std::optional<TBuf6>>();
+    qRegisterMetaType<std::optional<Bytes6>>();
     qRegisterMetaType<std::optional<QString>>();
-    qRegisterMetaType<TUDP_Dev_Param_Recd>();
+    qRegisterMetaType<DeviceParamRecord>();
     // The phases are counted in milliseconds.
     // The names the main window's timers have always had.
-    FCollectTimer.setObjectName(QStringLiteral("tmr_UDP_Srch"));
-    FReadTimer.setObjectName(QStringLiteral("tmr_UDP_SrchLoop"));
-    FCollectTimer.setInterval(CollectMs);
-    FCollectTimer.setTimerType(Qt::PreciseTimer);
-    FReadTimer.setInterval(ReadIntervalMs);
-    FReadTimer.setTimerType(Qt::PreciseTimer);
-    connect(&FCollectTimer, &QTimer::timeout, this, &Discovery::collectingEnded);
-    connect(&FReadTimer, &QTimer::timeout, this, &Discovery::readNext);
-    connect(&FLink, &DeviceUdpLink::controllerDatagram, this, &Discovery::onControllerDatagram);
-    connect(&FLink, &DeviceUdpLink::moduleDatagram, this, &Discovery::onModuleDatagram);
-    connect(&FLink, &DeviceUdpLink::timedOut, this, &Discovery::onTimedOut);
-    connect(&FLink, &DeviceUdpLink::backlogPassed, this, [this] { FBeforeFrame = false; });
+    m_collectTimer.setObjectName(QStringLiteral("tmr_UDP_Srch"));
+    m_readTimer.setObjectName(QStringLiteral("tmr_UDP_SrchLoop"));
+    m_collectTimer.setInterval(CollectMs);
+    m_collectTimer.setTimerType(Qt::PreciseTimer);
+    m_readTimer.setInterval(ReadIntervalMs);
+    m_readTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_collectTimer, &QTimer::timeout, this, &Discovery::collectingEnded);
+    connect(&m_readTimer, &QTimer::timeout, this, &Discovery::readNext);
+    connect(&m_link, &DeviceUdpLink::controllerDatagram, this, &Discovery::onControllerDatagram);
+    connect(&m_link, &DeviceUdpLink::moduleDatagram, this, &Discovery::onModuleDatagram);
+    connect(&m_link, &DeviceUdpLink::timedOut, this, &Discovery::onTimedOut);
+    connect(&m_link, &DeviceUdpLink::backlogPassed, this, [this] { m_beforeFrame = false; });
 }
 
 bool Discovery::open()
 {
     clearAnnouncements();
-    return FLink.open();
+    return m_link.open();
 }
 
 bool Discovery::startSearch()
 {
     emit searchStarting();
     clearAnnouncements();
-    FBacklogWaitedMs = 0;
-    FBeforeFrame = FLink.markBacklog();
-    FCollectTimer.start(FCollectMs);
-    FLink.refreshLocalAddresses();
-    if (!FLink.send(QString::fromLatin1(BroadcastAddress), ParamPort, SearchFrame()))
+    m_backlogWaitedMs = 0;
+    m_beforeFrame = m_link.markBacklog();
+    m_collectTimer.start(m_collectMs);
+    m_link.refreshLocalAddresses();
+    if (!m_link.send(QString::fromLatin1(BroadcastAddress), ParamPort, searchFrame()))
         return false;
-    FLink.sendQuietly(QString::fromLatin1(BroadcastAddress), ModulePort, QByteArray(ModuleKeyword));
+    m_link.sendQuietly(QString::fromLatin1(BroadcastAddress), ModulePort, QByteArray(ModuleKeyword));
     setSearching(true);
     return true;
 }
 
 void Discovery::stop()
 {
-    FCollectTimer.stop();
-    FReadTimer.stop();
-    if (FSearching)
+    m_collectTimer.stop();
+    m_readTimer.stop();
+    if (m_searching)
         setSearching(false);
 }
 
 bool Discovery::waitForBacklog()
 {
-    if (FBacklogWaitedMs >= MaxBacklogWaitMs || !FLink.hasBacklog())
+    if (m_backlogWaitedMs >= MaxBacklogWaitMs || !m_link.hasBacklog())
         return false;
-    FBacklogWaitedMs += ReadIntervalMs;
+    m_backlogWaitedMs += ReadIntervalMs;
     return true;
 }
 
 void Discovery::collectingEnded()
 {
     // Nothing yet, but answers may wait behind other datagrams.
-    if (FAnnouncements.isEmpty() && waitForBacklog()) {
-        FCollectTimer.start(ReadIntervalMs);
+    if (m_announcements.isEmpty() && waitForBacklog()) {
+        m_collectTimer.start(ReadIntervalMs);
         return;
     }
-    FReadIndex = 0;
-    if (!FAnnouncements.isEmpty()) {
-        FReadTimer.start();
+    m_readIndex = 0;
+    if (!m_announcements.isEmpty()) {
+        m_readTimer.start();
     } else {
         emit nothingFound();
         setSearching(false);
     }
-    FCollectTimer.stop();
+    m_collectTimer.stop();
 }
 
 void Discovery::readNext()
 {
     // Announcements that arrive while the loop runs are read in it too.
-    if (FReadIndex < FAnnouncements.size()) {
-        if (!FLink.sendParamFrame(UdpCmdReadParam, AnnounceMAC(FAnnouncements.at(FReadIndex)), FReadLogin.UsrName,
-                                  FReadLogin.Password)) {
-            FReadTimer.stop();
+    if (m_readIndex < m_announcements.size()) {
+        if (!m_link.sendParamFrame(UdpCmdReadParam, announceMac(m_announcements.at(m_readIndex)), m_readLogin.usrName,
+                                  m_readLogin.password)) {
+            m_readTimer.stop();
             setSearching(false);
-            emit readFailed(FLink.errorString());
+            emit readFailed(m_link.errorString());
             return;
         }
-        ++FReadIndex;
+        ++m_readIndex;
     } else if (!waitForBacklog()) {
         setSearching(false);
-        FReadTimer.stop();
+        m_readTimer.stop();
     }
 }
 
@@ -131,7 +131,7 @@ void Discovery::onTimedOut()
 
 void Discovery::setSearching(bool searching)
 {
-    FSearching = searching;
+    m_searching = searching;
     emit searchingChanged(searching);
 }
 
@@ -146,18 +146,18 @@ quint32 addressKey(const quint8 *ip)
 
 void Discovery::clearAnnouncements()
 {
-    FAnnouncements.clear();
-    FFirstAnnouncementByAddress.clear();
+    m_announcements.clear();
+    m_firstAnnouncementByAddress.clear();
 }
 
 void Discovery::keepAnnouncement(const QByteArray &bytes)
 {
-    FAnnouncements.append(bytes);
+    m_announcements.append(bytes);
     if (bytes.size() >= AnnounceIPOffset + 4) {
         const auto *ip = reinterpret_cast<const quint8 *>(bytes.constData() + AnnounceIPOffset);
         const quint32 key = addressKey(ip);
-        if (!FFirstAnnouncementByAddress.contains(key))
-            FFirstAnnouncementByAddress.insert(key, int(FAnnouncements.size()) - 1);
+        if (!m_firstAnnouncementByAddress.contains(key))
+            m_firstAnnouncementByAddress.insert(key, int(m_announcements.size()) - 1);
     }
 }
 
@@ -167,31 +167,31 @@ int Discovery::announcementIndexByAddress(const QString &address) const
     // bytes, not by writing each announcement's address as text.
     quint8 ip[4];
     if (dottedBytes(address, ip))
-        return FFirstAnnouncementByAddress.value(addressKey(ip), -1);
-    for (int i = 0; i < FAnnouncements.size(); ++i) {
-        if (AnnounceIP(FAnnouncements.at(i)) == address)
+        return m_firstAnnouncementByAddress.value(addressKey(ip), -1);
+    for (int i = 0; i < m_announcements.size(); ++i) {
+        if (announceIp(m_announcements.at(i)) == address)
             return i;
     }
     return -1;
 }
 
-std::optional<TBuf6> Discovery::announcedMac(const QString &address) const
+std::optional<Bytes6> Discovery::announcedMac(const QString &address) const
 {
     const int i = announcementIndexByAddress(address);
     if (i < 0)
         return std::nullopt;
-    return AnnounceMAC(FAnnouncements.at(i));
+    return announceMac(m_announcements.at(i));
 }
 
-std::optional<TBuf6> Discovery::announcedMac(const QString &address, const TBuf6 &recordMac) const
+std::optional<Bytes6> Discovery::announcedMac(const QString &address, const Bytes6 &recordMac) const
 {
     // Two devices that announced one address: the record's own MAC tells
     // which announcement is its.
-    const std::optional<TBuf6> first = announcedMac(address);
-    if (!first || *first == recordMac || !MACIsSet(recordMac))
+    const std::optional<Bytes6> first = announcedMac(address);
+    if (!first || *first == recordMac || !macIsSet(recordMac))
         return first;
-    for (const QByteArray &a : FAnnouncements) {
-        if (AnnounceMAC(a) == recordMac && AnnounceIP(a) == address)
+    for (const QByteArray &a : m_announcements) {
+        if (announceMac(a) == recordMac && announceIp(a) == address)
             return recordMac;
     }
     return first;
@@ -199,48 +199,48 @@ std::optional<TBuf6> Discovery::announcedMac(const QString &address, const TBuf6
 
 void Discovery::onControllerDatagram(const QByteArray &bytes, const QString &peer, const QString &interfaceName)
 {
-    const TUdpReply reply = ClassifyUdpReply(bytes);
+    const UdpReply reply = classifyUdpReply(bytes);
     switch (reply.kind) {
-    case TUdpReply::CheckErr:
+    case UdpReply::CheckErr:
         emit statusReply(Status::CheckError, reply.code, peer);
         break;
-    case TUdpReply::Ack:
+    case UdpReply::Ack:
         emit statusReply(Status::Ack, 0, peer);
         break;
-    case TUdpReply::OtherErr:
+    case UdpReply::OtherErr:
         emit statusReply(Status::OtherError, 0, peer);
         break;
-    case TUdpReply::PswdErr:
+    case UdpReply::PswdErr:
         emit passwordRejected(peer, announcedMac(peer), interfaceName);
         break;
-    case TUdpReply::Announce:
-        if (!FBeforeFrame && FAnnouncements.size() < MaxAnnouncements) {
+    case UdpReply::Announce:
+        if (!m_beforeFrame && m_announcements.size() < MaxAnnouncements) {
             keepAnnouncement(bytes);
-            emit announcementReceived(int(FAnnouncements.size()) - 1);
+            emit announcementReceived(int(m_announcements.size()) - 1);
         }
         break;
-    case TUdpReply::ParamRecord:
-        if (const auto record = TUDP_Dev_Param_Recd::fromBytes(bytes))
-            emit recordReceived(peer, *record, announcedMac(peer, record->ucUserMAC).value_or(TBuf6{}), interfaceName);
+    case UdpReply::ParamRecord:
+        if (const auto record = DeviceParamRecord::fromBytes(bytes))
+            emit recordReceived(peer, *record, announcedMac(peer, record->ucUserMAC).value_or(Bytes6{}), interfaceName);
         break;
-    case TUdpReply::Ignored:
+    case UdpReply::Ignored:
         break;
     }
 }
 
 void Discovery::onModuleDatagram(const QByteArray &bytes, const QString &peer, const QString &interfaceName)
 {
-    if (!FSearching || FBeforeFrame || !IsModuleReplyText(bytes))
+    if (!m_searching || m_beforeFrame || !isModuleReplyText(bytes))
         return;
     // Item 0 (the module's own idea of its address) is not used.
-    const QStringList items = CommaTextSplit(QString::fromLatin1(bytes));
+    const QStringList items = commaTextSplit(QString::fromLatin1(bytes));
     std::optional<QString> name;
-    std::optional<TBuf6> mac;
+    std::optional<Bytes6> mac;
     if (items.size() >= 3) {
         name = items.at(2);
         try {
-            mac = StrToMAC(items.at(1));
-        } catch (const EConvertError &) {
+            mac = strToMac(items.at(1));
+        } catch (const ConvertError &) {
             // The tile keeps the name; it shows no MAC.
         }
     }

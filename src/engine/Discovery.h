@@ -47,31 +47,31 @@ public:
     // the collecting window runs anyway.
     bool startSearch();
     // The credentials of the read loop's parameter reads.
-    void setReadLogin(const TLog_Rec &login) { FReadLogin = login; }
+    void setReadLogin(const LogRecord &login) { m_readLogin = login; }
     // How long a search collects announcements before the read loop.
     void setCollectMs(int ms)
     {
-        FCollectMs = ms;
-        FCollectTimer.setInterval(ms);
+        m_collectMs = ms;
+        m_collectTimer.setInterval(ms);
     }
     // Ends a running search at once: no more reads go out.
     void stop();
 
     // A search is running: collecting or reading, until the loop ends or a
     // reply times out. Module replies count only meanwhile.
-    bool isSearching() const { return FSearching; }
-    bool isCollecting() const { return FCollectTimer.isActive(); }
-    bool isReading() const { return FReadTimer.isActive(); }
+    bool isSearching() const { return m_searching; }
+    bool isCollecting() const { return m_collectTimer.isActive(); }
+    bool isReading() const { return m_readTimer.isActive(); }
 
     // The announcements of this search, in arrival order (a device that
     // answered twice is there twice).
-    const QList<QByteArray> &announcements() const { return FAnnouncements; }
+    const QList<QByteArray> &announcements() const { return m_announcements; }
     int announcementIndexByAddress(const QString &address) const;
     // The MAC an announcement gave for the address; nothing when none did.
-    std::optional<TBuf6> announcedMac(const QString &address) const;
+    std::optional<Bytes6> announcedMac(const QString &address) const;
     // The same for the device whose record carries recordMac: its own
     // announcement when several devices announced the address.
-    std::optional<TBuf6> announcedMac(const QString &address, const TBuf6 &recordMac) const;
+    std::optional<Bytes6> announcedMac(const QString &address, const Bytes6 &recordMac) const;
 
 public slots:
     // The timers' ticks; public so that tests need not wait for them.
@@ -91,13 +91,13 @@ signals:
     void announcementReceived(int index);
     // Each report names the interface of this computer the datagram came in
     // on (empty when unknown).
-    void recordReceived(const QString &peer, const TUDP_Dev_Param_Recd &record, const TBuf6 &announcedMac,
+    void recordReceived(const QString &peer, const DeviceParamRecord &record, const Bytes6 &announcedMac,
                         const QString &interfaceName);
     // The controller at peer refused the credentials of a frame.
-    void passwordRejected(const QString &peer, const std::optional<TBuf6> &announcedMac, const QString &interfaceName);
+    void passwordRejected(const QString &peer, const std::optional<Bytes6> &announcedMac, const QString &interfaceName);
     // A module of the other family answered the keyword: its name and MAC
     // as far as the reply holds them.
-    void moduleFound(const QString &peer, const std::optional<QString> &name, const std::optional<TBuf6> &mac,
+    void moduleFound(const QString &peer, const std::optional<QString> &name, const std::optional<Bytes6> &mac,
                      const QString &interfaceName);
 
 private:
@@ -110,19 +110,19 @@ private:
     void clearAnnouncements();
     void keepAnnouncement(const QByteArray &bytes);
 
-    DeviceUdpLink &FLink;
-    QTimer FCollectTimer{this};
-    QTimer FReadTimer{this};
-    QList<QByteArray> FAnnouncements;
+    DeviceUdpLink &m_link;
+    QTimer m_collectTimer{this};
+    QTimer m_readTimer{this};
+    QList<QByteArray> m_announcements;
     // The first announcement of each address (as four bytes, first byte
     // highest), for the lookup that every record makes.
-    QHash<quint32, int> FFirstAnnouncementByAddress;
-    int FReadIndex = 0;
-    int FCollectMs = CollectMs;
-    int FBacklogWaitedMs = 0;
+    QHash<quint32, int> m_firstAnnouncementByAddress;
+    int m_readIndex = 0;
+    int m_collectMs = CollectMs;
+    int m_backlogWaitedMs = 0;
     // What waited before the search frame is being handed on: no
     // announcement or module reply of it answers this search.
-    bool FBeforeFrame = false;
-    bool FSearching = false;
-    TLog_Rec FReadLogin;
+    bool m_beforeFrame = false;
+    bool m_searching = false;
+    LogRecord m_readLogin;
 };

@@ -9,73 +9,73 @@ int InputWatch::clampInterval(qint64 ms)
     return int(std::clamp(ms, qint64(MinIntervalMs), qint64(MaxIntervalMs)));
 }
 
-InputWatch::InputWatch(IoSession &session, QObject *parent) : QObject(parent), FSession(session)
+InputWatch::InputWatch(IoSession &session, QObject *parent) : QObject(parent), m_session(session)
 {
-    FTimer.setObjectName(QStringLiteral("tmr_InputWatch"));
-    FTimer.setInterval(DefaultIntervalMs);
-    connect(&FTimer, &QTimer::timeout, this, &InputWatch::tick);
-    connect(&FSession, &IoSession::linkStateChanged, this, &InputWatch::onLinkState);
+    m_timer.setObjectName(QStringLiteral("tmr_InputWatch"));
+    m_timer.setInterval(DefaultIntervalMs);
+    connect(&m_timer, &QTimer::timeout, this, &InputWatch::tick);
+    connect(&m_session, &IoSession::linkStateChanged, this, &InputWatch::onLinkState);
 }
 
 void InputWatch::setInterval(int ms)
 {
-    FTimer.setInterval(clampInterval(ms));
+    m_timer.setInterval(clampInterval(ms));
 }
 
 bool InputWatch::start()
 {
-    if (!FSession.isConnected())
+    if (!m_session.isConnected())
         return false;
-    if (FTimer.isActive())
+    if (m_timer.isActive())
         return true;
-    FTimer.start();
+    m_timer.start();
     emit runningChanged(true);
     return true;
 }
 
 void InputWatch::stop()
 {
-    if (!FTimer.isActive())
+    if (!m_timer.isActive())
         return;
-    FTimer.stop();
+    m_timer.stop();
     emit runningChanged(false);
 }
 
 void InputWatch::pause()
 {
-    if (FPaused)
+    if (m_paused)
         return;
-    FPaused = true;
+    m_paused = true;
     emit pausedChanged(true);
 }
 
 void InputWatch::resume()
 {
-    if (!FPaused)
+    if (!m_paused)
         return;
-    FPaused = false;
+    m_paused = false;
     emit pausedChanged(false);
 }
 
 void InputWatch::onLinkState()
 {
     // Connecting again also counts as an end: that is a new link.
-    if (!FSession.isConnected())
+    if (!m_session.isConnected())
         stop();
 }
 
 void InputWatch::tick()
 {
-    if (!FTimer.isActive() || FPaused || !FSession.isConnected())
+    if (!m_timer.isActive() || m_paused || !m_session.isConnected())
         return;
     // The read sequence or the user's own request is still out: this tick
     // lets it be instead of stacking a read behind it.
-    if (FSession.replyTimerActive() || FSession.readSequenceRunning()) {
-        ++FTicksSkipped;
+    if (m_session.replyTimerActive() || m_session.readSequenceRunning()) {
+        ++m_ticksSkipped;
         return;
     }
-    FSending = true;
-    FSession.readInputs();
-    FSending = false;
-    ++FReadsSent;
+    m_sending = true;
+    m_session.readInputs();
+    m_sending = false;
+    ++m_readsSent;
 }

@@ -24,29 +24,29 @@ public:
 
     explicit InputWatch(IoSession &session, QObject *parent = nullptr);
 
-    int interval() const { return FTimer.interval(); }
+    int interval() const { return m_timer.interval(); }
     // Clamped; a running watch keeps its rhythm from the next tick on.
     void setInterval(int ms);
 
     // Starts ticking; false, and nothing starts, without a connected link.
     bool start();
     void stop();
-    bool isRunning() const { return FTimer.isActive(); }
+    bool isRunning() const { return m_timer.isActive(); }
 
     // While paused, ticks send nothing; the watch still stops on a closed
     // link. Pausing twice needs one resume.
     void pause();
     void resume();
-    bool isPaused() const { return FPaused; }
+    bool isPaused() const { return m_paused; }
 
     // True only while a tick hands its read to the session: whoever shows
     // the session's traffic can tell the watch's own reads from the user's.
-    bool isSending() const { return FSending; }
+    bool isSending() const { return m_sending; }
 
     // Reads sent since the watch was made, and ticks that found a request
     // still unanswered and let it be.
-    int readsSent() const { return FReadsSent; }
-    int ticksSkipped() const { return FTicksSkipped; }
+    int readsSent() const { return m_readsSent; }
+    int ticksSkipped() const { return m_ticksSkipped; }
 
 public slots:
     // The timer's end; public so that tests need not wait for it.
@@ -59,10 +59,10 @@ signals:
 private:
     void onLinkState();
 
-    IoSession &FSession;
-    QTimer FTimer{this};
-    bool FPaused = false;
-    bool FSending = false;
-    int FReadsSent = 0;
-    int FTicksSkipped = 0;
+    IoSession &m_session;
+    QTimer m_timer{this};
+    bool m_paused = false;
+    bool m_sending = false;
+    int m_readsSent = 0;
+    int m_ticksSkipped = 0;
 };

@@ -9,7 +9,7 @@ namespace {
 void applyBits(QList<bool> &states, QByteArrayView bits)
 {
     for (int i = 0; i < states.size(); ++i) {
-        if (const auto state = BitSetState(bits, i))
+        if (const auto state = bitSetState(bits, i))
             states[i] = *state;
     }
 }
@@ -17,55 +17,55 @@ void applyBits(QList<bool> &states, QByteArrayView bits)
 } // namespace
 
 IoSession::IoSession(std::unique_ptr<ClientSocket> socket, QObject *parent)
-    : QObject(parent), FSocket(std::move(socket))
+    : QObject(parent), m_socket(std::move(socket))
 {
     qRegisterMetaType<IoSession::Report>();
-    FReplyTimer.setObjectName(QStringLiteral("tmr_TCP_TimeOut"));
-    FReplyTimer.setInterval(ReplyTimeoutMs);
-    FReplyTimer.setTimerType(Qt::PreciseTimer);
-    connect(&FReplyTimer, &QTimer::timeout, this, &IoSession::replyTimedOut);
-    connect(FSocket.get(), &ClientSocket::Connecting, this, &IoSession::onConnecting);
-    connect(FSocket.get(), &ClientSocket::Connect, this, &IoSession::onConnected);
-    connect(FSocket.get(), &ClientSocket::Disconnect, this, &IoSession::onDisconnected);
-    connect(FSocket.get(), &ClientSocket::Read, this, &IoSession::onReadyRead);
+    m_replyTimer.setObjectName(QStringLiteral("tmr_TCP_TimeOut"));
+    m_replyTimer.setInterval(ReplyTimeoutMs);
+    m_replyTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_replyTimer, &QTimer::timeout, this, &IoSession::replyTimedOut);
+    connect(m_socket.get(), &ClientSocket::connecting, this, &IoSession::onConnecting);
+    connect(m_socket.get(), &ClientSocket::connected, this, &IoSession::onConnected);
+    connect(m_socket.get(), &ClientSocket::disconnected, this, &IoSession::onDisconnected);
+    connect(m_socket.get(), &ClientSocket::readyRead, this, &IoSession::onReadyRead);
     // No message: the socket closes and the close reports it.
-    connect(FSocket.get(), &ClientSocket::Error, this, [this](int) { FSocket->Close(); });
+    connect(m_socket.get(), &ClientSocket::errorOccurred, this, [this](int) { m_socket->close(); });
 }
 
 IoSession::~IoSession()
 {
     // No reports to a half-destroyed owner.
-    FSocket->disconnect(this);
+    m_socket->disconnect(this);
 }
 
 void IoSession::open(const QString &host, quint16 port)
 {
-    FSocket->Close();
-    FSocket->SetHost(host);
-    FSocket->SetPort(port);
-    FSocket->Open();
+    m_socket->close();
+    m_socket->setHost(host);
+    m_socket->setPort(port);
+    m_socket->open();
 }
 
 void IoSession::close()
 {
-    FSocket->Close();
+    m_socket->close();
 }
 
 IoSession::LinkState IoSession::linkState() const
 {
-    if (FSocket->Connected())
+    if (m_socket->isConnected())
         return LinkState::Connected;
-    return FSocket->Active() ? LinkState::Connecting : LinkState::Closed;
+    return m_socket->isActive() ? LinkState::Connecting : LinkState::Closed;
 }
 
 bool IoSession::isConnected() const
 {
-    return FSocket->Connected();
+    return m_socket->isConnected();
 }
 
 QString IoSession::host() const
 {
-    return FSocket->Host();
+    return m_socket->host();
 }
 
 // --- link -------------------------------------------------------------------------
@@ -79,12 +79,12 @@ void IoSession::onConnected()
 {
     emit linkStateChanged(LinkState::Connected);
     // Whoever listened may have closed the link again.
-    if (!FSocket->Connected())
+    if (!m_socket->isConnected())
         return;
-    FReadChain = true;
+    m_readChain = true;
     sendByte(IOTReqReadCounts);
     // Idle 3 s, probes every second: a dead link ends as a disconnect.
-    FSocket->SetKeepAlive(1, 3000, 1);
+    m_socket->setKeepAlive(1, 3000, 1);
     emit readSequenceStarted();
 }
 
@@ -95,21 +95,21 @@ void IoSession::onDisconnected()
 
 void IoSession::replyTimedOut()
 {
-    FReplyTimer.stop();
+    m_replyTimer.stop();
     // The link stays open; the read sequence is abandoned.
-    FReadChain = false;
+    m_readChain = false;
     emitReport(Report::TimedOut);
 }
 
 void IoSession::send(const QByteArray &bytes)
 {
-    if (!FSocket->Connected())
+    if (!m_socket->isConnected())
         return;
-    FSocket->SendBuf(bytes);
+    m_socket->sendBuf(bytes);
     // A running timer keeps counting from the first unanswered request.
-    if (!FReplyTimer.isActive())
-        FReplyTimer.start();
-    emit bytesSent(bytes, TrafficPeer(FSocket->Host(), FSocket->Port()));
+    if (!m_replyTimer.isActive())
+        m_replyTimer.start();
+    emit bytesSent(bytes, trafficPeer(m_socket->host(), m_socket->port()));
 }
 
 void IoSession::sendByte(quint8 value)
@@ -121,15 +121,15 @@ void IoSession::sendByte(quint8 value)
 
 void IoSession::onReadyRead()
 {
-    const QByteArray data = FSocket->ReceiveBuf();
-    emit bytesReceived(data, TrafficPeer(FSocket->Host(), FSocket->Port()));
-    FReplyTimer.stop();
+    const QByteArray data = m_socket->receiveBuf();
+    emit bytesReceived(data, trafficPeer(m_socket->host(), m_socket->port()));
+    m_replyTimer.stop();
     // A prompt device answers 0x72 and 0x7A in one piece: counts, then saved.
     if (data.size() == 5 && quint8(data.at(0)) == 0xF2 && quint8(data.at(4)) == 0xFA) {
-        handleReply(DecodeIOTReply(QByteArrayView(data).first(4)));
-        handleReply(DecodeIOTReply(QByteArrayView(data).sliced(4)));
+        handleReply(decodeIotReply(QByteArrayView(data).first(4)));
+        handleReply(decodeIotReply(QByteArrayView(data).sliced(4)));
     } else {
-        handleReply(DecodeIOTReply(data));
+        handleReply(decodeIotReply(data));
     }
 }
 
@@ -144,119 +144,119 @@ void IoSession::emitReport(Report::Kind kind, int channel, int value, int value2
     emit report(r);
 }
 
-bool IoSession::setCounts(const TIOTReply &r)
+bool IoSession::setCounts(const IoReply &r)
 {
     // A broken or hostile device must not make the panels build hundreds of
     // channels; the counts shown stay as they are.
     if (r.inputs < 0 || r.outputs < 0 || r.pwms < 0 || r.inputs + r.outputs > MaxInOut || r.pwms > MaxPwm) {
-        FReadChain = false;
+        m_readChain = false;
         emitReport(Report::CountsRefused, r.pwms, r.inputs, r.outputs);
         return false;
     }
-    FOutputs = QList<bool>(qMax(0, r.outputs), false);
-    FInputs = QList<bool>(qMax(0, r.inputs), false);
-    FPwm = QList<PwmChannel>(qMax(0, r.pwms));
+    m_outputs = QList<bool>(qMax(0, r.outputs), false);
+    m_inputs = QList<bool>(qMax(0, r.inputs), false);
+    m_pwm = QList<PwmChannel>(qMax(0, r.pwms));
     emit countsChanged();
     emitReport(Report::Counts, 0, r.inputs, r.outputs);
     return true;
 }
 
-void IoSession::handleReply(const TIOTReply &r)
+void IoSession::handleReply(const IoReply &r)
 {
     switch (r.kind) {
-    case TIOTReply::Ignored:
+    case IoReply::Ignored:
         break;
-    case TIOTReply::Failed:
+    case IoReply::Failed:
         emitReport(Report::Failed);
         break;
-    case TIOTReply::Busy:
+    case IoReply::Busy:
         emitReport(Report::Busy);
         break;
-    case TIOTReply::OutputOff:
-    case TIOTReply::OutputOn: {
+    case IoReply::OutputOff:
+    case IoReply::OutputOn: {
         // A channel the device did not report changes nothing and says nothing.
         const int index = r.channel - 1;
-        if (index < 0 || index >= FOutputs.size())
+        if (index < 0 || index >= m_outputs.size())
             break;
-        const bool on = r.kind == TIOTReply::OutputOn;
-        FOutputs[index] = on;
+        const bool on = r.kind == IoReply::OutputOn;
+        m_outputs[index] = on;
         emit outputChanged(index, on);
         emitReport(Report::OutputSwitched, r.channel, 0, 0, on);
         break;
     }
-    case TIOTReply::AllOff:
-    case TIOTReply::AllOn: {
-        const bool on = r.kind == TIOTReply::AllOn;
-        FOutputs.fill(on);
+    case IoReply::AllOff:
+    case IoReply::AllOn: {
+        const bool on = r.kind == IoReply::AllOn;
+        m_outputs.fill(on);
         emit outputsChanged();
         emitReport(on ? Report::AllOn : Report::AllOff);
         break;
     }
-    case TIOTReply::Inverted:
-        applyBits(FOutputs, r.bits);
+    case IoReply::Inverted:
+        applyBits(m_outputs, r.bits);
         emit outputsChanged();
         emitReport(Report::Inverted);
         break;
-    case TIOTReply::OutputStates:
-        applyBits(FOutputs, r.bits);
+    case IoReply::OutputStates:
+        applyBits(m_outputs, r.bits);
         emit outputsChanged();
         emitReport(Report::OutputsRead);
-        if (FReadChain)
+        if (m_readChain)
             sendByte(IOTReqReadInputs);
         break;
-    case TIOTReply::InputStates:
-        applyBits(FInputs, r.bits);
+    case IoReply::InputStates:
+        applyBits(m_inputs, r.bits);
         emit inputsChanged();
         emitReport(Report::InputsRead);
-        if (FReadChain)
+        if (m_readChain)
             sendByte(IOTReqReadPWM);
         break;
-    case TIOTReply::PWMDuty: {
+    case IoReply::PWMDuty: {
         const int index = r.channel - 1;
-        if (index < 0 || index >= FPwm.size()) {
+        if (index < 0 || index >= m_pwm.size()) {
             emitReport(Report::NoSuchChannel);
             break;
         }
-        FPwm[index].duty = r.duty;
+        m_pwm[index].duty = r.duty;
         emit pwmDutyChanged(index, r.duty);
         emitReport(Report::PwmDuty, r.channel, r.duty);
         break;
     }
-    case TIOTReply::PWMStates: {
-        const int n = qMin(int(r.pwm.size()), int(FPwm.size()));
+    case IoReply::PWMStates: {
+        const int n = qMin(int(r.pwm.size()), int(m_pwm.size()));
         for (int i = 0; i < n; ++i) {
-            FPwm[i].duty = r.pwm.at(i).Percentage;
-            FPwm[i].frequency = r.pwm.at(i).frequency();
-            emit pwmDutyChanged(i, FPwm[i].duty);
-            emit pwmFrequencyChanged(i, FPwm[i].frequency);
+            m_pwm[i].duty = r.pwm.at(i).percentage;
+            m_pwm[i].frequency = r.pwm.at(i).frequency();
+            emit pwmDutyChanged(i, m_pwm[i].duty);
+            emit pwmFrequencyChanged(i, m_pwm[i].frequency);
         }
-        const bool chainEnds = FReadChain;
-        FReadChain = false;
+        const bool chainEnds = m_readChain;
+        m_readChain = false;
         if (!r.pwm.isEmpty())
             emitReport(Report::PwmRead);
         if (chainEnds)
             emit readSequenceFinished();
         break;
     }
-    case TIOTReply::PWMFreq: {
+    case IoReply::PWMFreq: {
         const int index = r.channel - 1;
-        if (index < 0 || index >= FPwm.size()) {
+        if (index < 0 || index >= m_pwm.size()) {
             emitReport(Report::NoSuchChannel);
             break;
         }
-        FPwm[index].frequency = r.frequency;
+        m_pwm[index].frequency = r.frequency;
         emit pwmFrequencyChanged(index, r.frequency);
         emitReport(Report::PwmFrequency, r.channel, r.frequency);
         break;
     }
-    case TIOTReply::ConfigCounts:
+    case IoReply::ConfigCounts:
         setCounts(r);
         break;
-    case TIOTReply::Saved:
+    case IoReply::Saved:
         emitReport(Report::Saved);
         break;
-    case TIOTReply::Counts:
-        if (setCounts(r) && FReadChain)
+    case IoReply::Counts:
+        if (setCounts(r) && m_readChain)
             sendByte(IOTReqReadOutputs);
         break;
     }
@@ -266,9 +266,9 @@ void IoSession::handleReply(const TIOTReply &r)
 
 void IoSession::assumeCounts(int outputs, int inputs, int pwms)
 {
-    FOutputs = QList<bool>(qMax(0, outputs), false);
-    FInputs = QList<bool>(qMax(0, inputs), false);
-    FPwm = QList<PwmChannel>(qMax(0, pwms));
+    m_outputs = QList<bool>(qMax(0, outputs), false);
+    m_inputs = QList<bool>(qMax(0, inputs), false);
+    m_pwm = QList<PwmChannel>(qMax(0, pwms));
 }
 
 IoSession::Refusal IoSession::configure(int inputs, int outputs, int pwms)
@@ -278,7 +278,7 @@ IoSession::Refusal IoSession::configure(int inputs, int outputs, int pwms)
     if (pwms < 0 || pwms > MaxPwm)
         return Refusal::PwmOver2;
     // The panels follow the counts reply, not this request.
-    send(IOTConfigFrame(outputs, inputs, pwms));
+    send(iotConfigFrame(outputs, inputs, pwms));
     sendByte(IOTReqSaveConfig);
     return Refusal::None;
 }
@@ -291,7 +291,7 @@ void IoSession::toggleOutput(int index)
 
 void IoSession::switchOutput(int index, bool on)
 {
-    send(IOTOutputFrame(index, on));
+    send(iotOutputFrame(index, on));
 }
 
 void IoSession::readInputs()
@@ -310,13 +310,13 @@ void IoSession::switchAllOutputs(AllOutputs action)
 
 void IoSession::setPwmDuty(int index, int duty)
 {
-    send(IOTPWMDutyFrame(index, duty));
+    send(iotPwmDutyFrame(index, duty));
 }
 
 IoSession::Refusal IoSession::setPwmFrequency(int index, int frequency)
 {
     if (frequency < 0 || frequency > 65535)
         return Refusal::FrequencyOver;
-    send(IOTPWMFreqFrame(index, frequency));
+    send(iotPwmFrequencyFrame(index, frequency));
     return Refusal::None;
 }

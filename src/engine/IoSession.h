@@ -14,7 +14,7 @@
 #include <memory>
 
 class ClientSocket;
-struct TIOTReply;
+struct IoReply;
 
 class IoSession : public QObject
 {
@@ -77,16 +77,16 @@ public:
     LinkState linkState() const;
     bool isConnected() const;
     QString host() const;
-    bool readSequenceRunning() const { return FReadChain; }
-    bool replyTimerActive() const { return FReplyTimer.isActive(); }
+    bool readSequenceRunning() const { return m_readChain; }
+    bool replyTimerActive() const { return m_replyTimer.isActive(); }
 
-    int outputCount() const { return int(FOutputs.size()); }
-    int inputCount() const { return int(FInputs.size()); }
-    int pwmCount() const { return int(FPwm.size()); }
+    int outputCount() const { return int(m_outputs.size()); }
+    int inputCount() const { return int(m_inputs.size()); }
+    int pwmCount() const { return int(m_pwm.size()); }
     // Output or input at index (from 0); off when there is none.
-    bool output(int index) const { return index >= 0 && index < FOutputs.size() && FOutputs.at(index); }
-    bool input(int index) const { return index >= 0 && index < FInputs.size() && FInputs.at(index); }
-    PwmChannel pwm(int index) const { return index >= 0 && index < FPwm.size() ? FPwm.at(index) : PwmChannel{}; }
+    bool output(int index) const { return index >= 0 && index < m_outputs.size() && m_outputs.at(index); }
+    bool input(int index) const { return index >= 0 && index < m_inputs.size() && m_inputs.at(index); }
+    PwmChannel pwm(int index) const { return index >= 0 && index < m_pwm.size() ? m_pwm.at(index) : PwmChannel{}; }
 
     // The counts to act on until a device reports its own (the panels the
     // window shows before any device answered); all channels off.
@@ -130,18 +130,18 @@ private:
     void onConnected();
     void onDisconnected();
     void onReadyRead();
-    void handleReply(const TIOTReply &reply);
-    bool setCounts(const TIOTReply &reply);
+    void handleReply(const IoReply &reply);
+    bool setCounts(const IoReply &reply);
     void send(const QByteArray &bytes);
     void sendByte(quint8 value);
     void emitReport(Report::Kind kind, int channel = 0, int value = 0, int value2 = 0, bool on = false);
 
-    std::unique_ptr<ClientSocket> FSocket;
-    QTimer FReplyTimer{this};
-    bool FReadChain = false;
-    QList<bool> FOutputs;
-    QList<bool> FInputs;
-    QList<PwmChannel> FPwm;
+    std::unique_ptr<ClientSocket> m_socket;
+    QTimer m_replyTimer{this};
+    bool m_readChain = false;
+    QList<bool> m_outputs;
+    QList<bool> m_inputs;
+    QList<PwmChannel> m_pwm;
 };
 
 Q_DECLARE_METATYPE(IoSession::Report)

@@ -8,27 +8,27 @@ TrafficLogFile::~TrafficLogFile() = default;
 
 bool TrafficLogFile::open(const QString &path, QString *error)
 {
-    FFile.close();
-    FFile.setFileName(path);
+    m_file.close();
+    m_file.setFileName(path);
     if (QFileInfo(path).isDir()) {
         *error = QStringLiteral("it is a folder");
         return false;
     }
     // The mode applies only to a file made here; an existing file keeps its own.
-    if (!FFile.open(QIODevice::WriteOnly | QIODevice::Append,
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append,
                     QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        *error = FFile.errorString();
+        *error = m_file.errorString();
         return false;
     }
-    FOk = true;
+    m_ok = true;
     return true;
 }
 
 void TrafficLogFile::write(const TrafficFrame &frame)
 {
-    if (!FFile.isOpen())
+    if (!m_file.isOpen())
         return;
-    const QByteArray line = TrafficLogLine(frame).toUtf8() + '\n';
-    if (FFile.write(line) != line.size() || !FFile.flush())
-        FOk = false;
+    const QByteArray line = trafficLogLine(frame).toUtf8() + '\n';
+    if (m_file.write(line) != line.size() || !m_file.flush())
+        m_ok = false;
 }

@@ -13,19 +13,19 @@ constexpr int RecordPasswordOffset = 43; // parameter record
 constexpr int FramePayloadOffset = 21;   // write frame: record prefix follows
 constexpr int PasswordSize = 6;
 
-bool IsGeneralFrame(QByteArrayView buf)
+bool isGeneralFrame(QByteArrayView buf)
 {
     // Header FF and a length byte that counts from the command to the end
     // of the payload: 19 + N for a frame of 22 + N bytes.
     return buf.size() >= ParamFrameSize && quint8(buf[0]) == 0xFF && int(quint8(buf[1])) == buf.size() - 3;
 }
 
-QList<int> PasswordOffsets(QByteArrayView buf)
+QList<int> passwordOffsets(QByteArrayView buf)
 {
     QList<int> offsets;
-    if (buf.size() == TUDP_Dev_Param_Recd::Size) {
+    if (buf.size() == DeviceParamRecord::Size) {
         offsets << RecordPasswordOffset;
-    } else if (IsGeneralFrame(buf)) {
+    } else if (isGeneralFrame(buf)) {
         offsets << FramePasswordOffset;
         if (buf.size() >= FramePayloadOffset + RecordPasswordOffset + PasswordSize + 1)
             offsets << FramePayloadOffset + RecordPasswordOffset;
@@ -35,11 +35,11 @@ QList<int> PasswordOffsets(QByteArrayView buf)
 
 } // namespace
 
-QString TrafficHexText(QByteArrayView bytes, int tag)
+QString trafficHexText(QByteArrayView bytes, int tag)
 {
     QList<bool> masked(bytes.size(), false);
     if (tag == TagUDPSend || tag == TagUDPReceive) {
-        for (int offset : PasswordOffsets(bytes))
+        for (int offset : passwordOffsets(bytes))
             for (int i = offset; i < offset + PasswordSize && i < bytes.size(); ++i)
                 masked[i] = true;
     }
@@ -59,7 +59,7 @@ QString TrafficHexText(QByteArrayView bytes, int tag)
     return text;
 }
 
-QString TrafficDirection(int tag)
+QString trafficDirection(int tag)
 {
     switch (tag) {
     case TagTCPSend: return QStringLiteral("TCP >");
@@ -70,21 +70,21 @@ QString TrafficDirection(int tag)
     }
 }
 
-QString TrafficLogLine(const TrafficFrame &frame)
+QString trafficLogLine(const TrafficFrame &frame)
 {
     const QString peer = frame.peer.isEmpty() ? QStringLiteral("-") : frame.peer;
     return frame.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QLatin1String("  ")
-        + TrafficDirection(frame.tag) + QLatin1String("  ") + peer.leftJustified(TrafficPeerWidth)
-        + QLatin1String("  ") + TrafficHexText(frame.bytes, frame.tag);
+        + trafficDirection(frame.tag) + QLatin1String("  ") + peer.leftJustified(TrafficPeerWidth)
+        + QLatin1String("  ") + trafficHexText(frame.bytes, frame.tag);
 }
 
-QString TrafficPeerHost(const QString &peer)
+QString trafficPeerHost(const QString &peer)
 {
     const qsizetype colon = peer.lastIndexOf(QLatin1Char(':'));
     return colon < 0 ? peer : peer.left(colon);
 }
 
-QString TrafficPeer(const QString &host, quint16 port)
+QString trafficPeer(const QString &host, quint16 port)
 {
     return host + QLatin1Char(':') + QString::number(port);
 }

@@ -12,7 +12,7 @@
 #include <QString>
 
 // Direction tags of the traffic lines.
-enum TTrafficTag { TagTCPSend = 1, TagTCPReceive = 2, TagUDPSend = 3, TagUDPReceive = 4 };
+enum TrafficTag { TagTCPSend = 1, TagTCPReceive = 2, TagUDPSend = 3, TagUDPReceive = 4 };
 
 struct TrafficFrame
 {
@@ -27,13 +27,13 @@ Q_DECLARE_METATYPE(TrafficFrame)
 constexpr int TrafficPeerWidth = 21; // "255.255.255.255:65535"
 
 // "FF 01 ** ** " with the password bytes of tag's frames masked.
-QString TrafficHexText(QByteArrayView bytes, int tag);
+QString trafficHexText(QByteArrayView bytes, int tag);
 // "UDP >", "UDP <", "TCP >", "TCP <"; "?    " for any other tag.
-QString TrafficDirection(int tag);
+QString trafficDirection(int tag);
 // "2026-12-15 18:03:04.123  UDP >  10.66.0.255:1901       FF 01 ... ".
-QString TrafficLogLine(const TrafficFrame &frame);
+QString trafficLogLine(const TrafficFrame &frame);
 // The address of a peer text, without the port ("10.66.0.11:5000" gives
 // "10.66.0.11").
-QString TrafficPeerHost(const QString &peer);
+QString trafficPeerHost(const QString &peer);
 // "host:port" as the log writes a peer.
-QString TrafficPeer(const QString &host, quint16 port);
+QString trafficPeer(const QString &host, quint16 port);

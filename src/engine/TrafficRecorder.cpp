@@ -4,7 +4,7 @@
 #include "protocol/udpframes.h"
 
 TrafficRecorder::TrafficRecorder(QObject *parent, Clock clock)
-    : QObject(parent), FClock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
+    : QObject(parent), m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
 {
 }
 
@@ -14,7 +14,7 @@ void TrafficRecorder::attach(DeviceEngine &engine)
             [this](const QByteArray &bytes, const QString &peer) { record(bytes, TagUDPSend, peer); });
     connect(&engine.udpLink(), &DeviceUdpLink::controllerDatagram, this,
             [this](const QByteArray &bytes, const QString &peer) {
-                record(bytes, TagUDPReceive, TrafficPeer(peer, ParamPort));
+                record(bytes, TagUDPReceive, trafficPeer(peer, ParamPort));
             });
     const auto sent = [this](const QByteArray &bytes, const QString &peer) { record(bytes, TagTCPSend, peer); };
     const auto received = [this](const QByteArray &bytes, const QString &peer) {
@@ -28,5 +28,5 @@ void TrafficRecorder::attach(DeviceEngine &engine)
 
 void TrafficRecorder::record(const QByteArray &bytes, int tag, const QString &peer)
 {
-    emit recorded(TrafficFrame{FClock(), tag, peer, bytes});
+    emit recorded(TrafficFrame{m_clock(), tag, peer, bytes});
 }

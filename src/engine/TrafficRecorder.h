@@ -33,5 +33,5 @@ signals:
     void recorded(const TrafficFrame &frame);
 
 private:
-    Clock FClock;
+    Clock m_clock;
 };

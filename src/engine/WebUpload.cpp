@@ -5,24 +5,24 @@
 #include "protocol/uploadframes.h"
 
 WebUpload::WebUpload(std::unique_ptr<ClientSocket> socket, QObject *parent)
-    : QObject(parent), FSocket(std::move(socket))
+    : QObject(parent), m_socket(std::move(socket))
 {
-    FReplyTimer.setObjectName(QStringLiteral("tmr_TCP_TimeOut"));
-    FReplyTimer.setInterval(ReplyTimeoutMs);
-    FReplyTimer.setTimerType(Qt::PreciseTimer);
-    connect(&FReplyTimer, &QTimer::timeout, this, &WebUpload::replyTimedOut);
-    connect(FSocket.get(), &ClientSocket::Connecting, this, &WebUpload::onConnecting);
-    connect(FSocket.get(), &ClientSocket::Connect, this, &WebUpload::onConnected);
-    connect(FSocket.get(), &ClientSocket::Disconnect, this, &WebUpload::onDisconnected);
-    connect(FSocket.get(), &ClientSocket::Read, this, &WebUpload::onReadyRead);
+    m_replyTimer.setObjectName(QStringLiteral("tmr_TCP_TimeOut"));
+    m_replyTimer.setInterval(ReplyTimeoutMs);
+    m_replyTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_replyTimer, &QTimer::timeout, this, &WebUpload::replyTimedOut);
+    connect(m_socket.get(), &ClientSocket::connecting, this, &WebUpload::onConnecting);
+    connect(m_socket.get(), &ClientSocket::connected, this, &WebUpload::onConnected);
+    connect(m_socket.get(), &ClientSocket::disconnected, this, &WebUpload::onDisconnected);
+    connect(m_socket.get(), &ClientSocket::readyRead, this, &WebUpload::onReadyRead);
     // A failed connect, send or read closes; the close reports the end.
-    connect(FSocket.get(), &ClientSocket::Error, this, [this](int) { FSocket->Close(); });
+    connect(m_socket.get(), &ClientSocket::errorOccurred, this, [this](int) { m_socket->close(); });
 }
 
 WebUpload::~WebUpload()
 {
     // No reports to a half-destroyed owner.
-    FSocket->disconnect(this);
+    m_socket->disconnect(this);
 }
 
 bool WebUpload::start(const QString &host, const QByteArray &image)
@@ -32,71 +32,71 @@ bool WebUpload::start(const QString &host, const QByteArray &image)
         return false;
     }
     emit starting();
-    FClosingEarlier = true;
-    FSocket->Close();
-    FClosingEarlier = false;
-    FReplyTimer.stop();
+    m_closingEarlier = true;
+    m_socket->close();
+    m_closingEarlier = false;
+    m_replyTimer.stop();
     setTransferring(false);
-    FHost = host;
-    FImage = image;
-    FImageSize = image.size();
-    FConfirmed = 0;
-    FLinkUp = false;
-    FRunning = true;
-    FSocket->SetHost(host);
-    FSocket->SetPort(WebUpPort);
-    FSocket->Open();
+    m_host = host;
+    m_image = image;
+    m_imageSize = image.size();
+    m_confirmed = 0;
+    m_linkUp = false;
+    m_running = true;
+    m_socket->setHost(host);
+    m_socket->setPort(WebUpPort);
+    m_socket->open();
     return true;
 }
 
 bool WebUpload::isConnected() const
 {
-    return FSocket->Connected();
+    return m_socket->isConnected();
 }
 
 void WebUpload::onConnecting()
 {
-    if (FRunning)
+    if (m_running)
         emit reported(Event::Connecting);
 }
 
 void WebUpload::onConnected()
 {
-    if (!FRunning) {
-        FSocket->Close();
+    if (!m_running) {
+        m_socket->close();
         return;
     }
-    FLinkUp = true;
+    m_linkUp = true;
     setTransferring(true);
     emit reported(Event::Connected);
-    send(WebUpRequestFrame());
+    send(webUpRequestFrame());
     // Idle 3 s, probes every second: a dead link ends as a disconnect.
-    FSocket->SetKeepAlive(1, 3000, 1);
+    m_socket->setKeepAlive(1, 3000, 1);
 }
 
 void WebUpload::onDisconnected()
 {
-    if (FClosingEarlier || !FRunning)
+    if (m_closingEarlier || !m_running)
         return;
     // A connection that failed or broke ends the upgrade.
     finish();
-    emit reported(FLinkUp ? Event::LinkLost : Event::ConnectFailed);
+    emit reported(m_linkUp ? Event::LinkLost : Event::ConnectFailed);
 }
 
 void WebUpload::onReadyRead()
 {
-    const QByteArray data = FSocket->ReceiveBuf();
-    emit bytesReceived(data, TrafficPeer(FSocket->Host(), FSocket->Port()));
-    if (!FRunning)
+    const QByteArray data = m_socket->receiveBuf();
+    emit bytesReceived(data, trafficPeer(m_socket->host(), m_socket->port()));
+    if (!m_running)
         return;
-    const TWebUpReply reply = DecodeWebUpReply(data);
-    if (reply.kind == TWebUpReply::Ignored)
+    const WebUpReply reply = decodeWebUpReply(data);
+    if (reply.kind == WebUpReply::Ignored)
         return;
-    FReplyTimer.stop();
-    if (reply.kind == TWebUpReply::Acknowledge) {
-        const TWebUpBlock done = WebUpBlockAt(reply.block, FImageSize);
+    m_replyTimer.stop();
+    if (reply.kind == WebUpReply::Acknowledge) {
+        const WebUpBlock done = webUpBlockAt(reply.block, m_imageSize);
         if (!done.pastEnd)
-            FConfirmed = qMax(FConfirmed, done.offset + done.length);
+            m_confirmed = qMax(m_confirmed, done.offset + done.length);
     }
     sendBlock(reply.nextBlock());
 }
@@ -105,54 +105,54 @@ void WebUpload::sendBlock(quint16 number)
 {
     // Without an image nothing goes out, and a stray acknowledgement is no
     // completed upgrade.
-    if (FImage.isEmpty()) {
+    if (m_image.isEmpty()) {
         finish();
         emit reported(Event::Failed);
         return;
     }
-    const TWebUpBlock block = WebUpBlockAt(number, FImage.size());
+    const WebUpBlock block = webUpBlockAt(number, m_image.size());
     if (block.pastEnd) {
         finish();
         emit reported(Event::Completed);
         return;
     }
     emit progressChanged(block.percent);
-    send(WebUpBlockFrame(number, QByteArrayView(FImage).sliced(block.offset, block.length)));
+    send(webUpBlockFrame(number, QByteArrayView(m_image).sliced(block.offset, block.length)));
 }
 
 void WebUpload::send(const QByteArray &bytes)
 {
-    if (!FSocket->Connected())
+    if (!m_socket->isConnected())
         return;
-    FSocket->SendBuf(bytes);
-    if (!FReplyTimer.isActive())
-        FReplyTimer.start();
-    emit bytesSent(bytes, TrafficPeer(FSocket->Host(), FSocket->Port()));
+    m_socket->sendBuf(bytes);
+    if (!m_replyTimer.isActive())
+        m_replyTimer.start();
+    emit bytesSent(bytes, trafficPeer(m_socket->host(), m_socket->port()));
 }
 
 void WebUpload::replyTimedOut()
 {
-    FReplyTimer.stop();
-    if (!FRunning)
+    m_replyTimer.stop();
+    if (!m_running)
         return;
     finish();
-    FSocket->Close();
+    m_socket->close();
     emit reported(Event::TimedOut);
 }
 
 void WebUpload::finish()
 {
-    FRunning = false;
-    FImage.clear();
-    FReplyTimer.stop();
+    m_running = false;
+    m_image.clear();
+    m_replyTimer.stop();
     setTransferring(false);
     emit progressChanged(0);
 }
 
 void WebUpload::setTransferring(bool transferring)
 {
-    if (FTransferring == transferring)
+    if (m_transferring == transferring)
         return;
-    FTransferring = transferring;
+    m_transferring = transferring;
     emit transferringChanged(transferring);
 }

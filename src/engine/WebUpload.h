@@ -39,17 +39,17 @@ public:
     bool start(const QString &host, const QByteArray &image);
 
     // From start until it completes, fails or times out.
-    bool isRunning() const { return FRunning; }
+    bool isRunning() const { return m_running; }
     // The device took the request: blocks are going out.
-    bool isTransferring() const { return FTransferring; }
-    bool replyTimerActive() const { return FReplyTimer.isActive(); }
+    bool isTransferring() const { return m_transferring; }
+    bool replyTimerActive() const { return m_replyTimer.isActive(); }
     // The upgrade connection is up (it stays up after a completed upgrade).
     bool isConnected() const;
-    QString host() const { return FHost; }
+    QString host() const { return m_host; }
     // Of the image of the last start: its size, and how many of its bytes
     // the device acknowledged (kept after the end, for the report).
-    qint64 imageSize() const { return FImageSize; }
-    qint64 confirmedBytes() const { return FConfirmed; }
+    qint64 imageSize() const { return m_imageSize; }
+    qint64 confirmedBytes() const { return m_confirmed; }
 
 public slots:
     // The reply timer's end; public so that tests need not wait for it.
@@ -78,15 +78,15 @@ private:
     void finish();
     void setTransferring(bool transferring);
 
-    std::unique_ptr<ClientSocket> FSocket;
-    QTimer FReplyTimer{this};
-    QString FHost;
-    QByteArray FImage;
-    qint64 FImageSize = 0;
-    qint64 FConfirmed = 0;
-    bool FRunning = false;
-    bool FLinkUp = false; // this run's connection was made
-    bool FTransferring = false;
+    std::unique_ptr<ClientSocket> m_socket;
+    QTimer m_replyTimer{this};
+    QString m_host;
+    QByteArray m_image;
+    qint64 m_imageSize = 0;
+    qint64 m_confirmed = 0;
+    bool m_running = false;
+    bool m_linkUp = false; // this run's connection was made
+    bool m_transferring = false;
     // Our own close of an earlier connection is no report.
-    bool FClosingEarlier = false;
+    bool m_closingEarlier = false;
 };

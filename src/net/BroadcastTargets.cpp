@@ -2,16 +2,16 @@
 
 #include <QNetworkInterface>
 
-bool InterfaceSelected(const QStringList &only, const QString &name)
+bool interfaceSelected(const QStringList &only, const QString &name)
 {
     return only.isEmpty() || only.contains(name);
 }
 
-QList<BroadcastTarget> ChooseBroadcastTargets(const QList<NetInterface> &interfaces, const QStringList &only)
+QList<BroadcastTarget> chooseBroadcastTargets(const QList<NetInterface> &interfaces, const QStringList &only)
 {
     QList<BroadcastTarget> targets;
     for (const NetInterface &i : interfaces) {
-        if (!i.up || !i.running || !i.canBroadcast || i.loopback || !InterfaceSelected(only, i.name))
+        if (!i.up || !i.running || !i.canBroadcast || i.loopback || !interfaceSelected(only, i.name))
             continue;
         for (const InterfaceAddress &a : i.addresses) {
             if (a.ip.protocol() != QAbstractSocket::IPv4Protocol || a.broadcast.protocol() != QAbstractSocket::IPv4Protocol)
@@ -24,7 +24,7 @@ QList<BroadcastTarget> ChooseBroadcastTargets(const QList<NetInterface> &interfa
     return targets;
 }
 
-QStringList BroadcastThrough(const QList<BroadcastTarget> &targets, const BroadcastSend &send)
+QStringList broadcastThrough(const QList<BroadcastTarget> &targets, const BroadcastSend &send)
 {
     QStringList failed;
     const QHostAddress limited(QHostAddress::Broadcast);
@@ -35,7 +35,7 @@ QStringList BroadcastThrough(const QList<BroadcastTarget> &targets, const Broadc
     return failed;
 }
 
-QList<NetInterface> SystemInterfaces()
+QList<NetInterface> systemInterfaces()
 {
     QList<NetInterface> result;
     const QList<QNetworkInterface> all = QNetworkInterface::allInterfaces();

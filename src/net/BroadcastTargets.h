@@ -47,19 +47,19 @@ struct BroadcastTarget
 
 // An interface passes a limit list when the list is empty (all of them) or
 // names it.
-bool InterfaceSelected(const QStringList &only, const QString &name);
+bool interfaceSelected(const QStringList &only, const QString &name);
 
 // One target per interface that is up, running, can broadcast, is not the
 // loopback and has an IPv4 address with a broadcast address (the first such
 // address), in the order given, limited to the names in only.
-QList<BroadcastTarget> ChooseBroadcastTargets(const QList<NetInterface> &interfaces, const QStringList &only);
+QList<BroadcastTarget> chooseBroadcastTargets(const QList<NetInterface> &interfaces, const QStringList &only);
 
 // Puts one datagram out of each target: to 255.255.255.255, or to the
 // target's directed broadcast when the limited one could not leave (send
 // returned false). Never both: every send makes each device answer. Gives
 // the names of the targets that took neither.
 using BroadcastSend = std::function<bool(const BroadcastTarget &target, const QHostAddress &to)>;
-QStringList BroadcastThrough(const QList<BroadcastTarget> &targets, const BroadcastSend &send);
+QStringList broadcastThrough(const QList<BroadcastTarget> &targets, const BroadcastSend &send);
 
 // This computer's interfaces as they are now.
-QList<NetInterface> SystemInterfaces();
+QList<NetInterface> systemInterfaces();

@@ -14,36 +14,36 @@ public:
     using QObject::QObject;
     ~ClientSocket() override = default;
 
-    QString Host() const { return FHost; }
-    void SetHost(const QString &host) { FHost = host; }
-    quint16 Port() const { return FPort; }
-    void SetPort(quint16 port) { FPort = port; }
+    QString host() const { return m_host; }
+    void setHost(const QString &host) { m_host = host; }
+    quint16 port() const { return m_port; }
+    void setPort(quint16 port) { m_port = port; }
 
     // Starts connecting to Host:Port; Connecting is raised first.
-    virtual void Open() = 0;
+    virtual void open() = 0;
     // Drops the connection; Disconnect is raised when one was open.
-    virtual void Close() = 0;
+    virtual void close() = 0;
     // Connecting or connected.
-    virtual bool Active() const = 0;
-    virtual bool Connected() const = 0;
+    virtual bool isActive() const = 0;
+    virtual bool isConnected() const = 0;
 
     // Queues the bytes; the count accepted, or -1 when not connected.
-    virtual qint64 SendBuf(const QByteArray &bytes) = 0;
-    virtual qint64 ReceiveLength() const = 0;
+    virtual qint64 sendBuf(const QByteArray &bytes) = 0;
+    virtual qint64 receiveLength() const = 0;
     // Every byte pending now.
-    virtual QByteArray ReceiveBuf() = 0;
+    virtual QByteArray receiveBuf() = 0;
     // Keep-alive on the open socket: on/off, idle time and probe interval in
     // milliseconds (rounded to what the platform can do). True when all took.
-    virtual bool SetKeepAlive(quint32 OnOff, int KeepAliveTime, int KeepAliveInterval) = 0;
+    virtual bool setKeepAlive(quint32 onOff, int keepAliveTime, int keepAliveInterval) = 0;
 
 signals:
-    void Connecting();
-    void Connect();
-    void Disconnect();
-    void Read();
-    void Error(int ErrorCode);
+    void connecting();
+    void connected();
+    void disconnected();
+    void readyRead();
+    void errorOccurred(int errorCode);
 
 private:
-    QString FHost;
-    quint16 FPort = 0;
+    QString m_host;
+    quint16 m_port = 0;
 };

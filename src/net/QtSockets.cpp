@@ -23,45 +23,45 @@ class QtUdpEndpoint : public UdpEndpoint
 public:
     QtUdpEndpoint()
     {
-        FSilentCheck.setInterval(SilentCheckMs);
-        connect(&FSilentCheck, &QTimer::timeout, this, &QtUdpEndpoint::checkSilentSockets);
+        m_silentCheck.setInterval(SilentCheckMs);
+        connect(&m_silentCheck, &QTimer::timeout, this, &QtUdpEndpoint::checkSilentSockets);
     }
 
-    bool Open(const QList<quint16> &ports) override
+    bool open(const QList<quint16> &ports) override
     {
-        Close();
-        FPorts = ports;
-        FError.clear();
-        FInterfaceNames.clear();
+        close();
+        m_ports = ports;
+        m_error.clear();
+        m_interfaceNames.clear();
         for (quint16 port : ports) {
             auto *socket = new QUdpSocket(this);
             // Without address sharing a port that another program holds
             // fails here instead of silently splitting its datagrams.
             if (!socket->bind(QHostAddress::AnyIPv4, port, QAbstractSocket::DontShareAddress)) {
-                FError = QStringLiteral("%1: %2").arg(port).arg(socket->errorString());
+                m_error = QStringLiteral("%1: %2").arg(port).arg(socket->errorString());
                 delete socket;
-                Close();
+                close();
                 return false;
             }
             // A search answered by many devices at once, or a flood, must
             // not overrun the kernel's small default queue and drop records.
             socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, ReceiveBufferBytes);
             connect(socket, &QUdpSocket::readyRead, this, [this, socket] { drain(socket); });
-            FSockets << socket;
+            m_sockets << socket;
         }
         return true;
     }
 
-    void Close() override
+    void close() override
     {
-        const QList<QUdpSocket *> sockets = FSockets;
-        FSockets.clear();
-        FSilentSockets.clear();
-        FSilentCheck.stop();
+        const QList<QUdpSocket *> sockets = m_sockets;
+        m_sockets.clear();
+        m_silentSockets.clear();
+        m_silentCheck.stop();
         // What was taken from a closed binding goes with it.
-        if (!FBacklog.isEmpty()) {
-            FBacklog.clear();
-            emit BacklogPassed();
+        if (!m_backlog.isEmpty()) {
+            m_backlog.clear();
+            emit backlogPassed();
         }
         for (QUdpSocket *socket : sockets) {
             socket->close();
@@ -71,59 +71,59 @@ public:
         }
     }
 
-    bool IsOpen() const override { return !FSockets.isEmpty(); }
-    QString ErrorString() const override { return FError; }
+    bool isOpen() const override { return !m_sockets.isEmpty(); }
+    QString errorString() const override { return m_error; }
 
-    bool SendTo(const QString &host, quint16 port, const QByteArray &bytes) override
+    bool sendTo(const QString &host, quint16 port, const QByteArray &bytes) override
     {
-        FFailure = SendFailure::Socket;
-        if (!IsOpen() && (FPorts.isEmpty() || !Open(FPorts)))
+        m_failure = SendFailure::Socket;
+        if (!isOpen() && (m_ports.isEmpty() || !open(m_ports)))
             return false;
         const QHostAddress address(host);
         if (address.isNull()) {
-            FError = QStringLiteral("%1: not an address").arg(host);
+            m_error = QStringLiteral("%1: not an address").arg(host);
             return false;
         }
         if (address == QHostAddress(QHostAddress::Broadcast))
             return broadcast(port, bytes);
-        QUdpSocket *socket = FSockets.first();
+        QUdpSocket *socket = m_sockets.first();
         if (socket->writeDatagram(bytes, address, port) != bytes.size()) {
-            FError = socket->errorString();
+            m_error = socket->errorString();
             return false;
         }
-        FFailure = SendFailure::None;
+        m_failure = SendFailure::None;
         return true;
     }
 
-    SendFailure LastSendFailure() const override { return FFailure; }
+    SendFailure lastSendFailure() const override { return m_failure; }
 
-    bool MarkBacklog() override
+    bool markBacklog() override
     {
         // Reading alone is many times faster than handling, so this empties
         // the kernel's queues even while a flood goes on; the bounds hold
         // for a flood faster still.
         QElapsedTimer spent;
         spent.start();
-        for (QUdpSocket *socket : std::as_const(FSockets)) {
-            while (socket->hasPendingDatagrams() && FBacklog.size() < MaxBacklog && spent.elapsed() < MaxMarkMs) {
+        for (QUdpSocket *socket : std::as_const(m_sockets)) {
+            while (socket->hasPendingDatagrams() && m_backlog.size() < MaxBacklog && spent.elapsed() < MaxMarkMs) {
                 QNetworkDatagram datagram = socket->receiveDatagram();
                 if (datagram.isValid())
-                    FBacklog.enqueue(std::move(datagram));
+                    m_backlog.enqueue(std::move(datagram));
                 else
                     skipUnreadable(socket);
             }
         }
-        if (FBacklog.isEmpty())
+        if (m_backlog.isEmpty())
             return false;
         queueDrain(nullptr);
         return true;
     }
 
-    bool HasBacklog() const override
+    bool hasBacklog() const override
     {
-        if (!FBacklog.isEmpty())
+        if (!m_backlog.isEmpty())
             return true;
-        for (QUdpSocket *socket : FSockets) {
+        for (QUdpSocket *socket : m_sockets) {
             if (socket->hasPendingDatagrams())
                 return true;
         }
@@ -138,24 +138,24 @@ private:
     // it. Never both, or every device would answer twice.
     bool broadcast(quint16 port, const QByteArray &bytes)
     {
-        const QList<NetInterface> interfaces = SystemInterfaces();
+        const QList<NetInterface> system = systemInterfaces();
         // The names of received datagrams' interfaces come from here: a
         // flood must not cost a system call per datagram.
-        FInterfaceNames.clear();
-        for (const NetInterface &i : interfaces)
-            FInterfaceNames.insert(i.index, i.name);
-        const QList<BroadcastTarget> targets = ChooseBroadcastTargets(interfaces, Interfaces());
+        m_interfaceNames.clear();
+        for (const NetInterface &i : system)
+            m_interfaceNames.insert(i.index, i.name);
+        const QList<BroadcastTarget> targets = chooseBroadcastTargets(system, interfaces());
         if (targets.isEmpty()) {
-            FFailure = SendFailure::NoNetwork;
-            FError = Interfaces().isEmpty()
+            m_failure = SendFailure::NoNetwork;
+            m_error = interfaces().isEmpty()
                          ? QStringLiteral("no network interface is up for a broadcast")
                          : QStringLiteral("none of the interfaces %1 is up for a broadcast")
-                               .arg(Interfaces().join(QStringLiteral(", ")));
+                               .arg(interfaces().join(QStringLiteral(", ")));
             return false;
         }
-        QUdpSocket *socket = FSockets.first();
+        QUdpSocket *socket = m_sockets.first();
         QStringList errors;
-        const QStringList failed = BroadcastThrough(targets, [&](const BroadcastTarget &target, const QHostAddress &to) {
+        const QStringList failed = broadcastThrough(targets, [&](const BroadcastTarget &target, const QHostAddress &to) {
             QNetworkDatagram datagram(bytes, to, port);
             datagram.setInterfaceIndex(uint(target.index));
             datagram.setSender(target.source);
@@ -165,10 +165,10 @@ private:
             return false;
         });
         if (failed.size() == targets.size()) {
-            FError = errors.join(QStringLiteral("; "));
+            m_error = errors.join(QStringLiteral("; "));
             return false;
         }
-        FFailure = SendFailure::None;
+        m_failure = SendFailure::None;
         return true;
     }
 
@@ -177,9 +177,9 @@ private:
     {
         if (index <= 0)
             return QString();
-        auto known = FInterfaceNames.constFind(index);
-        if (known == FInterfaceNames.cend())
-            known = FInterfaceNames.insert(index, QNetworkInterface::interfaceNameFromIndex(index));
+        auto known = m_interfaceNames.constFind(index);
+        if (known == m_interfaceNames.cend())
+            known = m_interfaceNames.insert(index, QNetworkInterface::interfaceNameFromIndex(index));
         return *known;
     }
 
@@ -191,16 +191,16 @@ private:
     // The marked datagrams, oldest first, within the slice; true when none is left.
     bool deliverBacklog(const QElapsedTimer &slice)
     {
-        if (FBacklog.isEmpty())
+        if (m_backlog.isEmpty())
             return true;
-        while (!FBacklog.isEmpty()) {
+        while (!m_backlog.isEmpty()) {
             if (slice.elapsed() >= DrainSliceMs)
                 return false;
-            const QNetworkDatagram datagram = FBacklog.dequeue();
-            Deliver(datagram.data(), datagram.senderAddress(), quint16(datagram.senderPort()),
+            const QNetworkDatagram datagram = m_backlog.dequeue();
+            deliver(datagram.data(), datagram.senderAddress(), quint16(datagram.senderPort()),
                     interfaceName(int(datagram.interfaceIndex())));
         }
-        emit BacklogPassed();
+        emit backlogPassed();
         return true;
     }
 
@@ -221,7 +221,7 @@ private:
             return;
         }
         bool readAny = false;
-        while (socket && FSockets.contains(socket) && socket->hasPendingDatagrams()) {
+        while (socket && m_sockets.contains(socket) && socket->hasPendingDatagrams()) {
             if (slice.elapsed() >= DrainSliceMs) {
                 queueDrain(socket);
                 return;
@@ -232,7 +232,7 @@ private:
                 skipUnreadable(socket);
                 continue;
             }
-            Deliver(datagram.data(), datagram.senderAddress(), quint16(datagram.senderPort()),
+            deliver(datagram.data(), datagram.senderAddress(), quint16(datagram.senderPort()),
                     interfaceName(int(datagram.interfaceIndex())));
         }
         if (socket)
@@ -247,27 +247,27 @@ private:
     void watchForSilence(QUdpSocket *socket, bool readAny)
     {
         if (readAny) {
-            FSilentSockets.remove(socket);
-        } else if (FSockets.contains(socket)) {
-            FSilentSockets.insert(socket);
-            if (!FSilentCheck.isActive())
-                FSilentCheck.start();
+            m_silentSockets.remove(socket);
+        } else if (m_sockets.contains(socket)) {
+            m_silentSockets.insert(socket);
+            if (!m_silentCheck.isActive())
+                m_silentCheck.start();
         }
-        if (FSilentSockets.isEmpty())
-            FSilentCheck.stop();
+        if (m_silentSockets.isEmpty())
+            m_silentCheck.stop();
     }
 
     void checkSilentSockets()
     {
-        const QSet<QUdpSocket *> silent = FSilentSockets;
+        const QSet<QUdpSocket *> silent = m_silentSockets;
         for (QUdpSocket *socket : silent) {
-            if (!FSockets.contains(socket))
-                FSilentSockets.remove(socket);
+            if (!m_sockets.contains(socket))
+                m_silentSockets.remove(socket);
             else if (socket->hasPendingDatagrams())
                 drain(socket);
         }
-        if (FSilentSockets.isEmpty())
-            FSilentCheck.stop();
+        if (m_silentSockets.isEmpty())
+            m_silentCheck.stop();
     }
 
     // A datagram (or a pending error) that receiveDatagram could not size
@@ -280,13 +280,13 @@ private:
 
     void queueDrain(QUdpSocket *socket)
     {
-        if (FDrainQueued.contains(socket))
+        if (m_drainQueued.contains(socket))
             return;
-        FDrainQueued.insert(socket);
+        m_drainQueued.insert(socket);
         QMetaObject::invokeMethod(
             this,
             [this, socket] {
-                FDrainQueued.remove(socket);
+                m_drainQueued.remove(socket);
                 drain(socket);
             },
             Qt::QueuedConnection);
@@ -297,16 +297,16 @@ private:
     static constexpr qsizetype MaxBacklog = 1 << 14;
     static constexpr qint64 MaxMarkMs = 250;
 
-    QList<QUdpSocket *> FSockets;
-    QSet<QUdpSocket *> FDrainQueued;
-    QSet<QUdpSocket *> FSilentSockets;
-    QTimer FSilentCheck;
-    QQueue<QNetworkDatagram> FBacklog;
-    QList<quint16> FPorts;
-    QString FError;
-    SendFailure FFailure = SendFailure::None;
+    QList<QUdpSocket *> m_sockets;
+    QSet<QUdpSocket *> m_drainQueued;
+    QSet<QUdpSocket *> m_silentSockets;
+    QTimer m_silentCheck;
+    QQueue<QNetworkDatagram> m_backlog;
+    QList<quint16> m_ports;
+    QString m_error;
+    SendFailure m_failure = SendFailure::None;
     // Interface names by index, learnt afresh at each broadcast.
-    QHash<int, QString> FInterfaceNames;
+    QHash<int, QString> m_interfaceNames;
 };
 
 class QtClientSocket : public ClientSocket
@@ -314,65 +314,65 @@ class QtClientSocket : public ClientSocket
 public:
     QtClientSocket()
     {
-        FSocket = new QTcpSocket(this);
-        connect(FSocket, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
+        m_socket = new QTcpSocket(this);
+        connect(m_socket, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
             if (state == QAbstractSocket::ConnectingState)
-                emit Connecting();
+                emit connecting();
             else if (state == QAbstractSocket::UnconnectedState)
-                Closed();
+                closed();
         });
-        connect(FSocket, &QTcpSocket::connected, this, &ClientSocket::Connect);
-        connect(FSocket, &QTcpSocket::readyRead, this, &ClientSocket::Read);
-        connect(FSocket, &QTcpSocket::errorOccurred, this,
-                [this](QAbstractSocket::SocketError error) { emit Error(int(error)); });
+        connect(m_socket, &QTcpSocket::connected, this, &ClientSocket::connected);
+        connect(m_socket, &QTcpSocket::readyRead, this, &ClientSocket::readyRead);
+        connect(m_socket, &QTcpSocket::errorOccurred, this,
+                [this](QAbstractSocket::SocketError error) { emit errorOccurred(int(error)); });
     }
 
     ~QtClientSocket() override
     {
         // No events into a window that is going away.
-        FSocket->disconnect(this);
-        FSocket->abort();
+        m_socket->disconnect(this);
+        m_socket->abort();
     }
 
-    void Open() override
+    void open() override
     {
-        if (Active())
+        if (isActive())
             return;
-        FOpen = true;
-        FSocket->connectToHost(Host(), Port());
+        m_open = true;
+        m_socket->connectToHost(host(), port());
     }
 
-    void Close() override
+    void close() override
     {
-        FSocket->abort();
+        m_socket->abort();
         // Also when abort() had no state change to report (host lookup).
-        Closed();
+        closed();
     }
 
-    bool Active() const override { return FSocket->state() != QAbstractSocket::UnconnectedState; }
-    bool Connected() const override { return FSocket->state() == QAbstractSocket::ConnectedState; }
+    bool isActive() const override { return m_socket->state() != QAbstractSocket::UnconnectedState; }
+    bool isConnected() const override { return m_socket->state() == QAbstractSocket::ConnectedState; }
 
-    qint64 SendBuf(const QByteArray &bytes) override
+    qint64 sendBuf(const QByteArray &bytes) override
     {
-        if (!Connected())
+        if (!isConnected())
             return -1;
-        return FSocket->write(bytes);
+        return m_socket->write(bytes);
     }
 
-    qint64 ReceiveLength() const override { return FSocket->bytesAvailable(); }
-    QByteArray ReceiveBuf() override { return FSocket->readAll(); }
+    qint64 receiveLength() const override { return m_socket->bytesAvailable(); }
+    QByteArray receiveBuf() override { return m_socket->readAll(); }
 
-    bool SetKeepAlive(quint32 OnOff, int KeepAliveTime, int KeepAliveInterval) override
+    bool setKeepAlive(quint32 onOff, int keepAliveTime, int keepAliveInterval) override
     {
-        const qintptr fd = FSocket->socketDescriptor();
+        const qintptr fd = m_socket->socketDescriptor();
         if (fd < 0)
             return false;
         bool ok = true;
-        const int on = OnOff ? 1 : 0;
+        const int on = onOff ? 1 : 0;
         ok &= ::setsockopt(int(fd), SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) == 0;
         // Whole seconds here; one second is the shortest probe interval.
-        const int idle = qMax(1, KeepAliveTime / 1000);
-        const int interval = qMax(1, KeepAliveInterval / 1000);
+        const int idle = qMax(1, keepAliveTime / 1000);
+        const int interval = qMax(1, keepAliveInterval / 1000);
         ok &= ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle) == 0;
         ok &= ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval) == 0;
         return ok;
@@ -381,26 +381,26 @@ public:
 private:
     // Every way from connecting or connected back to closed reports once:
     // a refused or failed connect as well as a close or a peer's close.
-    void Closed()
+    void closed()
     {
-        if (!FOpen)
+        if (!m_open)
             return;
-        FOpen = false;
-        emit Disconnect();
+        m_open = false;
+        emit disconnected();
     }
 
-    QTcpSocket *FSocket = nullptr;
-    bool FOpen = false;
+    QTcpSocket *m_socket = nullptr;
+    bool m_open = false;
 };
 
 } // namespace
 
-std::unique_ptr<UdpEndpoint> QtSocketFactory::CreateUdpEndpoint()
+std::unique_ptr<UdpEndpoint> QtSocketFactory::createUdpEndpoint()
 {
     return std::make_unique<QtUdpEndpoint>();
 }
 
-std::unique_ptr<ClientSocket> QtSocketFactory::CreateClientSocket()
+std::unique_ptr<ClientSocket> QtSocketFactory::createClientSocket()
 {
     return std::make_unique<QtClientSocket>();
 }

@@ -7,7 +7,7 @@
 class QtSocketFactory : public SocketFactory
 {
 public:
-    std::unique_ptr<UdpEndpoint> CreateUdpEndpoint() override;
-    std::unique_ptr<ClientSocket> CreateClientSocket() override;
-    QList<NetInterface> LocalInterfaces() override { return SystemInterfaces(); }
+    std::unique_ptr<UdpEndpoint> createUdpEndpoint() override;
+    std::unique_ptr<ClientSocket> createClientSocket() override;
+    QList<NetInterface> localInterfaces() override { return systemInterfaces(); }
 };

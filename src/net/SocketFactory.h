@@ -13,9 +13,9 @@ class SocketFactory
 public:
     virtual ~SocketFactory() = default;
 
-    virtual std::unique_ptr<UdpEndpoint> CreateUdpEndpoint() = 0;
-    virtual std::unique_ptr<ClientSocket> CreateClientSocket() = 0;
+    virtual std::unique_ptr<UdpEndpoint> createUdpEndpoint() = 0;
+    virtual std::unique_ptr<ClientSocket> createClientSocket() = 0;
     // This computer's network interfaces with their addresses and netmasks,
     // read when asked. None by default: nothing is then known about subnets.
-    virtual QList<NetInterface> LocalInterfaces() { return {}; }
+    virtual QList<NetInterface> localInterfaces() { return {}; }
 };

@@ -2,10 +2,10 @@
 
 #include "BroadcastTargets.h"
 
-void UdpEndpoint::Deliver(const QByteArray &bytes, const QHostAddress &peer, quint16 peerPort,
+void UdpEndpoint::deliver(const QByteArray &bytes, const QHostAddress &peer, quint16 peerPort,
                           const QString &interfaceName)
 {
-    if (!InterfaceSelected(FInterfaces, interfaceName))
+    if (!interfaceSelected(m_interfaces, interfaceName))
         return;
-    emit Datagram(bytes, peer, peerPort, interfaceName);
+    emit datagram(bytes, peer, peerPort, interfaceName);
 }

@@ -22,26 +22,26 @@ namespace {
 const QByteArray Ack = QByteArray::fromHex("FF01034B");
 const QByteArray PswdErr = QByteArray::fromHex("FF010350");
 
-QByteArray record(const TBuf6 &mac, const char *name)
+QByteArray record(const Bytes6 &mac, const char *name)
 {
-    TUDP_Dev_Param_Recd r;
+    DeviceParamRecord r;
     r.ucUserMAC = mac;
-    StrToFixedBuf(r.ucModName, QString::fromLatin1(name));
-    StrToFixedBuf(r.username, QStringLiteral("admin"));
-    r.OutputMax = 4;
-    r.InputMax = 2;
-    r.PwmMax = 1;
-    r.usHTTPServerPort = StrToBuf2(QStringLiteral("80"));
-    r.usLocationURLPort = StrToBuf2(QStringLiteral("8000"));
+    strToFixedBuf(r.ucModName, QString::fromLatin1(name));
+    strToFixedBuf(r.username, QStringLiteral("admin"));
+    r.outputMax = 4;
+    r.inputMax = 2;
+    r.pwmMax = 1;
+    r.usHTTPServerPort = strToBuf2(QStringLiteral("80"));
+    r.usLocationURLPort = strToBuf2(QStringLiteral("8000"));
     return r.toBytes();
 }
 
 // A record with a static address, as the device keeps it.
-QByteArray staticRecord(const TBuf6 &mac, const char *name, const char *ip)
+QByteArray staticRecord(const Bytes6 &mac, const char *name, const char *ip)
 {
-    TUDP_Dev_Param_Recd r = *TUDP_Dev_Param_Recd::fromBytes(record(mac, name));
-    r.ucFlags = TUDP_Dev_Param_Recd::StaticIPFlag;
-    r.ulStaticIP = StrToIPRev(QString::fromLatin1(ip));
+    DeviceParamRecord r = *DeviceParamRecord::fromBytes(record(mac, name));
+    r.ucFlags = DeviceParamRecord::StaticIPFlag;
+    r.ulStaticIP = strToIpRev(QString::fromLatin1(ip));
     return r.toBytes();
 }
 
@@ -69,7 +69,7 @@ struct RestartOfDevice1
     }
     FakeSocketFactory sockets;
     CtlContext context{sockets};
-    RestartCommand restart{context, *DeviceTarget::parse(MacText(Mac1))};
+    RestartCommand restart{context, *DeviceTarget::parse(macText(Mac1))};
     Finished done{restart};
 };
 
@@ -119,13 +119,13 @@ private slots:
         context.interfaces = only;
         context.engine();
         sockets.Udp->UpInterfaces = up;
-        InfoCommand info(context, *DeviceTarget::parse(MacText(Mac1)));
+        InfoCommand info(context, *DeviceTarget::parse(macText(Mac1)));
         Finished done(info);
         info.start();
         QTRY_COMPARE_WITH_TIMEOUT(done.count, 1, 2000);
         QCOMPARE(int(done.result.code), exitCode);
         QVERIFY2(done.result.error.startsWith(errorStart), qPrintable(done.result.error));
-        QCOMPARE(sockets.Udp->Interfaces(), only);
+        QCOMPARE(sockets.Udp->interfaces(), only);
     }
 
     void searchListsReadAndRefusedDevices()
@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(devices.size(), 2);
         QCOMPARE(devices.at(0).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("One"));
         QCOMPARE(devices.at(0).toObject().value(QStringLiteral("login")).toString(), QStringLiteral("ok"));
-        QCOMPARE(devices.at(1).toObject().value(QStringLiteral("mac")).toString(), MacText(Mac2));
+        QCOMPARE(devices.at(1).toObject().value(QStringLiteral("mac")).toString(), macText(Mac2));
         QCOMPARE(devices.at(1).toObject().value(QStringLiteral("login")).toString(), QStringLiteral("refused"));
     }
 
@@ -182,7 +182,7 @@ private slots:
         SearchCommand search(context);
         Finished done(search);
         search.start();
-        const TBuf6 mac3{0xD8, 0xB0, 0x4C, 0, 0, 3};
+        const Bytes6 mac3{0xD8, 0xB0, 0x4C, 0, 0, 3};
         const auto inject = [&](const QByteArray &bytes, const QString &peer) {
             sockets.Udp->Inject(bytes, QHostAddress(peer), 1901, QStringLiteral("eth0"));
         };
@@ -251,15 +251,15 @@ private slots:
         FakeSocketFactory sockets;
         CtlContext context(sockets);
         context.collectMs = 60000; // the answer must end the search, not the window
-        InfoCommand info(context, *DeviceTarget::parse(MacText(Mac2)));
+        InfoCommand info(context, *DeviceTarget::parse(macText(Mac2)));
         Finished done(info);
         info.start();
         sockets.Udp->Inject(announce(Dev1, Mac1), QHostAddress(Dev1), 1901);
         QCOMPARE(sockets.Udp->Sent.size(), 2); // search frame and module keyword only
         sockets.Udp->Inject(announce(Dev2, Mac2), QHostAddress(Dev2), 1901);
         QCOMPARE(sockets.Udp->Sent.size(), 3);
-        TParamFrame read;
-        QCOMPARE(ParseParamFrame(sockets.Udp->Sent.last().Bytes, &read), TParamFrameCheck::Ok);
+        ParamFrame read;
+        QCOMPARE(parseParamFrame(sockets.Udp->Sent.last().Bytes, &read), ParamFrameCheck::Ok);
         QCOMPARE(read.command, quint8(UdpCmdReadParam));
         QCOMPARE(read.mac, Mac2);
         QVERIFY(!context.engine().discovery().isSearching());
@@ -290,8 +290,8 @@ private slots:
         QFETCH(QByteArray, answer);
         QFETCH(int, exitCode);
         RestartOfDevice1 r;
-        TParamFrame frame;
-        QCOMPARE(ParseParamFrame(r.sockets.Udp->Sent.last().Bytes, &frame), TParamFrameCheck::Ok);
+        ParamFrame frame;
+        QCOMPARE(parseParamFrame(r.sockets.Udp->Sent.last().Bytes, &frame), ParamFrameCheck::Ok);
         QCOMPARE(frame.command, quint8(UdpCmdRestart));
         if (answer.isEmpty())
             r.context.engine().udpLink().replyTimedOut();
@@ -339,27 +339,27 @@ private slots:
     {
         FakeSocketFactory sockets;
         CtlContext context(sockets);
-        SetCommand set(context, *DeviceTarget::parse(MacText(Mac1)),
+        SetCommand set(context, *DeviceTarget::parse(macText(Mac1)),
                        {{QStringLiteral("user"), QStringLiteral("op")}, {QStringLiteral("password"), QStringLiteral("n3w")}},
                        true);
         Finished done(set);
         set.start();
         sockets.Udp->Inject(announce(Dev1, Mac1), QHostAddress(Dev1), 1901);
         sockets.Udp->Inject(record(Mac1, "One"), QHostAddress(Dev1), 1901);
-        TParamFrame write;
-        QCOMPARE(ParseParamFrame(sockets.Udp->Sent.last().Bytes, &write), TParamFrameCheck::Ok);
+        ParamFrame write;
+        QCOMPARE(parseParamFrame(sockets.Udp->Sent.last().Bytes, &write), ParamFrameCheck::Ok);
         QCOMPARE(write.command, quint8(UdpCmdWriteParam));
-        QCOMPARE(UntilFirstZero(BufToStr(write.userName)), QStringLiteral("admin"));
-        const auto written = TUDP_Dev_Param_Recd::fromBytes(record(Mac1, "One").replace(0, write.payload.size(), write.payload));
+        QCOMPARE(untilFirstZero(bufToStr(write.userName)), QStringLiteral("admin"));
+        const auto written = DeviceParamRecord::fromBytes(record(Mac1, "One").replace(0, write.payload.size(), write.payload));
         QVERIFY(written);
-        QCOMPARE(UntilFirstZero(BufToStr(written->username)), QStringLiteral("op"));
+        QCOMPARE(untilFirstZero(bufToStr(written->username)), QStringLiteral("op"));
         QCOMPARE(written->modName().section(QChar(0), 0, 0), QStringLiteral("One"));
         sockets.Udp->Inject(Ack, QHostAddress(Dev1), 1901);
-        TParamFrame save;
-        QCOMPARE(ParseParamFrame(sockets.Udp->Sent.last().Bytes, &save), TParamFrameCheck::Ok);
+        ParamFrame save;
+        QCOMPARE(parseParamFrame(sockets.Udp->Sent.last().Bytes, &save), ParamFrameCheck::Ok);
         QCOMPARE(save.command, quint8(UdpCmdSaveRestart));
-        QCOMPARE(UntilFirstZero(BufToStr(save.userName)), QStringLiteral("op"));
-        QCOMPARE(UntilFirstZero(BufToStr(save.password)), QStringLiteral("n3w"));
+        QCOMPARE(untilFirstZero(bufToStr(save.userName)), QStringLiteral("op"));
+        QCOMPARE(untilFirstZero(bufToStr(save.password)), QStringLiteral("n3w"));
         sockets.Udp->Inject(Ack, QHostAddress(Dev1), 1901);
         QCOMPARE(done.count, 1);
         QCOMPARE(done.result.code, ExitCode::Done);
@@ -380,7 +380,7 @@ private slots:
         QSignalSpy notes(&watch, &Command::note);
         watch.start();
         FakeClientSocket *io = sockets.Tcp.at(0);
-        QCOMPARE(io->Host(), Dev1);
+        QCOMPARE(io->host(), Dev1);
         io->AcceptConnection();
         // The read sequence: 1 output, 2 inputs, no PWM; all off.
         io->Arrive(QByteArray::fromHex("FE010200"));
@@ -397,7 +397,7 @@ private slots:
         const QJsonArray changes = done.result.json.value(QStringLiteral("changes")).toArray();
         QCOMPARE(changes.size(), 1);
         QCOMPARE(changes.at(0).toObject().value(QStringLiteral("input")).toInt(), 2);
-        QVERIFY(!io->Active());
+        QVERIFY(!io->isActive());
     }
 };
 

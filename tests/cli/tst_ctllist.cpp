@@ -132,13 +132,13 @@ private slots:
         const QByteArray after = ReadTestFile(ini());
         for (const char *kept : {"; kept as it is\r\n[System]\r\nLanguage=0\r\nGPIOPort=8899\r\n", "[Other]\r\nKey=value\r\n"})
             QVERIFY2(after.contains(kept), after.constData());
-        const TDevListData list = ReadDevList(TIniFile(ini()));
-        QCOMPARE(list.Entries.size(), 3);
-        QCOMPARE(list.Entries.at(0).Name, QStringLiteral("Hall 2"));
-        QCOMPARE(list.Entries.at(0).IP, QStringLiteral("10.66.0.21"));
-        QCOMPARE(list.Entries.at(1).Name, QStringLiteral("Far, \"away\""));
-        QCOMPARE(list.Entries.at(2).Name, QStringLiteral("Yard"));
-        QCOMPARE(DeviceListFile::MacText(list.Entries.at(2).MAC), QStringLiteral("D8:B0:4C:00:00:02"));
+        const DeviceListData list = readDevList(IniFile(ini()));
+        QCOMPARE(list.entries.size(), 3);
+        QCOMPARE(list.entries.at(0).name, QStringLiteral("Hall 2"));
+        QCOMPARE(list.entries.at(0).ip, QStringLiteral("10.66.0.21"));
+        QCOMPARE(list.entries.at(1).name, QStringLiteral("Far, \"away\""));
+        QCOMPARE(list.entries.at(2).name, QStringLiteral("Yard"));
+        QCOMPARE(DeviceListFile::macText(list.entries.at(2).mac), QStringLiteral("D8:B0:4C:00:00:02"));
 
         // The same file again changes nothing.
         r = ctl({QStringLiteral("list"), QStringLiteral("import"), file("in.json")});
@@ -215,9 +215,9 @@ private slots:
         const QString empty = FDir.filePath(QStringLiteral("empty-") + name);
         const Run r = ctl({QStringLiteral("list"), QStringLiteral("import"), path}, empty);
         QCOMPARE(r.exitCode, 0);
-        const QList<TDevListEntry> want = ReadDevList(TIniFile(ini())).Entries;
-        const QList<TDevListEntry> got = ReadDevList(TIniFile(empty + QStringLiteral("/program.ini"))).Entries;
-        QCOMPARE(DeviceListFile::ToJson(got), DeviceListFile::ToJson(want));
+        const QList<DeviceListEntry> want = readDevList(IniFile(ini())).entries;
+        const QList<DeviceListEntry> got = readDevList(IniFile(empty + QStringLiteral("/program.ini"))).entries;
+        QCOMPARE(DeviceListFile::toJson(got), DeviceListFile::toJson(want));
         QCOMPARE(got.size(), 2);
     }
 

@@ -61,7 +61,7 @@ private slots:
         QCOMPARE(t.has_value(), valid);
         if (!valid)
             return;
-        QCOMPARE(t->isMac() ? MacText(*t->mac) : QString(), mac);
+        QCOMPARE(t->isMac() ? macText(*t->mac) : QString(), mac);
         QCOMPARE(t->address, address);
     }
 
@@ -94,7 +94,7 @@ private slots:
         QFETCH(QString, value);
         QFETCH(bool, accepted);
         CtlTexts texts;
-        QCOMPARE(CheckSettingChange(SettingChange{field, value}, texts).isEmpty(), accepted);
+        QCOMPARE(checkSettingChange(SettingChange{field, value}, texts).isEmpty(), accepted);
     }
 
     void ioWords_data()
@@ -126,7 +126,7 @@ private slots:
         QFETCH(int, action);
         QFETCH(int, channel);
         QString error;
-        const std::optional<IoRequest> r = ParseIoStep(words, &error);
+        const std::optional<IoRequest> r = parseIoStep(words, &error);
         QCOMPARE(r.has_value(), valid);
         QCOMPARE(error.isEmpty(), valid);
         if (valid) {
@@ -157,7 +157,7 @@ private slots:
         QFETCH(int, devices);
         CtlTexts texts;
         QString error;
-        const auto plan = ParsePlan(json, texts, &error);
+        const auto plan = parsePlan(json, texts, &error);
         QCOMPARE(plan ? int(plan->size()) : -1, devices);
         QCOMPARE(error.isEmpty(), devices >= 0);
         if (devices == 2) {
@@ -380,31 +380,31 @@ private slots:
         };
         put("site/index.html", "<html></html>");
         put("site/img/a.png", QByteArray(700, 'p'));
-        const TWebImageResult built = MakeWebImage(dir.filePath(QStringLiteral("site")));
-        QVERIFY(built.Ok());
-        const TWebImageCheck check = CheckWebImage(built.WebImage);
-        QVERIFY2(check.Ok, qPrintable(check.Error));
-        QCOMPARE(check.Entries.size(), built.Files.size());
-        for (int i = 0; i < check.Entries.size(); ++i) {
-            QCOMPARE(check.Entries.at(i).Name, built.Files.at(i).WriteFileName);
-            QCOMPARE(check.Entries.at(i).DataSize, built.Files.at(i).Struct.DataSize);
+        const WebImageResult built = makeWebImage(dir.filePath(QStringLiteral("site")));
+        QVERIFY(built.ok());
+        const WebImageCheck check = checkWebImage(built.webImage);
+        QVERIFY2(check.ok, qPrintable(check.error));
+        QCOMPARE(check.entries.size(), built.files.size());
+        for (int i = 0; i < check.entries.size(); ++i) {
+            QCOMPARE(check.entries.at(i).name, built.files.at(i).writeFileName);
+            QCOMPARE(check.entries.at(i).dataSize, built.files.at(i).entry.dataSize);
         }
 
         // Spoilt images are refused, each for its own reason.
-        QByteArray loop = built.WebImage;
-        const auto first = ReadStruct(loop, qsizetype(qFromLittleEndian<quint32>(loop.constData()) - WebImageBase));
+        QByteArray loop = built.webImage;
+        const auto first = readStruct(loop, qsizetype(qFromLittleEndian<quint32>(loop.constData()) - WebImageBase));
         QVERIFY(first);
-        TStruct selfLoop = *first;
-        selfLoop.LastAddr = qFromLittleEndian<quint32>(loop.constData());
-        QVERIFY(WriteStruct(loop, qsizetype(selfLoop.LastAddr - WebImageBase), selfLoop));
-        QVERIFY(CheckWebImage(loop).Error.contains(QLatin1String("loops")));
-        QByteArray outside = built.WebImage;
+        ImageDirEntry selfLoop = *first;
+        selfLoop.lastAddr = qFromLittleEndian<quint32>(loop.constData());
+        QVERIFY(writeStruct(loop, qsizetype(selfLoop.lastAddr - WebImageBase), selfLoop));
+        QVERIFY(checkWebImage(loop).error.contains(QLatin1String("loops")));
+        QByteArray outside = built.webImage;
         outside[0] = char(0xFF);
         outside[3] = char(0x7F);
-        QVERIFY(!CheckWebImage(outside).Ok);
-        QVERIFY(!CheckWebImage(QByteArray(WebImageMaxSize + 1, 0)).Ok);
-        QVERIFY(!CheckWebImage(QByteArray("short")).Ok);
-        QVERIFY(!CheckWebImage(QByteArray(64, 0)).Ok);
+        QVERIFY(!checkWebImage(outside).ok);
+        QVERIFY(!checkWebImage(QByteArray(WebImageMaxSize + 1, 0)).ok);
+        QVERIFY(!checkWebImage(QByteArray("short")).ok);
+        QVERIFY(!checkWebImage(QByteArray(64, 0)).ok);
     }
 };
 

@@ -11,21 +11,21 @@
 class FakeSocketFactory : public SocketFactory
 {
 public:
-    std::unique_ptr<UdpEndpoint> CreateUdpEndpoint() override
+    std::unique_ptr<UdpEndpoint> createUdpEndpoint() override
     {
         auto endpoint = std::make_unique<FakeUdpEndpoint>();
         Udp = endpoint.get();
         return endpoint;
     }
-    std::unique_ptr<ClientSocket> CreateClientSocket() override
+    std::unique_ptr<ClientSocket> createClientSocket() override
     {
         auto socket = std::make_unique<FakeClientSocket>();
         Tcp << socket.get();
         return socket;
     }
-    QList<NetInterface> LocalInterfaces() override { return Interfaces; }
+    QList<NetInterface> localInterfaces() override { return Interfaces; }
     FakeUdpEndpoint *Udp = nullptr;
     QList<FakeClientSocket *> Tcp;
-    // What LocalInterfaces gives: none unless a test sets some.
+    // What localInterfaces gives: none unless a test sets some.
     QList<NetInterface> Interfaces;
 };

@@ -23,15 +23,15 @@ public:
         QStringList Interfaces;
     };
 
-    bool Open(const QList<quint16> &ports) override
+    bool open(const QList<quint16> &ports) override
     {
         Opens << ports;
         FOpen = !FailOpen;
         return FOpen;
     }
-    void Close() override { FOpen = false; }
-    bool IsOpen() const override { return FOpen; }
-    QString ErrorString() const override
+    void close() override { FOpen = false; }
+    bool isOpen() const override { return FOpen; }
+    QString errorString() const override
     {
         if (FFailure == SendFailure::NoNetwork)
             return QStringLiteral("no network interface is up for a broadcast");
@@ -40,13 +40,13 @@ public:
     // Every send is recorded, also one that fails. A broadcast goes out of
     // each of UpInterfaces that the limit selects, and fails as "no
     // network" when that leaves none.
-    bool SendTo(const QString &host, quint16 port, const QByteArray &bytes) override
+    bool sendTo(const QString &host, quint16 port, const QByteArray &bytes) override
     {
         TSent sent{host, port, bytes, {}};
         FFailure = SendFailure::Socket;
         if (FOpen && host == QLatin1String("255.255.255.255")) {
             for (const QString &name : UpInterfaces) {
-                if (InterfaceSelected(Interfaces(), name))
+                if (interfaceSelected(interfaces(), name))
                     sent.Interfaces << name;
             }
             if (sent.Interfaces.isEmpty())
@@ -58,36 +58,36 @@ public:
         FFailure = SendFailure::None;
         return true;
     }
-    SendFailure LastSendFailure() const override { return FFailure; }
+    SendFailure lastSendFailure() const override { return FFailure; }
 
     // A datagram as it arrives on interfaceName (empty: the system did not
     // say); the endpoint's interface limit applies.
     void Inject(const QByteArray &bytes, const QHostAddress &peer, quint16 peerPort,
                 const QString &interfaceName = QString())
     {
-        Deliver(bytes, peer, peerPort, interfaceName);
+        deliver(bytes, peer, peerPort, interfaceName);
     }
 
-    // A datagram that arrived but is not read yet; MarkBacklog counts it
+    // A datagram that arrived but is not read yet; markBacklog counts it
     // among those that waited before the mark.
     void Queue(const QByteArray &bytes, const QHostAddress &peer, quint16 peerPort)
     {
         FWaiting.append({bytes, peer, peerPort});
     }
-    bool MarkBacklog() override
+    bool markBacklog() override
     {
         FMarked = FWaiting.size();
         return FMarked > 0;
     }
-    bool HasBacklog() const override { return !FWaiting.isEmpty(); }
+    bool hasBacklog() const override { return !FWaiting.isEmpty(); }
     // Reads what waits, in order; the mark passes with the last datagram it covered.
     void DeliverWaiting()
     {
         while (!FWaiting.isEmpty()) {
             const Waiting waiting = FWaiting.takeFirst();
-            Deliver(waiting.bytes, waiting.peer, waiting.port, QString());
+            deliver(waiting.bytes, waiting.peer, waiting.port, QString());
             if (FMarked > 0 && --FMarked == 0)
-                emit BacklogPassed();
+                emit backlogPassed();
         }
     }
 
@@ -113,33 +113,33 @@ private:
 class FakeClientSocket : public ClientSocket
 {
 public:
-    void Open() override
+    void open() override
     {
         ++Opens;
         FActive = true;
-        emit Connecting();
+        emit connecting();
     }
-    void Close() override
+    void close() override
     {
         ++Closes;
         const bool wasActive = FActive;
         FActive = FConnected = false;
         // As the real socket: a close of a connecting socket reports too.
         if (wasActive)
-            emit Disconnect();
+            emit disconnected();
     }
-    bool Active() const override { return FActive; }
-    bool Connected() const override { return FConnected; }
-    qint64 SendBuf(const QByteArray &bytes) override
+    bool isActive() const override { return FActive; }
+    bool isConnected() const override { return FConnected; }
+    qint64 sendBuf(const QByteArray &bytes) override
     {
         if (!FConnected)
             return -1;
         Sent << bytes;
         return bytes.size();
     }
-    qint64 ReceiveLength() const override { return FPending.size(); }
-    QByteArray ReceiveBuf() override { return std::exchange(FPending, QByteArray()); }
-    bool SetKeepAlive(quint32 OnOff, int KeepAliveTime, int KeepAliveInterval) override
+    qint64 receiveLength() const override { return FPending.size(); }
+    QByteArray receiveBuf() override { return std::exchange(FPending, QByteArray()); }
+    bool setKeepAlive(quint32 OnOff, int KeepAliveTime, int KeepAliveInterval) override
     {
         KeepAlive << QList<int>{int(OnOff), KeepAliveTime, KeepAliveInterval};
         return FConnected;
@@ -148,14 +148,14 @@ public:
     void AcceptConnection()
     {
         FConnected = true;
-        emit Connect();
+        emit connected();
     }
     // The connect attempt fails; the window's error handler closes.
-    void Refuse() { emit Error(61); }
+    void Refuse() { emit errorOccurred(61); }
     void Arrive(const QByteArray &bytes)
     {
         FPending += bytes;
-        emit Read();
+        emit readyRead();
     }
 
     int Opens = 0;

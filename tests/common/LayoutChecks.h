@@ -41,7 +41,7 @@ inline QStringList ClippedTexts(const QWidget *window)
                                            && label->sizeHint().height() <= label->height();
         } else if (const auto *button = qobject_cast<const QPushButton *>(widget)) {
             text = button->text();
-            fits = ButtonTextWidth(button) <= button->width();
+            fits = buttonTextWidth(button) <= button->width();
         } else {
             continue;
         }

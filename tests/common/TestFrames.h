@@ -11,14 +11,14 @@
 
 inline const QString Dev1 = QStringLiteral("10.66.0.11");
 inline const QString Dev2 = QStringLiteral("10.66.0.12");
-inline const TBuf6 Mac1{0xD8, 0xB0, 0x4C, 0, 0, 1};
-inline const TBuf6 Mac2{0xD8, 0xB0, 0x4C, 0, 0, 2};
+inline const Bytes6 Mac1{0xD8, 0xB0, 0x4C, 0, 0, 1};
+inline const Bytes6 Mac2{0xD8, 0xB0, 0x4C, 0, 0, 2};
 
 // The 36-byte answer of the controller at ip to the search frame.
-inline QByteArray announce(const QString &ip, const TBuf6 &mac)
+inline QByteArray announce(const QString &ip, const Bytes6 &mac)
 {
     const QStringList p = ip.split(QLatin1Char('.'));
-    return BuildAnnounce(TBuf4{quint8(p[0].toUInt()), quint8(p[1].toUInt()), quint8(p[2].toUInt()),
+    return buildAnnounce(Bytes4{quint8(p[0].toUInt()), quint8(p[1].toUInt()), quint8(p[2].toUInt()),
                                quint8(p[3].toUInt())},
                          mac);
 }

@@ -10,13 +10,13 @@
 
 inline void OpenTestSettings(const QString &Folder)
 {
-    CreateLangList(Folder, QStringLiteral("en_US"));
-    OpenSettings(Folder);
-    LangList->LangBool = false;
+    createLangList(Folder, QStringLiteral("en_US"));
+    openSettings(Folder);
+    LangList->m_chinese = false;
 }
 
 inline void CloseTestSettings()
 {
-    CloseSettings();
-    FreeLangList();
+    closeSettings();
+    freeLangList();
 }

@@ -29,7 +29,7 @@ protected:
         QVERIFY2(!m_dir.isEmpty(),
                  qPrintable(QStringLiteral("TARVEX_E2E_DIR is not set; run this through %1").arg(QLatin1String(script))));
         QVERIFY(m_appDir.isValid());
-        InstallFontSubstitutes();
+        installFontSubstitutes();
         OpenTestSettings(m_appDir.path());
         m_services = std::make_unique<QtServices>();
     }
@@ -43,7 +43,7 @@ protected:
             m_main = std::make_unique<MainWindow>(*m_services);
         m_main->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-        QVERIFY(m_main->UdpLink->isOpen());
+        QVERIFY(m_main->m_udpLink->isOpen());
     }
 
     void closeServices()
@@ -53,10 +53,10 @@ protected:
         CloseTestSettings();
     }
 
-    TKivo_IOTScrollBox &list() const { return *m_main->IOTDev; }
-    TKivo_IOTCtrl &ctrl() const { return *m_main->IOTCtrl; }
-    QString status() const { return m_main->StateText(0); }
-    TKivo_IOTDev *tileAt(const QString &ip) const { return list().FGet(m_main->Devices->indexOfAddress(ip)); }
+    DeviceListView &list() const { return *m_main->m_deviceList; }
+    IoControlArea &ctrl() const { return *m_main->m_ioArea; }
+    QString status() const { return m_main->stateText(0); }
+    DeviceTile *tileAt(const QString &ip) const { return list().fGet(m_main->m_devices->indexOfAddress(ip)); }
     // The trace of simulator n of the scenario.
     QList<TTraceLine> trace(int n) const { return ReadTrace(m_dir + QStringLiteral("/sim%1.jsonl").arg(n)); }
 

@@ -44,9 +44,9 @@ QStringList column(const QTreeWidget *tree, int col)
 }
 
 // Gateway and mask of a parameter record as "gateway/mask".
-QString gatewayAndMask(const TUDP_Dev_Param_Recd &r)
+QString gatewayAndMask(const DeviceParamRecord &r)
 {
-    return IPToStrRev(r.ulGatewayIP) + QLatin1Char('/') + IPToStrRev(r.ulSubnetMask);
+    return ipToStrRev(r.ulGatewayIP) + QLatin1Char('/') + ipToStrRev(r.ulSubnetMask);
 }
 
 } // namespace
@@ -68,37 +68,37 @@ private slots:
 
     void twoWrittenOneRefused()
     {
-        QTest::mouseClick(m_main->btn_Search, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(m_main->btn_Search->isEnabled(), SearchWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(list().Count(), 3, SearchWaitMs);
+        QTest::mouseClick(m_main->m_searchButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->m_searchButton->isEnabled(), SearchWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(list().count(), 3, SearchWaitMs);
         // The device with its own password is listed from its refusal.
-        QTRY_VERIFY_WITH_TIMEOUT(tileAt(Ip2) && tileAt(Ip2)->StateInfo() == 3, SearchWaitMs);
-        QVERIFY(tileAt(Ip1)->Parameters());
-        QVERIFY(tileAt(Ip3)->Parameters());
-        QCOMPARE(gatewayAndMask(*tileAt(Ip1)->Parameters()), QStringLiteral("10.66.0.1/255.255.255.0"));
+        QTRY_VERIFY_WITH_TIMEOUT(tileAt(Ip2) && tileAt(Ip2)->stateInfo() == 3, SearchWaitMs);
+        QVERIFY(tileAt(Ip1)->parameters());
+        QVERIFY(tileAt(Ip3)->parameters());
+        QCOMPARE(gatewayAndMask(*tileAt(Ip1)->parameters()), QStringLiteral("10.66.0.1/255.255.255.0"));
 
         // All three selected from the keyboard, the entry of the device menu.
-        list().FocusTile(0);
+        list().focusTile(0);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(list().SelectedIds().size(), 3);
-        QVERIFY(m_main->mi_BatchSettings->isEnabled());
-        m_main->mi_BatchSettings->trigger();
+        QCOMPARE(list().selectedIds().size(), 3);
+        QVERIFY(m_main->m_batchSettingsAction->isEnabled());
+        m_main->m_batchSettingsAction->trigger();
         auto *dialog = m_main->findChild<BatchSettingsDialog *>(QStringLiteral("frm_BatchSettings"));
         QVERIFY(dialog);
-        QTest::keyClicks(dialog->edt_BatchGateway, NewGateway);
-        QTest::keyClicks(dialog->edt_BatchMask, NewMask);
-        QTest::mouseClick(dialog->btn_BatchStart, Qt::LeftButton);
-        QVERIFY(dialog->Run().isRunning());
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog->Run().isRunning(), BatchWaitMs);
+        QTest::keyClicks(dialog->m_gatewayEdit, NewGateway);
+        QTest::keyClicks(dialog->m_maskEdit, NewMask);
+        QTest::mouseClick(dialog->m_startButton, Qt::LeftButton);
+        QVERIFY(dialog->run().isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->run().isRunning(), BatchWaitMs);
 
-        QStringList addresses = column(dialog->tv_BatchResults, BatchSettingsDialog::ColAddress);
-        QStringList results = column(dialog->tv_BatchResults, BatchSettingsDialog::ColResult);
+        QStringList addresses = column(dialog->m_resultsView, BatchSettingsDialog::ColAddress);
+        QStringList results = column(dialog->m_resultsView, BatchSettingsDialog::ColResult);
         QCOMPARE(addresses.size(), 3);
-        QCOMPARE(results.at(addresses.indexOf(Ip1)), LangText("lang_Hint_BatchWritten"));
-        QCOMPARE(results.at(addresses.indexOf(Ip2)), LangText("lang_Hint_BatchPassword"));
-        QCOMPARE(results.at(addresses.indexOf(Ip3)), LangText("lang_Hint_BatchWritten"));
-        QCOMPARE(dialog->lbl_BatchInfo->text(), LangText("lang_Hint_BatchSummary").arg(2).arg(1));
-        dialog->btn_BatchClose->click();
+        QCOMPARE(results.at(addresses.indexOf(Ip1)), langText("lang_Hint_BatchWritten"));
+        QCOMPARE(results.at(addresses.indexOf(Ip2)), langText("lang_Hint_BatchPassword"));
+        QCOMPARE(results.at(addresses.indexOf(Ip3)), langText("lang_Hint_BatchWritten"));
+        QCOMPARE(dialog->m_infoLabel->text(), langText("lang_Hint_BatchSummary").arg(2).arg(1));
+        dialog->m_closeButton->click();
 
         // What the simulators saw: a write for their MAC, acted on and
         // acknowledged, on the first and third; none on the second.
@@ -126,15 +126,15 @@ private slots:
 
         // The devices read again: the two hold the new gateway and mask, the
         // third (read with its own password) what it had.
-        m_main->Devices->update(m_main->Devices->indexOfAddress(Ip2), [](DeviceRecord &r) {
-            r.login = TLog_Rec::withCredentials(QStringLiteral("admin"), QStringLiteral("pump42"));
+        m_main->m_devices->update(m_main->m_devices->indexOfAddress(Ip2), [](DeviceRecord &r) {
+            r.login = LogRecord::withCredentials(QStringLiteral("admin"), QStringLiteral("pump42"));
         });
         QMap<QString, QString> held;
-        connect(m_main->Search, &Discovery::recordReceived, this,
-                [&held](const QString &peer, const TUDP_Dev_Param_Recd &r) { held[peer] = gatewayAndMask(r); });
+        connect(m_main->m_search, &Discovery::recordReceived, this,
+                [&held](const QString &peer, const DeviceParamRecord &r) { held[peer] = gatewayAndMask(r); });
         for (const QString &ip : {Ip1, Ip2, Ip3}) {
-            const DeviceRecord &d = m_main->Devices->at(m_main->Devices->indexOfAddress(ip));
-            QVERIFY(m_main->Config->readParameters(d.macOrZero(), d.login));
+            const DeviceRecord &d = m_main->m_devices->at(m_main->m_devices->indexOfAddress(ip));
+            QVERIFY(m_main->m_config->readParameters(d.macOrZero(), d.login));
             QTRY_VERIFY_WITH_TIMEOUT(held.contains(ip), 5000);
         }
         QCOMPARE(held.value(Ip1), NewGateway + QLatin1Char('/') + NewMask);

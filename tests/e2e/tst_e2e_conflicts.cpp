@@ -41,11 +41,11 @@ private slots:
     void tarvexctlReportsTheSame();
 
 private:
-    TKivo_IOTDev *tileNamed(const QString &name) const
+    DeviceTile *tileNamed(const QString &name) const
     {
-        for (int i = 0; i < list().Count(); ++i) {
-            if (UntilFirstZero(list().FGet(i)->DevName()) == name)
-                return list().FGet(i);
+        for (int i = 0; i < list().count(); ++i) {
+            if (untilFirstZero(list().fGet(i)->devName()) == name)
+                return list().fGet(i);
         }
         return nullptr;
     }
@@ -66,34 +66,34 @@ void TestE2EConflicts::cleanupTestCase()
 
 void TestE2EConflicts::twoDevicesOnOneAddressAreTwoMarkedTiles()
 {
-    QVERIFY(m_main->btn_Search->isEnabled());
-    QTest::mouseClick(m_main->btn_Search, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(m_main->btn_Search->isEnabled(), SearchWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(list().Count(), 3, ReplyWaitMs);
+    QVERIFY(m_main->m_searchButton->isEnabled());
+    QTest::mouseClick(m_main->m_searchButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(m_main->m_searchButton->isEnabled(), SearchWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(list().count(), 3, ReplyWaitMs);
 
-    TKivo_IOTDev *hall = tileNamed(QStringLiteral("Hall"));
-    TKivo_IOTDev *barn = tileNamed(QStringLiteral("Barn"));
-    TKivo_IOTDev *yard = tileNamed(QStringLiteral("Yard"));
+    DeviceTile *hall = tileNamed(QStringLiteral("Hall"));
+    DeviceTile *barn = tileNamed(QStringLiteral("Barn"));
+    DeviceTile *yard = tileNamed(QStringLiteral("Yard"));
     QVERIFY(hall && barn && yard);
-    QCOMPARE(hall->DevIP(), Shared);
-    QCOMPARE(barn->DevIP(), Shared);
-    QCOMPARE(hall->DevMAC(), (TBuf6{0xD8, 0xB0, 0x4C, 0, 0, 0x71}));
-    QCOMPARE(barn->DevMAC(), (TBuf6{0xD8, 0xB0, 0x4C, 0, 0, 0x72}));
-    const QString conflict = LangText(QStringLiteral("lang_Hint_AddrConflict"));
+    QCOMPARE(hall->devIp(), Shared);
+    QCOMPARE(barn->devIp(), Shared);
+    QCOMPARE(hall->devMac(), (Bytes6{0xD8, 0xB0, 0x4C, 0, 0, 0x71}));
+    QCOMPARE(barn->devMac(), (Bytes6{0xD8, 0xB0, 0x4C, 0, 0, 0x72}));
+    const QString conflict = langText(QStringLiteral("lang_Hint_AddrConflict"));
     for (auto [tile, other] : {std::pair{hall, QStringLiteral("Barn (D8:B0:4C:00:00:72)")},
                                std::pair{barn, QStringLiteral("Hall (D8:B0:4C:00:00:71)")}}) {
-        QCOMPARE(tile->AddressMarks(), int(DeviceListModel::ConflictMark));
-        QVERIFY(tile->AddressMarkBadge() && tile->AddressMarkBadge()->isVisible());
-        QCOMPARE(tile->AddressMarkBadge()->property("addressMark").toString(), QStringLiteral("conflict"));
+        QCOMPARE(tile->addressMarks(), int(DeviceListModel::ConflictMark));
+        QVERIFY(tile->addressMarkBadge() && tile->addressMarkBadge()->isVisible());
+        QCOMPARE(tile->addressMarkBadge()->property("addressMark").toString(), QStringLiteral("conflict"));
         QVERIFY2(tile->toolTip().endsWith(conflict.arg(other)), qPrintable(tile->toolTip()));
     }
 
-    QCOMPARE(yard->DevIP(), YardAddress);
-    QCOMPARE(yard->AddressMarks(), int(DeviceListModel::OffSubnetMark));
-    QVERIFY(yard->AddressMarkBadge() && yard->AddressMarkBadge()->isVisible());
-    QVERIFY2(yard->toolTip().endsWith(LangText(QStringLiteral("lang_Hint_AddrOffSubnet"))), qPrintable(yard->toolTip()));
+    QCOMPARE(yard->devIp(), YardAddress);
+    QCOMPARE(yard->addressMarks(), int(DeviceListModel::OffSubnetMark));
+    QVERIFY(yard->addressMarkBadge() && yard->addressMarkBadge()->isVisible());
+    QVERIFY2(yard->toolTip().endsWith(langText(QStringLiteral("lang_Hint_AddrOffSubnet"))), qPrintable(yard->toolTip()));
 
-    QCOMPARE(status(), QLatin1Char(' ') + LangText(QStringLiteral("lang_Hint_AddrConflicts")).arg(1));
+    QCOMPARE(status(), QLatin1Char(' ') + langText(QStringLiteral("lang_Hint_AddrConflicts")).arg(1));
 }
 
 // The window lets the UDP ports go first: tarvexctl binds them itself.

@@ -266,7 +266,7 @@ void TestE2ECtl::maximumImageUploadedByteForByte()
     const QString folder = m_tmp.filePath(QStringLiteral("max"));
     QVERIFY(QDir().mkpath(folder));
     const QByteArray name = "/full.bin";
-    const quint64 overhead = WebImageSizeOf(quint64(name.size() + 1), 0, 1);
+    const quint64 overhead = webImageSizeOf(quint64(name.size() + 1), 0, 1);
     QByteArray data(int(WebImageMaxSize - qint64(overhead)), Qt::Uninitialized);
     for (int i = 0; i < data.size(); ++i)
         data[i] = char((i * 131 + (i >> 9)) & 0xFF);

@@ -58,7 +58,7 @@ QString macText(const QByteArray &mac)
 QString shown(const char *key)
 {
     // The status line puts one blank before every text.
-    return QLatin1Char(' ') + LangText(QString::fromLatin1(key));
+    return QLatin1Char(' ') + langText(QString::fromLatin1(key));
 }
 
 } // namespace
@@ -105,7 +105,7 @@ void TestE2EDevices::initTestCase()
     if (QTest::currentTestFailed())
         return;
     createMain();
-    QVERIFY(m_main->UdpLink->isOpen());
+    QVERIFY(m_main->m_udpLink->isOpen());
 }
 
 void TestE2EDevices::cleanupTestCase()
@@ -116,46 +116,46 @@ void TestE2EDevices::cleanupTestCase()
 void TestE2EDevices::createMain()
 {
     m_main = std::make_unique<MainWindow>(*m_services);
-    m_main->SetLoginPrompt([this] {
+    m_main->setLoginPrompt([this] {
         ++m_loginPrompts;
-        return std::optional<TLoginAnswer>(TLoginAnswer{m_loginUser, m_loginPassword});
+        return std::optional<LoginAnswer>(LoginAnswer{m_loginUser, m_loginPassword});
     });
     // Showing the window opens the UDP endpoint, as at a real start.
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
     // Runs after the window's own handler: the tile count that a record or a
     // module reply leaves is what panel 1 must show.
-    connect(m_main->UdpLink, &DeviceUdpLink::controllerDatagram, this, [this](const QByteArray &bytes) {
+    connect(m_main->m_udpLink, &DeviceUdpLink::controllerDatagram, this, [this](const QByteArray &bytes) {
         if (bytes.size() == 287)
-            m_countAtLastListChange = m_main->IOTDev->Count();
+            m_countAtLastListChange = m_main->m_deviceList->count();
     });
-    connect(m_main->UdpLink, &DeviceUdpLink::moduleDatagram, this,
-            [this] { m_countAtLastListChange = m_main->IOTDev->Count(); });
+    connect(m_main->m_udpLink, &DeviceUdpLink::moduleDatagram, this,
+            [this] { m_countAtLastListChange = m_main->m_deviceList->count(); });
 }
 
 void TestE2EDevices::search(int Tiles)
 {
     m_countAtLastListChange = -1;
-    QVERIFY(m_main->btn_Search->isEnabled());
-    QTest::mouseClick(m_main->btn_Search, Qt::LeftButton);
-    QVERIFY(!m_main->btn_Search->isEnabled());
+    QVERIFY(m_main->m_searchButton->isEnabled());
+    QTest::mouseClick(m_main->m_searchButton, Qt::LeftButton);
+    QVERIFY(!m_main->m_searchButton->isEnabled());
     QCOMPARE(status(), shown("lang_Hint_Searching"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_main->btn_Search->isEnabled(), SearchWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(list().Count(), Tiles, ReplyWaitMs);
-    QCOMPARE(m_main->Search->announcements().size(), 3); // the three controllers announced themselves once
+    QTRY_VERIFY_WITH_TIMEOUT(m_main->m_searchButton->isEnabled(), SearchWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(list().count(), Tiles, ReplyWaitMs);
+    QCOMPARE(m_main->m_search->announcements().size(), 3); // the three controllers announced themselves once
     // Panel 1 counts the tiles after every record and module reply. The
     // password tile comes from a status reply, which leaves the count as it
     // was: when that reply came last, the panel shows one less.
     QVERIFY2(m_countAtLastListChange == Tiles || m_countAtLastListChange == Tiles - 1,
              qPrintable(QString::number(m_countAtLastListChange)));
-    QCOMPARE(m_main->StateText(1), shown("lang_Hint_DevNum") + QString::number(m_countAtLastListChange));
+    QCOMPARE(m_main->stateText(1), shown("lang_Hint_DevNum") + QString::number(m_countAtLastListChange));
 }
 
 void TestE2EDevices::clickTile(int index, int tag)
 {
-    TKivo_IOTDev *tile = list().FGet(index);
+    DeviceTile *tile = list().fGet(index);
     QVERIFY(tile);
-    QTest::mouseClick(tile->TagWidget(tag), Qt::LeftButton);
+    QTest::mouseClick(tile->tagWidget(tag), Qt::LeftButton);
 }
 
 void TestE2EDevices::checkParamFrameReached(const TSimDev &Dev, quint8 Command)
@@ -187,31 +187,31 @@ void TestE2EDevices::searchShowsControllersAndModule()
     search(4);
 
     for (const TSimDev *d : {&Sim1, &Sim2}) {
-        TKivo_IOTDev *tile = tileAt(QString::fromLatin1(d->ip));
+        DeviceTile *tile = tileAt(QString::fromLatin1(d->ip));
         QVERIFY2(tile, d->ip);
-        QVERIFY(!tile->IsRemote());
-        QVERIFY(tile->Parameters());
-        QVERIFY(tile->Record().login.IsLog);
-        QCOMPARE(tile->NameLabel()->text(), QString::fromLatin1(d->name));
-        QCOMPARE(UntilFirstZero(tile->DevName()), QString::fromLatin1(d->name));
-        QCOMPARE(tile->DevIP(), QString::fromLatin1(d->ip));
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(tile->DevMAC().data()), 6), d->mac);
-        QCOMPARE(tile->MACLabel()->text(), macText(d->mac));
-        QCOMPARE(tile->IOCountLabel()->text(), QString::fromLatin1(d->counts));
-        QCOMPARE(tile->IDLabel()->text(), QString::fromLatin1(d->id));
-        QCOMPARE(tile->StateInfo(), 0);
-        QCOMPARE(tile->TCPStateLabel()->text(), LangText(QStringLiteral("lang_Hint_TCPDisConnect")));
+        QVERIFY(!tile->isRemote());
+        QVERIFY(tile->parameters());
+        QVERIFY(tile->record().login.isLog);
+        QCOMPARE(tile->nameLabel()->text(), QString::fromLatin1(d->name));
+        QCOMPARE(untilFirstZero(tile->devName()), QString::fromLatin1(d->name));
+        QCOMPARE(tile->devIp(), QString::fromLatin1(d->ip));
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(tile->devMac().data()), 6), d->mac);
+        QCOMPARE(tile->macLabel()->text(), macText(d->mac));
+        QCOMPARE(tile->ioCountLabel()->text(), QString::fromLatin1(d->counts));
+        QCOMPARE(tile->idLabel()->text(), QString::fromLatin1(d->id));
+        QCOMPARE(tile->stateInfo(), 0);
+        QCOMPARE(tile->tcpStateLabel()->text(), langText(QStringLiteral("lang_Hint_TCPDisConnect")));
     }
 
     // Bench3 refused the default password: a tile with address and MAC only.
-    TKivo_IOTDev *locked = tileAt(QString::fromLatin1(Sim3.ip));
+    DeviceTile *locked = tileAt(QString::fromLatin1(Sim3.ip));
     QVERIFY(locked);
-    QCOMPARE(locked->StateInfo(), 3);
-    QCOMPARE(locked->TCPStateLabel()->text(), LangText(QStringLiteral("lang_Hint_UsrPSDErr")));
-    QVERIFY(!locked->Record().login.IsLog);
-    QVERIFY(!locked->Parameters());
-    QCOMPARE(QByteArray(reinterpret_cast<const char *>(locked->DevMAC().data()), 6), Sim3.mac);
-    QCOMPARE(locked->NameLabel()->text(), LangText(QStringLiteral("lang_Lbl_DevName")));
+    QCOMPARE(locked->stateInfo(), 3);
+    QCOMPARE(locked->tcpStateLabel()->text(), langText(QStringLiteral("lang_Hint_UsrPSDErr")));
+    QVERIFY(!locked->record().login.isLog);
+    QVERIFY(!locked->parameters());
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(locked->devMac().data()), 6), Sim3.mac);
+    QCOMPARE(locked->nameLabel()->text(), langText(QStringLiteral("lang_Lbl_DevName")));
     const QList<TTraceLine> lines3 = trace(Sim3);
     const int refused = FindLine(lines3, [](const TTraceLine &l) {
         return IsParamFrameFor(l, UdpCmdReadParam, Sim3.mac) && l.meaning.contains(QLatin1String("user \"admin\""));
@@ -223,85 +223,85 @@ void TestE2EDevices::searchShowsControllersAndModule()
     QCOMPARE(lines3.at(answer).hex.join(QLatin1Char(' ')), QStringLiteral("FF 01 03 50"));
 
     // The module: a remote tile with the name and MAC of its reply.
-    TKivo_IOTDev *module = tileAt(ModuleIP);
+    DeviceTile *module = tileAt(ModuleIP);
     QVERIFY(module);
-    QVERIFY(module->IsRemote());
-    QCOMPARE(module->DevName(), QStringLiteral("Lamp7"));
-    QCOMPARE(module->NameLabel()->text(), QStringLiteral("Lamp7"));
-    QCOMPARE(QByteArray(reinterpret_cast<const char *>(module->DevMAC().data()), 6), ModuleMAC);
-    QCOMPARE(module->IOCountLabel()->text(), LangText(QStringLiteral("lang_Hint_Noinfo")));
-    QVERIFY(!module->RestartLink()->LinkEnabled());
+    QVERIFY(module->isRemote());
+    QCOMPARE(module->devName(), QStringLiteral("Lamp7"));
+    QCOMPARE(module->nameLabel()->text(), QStringLiteral("Lamp7"));
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(module->devMac().data()), 6), ModuleMAC);
+    QCOMPARE(module->ioCountLabel()->text(), langText(QStringLiteral("lang_Hint_Noinfo")));
+    QVERIFY(!module->restartLink()->linkEnabled());
 }
 
 void TestE2EDevices::passwordTileReadAfterLogin()
 {
-    const int index = m_main->Devices->indexOfAddress(QString::fromLatin1(Sim3.ip));
+    const int index = m_main->m_devices->indexOfAddress(QString::fromLatin1(Sim3.ip));
     QVERIFY(index >= 0);
     m_loginUser = QStringLiteral("admin");
     m_loginPassword = QStringLiteral("s3cret");
     m_loginPrompts = 0;
-    clickTile(index, TKivo_IOTDev::TagBack);
+    clickTile(index, DeviceTile::TagBack);
     QCOMPARE(m_loginPrompts, 1);
-    QCOMPARE(m_main->NowDevIndex, index);
+    QCOMPARE(m_main->m_currentDeviceIndex, index);
 
-    TKivo_IOTDev *tile = list().FGet(index);
-    QTRY_COMPARE_WITH_TIMEOUT(tile->StateInfo(), 2, ReplyWaitMs);
-    QCOMPARE(tile->TCPStateLabel()->text(), LangText(QStringLiteral("lang_Hint_TCPConnect")));
-    QVERIFY(tile->ClickState());
+    DeviceTile *tile = list().fGet(index);
+    QTRY_COMPARE_WITH_TIMEOUT(tile->stateInfo(), 2, ReplyWaitMs);
+    QCOMPARE(tile->tcpStateLabel()->text(), langText(QStringLiteral("lang_Hint_TCPConnect")));
+    QVERIFY(tile->clickState());
     // As painted: the selected tile in its fill inside the frame, the others white.
     const QImage selected = tile->grab().toImage();
     QCOMPARE(QColor(selected.pixel(0, 0)), QColor(0xB9, 0xD7, 0xFB));
     QCOMPARE(QColor(selected.pixel(5, 40)), QColor(0xE9, 0xF4, 0xFE));
-    const QImage other = list().FGet(index == 0 ? 1 : 0)->grab().toImage();
+    const QImage other = list().fGet(index == 0 ? 1 : 0)->grab().toImage();
     QCOMPARE(QColor(other.pixel(5, 40)), QColor(Qt::white));
     // The read after the connect carried the typed credentials.
-    QTRY_VERIFY_WITH_TIMEOUT(tile->Record().login.IsLog, ReplyWaitMs);
-    QVERIFY(tile->Parameters());
-    QCOMPARE(tile->NameLabel()->text(), QString::fromLatin1(Sim3.name));
-    QCOMPARE(tile->IOCountLabel()->text(), QString::fromLatin1(Sim3.counts));
-    QCOMPARE(tile->IDLabel()->text(), QString::fromLatin1(Sim3.id));
-    QCOMPARE(m_main->lbledt_DevName->text(), QString::fromLatin1(Sim3.name));
-    QCOMPARE(m_main->lbledt_DevID->text(), QString::fromLatin1(Sim3.id));
-    QCOMPARE(m_main->lbledt_MAC->text(), macText(Sim3.mac).chopped(1));
+    QTRY_VERIFY_WITH_TIMEOUT(tile->record().login.isLog, ReplyWaitMs);
+    QVERIFY(tile->parameters());
+    QCOMPARE(tile->nameLabel()->text(), QString::fromLatin1(Sim3.name));
+    QCOMPARE(tile->ioCountLabel()->text(), QString::fromLatin1(Sim3.counts));
+    QCOMPARE(tile->idLabel()->text(), QString::fromLatin1(Sim3.id));
+    QCOMPARE(m_main->m_deviceNameEdit->text(), QString::fromLatin1(Sim3.name));
+    QCOMPARE(m_main->m_deviceIdEdit->text(), QString::fromLatin1(Sim3.id));
+    QCOMPARE(m_main->m_macEdit->text(), macText(Sim3.mac).chopped(1));
     QVERIFY(FindLine(trace(Sim3), [](const TTraceLine &l) {
                 return IsParamFrameFor(l, UdpCmdReadParam, Sim3.mac) && !l.meaning.contains(QLatin1String("ignored"));
             }) >= 0);
     // The I/O read sequence ran on the new link as well.
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->IOTCtrl->OutCount(), 8, ReplyWaitMs);
-    QCOMPARE(m_main->IOTCtrl->InCount(), 8);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->IoLink->readSequenceRunning(), ReplyWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->m_ioArea->outCount(), 8, ReplyWaitMs);
+    QCOMPARE(m_main->m_ioArea->inCount(), 8);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
 
     // Logged in now: a second click connects without asking again.
-    clickTile(index, TKivo_IOTDev::TagRefresh);
+    clickTile(index, DeviceTile::TagRefresh);
     QCOMPARE(m_loginPrompts, 1);
-    QTRY_COMPARE_WITH_TIMEOUT(tile->StateInfo(), 2, ReplyWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->IoLink->readSequenceRunning(), ReplyWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(tile->stateInfo(), 2, ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
 }
 
 void TestE2EDevices::unchangedWriteKeepsDeviceSettings()
 {
     // The panel shows what the device holds, also where it is longer than
     // a user could type into the field.
-    const int index = m_main->Devices->indexOfAddress(QString::fromLatin1(Sim3.ip));
-    QCOMPARE(m_main->NowDevIndex, index);
-    TKivo_IOTDev *tile = list().FGet(index);
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->lbledt_PSD->text(), QStringLiteral("s3cret"), ReplyWaitMs);
-    QCOMPARE(m_main->lbledt_User->text(), QStringLiteral("admin"));
-    QCOMPARE(m_main->lbledt_DevType->text(), QStringLiteral("12"));
+    const int index = m_main->m_devices->indexOfAddress(QString::fromLatin1(Sim3.ip));
+    QCOMPARE(m_main->m_currentDeviceIndex, index);
+    DeviceTile *tile = list().fGet(index);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->m_passwordEdit->text(), QStringLiteral("s3cret"), ReplyWaitMs);
+    QCOMPARE(m_main->m_userEdit->text(), QStringLiteral("admin"));
+    QCOMPARE(m_main->m_deviceTypeEdit->text(), QStringLiteral("12"));
 
     // Writing the panel back unchanged leaves the device as it was: it still
     // takes its password and reads back the same.
-    QTest::mouseClick(m_main->btn_SetBasic, Qt::LeftButton);
+    QTest::mouseClick(m_main->m_setBasicButton, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(status(), shown("lang_Hint_ACK"), ReplyWaitMs);
     checkParamFrameReached(Sim3, UdpCmdWriteParam);
-    clickTile(index, TKivo_IOTDev::TagRefresh);
-    QTRY_COMPARE_WITH_TIMEOUT(tile->StateInfo(), 2, ReplyWaitMs);
+    clickTile(index, DeviceTile::TagRefresh);
+    QTRY_COMPARE_WITH_TIMEOUT(tile->stateInfo(), 2, ReplyWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(status(), shown("lang_Hint_ReadPWM"), ReplyWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->lbledt_DevName->text(), QString::fromLatin1(Sim3.name), ReplyWaitMs);
-    QVERIFY(tile->Record().login.IsLog);
-    QCOMPARE(tile->StateInfo(), 2);
-    QCOMPARE(m_main->lbledt_PSD->text(), QStringLiteral("s3cret"));
-    QCOMPARE(m_main->lbledt_DevType->text(), QStringLiteral("12"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->m_deviceNameEdit->text(), QString::fromLatin1(Sim3.name), ReplyWaitMs);
+    QVERIFY(tile->record().login.isLog);
+    QCOMPARE(tile->stateInfo(), 2);
+    QCOMPARE(m_main->m_passwordEdit->text(), QStringLiteral("s3cret"));
+    QCOMPARE(m_main->m_deviceTypeEdit->text(), QStringLiteral("12"));
     const QList<TTraceLine> lines = trace(Sim3);
     const int write = FindLine(lines, [](const TTraceLine &l) { return IsParamFrameFor(l, UdpCmdWriteParam, Sim3.mac); });
     QCOMPARE(FindLine(lines, [](const TTraceLine &l) { return l.dir == QLatin1String("out") && l.hex.join(' ').endsWith(QLatin1String("50")) && l.hex.size() == 4; },
@@ -311,12 +311,12 @@ void TestE2EDevices::unchangedWriteKeepsDeviceSettings()
 
 void TestE2EDevices::restartLinkReachesItsDevice()
 {
-    const int index = m_main->Devices->indexOfAddress(QString::fromLatin1(Sim2.ip));
+    const int index = m_main->m_devices->indexOfAddress(QString::fromLatin1(Sim2.ip));
     QVERIFY(index >= 0);
-    const int now = m_main->NowDevIndex;
-    clickTile(index, TKivo_IOTDev::TagRestart);
+    const int now = m_main->m_currentDeviceIndex;
+    clickTile(index, DeviceTile::TagRestart);
     QTRY_COMPARE_WITH_TIMEOUT(status(), shown("lang_Hint_ACK"), ReplyWaitMs);
-    QCOMPARE(m_main->NowDevIndex, now);
+    QCOMPARE(m_main->m_currentDeviceIndex, now);
     checkParamFrameReached(Sim2, UdpCmdRestart);
     QVERIFY(FindLine(trace(Sim2), [](const TTraceLine &l) {
                 return l.transport == QLatin1String("sim") && l.meaning.startsWith(QLatin1String("restarted"));
@@ -325,23 +325,23 @@ void TestE2EDevices::restartLinkReachesItsDevice()
 
 void TestE2EDevices::basicSettingsWriteRenamesDevice()
 {
-    const int index = m_main->Devices->indexOfAddress(QString::fromLatin1(Sim1.ip));
+    const int index = m_main->m_devices->indexOfAddress(QString::fromLatin1(Sim1.ip));
     QVERIFY(index >= 0);
-    TKivo_IOTDev *tile = list().FGet(index);
-    const int before = m_main->Devices->indexOfAddress(QString::fromLatin1(Sim3.ip));
+    DeviceTile *tile = list().fGet(index);
+    const int before = m_main->m_devices->indexOfAddress(QString::fromLatin1(Sim3.ip));
     m_loginPrompts = 0;
-    clickTile(index, TKivo_IOTDev::TagBack);
+    clickTile(index, DeviceTile::TagBack);
     QCOMPARE(m_loginPrompts, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(tile->StateInfo(), 2, ReplyWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(tile->stateInfo(), 2, ReplyWaitMs);
     // The tile left behind is marked disconnected.
-    QTRY_COMPARE_WITH_TIMEOUT(list().FGet(before)->StateInfo(), 0, ReplyWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->lbledt_DevName->text(), QString::fromLatin1(Sim1.name), ReplyWaitMs);
-    QCOMPARE(m_main->lbledt_Http->text(), QStringLiteral("8080"));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->IoLink->readSequenceRunning(), ReplyWaitMs);
-    QVERIFY(m_main->btn_SetBasic->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(list().fGet(before)->stateInfo(), 0, ReplyWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->m_deviceNameEdit->text(), QString::fromLatin1(Sim1.name), ReplyWaitMs);
+    QCOMPARE(m_main->m_httpPortEdit->text(), QStringLiteral("8080"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
+    QVERIFY(m_main->m_setBasicButton->isEnabled());
 
-    m_main->lbledt_DevName->setText(QStringLiteral("Renamed1"));
-    QTest::mouseClick(m_main->btn_SetBasic, Qt::LeftButton);
+    m_main->m_deviceNameEdit->setText(QStringLiteral("Renamed1"));
+    QTest::mouseClick(m_main->m_setBasicButton, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(status(), shown("lang_Hint_ACK"), ReplyWaitMs);
     checkParamFrameReached(Sim1, UdpCmdWriteParam);
     QVERIFY(FindLine(trace(Sim1), [](const TTraceLine &l) {
@@ -349,25 +349,25 @@ void TestE2EDevices::basicSettingsWriteRenamesDevice()
                        && l.meaning.contains(QLatin1String("new name \"Renamed1\""));
             }) >= 0);
     // The list's record keeps the new name; the tile is not redrawn.
-    QCOMPARE(UntilFirstZero(m_main->Devices->at(index).parameters->modName()), QStringLiteral("Renamed1"));
-    QCOMPARE(tile->NameLabel()->text(), QString::fromLatin1(Sim1.name));
+    QCOMPARE(untilFirstZero(m_main->m_devices->at(index).parameters->modName()), QStringLiteral("Renamed1"));
+    QCOMPARE(tile->nameLabel()->text(), QString::fromLatin1(Sim1.name));
 
     // Save and restart keeps the new name through the device's restart.
-    QTest::mouseClick(m_main->btn_UDP_Save, Qt::LeftButton);
+    QTest::mouseClick(m_main->m_saveSettingsButton, Qt::LeftButton);
     QCOMPARE(status(), shown("lang_Hint_Sending"));
     QTRY_COMPARE_WITH_TIMEOUT(status(), shown("lang_Hint_ACK"), ReplyWaitMs);
     checkParamFrameReached(Sim1, UdpCmdSaveRestart);
     // The restart drops the link.
-    QTRY_COMPARE_WITH_TIMEOUT(tile->StateInfo(), 0, ReplyWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(tile->stateInfo(), 0, ReplyWaitMs);
 
     // A new search finds the device under its new name.
     search(4);
-    TKivo_IOTDev *renamed = tileAt(QString::fromLatin1(Sim1.ip));
+    DeviceTile *renamed = tileAt(QString::fromLatin1(Sim1.ip));
     QVERIFY(renamed);
-    QCOMPARE(renamed->NameLabel()->text(), QStringLiteral("Renamed1"));
-    QCOMPARE(UntilFirstZero(renamed->DevName()), QStringLiteral("Renamed1"));
-    QCOMPARE(QByteArray(reinterpret_cast<const char *>(renamed->DevMAC().data()), 6), Sim1.mac);
-    QCOMPARE(tileAt(QString::fromLatin1(Sim2.ip))->NameLabel()->text(), QString::fromLatin1(Sim2.name));
+    QCOMPARE(renamed->nameLabel()->text(), QStringLiteral("Renamed1"));
+    QCOMPARE(untilFirstZero(renamed->devName()), QStringLiteral("Renamed1"));
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(renamed->devMac().data()), 6), Sim1.mac);
+    QCOMPARE(tileAt(QString::fromLatin1(Sim2.ip))->nameLabel()->text(), QString::fromLatin1(Sim2.name));
 }
 
 void TestE2EDevices::answeringModals(const std::function<void()> &Action,
@@ -386,9 +386,9 @@ void TestE2EDevices::answeringModals(const std::function<void()> &Action,
 
 void TestE2EDevices::remoteDeviceAndDelete()
 {
-    QCOMPARE(list().Count(), 4);
+    QCOMPARE(list().count(), 4);
     // Sim2's address typed with blanks, as a remote device.
-    answeringModals([this] { QTest::mouseClick(m_main->btn_AddDev, Qt::LeftButton); },
+    answeringModals([this] { QTest::mouseClick(m_main->m_addDeviceButton, Qt::LeftButton); },
                     [](QWidget *modal) {
                         auto *edit = modal->findChild<QLineEdit *>();
                         auto *dialog = qobject_cast<QDialog *>(modal);
@@ -397,26 +397,26 @@ void TestE2EDevices::remoteDeviceAndDelete()
                             dialog->accept();
                         }
                     });
-    QCOMPARE(list().Count(), 5);
+    QCOMPARE(list().count(), 5);
     const int remoteIndex = 4;
-    TKivo_IOTDev *remote = list().FGet(remoteIndex);
-    QVERIFY(remote->IsRemote());
-    QCOMPARE(remote->DevIP(), QString::fromLatin1(Sim2.ip));
-    QCOMPARE(remote->NameLabel()->text(), QString::fromLatin1(Sim2.ip));
-    QVERIFY(!remote->RestartLink()->LinkEnabled());
-    QVERIFY(!MACIsSet(remote->DevMAC()));
+    DeviceTile *remote = list().fGet(remoteIndex);
+    QVERIFY(remote->isRemote());
+    QCOMPARE(remote->devIp(), QString::fromLatin1(Sim2.ip));
+    QCOMPARE(remote->nameLabel()->text(), QString::fromLatin1(Sim2.ip));
+    QVERIFY(!remote->restartLink()->linkEnabled());
+    QVERIFY(!macIsSet(remote->devMac()));
 
     // Selecting it connects at once: no login, no configuration frame.
     const int linesBefore = int(trace(Sim2).size());
     m_loginPrompts = 0;
-    clickTile(remoteIndex, TKivo_IOTDev::TagBack);
+    clickTile(remoteIndex, DeviceTile::TagBack);
     QCOMPARE(m_loginPrompts, 0);
-    QVERIFY(!m_main->btn_SetBasic->isEnabled());
-    QVERIFY(!m_main->btn_UDP_Save->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(remote->StateInfo(), 2, ReplyWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->IoLink->readSequenceRunning(), ReplyWaitMs);
-    QCOMPARE(m_main->IOTCtrl->OutCount(), 6);
-    QCOMPARE(m_main->IOTCtrl->InCount(), 3);
+    QVERIFY(!m_main->m_setBasicButton->isEnabled());
+    QVERIFY(!m_main->m_saveSettingsButton->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(remote->stateInfo(), 2, ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
+    QCOMPARE(m_main->m_ioArea->outCount(), 6);
+    QCOMPARE(m_main->m_ioArea->inCount(), 3);
     const QList<TTraceLine> lines = trace(Sim2);
     QVERIFY(FindLine(lines, [](const TTraceLine &l) { return IsTcp(l, QStringLiteral("in"), QByteArray(1, char(0x7E))); },
                      linesBefore)
@@ -427,43 +427,43 @@ void TestE2EDevices::remoteDeviceAndDelete()
 
     // Deleting Sim2's LAN tile asks first; No keeps it, Yes removes it and
     // the tiles after it move up. The connection stays.
-    const int lanIndex = m_main->Devices->indexOfAddress(QString::fromLatin1(Sim2.ip));
+    const int lanIndex = m_main->m_devices->indexOfAddress(QString::fromLatin1(Sim2.ip));
     QVERIFY(lanIndex >= 0 && lanIndex < remoteIndex);
     const auto answerDelete = [this](QMessageBox::StandardButton button, int index) {
-        answeringModals([&] { clickTile(index, TKivo_IOTDev::TagDelete); },
+        answeringModals([&] { clickTile(index, DeviceTile::TagDelete); },
                         [button](QWidget *modal) {
                             if (auto *box = qobject_cast<QMessageBox *>(modal))
                                 box->button(button)->click();
                         });
     };
     answerDelete(QMessageBox::No, lanIndex);
-    QCOMPARE(list().Count(), 5);
+    QCOMPARE(list().count(), 5);
     answerDelete(QMessageBox::Yes, lanIndex);
-    QCOMPARE(list().Count(), 4);
-    QCOMPARE(list().FGet(remoteIndex - 1), remote);
-    QCOMPARE(remote->Index, remoteIndex - 1);
-    QCOMPARE(m_main->Devices->indexOfAddress(QString::fromLatin1(Sim2.ip)), remoteIndex - 1);
-    QVERIFY(m_main->IoLink->isConnected());
-    QCOMPARE(remote->StateInfo(), 2);
+    QCOMPARE(list().count(), 4);
+    QCOMPARE(list().fGet(remoteIndex - 1), remote);
+    QCOMPARE(remote->m_index, remoteIndex - 1);
+    QCOMPARE(m_main->m_devices->indexOfAddress(QString::fromLatin1(Sim2.ip)), remoteIndex - 1);
+    QVERIFY(m_main->m_ioLink->isConnected());
+    QCOMPARE(remote->stateInfo(), 2);
 }
 
 void TestE2EDevices::listSurvivesRestart()
 {
     // Two LAN tiles (one never logged in), the module's remote tile and the
     // remote device added by address.
-    QCOMPARE(list().Count(), 4);
+    QCOMPARE(list().count(), 4);
     struct TShown
     {
         QString name, ip, mac, counts, label;
         bool remote;
-        TBuf6 macBytes;
+        Bytes6 macBytes;
     };
     const auto snapshot = [this] {
         QList<TShown> tiles;
-        for (int i = 0; i < list().Count(); ++i) {
-            TKivo_IOTDev *t = list().FGet(i);
-            tiles << TShown{UntilFirstZero(t->DevName()), t->DevIP(), t->MACLabel()->text(), t->IOCountLabel()->text(),
-                            t->NameLabel()->text(), t->IsRemote(), t->DevMAC()};
+        for (int i = 0; i < list().count(); ++i) {
+            DeviceTile *t = list().fGet(i);
+            tiles << TShown{untilFirstZero(t->devName()), t->devIp(), t->macLabel()->text(), t->ioCountLabel()->text(),
+                            t->nameLabel()->text(), t->isRemote(), t->devMac()};
         }
         return tiles;
     };
@@ -480,7 +480,7 @@ void TestE2EDevices::listSurvivesRestart()
     QVERIFY(saved.contains("Name=Renamed1\r\n") || saved.contains("Name=Renamed1\n"));
 
     createMain();
-    QVERIFY(m_main->UdpLink->isOpen());
+    QVERIFY(m_main->m_udpLink->isOpen());
     const QList<TShown> after = snapshot();
     QCOMPARE(after.size(), before.size());
     for (int i = 0; i < before.size(); ++i) {
@@ -492,28 +492,28 @@ void TestE2EDevices::listSurvivesRestart()
         QVERIFY(a.macBytes == b.macBytes);
         QCOMPARE(a.mac, b.mac);
         // Loaded tiles have no record: their counts are not known yet.
-        QCOMPARE(a.counts, b.remote ? b.counts : LangText(QStringLiteral("lang_Hint_Noinfo")));
+        QCOMPARE(a.counts, b.remote ? b.counts : langText(QStringLiteral("lang_Hint_Noinfo")));
     }
     // The renamed device is still there under its new name.
-    TKivo_IOTDev *renamed = tileAt(QString::fromLatin1(Sim1.ip));
+    DeviceTile *renamed = tileAt(QString::fromLatin1(Sim1.ip));
     QVERIFY(renamed);
-    QCOMPARE(renamed->NameLabel()->text(), QStringLiteral("Renamed1"));
+    QCOMPARE(renamed->nameLabel()->text(), QStringLiteral("Renamed1"));
 
-    QVERIFY(tileAt(QString::fromLatin1(Sim2.ip))->IsRemote());
+    QVERIFY(tileAt(QString::fromLatin1(Sim2.ip))->isRemote());
 
     // A loaded LAN tile is not logged in: selecting it asks first, then
     // connects and reads.
     m_loginUser = QStringLiteral("admin");
     m_loginPassword = QStringLiteral("tesvo");
     m_loginPrompts = 0;
-    const int index = m_main->Devices->indexOfAddress(QString::fromLatin1(Sim1.ip));
-    clickTile(index, TKivo_IOTDev::TagBack);
+    const int index = m_main->m_devices->indexOfAddress(QString::fromLatin1(Sim1.ip));
+    clickTile(index, DeviceTile::TagBack);
     QCOMPARE(m_loginPrompts, 1);
-    TKivo_IOTDev *tile = list().FGet(index);
-    QTRY_COMPARE_WITH_TIMEOUT(tile->StateInfo(), 2, ReplyWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(tile->Parameters() != nullptr, ReplyWaitMs);
-    QCOMPARE(tile->IOCountLabel()->text(), QString::fromLatin1(Sim1.counts));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->IoLink->readSequenceRunning(), ReplyWaitMs);
+    DeviceTile *tile = list().fGet(index);
+    QTRY_COMPARE_WITH_TIMEOUT(tile->stateInfo(), 2, ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(tile->parameters() != nullptr, ReplyWaitMs);
+    QCOMPARE(tile->ioCountLabel()->text(), QString::fromLatin1(Sim1.counts));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
 }
 
 QTEST_MAIN(TestE2EDevices)

@@ -71,8 +71,8 @@ private:
 bool TestE2EFlood::controllersListed() const
 {
     for (const auto &[ip, name] : Controllers) {
-        const TKivo_IOTDev *tile = tileAt(ip);
-        if (!tile || UntilFirstZero(tile->DevName()) != name)
+        const DeviceTile *tile = tileAt(ip);
+        if (!tile || untilFirstZero(tile->devName()) != name)
             return false;
     }
     return true;
@@ -85,13 +85,13 @@ void TestE2EFlood::searchDuringFlood()
 {
     const qint64 dropsBefore = ReadKernelUdpSocket(ParamPort).drops;
     QVERIFY(dropsBefore >= 0);
-    QTest::mouseClick(m_main->btn_Search, Qt::LeftButton);
+    QTest::mouseClick(m_main->m_searchButton, Qt::LeftButton);
     QElapsedTimer took;
     took.start();
     const bool found = QTest::qWaitFor([this] { return controllersListed(); }, FloodSearchWaitMs);
     const qint64 dropped = ReadKernelUdpSocket(ParamPort).drops - dropsBefore;
     // The flood's announcements would keep the read loop going for minutes.
-    m_main->Search->stop();
+    m_main->m_search->stop();
     qInfo("search during the flood: controllers %s after %lld ms; the kernel dropped %lld datagrams meanwhile",
           found ? "listed" : "not listed", took.elapsed(), dropped);
     // An answer the kernel dropped never reached the tool.
@@ -120,12 +120,12 @@ void TestE2EFlood::floodLeavesToolResponsive()
     QObject listeners;
     QHash<QString, int> records;
     QHash<QString, int> recordsListed;
-    connect(m_main->Search, &Discovery::recordReceived, &listeners,
-            [&](const QString &peer, const TUDP_Dev_Param_Recd &, const TBuf6 &) {
+    connect(m_main->m_search, &Discovery::recordReceived, &listeners,
+            [&](const QString &peer, const DeviceParamRecord &, const Bytes6 &) {
                 ++records[peer];
                 ++recordsListed[peer];
             });
-    connect(m_main->Search, &Discovery::searchStarting, &listeners, [&] { recordsListed.clear(); });
+    connect(m_main->m_search, &Discovery::searchStarting, &listeners, [&] { recordsListed.clear(); });
 
     // A timer of the window's own thread: its worst gap is the worst stall.
     QElapsedTimer sinceTick;
@@ -158,7 +158,7 @@ void TestE2EFlood::floodLeavesToolResponsive()
     // What the kernel still holds is read now, at whatever pace this machine has.
     QElapsedTimer draining;
     draining.start();
-    QVERIFY2(QTest::qWaitFor([this] { return !m_main->UdpLink->hasBacklog(); }, DrainWaitMs),
+    QVERIFY2(QTest::qWaitFor([this] { return !m_main->m_udpLink->hasBacklog(); }, DrainWaitMs),
              "datagrams still wait to be read");
     const qint64 drainMs = draining.elapsed();
     QTest::qWait(100);
@@ -176,7 +176,7 @@ void TestE2EFlood::floodLeavesToolResponsive()
           "VmRSS %lld KiB before, %lld KiB after; %d tiles",
           floodSent, validSent, report.value(QStringLiteral("elapsedMs")).toInt(),
           qint64(report.value(QStringLiteral("sendErrors")).toDouble()), ticks, worstGap, drainMs, dropped, before,
-          after, list().Count());
+          after, list().count());
     QVERIFY(floodSent > 0);
     QVERIFY(dropped >= 0);
 
@@ -202,10 +202,10 @@ void TestE2EFlood::floodLeavesToolResponsive()
         }
         if (recordsListed.value(address) == 0)
             continue;
-        TKivo_IOTDev *tile = tileAt(address);
+        DeviceTile *tile = tileAt(address);
         QVERIFY2(tile, qPrintable(address));
-        QCOMPARE(UntilFirstZero(tile->DevName()), name);
-        QCOMPARE(tile->NameLabel()->text(), name);
+        QCOMPARE(untilFirstZero(tile->devName()), name);
+        QCOMPARE(tile->nameLabel()->text(), name);
         ++tiles;
     }
     QVERIFY2(missing <= dropped,
@@ -224,15 +224,15 @@ void TestE2EFlood::floodLeavesToolResponsive()
 
 void TestE2EFlood::searchAfterFloodFindsControllers()
 {
-    QTest::mouseClick(m_main->btn_Search, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->btn_Search->isEnabled(), ReplyWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(m_main->btn_Search->isEnabled(), SearchWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(list().Count(), 2, ReplyWaitMs);
+    QTest::mouseClick(m_main->m_searchButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_searchButton->isEnabled(), ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_main->m_searchButton->isEnabled(), SearchWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(list().count(), 2, ReplyWaitMs);
     for (const auto &[ip, name] : Controllers) {
-        TKivo_IOTDev *tile = tileAt(ip);
+        DeviceTile *tile = tileAt(ip);
         QVERIFY2(tile, qPrintable(ip));
-        QCOMPARE(UntilFirstZero(tile->DevName()), name);
-        QVERIFY(tile->Record().login.IsLog);
+        QCOMPARE(untilFirstZero(tile->devName()), name);
+        QVERIFY(tile->record().login.isLog);
     }
 }
 

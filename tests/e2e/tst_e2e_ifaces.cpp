@@ -40,7 +40,7 @@ constexpr int ReplyWaitMs = 5000;
 QString shown(const char *key)
 {
     // The status line puts one blank before every text.
-    return QLatin1Char(' ') + LangText(QString::fromLatin1(key));
+    return QLatin1Char(' ') + langText(QString::fromLatin1(key));
 }
 
 bool isUdpIn(const TTraceLine &l, int port, const QByteArray &bytes)
@@ -85,9 +85,9 @@ void TestE2EIfaces::cleanupTestCase()
 
 void TestE2EIfaces::search()
 {
-    QVERIFY(m_main->btn_Search->isEnabled());
-    QTest::mouseClick(m_main->btn_Search, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(m_main->btn_Search->isEnabled(), SearchWaitMs);
+    QVERIFY(m_main->m_searchButton->isEnabled());
+    QTest::mouseClick(m_main->m_searchButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(m_main->m_searchButton->isEnabled(), SearchWaitMs);
 }
 
 int TestE2EIfaces::seen(int n, int port, const QByteArray &bytes) const
@@ -105,34 +105,34 @@ int TestE2EIfaces::seen(int n, int port, const QByteArray &bytes) const
 void TestE2EIfaces::searchReachesBothNetworks()
 {
     search();
-    QTRY_COMPARE_WITH_TIMEOUT(list().Count(), 4, ReplyWaitMs);
-    QCOMPARE(m_main->Search->announcements().size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(list().count(), 4, ReplyWaitMs);
+    QCOMPARE(m_main->m_search->announcements().size(), 3);
     for (const TSegmentDev &d : Devices) {
-        TKivo_IOTDev *tile = tileAt(QString::fromLatin1(d.ip));
+        DeviceTile *tile = tileAt(QString::fromLatin1(d.ip));
         QVERIFY2(tile, d.ip);
-        QCOMPARE(tile->IsRemote(), d.module);
-        QCOMPARE(UntilFirstZero(tile->DevName()), QString::fromLatin1(d.name));
-        QCOMPARE(tile->Record().interfaceName, std::optional<QString>(QString::fromLatin1(d.interfaceName)));
-        QCOMPARE(tile->toolTip(), LangText(QStringLiteral("lang_Hint_Interface")).arg(QLatin1String(d.interfaceName)));
+        QCOMPARE(tile->isRemote(), d.module);
+        QCOMPARE(untilFirstZero(tile->devName()), QString::fromLatin1(d.name));
+        QCOMPARE(tile->record().interfaceName, std::optional<QString>(QString::fromLatin1(d.interfaceName)));
+        QCOMPARE(tile->toolTip(), langText(QStringLiteral("lang_Hint_Interface")).arg(QLatin1String(d.interfaceName)));
         if (d.module) {
             QCOMPARE(seen(d.sim, ModulePort, QByteArray(ModuleKeyword)), 1);
         } else {
-            QCOMPARE(seen(d.sim, ParamPort, SearchFrame()), 1);
-            QVERIFY(tile->Record().login.IsLog);
+            QCOMPARE(seen(d.sim, ParamPort, searchFrame()), 1);
+            QVERIFY(tile->record().login.isLog);
         }
     }
-    QCOMPARE(m_main->StateText(1), shown("lang_Hint_DevNum") + QStringLiteral("4"));
+    QCOMPARE(m_main->stateText(1), shown("lang_Hint_DevNum") + QStringLiteral("4"));
 }
 
 // A configuration frame is a broadcast too: it reaches the device on the
 // second network, which acknowledges it.
 void TestE2EIfaces::restartFrameReachesSecondNetwork()
 {
-    const int index = m_main->Devices->indexOfAddress(QStringLiteral("10.67.0.11"));
+    const int index = m_main->m_devices->indexOfAddress(QStringLiteral("10.67.0.11"));
     QVERIFY(index >= 0);
-    TKivo_IOTDev *tile = list().FGet(index);
+    DeviceTile *tile = list().fGet(index);
     QVERIFY(tile);
-    QTest::mouseClick(tile->TagWidget(TKivo_IOTDev::TagRestart), Qt::LeftButton);
+    QTest::mouseClick(tile->tagWidget(DeviceTile::TagRestart), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(status(), shown("lang_Hint_ACK"), ReplyWaitMs);
     const auto isRestart = [](const TTraceLine &l) { return IsParamFrameFor(l, UdpCmdRestart, Office1Mac); };
     QTRY_VERIFY_WITH_TIMEOUT(FindLine(trace(3), isRestart) >= 0, ReplyWaitMs);
@@ -148,34 +148,34 @@ void TestE2EIfaces::restartFrameReachesSecondNetwork()
 // network are not listed.
 void TestE2EIfaces::limitToOneInterface()
 {
-    const int site1Before = seen(1, ParamPort, SearchFrame());
-    const int office1Before = seen(3, ParamPort, SearchFrame());
-    m_main->UdpLink->setInterfaces({QStringLiteral("eth1")});
+    const int site1Before = seen(1, ParamPort, searchFrame());
+    const int office1Before = seen(3, ParamPort, searchFrame());
+    m_main->m_udpLink->setInterfaces({QStringLiteral("eth1")});
     search();
-    QTRY_COMPARE_WITH_TIMEOUT(list().Count(), 2, ReplyWaitMs);
-    m_main->UdpLink->setInterfaces({});
+    QTRY_COMPARE_WITH_TIMEOUT(list().count(), 2, ReplyWaitMs);
+    m_main->m_udpLink->setInterfaces({});
     QVERIFY(tileAt(QStringLiteral("10.67.0.11")));
     QVERIFY(tileAt(QStringLiteral("10.67.0.12")));
-    QCOMPARE(seen(3, ParamPort, SearchFrame()), office1Before + 1);
-    QCOMPARE(seen(1, ParamPort, SearchFrame()), site1Before);
-    QCOMPARE(m_main->Search->announcements().size(), 1);
+    QCOMPARE(seen(3, ParamPort, searchFrame()), office1Before + 1);
+    QCOMPARE(seen(1, ParamPort, searchFrame()), site1Before);
+    QCOMPARE(m_main->m_search->announcements().size(), 1);
 }
 
 // A limit naming no interface that is up: nothing leaves, and the status
 // line says that no network is up instead of showing a socket error.
 void TestE2EIfaces::limitNamingNoneUpSaysNoNetwork()
 {
-    const int before = seen(1, ParamPort, SearchFrame()) + seen(3, ParamPort, SearchFrame());
-    m_main->UdpLink->setInterfaces({QStringLiteral("eth9")});
-    QTest::mouseClick(m_main->btn_Search, Qt::LeftButton);
-    QCOMPARE(m_main->UdpLink->sendFailure(), UdpEndpoint::SendFailure::NoNetwork);
+    const int before = seen(1, ParamPort, searchFrame()) + seen(3, ParamPort, searchFrame());
+    m_main->m_udpLink->setInterfaces({QStringLiteral("eth9")});
+    QTest::mouseClick(m_main->m_searchButton, Qt::LeftButton);
+    QCOMPARE(m_main->m_udpLink->sendFailure(), UdpEndpoint::SendFailure::NoNetwork);
     QCOMPARE(status(), shown("lang_Hint_NoNetwork"));
     // It stays when the collecting window ends.
     QTest::qWait(Discovery::CollectMs + 500);
     QCOMPARE(status(), shown("lang_Hint_NoNetwork"));
-    QCOMPARE(list().Count(), 0);
-    m_main->UdpLink->setInterfaces({});
-    QCOMPARE(seen(1, ParamPort, SearchFrame()) + seen(3, ParamPort, SearchFrame()), before);
+    QCOMPARE(list().count(), 0);
+    m_main->m_udpLink->setInterfaces({});
+    QCOMPARE(seen(1, ParamPort, searchFrame()) + seen(3, ParamPort, searchFrame()), before);
 }
 
 QTEST_MAIN(TestE2EIfaces)

@@ -40,7 +40,7 @@ QString shown(const QString &text)
 
 QString text(const char *key)
 {
-    return LangText(QString::fromLatin1(key));
+    return langText(QString::fromLatin1(key));
 }
 
 QByteArray hx(const char *hex)
@@ -72,7 +72,7 @@ private:
     bool exchanged(int n, const QByteArray &Request, const QByteArray &Reply) const;
     QList<bool> outputs() const;
     QList<bool> inputs() const;
-    void select(const QString &ip, int tag = TKivo_IOTDev::TagBack);
+    void select(const QString &ip, int tag = DeviceTile::TagBack);
 
     int m_traceMark = 0; // lines of sim1's trace before the current step
 };
@@ -87,12 +87,12 @@ void TestE2EIO::initTestCase()
         return;
 
     // The three controllers log in with the default credentials.
-    QTest::mouseClick(m_main->btn_Search, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(m_main->btn_Search->isEnabled(), SearchWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(list().Count(), 3, ReplyWaitMs);
+    QTest::mouseClick(m_main->m_searchButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(m_main->m_searchButton->isEnabled(), SearchWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(list().count(), 3, ReplyWaitMs);
     for (const QString &ip : {One, Muted, Two}) {
         QVERIFY2(tileAt(ip), qPrintable(ip));
-        QTRY_VERIFY_WITH_TIMEOUT(tileAt(ip)->Record().login.IsLog, ReplyWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(tileAt(ip)->record().login.isLog, ReplyWaitMs);
     }
 }
 
@@ -118,61 +118,61 @@ bool TestE2EIO::exchanged(int n, const QByteArray &Request, const QByteArray &Re
 QList<bool> TestE2EIO::outputs() const
 {
     QList<bool> s;
-    for (int i = 0; i < ctrl().IOT_Out->ItemsCount(); ++i)
-        s << ctrl().IOT_Out->FGet(i)->State();
+    for (int i = 0; i < ctrl().m_outputPanel->itemsCount(); ++i)
+        s << ctrl().m_outputPanel->fGet(i)->state();
     return s;
 }
 
 QList<bool> TestE2EIO::inputs() const
 {
     QList<bool> s;
-    for (int i = 0; i < ctrl().IOT_In->ItemsCount(); ++i)
-        s << ctrl().IOT_In->FGet(i)->State();
+    for (int i = 0; i < ctrl().m_inputPanel->itemsCount(); ++i)
+        s << ctrl().m_inputPanel->fGet(i)->state();
     return s;
 }
 
 void TestE2EIO::select(const QString &ip, int tag)
 {
-    TKivo_IOTDev *tile = tileAt(ip);
+    DeviceTile *tile = tileAt(ip);
     QVERIFY(tile);
     m_traceMark = trace(1).size();
-    QTest::mouseClick(tile->TagWidget(tag), Qt::LeftButton);
+    QTest::mouseClick(tile->tagWidget(tag), Qt::LeftButton);
 }
 
 void TestE2EIO::selectConnectsAndReads()
 {
     // Panels from an earlier device must not pass for this one's.
-    ctrl().SetOutCount(1);
-    ctrl().SetInCount(1);
-    ctrl().SetPWMCount(0);
+    ctrl().setOutCount(1);
+    ctrl().setInCount(1);
+    ctrl().setPwmCount(0);
 
-    TKivo_IOTDev *tile = tileAt(One);
+    DeviceTile *tile = tileAt(One);
     QList<int> states;
-    const auto record = [&] { states << tile->StateInfo(); };
-    const auto c1 = connect(m_main->IoLink, &IoSession::linkStateChanged, this, record);
+    const auto record = [&] { states << tile->stateInfo(); };
+    const auto c1 = connect(m_main->m_ioLink, &IoSession::linkStateChanged, this, record);
     select(One);
-    QTRY_COMPARE_WITH_TIMEOUT(tile->StateInfo(), 2, ReplyWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(tile->stateInfo(), 2, ReplyWaitMs);
     disconnect(c1);
     QCOMPARE(states, (QList<int>{1, 2}));
-    QCOMPARE(tile->TCPStateLabel()->text(), text("lang_Hint_TCPConnect"));
-    QVERIFY(m_main->IoLink->isConnected());
+    QCOMPARE(tile->tcpStateLabel()->text(), text("lang_Hint_TCPConnect"));
+    QVERIFY(m_main->m_ioLink->isConnected());
 
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->IoLink->readSequenceRunning(), ReplyWaitMs);
-    QCOMPARE(ctrl().OutCount(), 4);
-    QCOMPARE(ctrl().InCount(), 4);
-    QCOMPARE(ctrl().PWMCount(), 2);
-    QCOMPARE(ctrl().ConfigStrip()->LblEdt_Out->text(), QStringLiteral("4"));
-    QCOMPARE(ctrl().ConfigStrip()->LblEdt_In->text(), QStringLiteral("4"));
-    QCOMPARE(ctrl().ConfigStrip()->LblEdt_PWM->text(), QStringLiteral("2"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
+    QCOMPARE(ctrl().outCount(), 4);
+    QCOMPARE(ctrl().inCount(), 4);
+    QCOMPARE(ctrl().pwmCount(), 2);
+    QCOMPARE(ctrl().configStrip()->m_outputsEdit->text(), QStringLiteral("4"));
+    QCOMPARE(ctrl().configStrip()->m_inputsEdit->text(), QStringLiteral("4"));
+    QCOMPARE(ctrl().configStrip()->m_pwmEdit->text(), QStringLiteral("2"));
     QCOMPARE(outputs(), (QList<bool>{false, true, false, false}));
     QCOMPARE(inputs(), (QList<bool>{true, false, false, false}));
-    QCOMPARE(ctrl().IOT_PWM->FGet(0)->Percentage(), 50);
-    QCOMPARE(ctrl().IOT_PWM->FGet(0)->Frequency(), 1000);
-    QCOMPARE(ctrl().IOT_PWM->FGet(1)->Percentage(), 25);
-    QCOMPARE(ctrl().IOT_PWM->FGet(1)->Frequency(), 14000);
+    QCOMPARE(ctrl().m_pwmPanel->fGet(0)->percentage(), 50);
+    QCOMPARE(ctrl().m_pwmPanel->fGet(0)->frequency(), 1000);
+    QCOMPARE(ctrl().m_pwmPanel->fGet(1)->percentage(), 25);
+    QCOMPARE(ctrl().m_pwmPanel->fGet(1)->frequency(), 14000);
     QCOMPARE(status(), shown(text("lang_Hint_ReadPWM")));
     // The basic settings came from the parameter read sent on connect.
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->lbledt_DevName->text(), QStringLiteral("IoOne"), ReplyWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->m_deviceNameEdit->text(), QStringLiteral("IoOne"), ReplyWaitMs);
 
     // The device saw the read sequence in order, each after the reply before.
     const QList<TTraceLine> lines = trace(1);
@@ -192,22 +192,22 @@ void TestE2EIO::selectConnectsAndReads()
 
 void TestE2EIO::outputClickFollowsReply()
 {
-    TKivo_IOTCtrl_Out_Unit *third = ctrl().IOT_Out->FGet(2);
+    OutputButton *third = ctrl().m_outputPanel->fGet(2);
     QVERIFY(third);
-    QVERIFY(!third->State());
+    QVERIFY(!third->state());
     m_traceMark = trace(1).size();
     QTest::mouseClick(third, Qt::LeftButton);
     // The button changes only with the device's reply.
-    QVERIFY(!third->State());
+    QVERIFY(!third->state());
     QVERIFY(exchanged(1, hx("0203"), hx("820301")));
-    QTRY_VERIFY_WITH_TIMEOUT(third->State(), ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(third->state(), ReplyWaitMs);
     QCOMPARE(status(), shown(text("lang_Hint_Output") + QStringLiteral("3：") + text("lang_Hint_ON")));
     QCOMPARE(outputs(), (QList<bool>{false, true, true, false}));
 
     m_traceMark = trace(1).size();
     QTest::mouseClick(third, Qt::LeftButton);
     QVERIFY(exchanged(1, hx("0103"), hx("810300")));
-    QTRY_VERIFY_WITH_TIMEOUT(!third->State(), ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!third->state(), ReplyWaitMs);
     QCOMPARE(status(), shown(text("lang_Hint_Output") + QStringLiteral("3：") + text("lang_Hint_OFF")));
     QCOMPARE(outputs(), (QList<bool>{false, true, false, false}));
 }
@@ -215,24 +215,24 @@ void TestE2EIO::outputClickFollowsReply()
 void TestE2EIO::allOnAllOffInvert()
 {
     m_traceMark = trace(1).size();
-    QTest::mouseClick(ctrl().IOT_Out->CtrlOnButton(), Qt::LeftButton);
+    QTest::mouseClick(ctrl().m_outputPanel->ctrlOnButton(), Qt::LeftButton);
     QVERIFY(exchanged(1, hx("05"), hx("8501")));
     QTRY_COMPARE_WITH_TIMEOUT(outputs(), (QList<bool>{true, true, true, true}), ReplyWaitMs);
     QCOMPARE(status(), shown(text("lang_Hint_IOTOutAllON")));
 
     m_traceMark = trace(1).size();
-    QTest::mouseClick(ctrl().IOT_Out->CtrlOffButton(), Qt::LeftButton);
+    QTest::mouseClick(ctrl().m_outputPanel->ctrlOffButton(), Qt::LeftButton);
     QVERIFY(exchanged(1, hx("04"), hx("8400")));
     QTRY_COMPARE_WITH_TIMEOUT(outputs(), (QList<bool>{false, false, false, false}), ReplyWaitMs);
     QCOMPARE(status(), shown(text("lang_Hint_IOTOutAllOFF")));
 
     // Output 1 on, then inverted: 0 1 1 1.
     m_traceMark = trace(1).size();
-    QTest::mouseClick(ctrl().IOT_Out->FGet(0), Qt::LeftButton);
+    QTest::mouseClick(ctrl().m_outputPanel->fGet(0), Qt::LeftButton);
     QVERIFY(exchanged(1, hx("0201"), hx("820101")));
-    QTRY_VERIFY_WITH_TIMEOUT(ctrl().IOT_Out->FGet(0)->State(), ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(ctrl().m_outputPanel->fGet(0)->state(), ReplyWaitMs);
     m_traceMark = trace(1).size();
-    QTest::mouseClick(ctrl().IOT_Out->CtrlNotButton(), Qt::LeftButton);
+    QTest::mouseClick(ctrl().m_outputPanel->ctrlNotButton(), Qt::LeftButton);
     QVERIFY(exchanged(1, hx("06"), hx("860E")));
     QTRY_COMPARE_WITH_TIMEOUT(outputs(), (QList<bool>{false, true, true, true}), ReplyWaitMs);
     QCOMPARE(status(), shown(text("lang_Hint_IOTOutAllNot")));
@@ -240,51 +240,51 @@ void TestE2EIO::allOnAllOffInvert()
 
 void TestE2EIO::pwmDutyAndFrequency()
 {
-    TKivo_IOTCtrl_PWM_Unit *second = ctrl().IOT_PWM->FGet(1);
+    PwmChannelControl *second = ctrl().m_pwmPanel->fGet(1);
     QVERIFY(second);
     // The duty goes out when the mouse is released on the track bar.
     m_traceMark = trace(1).size();
-    second->TrackBar()->setValue(70);
-    QTest::mouseRelease(second->TrackBar(), Qt::LeftButton, {}, second->TrackBar()->rect().center());
+    second->trackBar()->setValue(70);
+    QTest::mouseRelease(second->trackBar(), Qt::LeftButton, {}, second->trackBar()->rect().center());
     QVERIFY(exchanged(1, hx("220246"), hx("A20246")));
-    QTRY_COMPARE_WITH_TIMEOUT(second->Percentage(), 70, ReplyWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(second->percentage(), 70, ReplyWaitMs);
     QCOMPARE(status(), shown(text("lang_Hint_PWM") + QStringLiteral("2 ") + text("lang_Lbl_DevPWMPercentage")
                              + QStringLiteral("70%")));
 
     m_traceMark = trace(1).size();
-    second->FrequencyBox()->setCurrentText(QStringLiteral("2500"));
-    QTest::mouseClick(second->FrequencyButton(), Qt::LeftButton);
+    second->frequencyBox()->setCurrentText(QStringLiteral("2500"));
+    QTest::mouseClick(second->frequencyButton(), Qt::LeftButton);
     QVERIFY(exchanged(1, hx("320209C4"), hx("B20209C4")));
-    QTRY_COMPARE_WITH_TIMEOUT(second->Frequency(), 2500, ReplyWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(second->frequency(), 2500, ReplyWaitMs);
     QCOMPARE(status(), shown(text("lang_Hint_PWM") + QStringLiteral("2 ") + text("lang_Lbl_DevPWMFrequency")
                              + QStringLiteral("2500")));
     // The other channel kept its values.
-    QCOMPARE(ctrl().IOT_PWM->FGet(0)->Percentage(), 50);
-    QCOMPARE(ctrl().IOT_PWM->FGet(0)->Frequency(), 1000);
+    QCOMPARE(ctrl().m_pwmPanel->fGet(0)->percentage(), 50);
+    QCOMPARE(ctrl().m_pwmPanel->fGet(0)->frequency(), 1000);
 }
 
 void TestE2EIO::configureRebuildsPanels()
 {
-    const int heightBefore = m_main->pnl_IOTCtrl->height();
-    TKivo_IOTCtrl_Config *strip = ctrl().ConfigStrip();
-    strip->LblEdt_In->setText(QStringLiteral("8"));
-    strip->LblEdt_Out->setText(QStringLiteral("8"));
-    strip->LblEdt_PWM->setText(QStringLiteral("2"));
+    const int heightBefore = m_main->m_ioAreaPanel->height();
+    IoCountsPanel *strip = ctrl().configStrip();
+    strip->m_inputsEdit->setText(QStringLiteral("8"));
+    strip->m_outputsEdit->setText(QStringLiteral("8"));
+    strip->m_pwmEdit->setText(QStringLiteral("2"));
     m_traceMark = trace(1).size();
-    QTest::mouseClick(strip->Btn_Config, Qt::LeftButton);
+    QTest::mouseClick(strip->m_applyButton, Qt::LeftButton);
     QVERIFY(exchanged(1, hx("72080802"), hx("F2080802")));
     QVERIFY(exchanged(1, hx("7A"), hx("FA")));
-    QTRY_COMPARE_WITH_TIMEOUT(ctrl().IOT_Out->ItemsCount(), 8, ReplyWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(ctrl().m_outputPanel->itemsCount(), 8, ReplyWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(status(), shown(text("lang_Hint_IOTSave")), ReplyWaitMs);
-    QCOMPARE(ctrl().OutCount(), 8);
-    QCOMPARE(ctrl().InCount(), 8);
-    QCOMPARE(ctrl().PWMCount(), 2);
-    QCOMPARE(ctrl().IOT_In->ItemsCount(), 8);
-    QCOMPARE(ctrl().IOT_PWM->ItemsCount(), 2);
-    QVERIFY(ctrl().IOT_Out->FGet(7));
-    QVERIFY(ctrl().IOT_In->FGet(7));
+    QCOMPARE(ctrl().outCount(), 8);
+    QCOMPARE(ctrl().inCount(), 8);
+    QCOMPARE(ctrl().pwmCount(), 2);
+    QCOMPARE(ctrl().m_inputPanel->itemsCount(), 8);
+    QCOMPARE(ctrl().m_pwmPanel->itemsCount(), 2);
+    QVERIFY(ctrl().m_outputPanel->fGet(7));
+    QVERIFY(ctrl().m_inputPanel->fGet(7));
     // Eight buttons and indicators take more room; the window follows.
-    QTRY_VERIFY_WITH_TIMEOUT(m_main->pnl_IOTCtrl->height() > heightBefore, ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_main->m_ioAreaPanel->height() > heightBefore, ReplyWaitMs);
 }
 
 void TestE2EIO::flippedInputShowsAfterRefresh()
@@ -303,90 +303,90 @@ void TestE2EIO::flippedInputShowsAfterRefresh()
     QTest::qWait(100);
     QCOMPARE(inputs().value(2), false);
 
-    TKivo_IOTDev *tile = tileAt(One);
+    DeviceTile *tile = tileAt(One);
     QList<int> states;
-    const auto record = [&] { states << tile->StateInfo(); };
-    const auto c0 = connect(m_main->IoLink, &IoSession::linkStateChanged, this, record);
-    select(One, TKivo_IOTDev::TagRefresh);
-    QTRY_COMPARE_WITH_TIMEOUT(tile->StateInfo(), 2, ReplyWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->IoLink->readSequenceRunning(), ReplyWaitMs);
+    const auto record = [&] { states << tile->stateInfo(); };
+    const auto c0 = connect(m_main->m_ioLink, &IoSession::linkStateChanged, this, record);
+    select(One, DeviceTile::TagRefresh);
+    QTRY_COMPARE_WITH_TIMEOUT(tile->stateInfo(), 2, ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
     disconnect(c0);
     // Disconnected, connecting, connected: the same tile closed and reopened.
     QCOMPARE(states, (QList<int>{0, 1, 2}));
     // Inputs 1 and 3 of eight.
     QVERIFY(exchanged(1, hx("14"), hx("9405")));
     QCOMPARE(inputs(), (QList<bool>{true, false, true, false, false, false, false, false}));
-    QCOMPARE(ctrl().InCount(), 8);
+    QCOMPARE(ctrl().inCount(), 8);
 }
 
 void TestE2EIO::mutedDeviceTimesOut()
 {
-    TKivo_IOTDev *first = tileAt(One);
-    TKivo_IOTDev *muted = tileAt(Muted);
-    QCOMPARE(first->StateInfo(), 2);
+    DeviceTile *first = tileAt(One);
+    DeviceTile *muted = tileAt(Muted);
+    QCOMPARE(first->stateInfo(), 2);
     select(Muted);
-    QTRY_COMPARE_WITH_TIMEOUT(muted->StateInfo(), 2, ReplyWaitMs);
-    QCOMPARE(first->StateInfo(), 0);
-    QCOMPARE(first->TCPStateLabel()->text(), text("lang_Hint_TCPDisConnect"));
-    QVERIFY(m_main->IoLink->readSequenceRunning());
+    QTRY_COMPARE_WITH_TIMEOUT(muted->stateInfo(), 2, ReplyWaitMs);
+    QCOMPARE(first->stateInfo(), 0);
+    QCOMPARE(first->tcpStateLabel()->text(), text("lang_Hint_TCPDisConnect"));
+    QVERIFY(m_main->m_ioLink->readSequenceRunning());
     QTRY_COMPARE_WITH_TIMEOUT(status(), shown(text("lang_Hint_OverTime")), TimeOutWaitMs);
-    QVERIFY(!m_main->IoLink->readSequenceRunning());
-    QVERIFY(!m_main->IoLink->replyTimerActive());
+    QVERIFY(!m_main->m_ioLink->readSequenceRunning());
+    QVERIFY(!m_main->m_ioLink->replyTimerActive());
     // The connection stays open and the tile connected.
-    QVERIFY(m_main->IoLink->isConnected());
-    QCOMPARE(muted->StateInfo(), 2);
+    QVERIFY(m_main->m_ioLink->isConnected());
+    QCOMPARE(muted->stateInfo(), 2);
     // The request reached the muted controller; it never answered.
     const QList<TTraceLine> lines = trace(2);
     QVERIFY(FindLine(lines, [](const TTraceLine &l) { return IsTcp(l, QStringLiteral("in"), hx("7E")); }) >= 0);
     QCOMPARE(FindLine(lines, [](const TTraceLine &l) { return l.transport == QLatin1String("tcp") && l.dir == QLatin1String("out"); }),
              -1);
     // The panels still show the last device read.
-    QCOMPARE(ctrl().OutCount(), 8);
+    QCOMPARE(ctrl().outCount(), 8);
 }
 
 void TestE2EIO::selectingAnotherDisconnectsFirst()
 {
-    TKivo_IOTDev *muted = tileAt(Muted);
-    TKivo_IOTDev *two = tileAt(Two);
+    DeviceTile *muted = tileAt(Muted);
+    DeviceTile *two = tileAt(Two);
     select(Two);
-    QTRY_COMPARE_WITH_TIMEOUT(two->StateInfo(), 2, ReplyWaitMs);
-    QCOMPARE(muted->StateInfo(), 0);
-    QCOMPARE(muted->TCPStateLabel()->text(), text("lang_Hint_TCPDisConnect"));
-    QCOMPARE(tileAt(One)->StateInfo(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->IoLink->readSequenceRunning(), ReplyWaitMs);
-    QCOMPARE(ctrl().OutCount(), 6);
-    QCOMPARE(ctrl().InCount(), 3);
-    QCOMPARE(ctrl().PWMCount(), 1);
-    QCOMPARE(m_main->lbledt_DevName->text(), QStringLiteral("IoTwo"));
-    QVERIFY(two->ClickState());
-    QVERIFY(!muted->ClickState());
+    QTRY_COMPARE_WITH_TIMEOUT(two->stateInfo(), 2, ReplyWaitMs);
+    QCOMPARE(muted->stateInfo(), 0);
+    QCOMPARE(muted->tcpStateLabel()->text(), text("lang_Hint_TCPDisConnect"));
+    QCOMPARE(tileAt(One)->stateInfo(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
+    QCOMPARE(ctrl().outCount(), 6);
+    QCOMPARE(ctrl().inCount(), 3);
+    QCOMPARE(ctrl().pwmCount(), 1);
+    QCOMPARE(m_main->m_deviceNameEdit->text(), QStringLiteral("IoTwo"));
+    QVERIFY(two->clickState());
+    QVERIFY(!muted->clickState());
 }
 
 void TestE2EIO::promptDeviceConfigure()
 {
     // The counts and the saved reply come back to back, often in one piece:
     // both are acted on.
-    QCOMPARE(tileAt(Two)->StateInfo(), 2);
-    TKivo_IOTCtrl_Config *strip = ctrl().ConfigStrip();
-    strip->LblEdt_Out->setText(QStringLiteral("10"));
-    strip->LblEdt_In->setText(QStringLiteral("12"));
-    strip->LblEdt_PWM->setText(QStringLiteral("2"));
-    QTest::mouseClick(strip->Btn_Config, Qt::LeftButton);
+    QCOMPARE(tileAt(Two)->stateInfo(), 2);
+    IoCountsPanel *strip = ctrl().configStrip();
+    strip->m_outputsEdit->setText(QStringLiteral("10"));
+    strip->m_inputsEdit->setText(QStringLiteral("12"));
+    strip->m_pwmEdit->setText(QStringLiteral("2"));
+    QTest::mouseClick(strip->m_applyButton, Qt::LeftButton);
     QVERIFY(exchanged(3, hx("720A0C02"), hx("F20A0C02")));
     QVERIFY(exchanged(3, hx("7A"), hx("FA")));
     QTRY_COMPARE_WITH_TIMEOUT(status(), shown(text("lang_Hint_IOTSave")), ReplyWaitMs);
-    QCOMPARE(ctrl().OutCount(), 10);
-    QCOMPARE(ctrl().InCount(), 12);
-    QCOMPARE(ctrl().PWMCount(), 2);
-    QCOMPARE(ctrl().IOT_Out->ItemsCount(), 10);
-    QCOMPARE(ctrl().IOT_In->ItemsCount(), 12);
+    QCOMPARE(ctrl().outCount(), 10);
+    QCOMPARE(ctrl().inCount(), 12);
+    QCOMPARE(ctrl().pwmCount(), 2);
+    QCOMPARE(ctrl().m_outputPanel->itemsCount(), 10);
+    QCOMPARE(ctrl().m_inputPanel->itemsCount(), 12);
 
     // A read after it shows the device's new outputs and inputs.
-    select(Two, TKivo_IOTDev::TagRefresh);
-    QTRY_COMPARE_WITH_TIMEOUT(tileAt(Two)->StateInfo(), 2, ReplyWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->IoLink->readSequenceRunning(), ReplyWaitMs);
+    select(Two, DeviceTile::TagRefresh);
+    QTRY_COMPARE_WITH_TIMEOUT(tileAt(Two)->stateInfo(), 2, ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
     QVERIFY(exchanged(3, hx("7E"), hx("FE0A0C02")));
-    QCOMPARE(ctrl().OutCount(), 10);
+    QCOMPARE(ctrl().outCount(), 10);
     QCOMPARE(outputs(), QList<bool>(10, false));
     QCOMPARE(inputs(), QList<bool>(12, false));
 }

@@ -93,21 +93,21 @@ void TestE2EIOFaults::initTestCase()
     if (QTest::currentTestFailed())
         return;
     m_main = std::make_unique<MainWindow>(*m_services);
-    m_main->SetLoginPrompt([this] {
+    m_main->setLoginPrompt([this] {
         ++m_loginPrompts;
-        return std::optional<TLoginAnswer>(TLoginAnswer{QStringLiteral("admin"), Secret});
+        return std::optional<LoginAnswer>(LoginAnswer{QStringLiteral("admin"), Secret});
     });
     // The traffic window as the application wires it; it lists only while shown.
     m_traffic = std::make_unique<TrafficWindow>();
-    connect(m_main.get(), &MainWindow::traffic, m_traffic.get(), &TrafficWindow::AddTraffic);
+    connect(m_main.get(), &MainWindow::traffic, m_traffic.get(), &TrafficWindow::addTraffic);
     m_traffic->show();
     showMainWindow();
     if (QTest::currentTestFailed())
         return;
 
-    QTest::mouseClick(m_main->btn_Search, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(m_main->btn_Search->isEnabled(), SearchWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(list().Count(), 3, ReplyWaitMs);
+    QTest::mouseClick(m_main->m_searchButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(m_main->m_searchButton->isEnabled(), SearchWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(list().count(), 3, ReplyWaitMs);
     for (const QString &ip : {Garbage, Pusher, Marked})
         QVERIFY2(tileAt(ip), qPrintable(ip));
 }
@@ -120,19 +120,19 @@ void TestE2EIOFaults::cleanupTestCase()
 
 void TestE2EIOFaults::select(const QString &ip)
 {
-    TKivo_IOTDev *tile = tileAt(ip);
+    DeviceTile *tile = tileAt(ip);
     QVERIFY(tile);
-    QTest::mouseClick(tile->TagWidget(TKivo_IOTDev::TagBack), Qt::LeftButton);
+    QTest::mouseClick(tile->tagWidget(DeviceTile::TagBack), Qt::LeftButton);
 }
 
 void TestE2EIOFaults::connectAndRead(const QString &ip, int outputs, int inputs, int pwms)
 {
     select(ip);
-    QTRY_COMPARE_WITH_TIMEOUT(tileAt(ip)->StateInfo(), 2, ReplyWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->IoLink->readSequenceRunning(), ReplyWaitMs);
-    QCOMPARE(ctrl().OutCount(), outputs);
-    QCOMPARE(ctrl().InCount(), inputs);
-    QCOMPARE(ctrl().PWMCount(), pwms);
+    QTRY_COMPARE_WITH_TIMEOUT(tileAt(ip)->stateInfo(), 2, ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
+    QCOMPARE(ctrl().outCount(), outputs);
+    QCOMPARE(ctrl().inCount(), inputs);
+    QCOMPARE(ctrl().pwmCount(), pwms);
 }
 
 void TestE2EIOFaults::garbageStreamLeavesWindowUsable()
@@ -146,7 +146,7 @@ void TestE2EIOFaults::garbageStreamLeavesWindowUsable()
     QVERIFY(before > 0);
     StallMeter stalls;
     select(Garbage);
-    QTRY_COMPARE_WITH_TIMEOUT(tileAt(Garbage)->StateInfo(), 2, ReplyWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(tileAt(Garbage)->stateInfo(), 2, ReplyWaitMs);
     const auto ended = [this] {
         return FindLine(trace(1), [](const TTraceLine &l) {
                    return l.transport == QLatin1String("sim") && l.meaning.contains(QLatin1String("garbage to"))
@@ -161,20 +161,20 @@ void TestE2EIOFaults::garbageStreamLeavesWindowUsable()
     QVERIFY2(stalls.worst() <= WorstStallMs, qPrintable(QStringLiteral("worst stall %1 ms").arg(stalls.worst())));
     QVERIFY2(after - before <= MemoryGrowthKiB, qPrintable(QStringLiteral("VmRSS grew by %1 KiB").arg(after - before)));
     // Whatever the bytes looked like, the panels never took counts a device cannot have.
-    QVERIFY2(ctrl().OutCount() + ctrl().InCount() <= MaxInOut && ctrl().PWMCount() <= MaxPwm,
-             qPrintable(QStringLiteral("%1/%2/%3").arg(ctrl().OutCount()).arg(ctrl().InCount()).arg(ctrl().PWMCount())));
+    QVERIFY2(ctrl().outCount() + ctrl().inCount() <= MaxInOut && ctrl().pwmCount() <= MaxPwm,
+             qPrintable(QStringLiteral("%1/%2/%3").arg(ctrl().outCount()).arg(ctrl().inCount()).arg(ctrl().pwmCount())));
     // Every block stops the reply timer, garbage too, so the read sequence
     // that garbage answered is left waiting; the next connection starts anew.
 
     // Still usable: the next device connects and reads as ever.
     connectAndRead(Pusher, 4, 4, 2);
-    QCOMPARE(tileAt(Garbage)->StateInfo(), 0);
+    QCOMPARE(tileAt(Garbage)->stateInfo(), 0);
 }
 
 void TestE2EIOFaults::unaskedCountsAreRefused()
 {
     // Pusher answers its reads (4/4/2); its pushes come every 700 ms.
-    if (tileAt(Pusher)->StateInfo() != 2)
+    if (tileAt(Pusher)->stateInfo() != 2)
         connectAndRead(Pusher, 4, 4, 2);
     const int mark = trace(2).size();
     StallMeter stalls;
@@ -187,23 +187,23 @@ void TestE2EIOFaults::unaskedCountsAreRefused()
     QTest::qWait(200);
     // The last push refused, with what it said (inputs, outputs, PWM).
     const auto refused = [](int inputs, int outputs, int pwms) {
-        return QLatin1Char(' ') + LangText("lang_Hint_IOTCountsRefused").arg(inputs).arg(outputs).arg(pwms);
+        return QLatin1Char(' ') + langText("lang_Hint_IOTCountsRefused").arg(inputs).arg(outputs).arg(pwms);
     };
     const QStringList refusals{refused(255, 255, 255), refused(16, 32, 2), refused(4, 4, 7)};
     QVERIFY2(refusals.contains(status()), qPrintable(status()));
-    QCOMPARE(ctrl().OutCount(), 4);
-    QCOMPARE(ctrl().InCount(), 4);
-    QCOMPARE(ctrl().PWMCount(), 2);
-    QCOMPARE(ctrl().IOT_Out->ItemsCount(), 4);
-    QCOMPARE(ctrl().IOT_In->ItemsCount(), 4);
-    QCOMPARE(ctrl().IOT_PWM->ItemsCount(), 2);
+    QCOMPARE(ctrl().outCount(), 4);
+    QCOMPARE(ctrl().inCount(), 4);
+    QCOMPARE(ctrl().pwmCount(), 2);
+    QCOMPARE(ctrl().m_outputPanel->itemsCount(), 4);
+    QCOMPARE(ctrl().m_inputPanel->itemsCount(), 4);
+    QCOMPARE(ctrl().m_pwmPanel->itemsCount(), 2);
     QVERIFY2(stalls.worst() <= WorstStallMs, qPrintable(QStringLiteral("worst stall %1 ms").arg(stalls.worst())));
     // The link stays up and still works: an output click gets its reply.
-    TKivo_IOTCtrl_Out_Unit *first = ctrl().IOT_Out->FGet(0);
+    OutputButton *first = ctrl().m_outputPanel->fGet(0);
     QVERIFY(first);
-    const bool was = first->State();
+    const bool was = first->state();
     QTest::mouseClick(first, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(first->State(), !was, ReplyWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(first->state(), !was, ReplyWaitMs);
 }
 
 void TestE2EIOFaults::deviceTextsArePlain()
@@ -212,16 +212,16 @@ void TestE2EIOFaults::deviceTextsArePlain()
     // and the record read with it brings the name.
     m_loginPrompts = 0;
     select(Marked);
-    QTRY_COMPARE_WITH_TIMEOUT(tileAt(Marked)->StateInfo(), 2, ReplyWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(tileAt(Marked)->stateInfo(), 2, ReplyWaitMs);
     QCOMPARE(m_loginPrompts, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->IoLink->readSequenceRunning(), ReplyWaitMs);
-    QCOMPARE(ctrl().OutCount(), 6);
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->lbledt_DevName->text(), MarkedName, ReplyWaitMs);
-    TKivo_IOTDev *tile = tileAt(Marked);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
+    QCOMPARE(ctrl().outCount(), 6);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->m_deviceNameEdit->text(), MarkedName, ReplyWaitMs);
+    DeviceTile *tile = tileAt(Marked);
     QVERIFY(tile);
-    QTRY_COMPARE_WITH_TIMEOUT(UntilFirstZero(tile->DevName()), MarkedName, ReplyWaitMs);
-    QCOMPARE(tile->NameLabel()->text(), MarkedName);
-    QCOMPARE(tile->NameLabel()->textFormat(), Qt::PlainText);
+    QTRY_COMPARE_WITH_TIMEOUT(untilFirstZero(tile->devName()), MarkedName, ReplyWaitMs);
+    QCOMPARE(tile->nameLabel()->text(), MarkedName);
+    QCOMPARE(tile->nameLabel()->textFormat(), Qt::PlainText);
     // Every label that shows a device text shows it as it is.
     for (QLabel *label : m_main->findChildren<QLabel *>()) {
         if (label->text().contains(MarkedName))

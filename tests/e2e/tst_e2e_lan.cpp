@@ -27,8 +27,8 @@ constexpr int ReplyWaitMs = 3000;     // the tool's own reply time-out
 const QHostAddress HostIP(QStringLiteral("10.66.0.1"));
 const QHostAddress Dev1IP(QStringLiteral("10.66.0.11"));
 const QHostAddress Dev2IP(QStringLiteral("10.66.0.12"));
-const TBuf6 Mac1{0xD8, 0xB0, 0x4C, 0x00, 0x00, 0x01};
-const TBuf6 Mac2{0xD8, 0xB0, 0x4C, 0x00, 0x00, 0x02};
+const Bytes6 Mac1{0xD8, 0xB0, 0x4C, 0x00, 0x00, 0x01};
+const Bytes6 Mac2{0xD8, 0xB0, 0x4C, 0x00, 0x00, 0x02};
 constexpr quint16 UpgradePort = 1902;
 
 QByteArray hx(const char *text)
@@ -36,10 +36,10 @@ QByteArray hx(const char *text)
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }
 
-TBuf6 buf6(const QString &text)
+Bytes6 buf6(const QString &text)
 {
-    TBuf6 b{};
-    StrToFixedBuf(b, text);
+    Bytes6 b{};
+    strToFixedBuf(b, text);
     return b;
 }
 
@@ -69,7 +69,7 @@ private:
     // Sends one datagram to 255.255.255.255:1901 and collects the answers from
     // port 1901 (own broadcasts aside) until want arrived or the wait ran out.
     QList<QNetworkDatagram> exchange(const QByteArray &frame, int want);
-    QByteArray readRecord(const TBuf6 &mac, const QString &user, const QString &password);
+    QByteArray readRecord(const Bytes6 &mac, const QString &user, const QString &password);
     // Reads exactly n bytes, or what arrived when the wait ran out.
     static QByteArray readBytes(QTcpSocket &s, int n);
     QJsonArray trace(const QString &name) const;
@@ -107,9 +107,9 @@ QList<QNetworkDatagram> TestE2ELan::exchange(const QByteArray &frame, int want)
     return got;
 }
 
-QByteArray TestE2ELan::readRecord(const TBuf6 &mac, const QString &user, const QString &password)
+QByteArray TestE2ELan::readRecord(const Bytes6 &mac, const QString &user, const QString &password)
 {
-    const QList<QNetworkDatagram> r = exchange(BuildParamFrame(UdpCmdReadParam, mac, buf6(user), buf6(password)), 1);
+    const QList<QNetworkDatagram> r = exchange(buildParamFrame(UdpCmdReadParam, mac, buf6(user), buf6(password)), 1);
     return r.isEmpty() ? QByteArray() : r.first().data();
 }
 
@@ -132,7 +132,7 @@ QJsonArray TestE2ELan::trace(const QString &name) const
 
 void TestE2ELan::search()
 {
-    const QByteArray frame = SearchFrame();
+    const QByteArray frame = searchFrame();
     QCOMPARE(frame, hx("FF 01 01 02"));
     QList<QNetworkDatagram> answers = exchange(frame, 2);
     QCOMPARE(answers.size(), 2);
@@ -143,22 +143,22 @@ void TestE2ELan::search()
     QCOMPARE(hexOf(answers[0].data()), hexOf(hx("FF 24 01 00 00 0A 42 00 0B D8 B0 4C 00 00 01") + tail));
     QCOMPARE(hexOf(answers[1].data()), hexOf(hx("FF 24 01 00 00 0A 42 00 0C D8 B0 4C 00 00 02") + tail));
     for (const QNetworkDatagram &a : answers) {
-        QCOMPARE(ClassifyUdpReply(a.data()).kind, TUdpReply::Announce);
-        QCOMPARE(AnnounceIP(a.data()), QHostAddress(a.senderAddress().toIPv4Address()).toString());
+        QCOMPARE(classifyUdpReply(a.data()).kind, UdpReply::Announce);
+        QCOMPARE(announceIp(a.data()), QHostAddress(a.senderAddress().toIPv4Address()).toString());
     }
-    QCOMPARE(AnnounceMAC(answers[1].data()), Mac2);
+    QCOMPARE(announceMac(answers[1].data()), Mac2);
 }
 
 void TestE2ELan::readWithDefaultCredentials()
 {
     const QByteArray r = readRecord(Mac2, QStringLiteral("admin"), QStringLiteral("tesvo"));
-    QCOMPARE(r.size(), TUDP_Dev_Param_Recd::Size);
-    const auto rec = TUDP_Dev_Param_Recd::fromBytes(r);
+    QCOMPARE(r.size(), DeviceParamRecord::Size);
+    const auto rec = DeviceParamRecord::fromBytes(r);
     QVERIFY(rec);
-    QCOMPARE(UntilFirstZero(rec->modName()), QStringLiteral("Bench2"));
+    QCOMPARE(untilFirstZero(rec->modName()), QStringLiteral("Bench2"));
     QCOMPARE(rec->ucUserMAC, Mac2);
     QCOMPARE(rec->countsText(), QStringLiteral("8 / 8 / 2"));
-    QCOMPARE(IPToStrRev(rec->ulStaticIP), QStringLiteral("10.66.0.12"));
+    QCOMPARE(ipToStrRev(rec->ulStaticIP), QStringLiteral("10.66.0.12"));
 }
 
 void TestE2ELan::badPassword()
@@ -166,17 +166,17 @@ void TestE2ELan::badPassword()
     // Controller 1 has other credentials than the tool's defaults.
     QCOMPARE(hexOf(readRecord(Mac1, QStringLiteral("admin"), QStringLiteral("tesvo"))), QStringLiteral("FF 01 03 50"));
     const QByteArray r = readRecord(Mac1, QString(), QString());
-    QCOMPARE(r.size(), TUDP_Dev_Param_Recd::Size);
+    QCOMPARE(r.size(), DeviceParamRecord::Size);
     QCOMPARE(r.mid(21, 7), QByteArray("Bench1\0", 7));
 }
 
 void TestE2ELan::writeThenReadBack()
 {
-    auto rec = TUDP_Dev_Param_Recd::fromBytes(readRecord(Mac2, QStringLiteral("admin"), QStringLiteral("tesvo")));
+    auto rec = DeviceParamRecord::fromBytes(readRecord(Mac2, QStringLiteral("admin"), QStringLiteral("tesvo")));
     QVERIFY(rec);
-    StrToFixedBuf(rec->ucModName, QStringLiteral("Lab-2"));
-    rec->usHTTPServerPort = StrToBuf2(QStringLiteral("8080"));
-    const QByteArray frame = BuildParamFrame(UdpCmdWriteParam, Mac2, buf6(QStringLiteral("admin")),
+    strToFixedBuf(rec->ucModName, QStringLiteral("Lab-2"));
+    rec->usHTTPServerPort = strToBuf2(QStringLiteral("8080"));
+    const QByteArray frame = buildParamFrame(UdpCmdWriteParam, Mac2, buf6(QStringLiteral("admin")),
                                              buf6(QStringLiteral("tesvo")), rec->writePrefix());
     QCOMPARE(frame.size(), 89);
     QCOMPARE(quint8(frame.at(1)), quint8(0x56));
@@ -185,7 +185,7 @@ void TestE2ELan::writeThenReadBack()
     QCOMPARE(hexOf(ack[0].data()), QStringLiteral("FF 01 05 4B"));
 
     const QByteArray back = readRecord(Mac2, QStringLiteral("admin"), QStringLiteral("tesvo"));
-    QCOMPARE(back.size(), TUDP_Dev_Param_Recd::Size);
+    QCOMPARE(back.size(), DeviceParamRecord::Size);
     QCOMPARE(back.mid(21, 16), QByteArray("Lab-2") + QByteArray(11, '\0'));
     QCOMPARE(hexOf(back.mid(6, 2)), QStringLiteral("90 1F"));   // 8080, low byte first
 }
@@ -202,14 +202,14 @@ void TestE2ELan::ioSequence()
         QByteArray reply;
     };
     const QList<Step> steps{
-        {IOTFrame(IOTReqReadCounts), hx("FE 04 04 02")},
-        {IOTFrame(IOTReqReadOutputs), hx("8A 05")},
-        {IOTFrame(IOTReqReadInputs), hx("94 0A")},
-        {IOTFrame(IOTReqReadPWM), hx("A4 32 03 E8 19 36 B0")},
-        {IOTOutputFrame(1, true), hx("82 02 01")},
-        {IOTOutputFrame(2, false), hx("81 03 00")},
-        {IOTPWMFreqFrame(1, 14000), hx("B2 02 36 B0")},
-        {IOTPWMDutyFrame(0, 75), hx("A2 01 4B")},
+        {iotFrame(IOTReqReadCounts), hx("FE 04 04 02")},
+        {iotFrame(IOTReqReadOutputs), hx("8A 05")},
+        {iotFrame(IOTReqReadInputs), hx("94 0A")},
+        {iotFrame(IOTReqReadPWM), hx("A4 32 03 E8 19 36 B0")},
+        {iotOutputFrame(1, true), hx("82 02 01")},
+        {iotOutputFrame(2, false), hx("81 03 00")},
+        {iotPwmFrequencyFrame(1, 14000), hx("B2 02 36 B0")},
+        {iotPwmDutyFrame(0, 75), hx("A2 01 4B")},
     };
     QCOMPARE(steps[0].request + steps[1].request + steps[2].request + steps[3].request, hx("7E 0A 14 24"));
     QCOMPARE(steps[4].request, hx("02 02"));
@@ -219,13 +219,13 @@ void TestE2ELan::ioSequence()
         QCOMPARE(hexOf(readBytes(s, int(st.reply.size()))), hexOf(st.reply));
     }
     // Configure and save leave together; each gets its own reply.
-    const QByteArray config = IOTConfigFrame(8, 8, 2) + IOTFrame(IOTReqSaveConfig);
+    const QByteArray config = iotConfigFrame(8, 8, 2) + iotFrame(IOTReqSaveConfig);
     QCOMPARE(config, hx("72 08 08 02 7A"));
     s.write(config);
     QCOMPARE(hexOf(readBytes(s, 5)), QStringLiteral("F2 08 08 02 FA"));
-    s.write(IOTFrame(IOTReqReadCounts));
+    s.write(iotFrame(IOTReqReadCounts));
     QCOMPARE(hexOf(readBytes(s, 4)), QStringLiteral("FE 08 08 02"));
-    s.write(IOTFrame(IOTReqReadOutputs));
+    s.write(iotFrame(IOTReqReadOutputs));
     QCOMPARE(hexOf(readBytes(s, 2)), QStringLiteral("8A 03"));   // outputs 1 and 2
 }
 
@@ -240,9 +240,9 @@ void TestE2ELan::upgrade1000Bytes()
         html[i] = "<p>tarvex</p>\n"[i % 14];
     page.write(html);
     page.close();
-    const TWebImageResult built = MakeWebImage(folder.path());
-    QVERIFY(built.Ok());
-    const QByteArray image = built.WebImage;
+    const WebImageResult built = makeWebImage(folder.path());
+    QVERIFY(built.ok());
+    const QByteArray image = built.webImage;
     QCOMPARE(image.size(), 1000);
 
     QFile::remove(m_dir + QStringLiteral("/image2.bin"));
@@ -264,7 +264,7 @@ void TestE2ELan::upgrade1000Bytes()
 
 void TestE2ELan::restartWithEmptyCredentials()
 {
-    const QByteArray frame = BuildParamFrame(UdpCmdRestart, Mac1, TBuf6{}, TBuf6{});
+    const QByteArray frame = buildParamFrame(UdpCmdRestart, Mac1, Bytes6{}, Bytes6{});
     QCOMPARE(hexOf(frame), QStringLiteral("FF 13 02 D8 B0 4C 00 00 01 00 00 00 00 00 00 00 00 00 00 00 00 EA"));
     const QList<QNetworkDatagram> r = exchange(frame, 1);
     QCOMPARE(r.size(), 1);

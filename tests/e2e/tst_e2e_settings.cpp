@@ -94,7 +94,7 @@ void TestE2ESettings::brokenSettingsKeepGoodEntries()
     QVERIFY(writeFile(path, file));
     const QByteArray untouched = file.left(file.indexOf("[DevList]"));
 
-    InstallFontSubstitutes();
+    installFontSubstitutes();
     QDeadlineTimer started(StartBoundMs);
     OpenTestSettings(dir.path());
     FakeServices services;
@@ -105,8 +105,8 @@ void TestE2ESettings::brokenSettingsKeepGoodEntries()
         // A huge Count must not stall the start.
         QVERIFY(!started.hasExpired());
         QStringList shown;
-        for (int i = 0; i < main.Devices->count(); ++i)
-            shown << main.Devices->at(i).nameText();
+        for (int i = 0; i < main.m_devices->count(); ++i)
+            shown << main.m_devices->at(i).nameText();
         QCOMPARE(shown, kept);
         QVERIFY(main.close());
     }
@@ -144,7 +144,7 @@ void TestE2ESettings::brokenLanguageFileKeepsTexts()
     OpenTestSettings(clean.path());
     QStringList expected;
     for (const QString &key : keys)
-        expected << LangText(key);
+        expected << langText(key);
     CloseTestSettings();
     const QByteArray langFile = readFile(clean.filePath(QStringLiteral("lang.txt")));
     QVERIFY(!langFile.isEmpty());
@@ -158,7 +158,7 @@ void TestE2ESettings::brokenLanguageFileKeepsTexts()
     OpenTestSettings(broken.path());
     QStringList got;
     for (const QString &key : keys)
-        got << LangText(key);
+        got << langText(key);
     {
         MainWindow main(services);
         main.show();
@@ -188,12 +188,12 @@ void TestE2ESettings::unwritableFolderLeavesFileAndSays()
         MainWindow main(services);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        QCOMPARE(main.Devices->count(), 3);
+        QCOMPARE(main.m_devices->count(), 3);
         // A change to save: one device less.
-        main.Devices->remove(1);
+        main.m_devices->remove(1);
         QVERIFY(main.close());
     }
-    const QString expected = LangText("lang_Hint_IniSaveFailed").arg(QDir::toNativeSeparators(path));
+    const QString expected = langText("lang_Hint_IniSaveFailed").arg(QDir::toNativeSeparators(path));
     CloseTestSettings();
     QCOMPARE(readFile(path), before);
     // Said in a message box, not only in a status line nobody sees at exit.

@@ -53,7 +53,7 @@ private slots:
 
 private:
     QList<LogLine> readLog(QStringList *malformed) const;
-    TKivo_IOTDev *tileAt(const QString &ip) const;
+    DeviceTile *tileAt(const QString &ip) const;
 
     QTemporaryDir m_dir;
     QString m_log;
@@ -65,38 +65,38 @@ private:
 void TestE2ETraffic::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    InstallFontSubstitutes();
+    installFontSubstitutes();
     WriteTestFile(m_dir.filePath(QStringLiteral("program.ini")), "[System]\r\nLanguage=0\r\nWelcomScreen=0\r\n");
     m_log = m_dir.filePath(QStringLiteral("traffic.log"));
     m_services = std::make_unique<QtServices>();
     m_app = std::make_unique<ToolApplication>(*m_services, m_dir.path());
     QString error;
-    QVERIFY2(m_app->OpenTrafficLog(m_log, &error), qPrintable(error));
-    m_app->CreateForms();
+    QVERIFY2(m_app->openTrafficLog(m_log, &error), qPrintable(error));
+    m_app->createForms();
     // The login window answers with Log2's password (its dialog is modal).
-    m_app->Main()->SetLoginPrompt([this] {
+    m_app->mainWindow()->setLoginPrompt([this] {
         ++m_loginPrompts;
-        return std::optional<TLoginAnswer>(TLoginAnswer{QStringLiteral("admin"), QStringLiteral("pump42")});
+        return std::optional<LoginAnswer>(LoginAnswer{QStringLiteral("admin"), QStringLiteral("pump42")});
     });
-    m_app->Run();
-    QVERIFY(QTest::qWaitForWindowExposed(m_app->Main()));
-    QVERIFY(m_app->Main()->UdpLink->isOpen());
+    m_app->run();
+    QVERIFY(QTest::qWaitForWindowExposed(m_app->mainWindow()));
+    QVERIFY(m_app->mainWindow()->m_udpLink->isOpen());
 }
 
 void TestE2ETraffic::cleanupTestCase()
 {
-    if (m_app && m_app->Main())
-        m_app->Main()->close();
+    if (m_app && m_app->mainWindow())
+        m_app->mainWindow()->close();
     if (m_app)
-        m_app->Finish();
+        m_app->finish();
     m_app.reset();
     m_services.reset();
 }
 
-TKivo_IOTDev *TestE2ETraffic::tileAt(const QString &ip) const
+DeviceTile *TestE2ETraffic::tileAt(const QString &ip) const
 {
-    MainWindow *main = m_app->Main();
-    return main->IOTDev->FGet(main->Devices->indexOfAddress(ip));
+    MainWindow *main = m_app->mainWindow();
+    return main->m_deviceList->fGet(main->m_devices->indexOfAddress(ip));
 }
 
 QList<LogLine> TestE2ETraffic::readLog(QStringList *malformed) const
@@ -119,25 +119,25 @@ QList<LogLine> TestE2ETraffic::readLog(QStringList *malformed) const
 
 void TestE2ETraffic::searchReadsAndIoInTheFile()
 {
-    MainWindow *main = m_app->Main();
-    QTest::mouseClick(main->btn_Search, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(main->btn_Search->isEnabled(), SearchWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(main->IOTDev->Count(), 2, ReplyWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(tileAt(Log1) && tileAt(Log1)->Record().login.IsLog, ReplyWaitMs);
+    MainWindow *main = m_app->mainWindow();
+    QTest::mouseClick(main->m_searchButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(main->m_searchButton->isEnabled(), SearchWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(main->m_deviceList->count(), 2, ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(tileAt(Log1) && tileAt(Log1)->record().login.isLog, ReplyWaitMs);
 
     // Log2 refused the default password: selecting asks for its own, reads
     // its record with it and opens the I/O link.
-    QTest::mouseClick(tileAt(Log2)->TagWidget(TKivo_IOTDev::TagBack), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(tileAt(Log2)->StateInfo(), 2, ReplyWaitMs);
+    QTest::mouseClick(tileAt(Log2)->tagWidget(DeviceTile::TagBack), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(tileAt(Log2)->stateInfo(), 2, ReplyWaitMs);
     QCOMPARE(m_loginPrompts, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(!main->IoLink->readSequenceRunning(), ReplyWaitMs);
-    TKivo_IOTCtrl_Out_Unit *first = main->IOTCtrl->IOT_Out->FGet(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
+    OutputButton *first = main->m_ioArea->m_outputPanel->fGet(0);
     QVERIFY(first);
-    const bool was = first->State();
+    const bool was = first->state();
     QTest::mouseClick(first, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(first->State(), !was, ReplyWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(first->state(), !was, ReplyWaitMs);
     // All of it while the traffic window was never shown.
-    QVERIFY(!m_app->Traffic()->isVisible());
+    QVERIFY(!m_app->traffic()->isVisible());
 
     QStringList malformed;
     const QList<LogLine> lines = readLog(&malformed);

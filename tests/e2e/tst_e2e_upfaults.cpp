@@ -55,7 +55,7 @@ private slots:
     void linkDownMidUpgrade();
 
 private:
-    QString info() const { return m_webUp->lbl_Info->text(); }
+    QString info() const { return m_webUp->m_infoLabel->text(); }
     int blocksIn(int sim) const;
     // Starts an upgrade to ip with the image and waits until it ran.
     void start(const QString &ip);
@@ -80,7 +80,7 @@ void TestE2EUpgradeFaults::initTestCase()
         return;
     QVERIFY(m_pages.isValid());
     m_main = std::make_unique<MainWindow>(*m_services);
-    m_webUp = std::make_unique<UpgradeDialog>(*m_main->Upload, m_services->GetDialogs());
+    m_webUp = std::make_unique<UpgradeDialog>(*m_main->m_upload, m_services->getDialogs());
 
     // About 40 blocks: long enough to break in the middle.
     for (const auto &[name, size] : {std::pair{"index.html", 9000}, std::pair{"logo.gif", 11000}}) {
@@ -88,13 +88,13 @@ void TestE2EUpgradeFaults::initTestCase()
         QVERIFY(f.open(QIODevice::WriteOnly));
         QCOMPARE(f.write(pattern(size, size)), qint64(size));
     }
-    const TWebImageResult made = MakeWebImage(m_pages.path());
-    QCOMPARE(made.Status, TWebImageStatus::Ready);
-    m_image = made.WebImage;
+    const WebImageResult made = makeWebImage(m_pages.path());
+    QCOMPARE(made.status, WebImageStatus::Ready);
+    m_image = made.webImage;
     QVERIFY(m_image.size() > 20000);
-    m_webUp->SetWebImage(m_image);
+    m_webUp->setWebImage(m_image);
     // The window sends only with a folder shown.
-    m_webUp->lbledt_Path->setText(m_pages.path());
+    m_webUp->m_folderEdit->setText(m_pages.path());
 }
 
 void TestE2EUpgradeFaults::cleanupTestCase()
@@ -124,24 +124,24 @@ bool TestE2EUpgradeFaults::inDevice(int n, const QStringList &command)
 void TestE2EUpgradeFaults::start(const QString &ip)
 {
     // An upgrade still running would be dropped, not tested.
-    QVERIFY(!m_main->Upload->isRunning());
-    m_webUp->lbledt_IP->setText(ip);
-    m_webUp->btn_Up->click();
-    QVERIFY(m_main->Upload->isRunning());
+    QVERIFY(!m_main->m_upload->isRunning());
+    m_webUp->m_addressEdit->setText(ip);
+    m_webUp->m_uploadButton->click();
+    QVERIFY(m_main->m_upload->isRunning());
 }
 
 void TestE2EUpgradeFaults::checkEnded(int waitMs, QString &failedInfo)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->Upload->isRunning(), waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_upload->isRunning(), waitMs);
     failedInfo = info();
-    QVERIFY(m_webUp->btn_Up->isEnabled());
-    QCOMPARE(m_webUp->pb_WebUp->value(), 0);
+    QVERIFY(m_webUp->m_uploadButton->isEnabled());
+    QCOMPARE(m_webUp->m_progressBar->value(), 0);
 }
 
 void TestE2EUpgradeFaults::checkFailureText(const QString &failedInfo)
 {
     // The failure text followed by its reason.
-    const QString failed = LangText("lang_Hint_UpgradeFailed").section(QStringLiteral("%1"), 0, 0);
+    const QString failed = langText("lang_Hint_UpgradeFailed").section(QStringLiteral("%1"), 0, 0);
     QVERIFY2(failedInfo.startsWith(failed) && failedInfo.size() > failed.size(),
              qPrintable(QStringLiteral("info line: \"%1\"").arg(failedInfo)));
 }
@@ -150,8 +150,8 @@ void TestE2EUpgradeFaults::checkCompletes(const QString &ip, const QString &imag
 {
     QFile::remove(imageOut);
     start(ip);
-    QTRY_COMPARE_WITH_TIMEOUT(info(), LangText("lang_Hint_UpgradeComplete"), CompleteWaitMs);
-    QVERIFY(m_webUp->btn_Up->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(info(), langText("lang_Hint_UpgradeComplete"), CompleteWaitMs);
+    QVERIFY(m_webUp->m_uploadButton->isEnabled());
     QFile written(imageOut);
     QTRY_VERIFY_WITH_TIMEOUT(written.exists(), CloseWaitMs);
     QVERIFY(written.open(QIODevice::ReadOnly));
@@ -193,7 +193,7 @@ void TestE2EUpgradeFaults::linkDownMidUpgrade()
     // Gone without a word: no close, no reset, nothing more arrives.
     QVERIFY(inDevice(3, {QStringLiteral("ip"), QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("eth0"), QStringLiteral("down")}));
     const int before = blocksIn(3);
-    QVERIFY(m_main->Upload->isRunning());
+    QVERIFY(m_main->m_upload->isRunning());
     QString failedInfo;
     checkEnded(SilentWaitMs, failedInfo);
     if (QTest::currentTestFailed())

@@ -55,7 +55,7 @@ private slots:
     void reconnectUnchecks();
 
 private:
-    QCheckBox *box() const { return ctrl().IOT_In->WatchBox(); }
+    QCheckBox *box() const { return ctrl().m_inputPanel->watchBox(); }
     QList<bool> inputs() const;
     // Writes one control command to the simulator and waits until it took it.
     void control(const QByteArray &command);
@@ -75,13 +75,13 @@ void TestE2EWatch::initTestCase()
     showMainWindow();
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(m_main->InputsWatch->interval(), IntervalMs);
+    QCOMPARE(m_main->m_inputWatch->interval(), IntervalMs);
 
-    QTest::mouseClick(m_main->btn_Search, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(m_main->btn_Search->isEnabled(), SearchWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(list().Count(), 1, ReplyWaitMs);
+    QTest::mouseClick(m_main->m_searchButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(m_main->m_searchButton->isEnabled(), SearchWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(list().count(), 1, ReplyWaitMs);
     QVERIFY(tileAt(Watched));
-    QTRY_VERIFY_WITH_TIMEOUT(tileAt(Watched)->Record().login.IsLog, ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(tileAt(Watched)->record().login.isLog, ReplyWaitMs);
 }
 
 void TestE2EWatch::cleanupTestCase()
@@ -92,8 +92,8 @@ void TestE2EWatch::cleanupTestCase()
 QList<bool> TestE2EWatch::inputs() const
 {
     QList<bool> s;
-    for (int i = 0; i < ctrl().IOT_In->ItemsCount(); ++i)
-        s << ctrl().IOT_In->FGet(i)->State();
+    for (int i = 0; i < ctrl().m_inputPanel->itemsCount(); ++i)
+        s << ctrl().m_inputPanel->fGet(i)->state();
     return s;
 }
 
@@ -116,17 +116,17 @@ void TestE2EWatch::control(const QByteArray &command)
 void TestE2EWatch::connectedButNotWatching()
 {
     QVERIFY(!box()->isEnabled());
-    QTest::mouseClick(tileAt(Watched)->TagWidget(TKivo_IOTDev::TagBack), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(m_main->IoLink->isConnected(), ReplyWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->IoLink->readSequenceRunning(), ReplyWaitMs);
-    QCOMPARE(ctrl().InCount(), 4);
+    QTest::mouseClick(tileAt(Watched)->tagWidget(DeviceTile::TagBack), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(m_main->m_ioLink->isConnected(), ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
+    QCOMPARE(ctrl().inCount(), 4);
     QVERIFY(box()->isEnabled());
     QVERIFY(!box()->isChecked());
     // Several intervals' worth of nothing.
     QTest::qWait(4 * IntervalMs);
     m_readsBeforeWatch = readsIn(trace(1));
     QCOMPARE(m_readsBeforeWatch, 1);
-    QVERIFY(!m_main->InputsWatch->isRunning());
+    QVERIFY(!m_main->m_inputWatch->isRunning());
 }
 
 // Checked, the window reads every interval; an input the simulator flips
@@ -137,7 +137,7 @@ void TestE2EWatch::watchSeesFlippedInputs()
     const QString statusBefore = status();
     QTest::mouseClick(box(), Qt::LeftButton, {}, QPoint(6, box()->height() / 2));
     QVERIFY(box()->isChecked());
-    QVERIFY(m_main->InputsWatch->isRunning());
+    QVERIFY(m_main->m_inputWatch->isRunning());
     QTRY_VERIFY_WITH_TIMEOUT(readsIn(trace(1)) >= m_readsBeforeWatch + 2, FlipWaitMs);
     QCOMPARE(inputs(), (QList<bool>{false, false, false, false}));
 
@@ -164,8 +164,8 @@ void TestE2EWatch::uncheckStopsReads()
     QVERIFY(box()->isChecked());
     QTest::mouseClick(box(), Qt::LeftButton, {}, QPoint(6, box()->height() / 2));
     QVERIFY(!box()->isChecked());
-    QVERIFY(!m_main->InputsWatch->isRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->IoLink->replyTimerActive(), ReplyWaitMs);
+    QVERIFY(!m_main->m_inputWatch->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->replyTimerActive(), ReplyWaitMs);
     const int reads = readsIn(trace(1));
     QTest::qWait(4 * IntervalMs);
     QCOMPARE(readsIn(trace(1)), reads);
@@ -175,12 +175,12 @@ void TestE2EWatch::uncheckStopsReads()
 void TestE2EWatch::reconnectUnchecks()
 {
     QTest::mouseClick(box(), Qt::LeftButton, {}, QPoint(6, box()->height() / 2));
-    QVERIFY(m_main->InputsWatch->isRunning());
-    QTest::mouseClick(tileAt(Watched)->TagWidget(TKivo_IOTDev::TagRefresh), Qt::LeftButton);
+    QVERIFY(m_main->m_inputWatch->isRunning());
+    QTest::mouseClick(tileAt(Watched)->tagWidget(DeviceTile::TagRefresh), Qt::LeftButton);
     QVERIFY(!box()->isChecked());
-    QVERIFY(!m_main->InputsWatch->isRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(m_main->IoLink->isConnected(), ReplyWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->IoLink->readSequenceRunning(), ReplyWaitMs);
+    QVERIFY(!m_main->m_inputWatch->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(m_main->m_ioLink->isConnected(), ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
     QVERIFY(box()->isEnabled());
     QVERIFY(!box()->isChecked());
     // The fresh read sequence shows the inputs as they are now.

@@ -59,7 +59,7 @@ private slots:
     void failedConnectionLeavesOrdinaryTileClick();
 
 private:
-    QString info() const { return m_webUp->lbl_Info->text(); }
+    QString info() const { return m_webUp->m_infoLabel->text(); }
     // Picks Folder in the real folder dialog the path button opens; message
     // boxes that come up meanwhile are recorded and closed.
     void buildFrom(const QString &Folder);
@@ -79,7 +79,7 @@ void TestE2EWebUp::initTestCase()
         return;
     QVERIFY(m_pages.isValid());
     m_main = std::make_unique<MainWindow>(*m_services);
-    m_webUp = std::make_unique<UpgradeDialog>(*m_main->Upload, m_services->GetDialogs());
+    m_webUp = std::make_unique<UpgradeDialog>(*m_main->m_upload, m_services->getDialogs());
 
     // Pages in subfolders, a binary file, an empty one and a dot file.
     m_files = {
@@ -110,7 +110,7 @@ void TestE2EWebUp::buildFrom(const QString &Folder)
 {
     // The dialog opens at the folder the path edit shows; accepting it with
     // nothing typed picks that folder.
-    m_webUp->lbledt_Path->setText(Folder);
+    m_webUp->m_folderEdit->setText(Folder);
     int ticks = 0;
     QTimer closer;
     closer.setInterval(50);
@@ -128,7 +128,7 @@ void TestE2EWebUp::buildFrom(const QString &Folder)
         }
     });
     closer.start();
-    m_webUp->btn_path->click();
+    m_webUp->m_folderButton->click();
     closer.stop();
 }
 
@@ -152,28 +152,28 @@ void TestE2EWebUp::upgradeFolderWithSubfolders()
 {
     buildFrom(m_pages.path());
     QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('\n')));
-    QCOMPARE(QDir(m_webUp->lbledt_Path->text()), QDir(m_pages.path()));
-    const QByteArray image = m_webUp->WebImage();
+    QCOMPARE(QDir(m_webUp->m_folderEdit->text()), QDir(m_pages.path()));
+    const QByteArray image = m_webUp->webImage();
     QVERIFY(image.size() > 4 * WebUpBlockSize);
     QCOMPARE(info(), QStringLiteral("Finished processing, can begin to upgrade... The file size: %1").arg(image.size()));
 
     const QString out = m_dir + QStringLiteral("/image1.bin");
     QFile::remove(out);
     bool disabledOnConnect = false;
-    const auto onConnect = connect(m_main->Upload, &WebUpload::reported, this, [&](WebUpload::Event e) {
+    const auto onConnect = connect(m_main->m_upload, &WebUpload::reported, this, [&](WebUpload::Event e) {
         if (e == WebUpload::Event::Connected)
-            disabledOnConnect = !m_webUp->btn_Up->isEnabled();
+            disabledOnConnect = !m_webUp->m_uploadButton->isEnabled();
     });
-    m_webUp->lbledt_IP->setText(Dev1IP);
-    m_webUp->btn_Up->click();
+    m_webUp->m_addressEdit->setText(Dev1IP);
+    m_webUp->m_uploadButton->click();
     QTRY_COMPARE_WITH_TIMEOUT(info(), QStringLiteral("Upgrade is complete."), 10000);
     disconnect(onConnect);
     QVERIFY(disabledOnConnect);
-    QVERIFY(!m_main->Upload->isRunning());
-    QVERIFY(m_webUp->btn_Up->isEnabled());
-    QCOMPARE(m_webUp->pb_WebUp->value(), 0);
+    QVERIFY(!m_main->m_upload->isRunning());
+    QVERIFY(m_webUp->m_uploadButton->isEnabled());
+    QCOMPARE(m_webUp->m_progressBar->value(), 0);
     // The upgrade's connection stays open after the last acknowledgement.
-    QVERIFY(m_main->Upload->isConnected());
+    QVERIFY(m_main->m_upload->isConnected());
 
     QFile written(out);
     QVERIFY2(written.open(QIODevice::ReadOnly), "the simulator wrote no image");
@@ -199,24 +199,24 @@ void TestE2EWebUp::upgradeFolderWithSubfolders()
 
 void TestE2EWebUp::mutedDeviceEndsInTimeOut()
 {
-    QVERIFY(m_webUp->WebImageSize() > 0);
+    QVERIFY(m_webUp->webImageSize() > 0);
     bool disabledOnConnect = false;
-    const auto onConnect = connect(m_main->Upload, &WebUpload::reported, this, [&](WebUpload::Event e) {
+    const auto onConnect = connect(m_main->m_upload, &WebUpload::reported, this, [&](WebUpload::Event e) {
         if (e == WebUpload::Event::Connected)
-            disabledOnConnect = !m_webUp->btn_Up->isEnabled();
+            disabledOnConnect = !m_webUp->m_uploadButton->isEnabled();
     });
-    m_webUp->lbledt_IP->setText(MutedIP);
-    m_webUp->btn_Up->click();
+    m_webUp->m_addressEdit->setText(MutedIP);
+    m_webUp->m_uploadButton->click();
     QTRY_COMPARE_WITH_TIMEOUT(info(),
                               QStringLiteral("Upgrade failed: the device did not answer in time (0 of %1 bytes confirmed).")
-                                  .arg(m_main->Upload->imageSize()),
+                                  .arg(m_main->m_upload->imageSize()),
                               TimeOutWaitMs);
     disconnect(onConnect);
     QVERIFY(disabledOnConnect);
-    QVERIFY(m_webUp->btn_Up->isEnabled());
-    QVERIFY(!m_main->Upload->isRunning());
-    QCOMPARE(m_webUp->pb_WebUp->value(), 0);
-    QVERIFY(!m_main->Upload->isConnected());
+    QVERIFY(m_webUp->m_uploadButton->isEnabled());
+    QVERIFY(!m_main->m_upload->isRunning());
+    QCOMPARE(m_webUp->m_progressBar->value(), 0);
+    QVERIFY(!m_main->m_upload->isConnected());
     // The request reached the muted controller.
     QTRY_VERIFY_WITH_TIMEOUT(hasFrame(trace(QStringLiteral("sim2.jsonl")), sim::UpgradePort, "in",
                                       "FF FF FF FF FF FF"),
@@ -225,34 +225,34 @@ void TestE2EWebUp::mutedDeviceEndsInTimeOut()
 
 void TestE2EWebUp::failedConnectionLeavesOrdinaryTileClick()
 {
-    m_webUp->lbledt_IP->setText(NobodyIP);
-    m_webUp->btn_Up->click();
-    QVERIFY(m_main->Upload->isRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->Upload->isRunning(), FailedConnectWaitMs);
+    m_webUp->m_addressEdit->setText(NobodyIP);
+    m_webUp->m_uploadButton->click();
+    QVERIFY(m_main->m_upload->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_upload->isRunning(), FailedConnectWaitMs);
     QCOMPARE(info(), QStringLiteral("Upgrade failed: the device could not be reached."));
-    QVERIFY(m_webUp->btn_Up->isEnabled());
-    QCOMPARE(m_webUp->pb_WebUp->value(), 0);
+    QVERIFY(m_webUp->m_uploadButton->isEnabled());
+    QCOMPARE(m_webUp->m_progressBar->value(), 0);
 
     // A remote tile for controller 1: no login, no UDP frame.
-    DeviceRecord remote = m_main->Devices->newRecord();
+    DeviceRecord remote = m_main->m_devices->newRecord();
     remote.remote = true;
     remote.address = Dev1IP;
-    const int index = m_main->Devices->add(remote);
-    TKivo_IOTDev *tile = m_main->IOTDev->FGet(index);
+    const int index = m_main->m_devices->add(remote);
+    DeviceTile *tile = m_main->m_deviceList->fGet(index);
     QVERIFY(tile);
 
     QList<int> states;
-    const auto record = [&] { states << tile->StateInfo(); };
-    const auto c1 = connect(m_main->IoLink, &IoSession::linkStateChanged, this, record);
+    const auto record = [&] { states << tile->stateInfo(); };
+    const auto c1 = connect(m_main->m_ioLink, &IoSession::linkStateChanged, this, record);
     const QString before = info();
-    QVERIFY(m_main->IOTCtrl->OutCount() != 6);
-    m_main->OnIOTDevClick(index, TKivo_IOTDev::TagBack);
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->IOTCtrl->OutCount(), 6, 5000);
-    QCOMPARE(m_main->IOTCtrl->InCount(), 3);
+    QVERIFY(m_main->m_ioArea->outCount() != 6);
+    m_main->onIotDevClick(index, DeviceTile::TagBack);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->m_ioArea->outCount(), 6, 5000);
+    QCOMPARE(m_main->m_ioArea->inCount(), 3);
     disconnect(c1);
     QCOMPARE(states, (QList<int>{1, 2}));
-    QCOMPARE(tile->StateInfo(), 2);
-    QVERIFY(!m_main->Upload->isRunning());
+    QCOMPARE(tile->stateInfo(), 2);
+    QVERIFY(!m_main->m_upload->isRunning());
     QCOMPARE(info(), before);
 
     const QJsonArray sim1 = trace(QStringLiteral("sim1.jsonl"));

@@ -25,16 +25,16 @@ DeviceRecord device(const QString &row)
     const QStringList f = text.split(QLatin1Char(' '));
     r.address = f.at(0);
     if (const int last = f.at(1).toInt(); last != 0)
-        r.mac = TBuf6{0xD8, 0xB0, 0x4C, 0, 0, quint8(last)};
+        r.mac = Bytes6{0xD8, 0xB0, 0x4C, 0, 0, quint8(last)};
     if (f.at(2) != QLatin1String("-"))
         r.interfaceName = f.at(2);
     if (f.at(3) != QLatin1String("-")) {
-        TUDP_Dev_Param_Recd p;
+        DeviceParamRecord p;
         if (f.at(3) == QLatin1String("dhcp")) {
-            p.ulStaticIP = StrToIPRev(QStringLiteral("172.16.9.9")); // kept, not in use
+            p.ulStaticIP = strToIpRev(QStringLiteral("172.16.9.9")); // kept, not in use
         } else {
-            p.ucFlags = TUDP_Dev_Param_Recd::StaticIPFlag;
-            p.ulStaticIP = StrToIPRev(f.at(3));
+            p.ucFlags = DeviceParamRecord::StaticIPFlag;
+            p.ulStaticIP = strToIpRev(f.at(3));
         }
         r.parameters = p;
     }

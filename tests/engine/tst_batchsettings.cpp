@@ -18,7 +18,7 @@
 namespace {
 
 const QString Dev3 = QStringLiteral("10.66.0.13");
-const TBuf6 Mac3{0xD8, 0xB0, 0x4C, 0, 0, 3};
+const Bytes6 Mac3{0xD8, 0xB0, 0x4C, 0, 0, 3};
 
 const QByteArray AckReply = QByteArray::fromHex("ff01054b");
 const QByteArray OtherErrReply = QByteArray::fromHex("ff010545");
@@ -27,22 +27,22 @@ const QByteArray CheckErrReply = QByteArray::fromHex("451f");
 
 // The record a device answers a read with: static address, ports 1900/80,
 // ID 7 of type 2.
-TUDP_Dev_Param_Recd deviceRecord(const TBuf6 &mac, const QString &name)
+DeviceParamRecord deviceRecord(const Bytes6 &mac, const QString &name)
 {
-    TUDP_Dev_Param_Recd r;
-    r.ucFlags = TUDP_Dev_Param_Recd::StaticIPFlag;
-    r.usLocationURLPort = StrToBuf2(QStringLiteral("1900"));
-    r.usHTTPServerPort = StrToBuf2(QStringLiteral("80"));
-    r.ulStaticIP = StrToIPRev(QStringLiteral("10.66.0.") + QString::number(10 + mac[5]));
-    r.ulGatewayIP = StrToIPRev(QStringLiteral("10.66.0.1"));
-    r.ulSubnetMask = StrToIPRev(QStringLiteral("255.255.255.0"));
-    StrToFixedBuf(r.ucModName, name);
-    StrToFixedBuf(r.username, QStringLiteral("admin"));
-    StrToFixedBuf(r.Password, QStringLiteral("tesvo"));
-    r.uiId = StrToBuf2(QStringLiteral("7"));
+    DeviceParamRecord r;
+    r.ucFlags = DeviceParamRecord::StaticIPFlag;
+    r.usLocationURLPort = strToBuf2(QStringLiteral("1900"));
+    r.usHTTPServerPort = strToBuf2(QStringLiteral("80"));
+    r.ulStaticIP = strToIpRev(QStringLiteral("10.66.0.") + QString::number(10 + mac[5]));
+    r.ulGatewayIP = strToIpRev(QStringLiteral("10.66.0.1"));
+    r.ulSubnetMask = strToIpRev(QStringLiteral("255.255.255.0"));
+    strToFixedBuf(r.ucModName, name);
+    strToFixedBuf(r.username, QStringLiteral("admin"));
+    strToFixedBuf(r.password, QStringLiteral("tesvo"));
+    r.uiId = strToBuf2(QStringLiteral("7"));
     r.ucIdType = 2;
     r.ucUserMAC = mac;
-    r.OutputMax = 8;
+    r.outputMax = 8;
     return r;
 }
 
@@ -70,12 +70,12 @@ BatchFields parseFields(const QString &text)
 }
 
 // The basic settings a record holds, as one comparable line.
-QString settingsLine(const TUDP_Dev_Param_Recd &r)
+QString settingsLine(const DeviceParamRecord &r)
 {
-    const TBasicFields f = RecordToBasicFields(r);
+    const BasicFields f = recordToBasicFields(r);
     return QStringLiteral("%1 ip=%2 gw=%3 mask=%4 http=%5 upnp=%6 id=%7 type=%8 name=%9")
-        .arg(f.IPType == 0 ? QStringLiteral("dhcp") : QStringLiteral("static"), f.StaticIP, f.Gateway, f.Mask, f.Http,
-             f.UPNP, f.DevID, f.DevType, f.DevName);
+        .arg(f.ipType == 0 ? QStringLiteral("dhcp") : QStringLiteral("static"), f.staticIp, f.gateway, f.mask, f.http,
+             f.upnp, f.devId, f.devType, f.devName);
 }
 
 } // namespace
@@ -91,11 +91,11 @@ private:
     std::unique_ptr<FakeSocketFactory> FSockets;
     std::unique_ptr<DeviceEngine> FEngine;
     std::unique_ptr<BatchSettingsRun> FRun;
-    const TLog_Rec FLogin = TLog_Rec::withCredentials(QStringLiteral("admin"), QStringLiteral("tesvo"));
+    const LogRecord FLogin = LogRecord::withCredentials(QStringLiteral("admin"), QStringLiteral("tesvo"));
 
     FakeUdpEndpoint &udp() { return *FSockets->Udp; }
 
-    quint64 addDevice(const QString &address, std::optional<TBuf6> mac, bool remote = false)
+    quint64 addDevice(const QString &address, std::optional<Bytes6> mac, bool remote = false)
     {
         DeviceRecord r = FEngine->devices().newRecord();
         r.address = address;
@@ -117,20 +117,20 @@ private:
     }
 
     // The last frame sent, as a device reads it.
-    TParamFrame lastFrame()
+    ParamFrame lastFrame()
     {
-        TParamFrame f;
-        if (udp().Sent.isEmpty() || ParseParamFrame(udp().Sent.last().Bytes, &f) != TParamFrameCheck::Ok)
-            return TParamFrame{};
+        ParamFrame f;
+        if (udp().Sent.isEmpty() || parseParamFrame(udp().Sent.last().Bytes, &f) != ParamFrameCheck::Ok)
+            return ParamFrame{};
         return f;
     }
 
     // The record the last write frame leaves on a device that had before.
-    TUDP_Dev_Param_Recd writtenOver(const TUDP_Dev_Param_Recd &before)
+    DeviceParamRecord writtenOver(const DeviceParamRecord &before)
     {
         QByteArray block = before.toBytes();
-        block.replace(0, TUDP_Dev_Param_Recd::WritePrefixSize, lastFrame().payload);
-        return *TUDP_Dev_Param_Recd::fromBytes(block);
+        block.replace(0, DeviceParamRecord::WritePrefixSize, lastFrame().payload);
+        return *DeviceParamRecord::fromBytes(block);
     }
 
 private slots:
@@ -181,18 +181,18 @@ private slots:
         QCOMPARE(udp().Sent.size(), 1);
         QCOMPARE(lastFrame().command, quint8(UdpCmdReadParam));
         QCOMPARE(lastFrame().mac, Mac1);
-        QCOMPARE(lastFrame().password, FLogin.Password);
+        QCOMPARE(lastFrame().password, FLogin.password);
 
-        const TUDP_Dev_Param_Recd before = deviceRecord(Mac1, QStringLiteral("Hall"));
+        const DeviceParamRecord before = deviceRecord(Mac1, QStringLiteral("Hall"));
         answer(before.toBytes(), Dev1);
         QCOMPARE(udp().Sent.size(), 2);
         QCOMPARE(lastFrame().command, quint8(UdpCmdWriteParam));
         QCOMPARE(lastFrame().mac, Mac1);
-        const TUDP_Dev_Param_Recd after = writtenOver(before);
+        const DeviceParamRecord after = writtenOver(before);
         QCOMPARE(settingsLine(after), written);
         // Bytes outside the basic settings travel back unchanged.
-        QCOMPARE(after.toBytes().mid(TUDP_Dev_Param_Recd::WritePrefixSize),
-                 before.toBytes().mid(TUDP_Dev_Param_Recd::WritePrefixSize));
+        QCOMPARE(after.toBytes().mid(DeviceParamRecord::WritePrefixSize),
+                 before.toBytes().mid(DeviceParamRecord::WritePrefixSize));
 
         QSignalSpy finished(FRun.get(), &BatchSettingsRun::finished);
         answer(AckReply, Dev1);
@@ -265,7 +265,7 @@ private slots:
         QCOMPARE(FRun->succeededCount(), outcome == BatchDevice::Outcome::Written ? 1 : 0);
         // The list holds the record the device sent; only an acknowledged
         // write puts the new values over it.
-        const TUDP_Dev_Param_Recd before = deviceRecord(Mac1, QStringLiteral("Hall"));
+        const DeviceParamRecord before = deviceRecord(Mac1, QStringLiteral("Hall"));
         QString expected = QStringLiteral("none");
         if (outcome == BatchDevice::Outcome::Written)
             expected = settingsLine(writtenOver(before));
@@ -315,7 +315,7 @@ private slots:
         QCOMPARE(r.at(0).outcome, BatchDevice::Outcome::Written);
         QCOMPARE(r.at(1).outcome, BatchDevice::Outcome::PasswordRejected);
         QCOMPARE(r.at(2).outcome, BatchDevice::Outcome::Written);
-        QCOMPARE(r.at(1).mac, std::optional<TBuf6>(Mac2));
+        QCOMPARE(r.at(1).mac, std::optional<Bytes6>(Mac2));
         QCOMPARE(r.at(1).address, Dev2);
         QCOMPARE(done.at(1).at(0).toInt(), 1);
     }
@@ -355,12 +355,12 @@ private slots:
         const quint64 a = addDevice(Dev1, Mac1);
         const quint64 b = addDevice(Dev2, Mac2);
         FEngine->devices().update(1, [](DeviceRecord &r) {
-            r.login = TLog_Rec::withCredentials(QStringLiteral("boss"), QStringLiteral("pump42"));
+            r.login = LogRecord::withCredentials(QStringLiteral("boss"), QStringLiteral("pump42"));
         });
         const QList<BatchDevice> t = targets({b, 9999, a});
         QCOMPARE(t.size(), 2);
         QCOMPARE(t.at(0).id, b);
-        QCOMPARE(t.at(0).login.Password, TLog_Rec::withCredentials(QString(), QStringLiteral("pump42")).Password);
+        QCOMPARE(t.at(0).login.password, LogRecord::withCredentials(QString(), QStringLiteral("pump42")).password);
         QCOMPARE(t.at(1).address, Dev1);
         QCOMPARE(t.at(1).name, QStringLiteral("dev 10.66.0.11"));
     }

@@ -21,12 +21,12 @@ const QByteArray OtherErrReply = QByteArray::fromHex("ff010545");
 const QByteArray PasswordReply = QByteArray::fromHex("ff010350");
 const QByteArray CheckErrReply = QByteArray::fromHex("451f");
 
-TUDP_Dev_Param_Recd deviceRecord(const TBuf6 &mac)
+DeviceParamRecord deviceRecord(const Bytes6 &mac)
 {
-    TUDP_Dev_Param_Recd r;
-    r.usLocationURLPort = StrToBuf2(QStringLiteral("1900"));
-    r.usHTTPServerPort = StrToBuf2(QStringLiteral("80"));
-    StrToFixedBuf(r.ucModName, QStringLiteral("One"));
+    DeviceParamRecord r;
+    r.usLocationURLPort = strToBuf2(QStringLiteral("1900"));
+    r.usHTTPServerPort = strToBuf2(QStringLiteral("80"));
+    strToFixedBuf(r.ucModName, QStringLiteral("One"));
     r.ucUserMAC = mac;
     return r;
 }
@@ -43,7 +43,7 @@ class TestConfigExchange : public QObject
     std::unique_ptr<FakeSocketFactory> FSockets;
     std::unique_ptr<DeviceEngine> FEngine;
     std::unique_ptr<ConfigExchange> FExchange;
-    const TLog_Rec FLogin = TLog_Rec::withCredentials(QStringLiteral("admin"), QStringLiteral("tesvo"));
+    const LogRecord FLogin = LogRecord::withCredentials(QStringLiteral("admin"), QStringLiteral("tesvo"));
 
     FakeUdpEndpoint &udp() { return *FSockets->Udp; }
     void answer(const QByteArray &bytes, const QString &peer) { udp().Inject(bytes, QHostAddress(peer), ParamPort); }
@@ -55,8 +55,8 @@ class TestConfigExchange : public QObject
         if (kind == QLatin1String("save"))
             return FExchange->saveAndRestart(Mac1, FLogin, peer);
         if (kind == QLatin1String("write")) {
-            TUDP_Dev_Param_Recd record = deviceRecord(Mac1);
-            return FExchange->writeBasicSettings(Mac1, FLogin, RecordToBasicFields(record), record, peer);
+            DeviceParamRecord record = deviceRecord(Mac1);
+            return FExchange->writeBasicSettings(Mac1, FLogin, recordToBasicFields(record), record, peer);
         }
         return FExchange->restart(Mac1, FLogin, peer);
     }
@@ -193,10 +193,10 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, refusalKey);
         QSignalSpy failures(FExchange.get(), &ConfigExchange::failed);
-        TUDP_Dev_Param_Recd record = deviceRecord(Mac1);
+        DeviceParamRecord record = deviceRecord(Mac1);
         const QByteArray before = record.toBytes();
-        TBasicFields fields = RecordToBasicFields(record);
-        fields.Http = http;
+        BasicFields fields = recordToBasicFields(record);
+        fields.http = http;
         QVERIFY(!FExchange->writeBasicSettings(Mac1, FLogin, fields, record));
         QVERIFY(udp().Sent.isEmpty());
         QVERIFY(!FExchange->isWaiting());

@@ -25,11 +25,11 @@ private slots:
         const int ioCloses = sockets.Tcp.at(0)->Closes;
         // The engine leaves closing the I/O link for an upgrade to its user.
         QVERIFY(engine.upload().start(QStringLiteral("10.66.0.12"), QByteArray(4, 'x')));
-        QCOMPARE(sockets.Tcp.at(1)->Port(), quint16(1902));
+        QCOMPARE(sockets.Tcp.at(1)->port(), quint16(1902));
         QCOMPARE(sockets.Tcp.at(0)->Closes, ioCloses);
-        QVERIFY(sockets.Tcp.at(0)->Active());
+        QVERIFY(sockets.Tcp.at(0)->isActive());
         QVERIFY(engine.discovery().open());
-        QVERIFY(engine.config().restart(TBuf6{}, TLog_Rec{}));
+        QVERIFY(engine.config().restart(Bytes6{}, LogRecord{}));
         QCOMPARE(sockets.Udp->Sent.size(), 1);
     }
 

@@ -10,12 +10,12 @@
 
 namespace {
 
-const TBuf6 Mac1{0xD8, 0xB0, 0x4C, 0, 0, 1};
+const Bytes6 Mac1{0xD8, 0xB0, 0x4C, 0, 0, 1};
 
-TUDP_Dev_Param_Recd record(const QString &name)
+DeviceParamRecord record(const QString &name)
 {
-    TUDP_Dev_Param_Recd r;
-    StrToFixedBuf(r.ucModName, name);
+    DeviceParamRecord r;
+    strToFixedBuf(r.ucModName, name);
     return r;
 }
 
@@ -39,17 +39,17 @@ private slots:
     {
         DeviceRecord r;
         r.applyParameters(record(QStringLiteral("Hall")), QStringLiteral("10.66.0.11"), Mac1);
-        QCOMPARE(UntilFirstZero(r.nameText()), QStringLiteral("Hall"));
+        QCOMPARE(untilFirstZero(r.nameText()), QStringLiteral("Hall"));
         QCOMPARE(r.addressText(), QStringLiteral("10.66.0.11"));
-        QCOMPARE(r.mac, std::optional<TBuf6>(Mac1));
+        QCOMPARE(r.mac, std::optional<Bytes6>(Mac1));
         QVERIFY(r.parameters);
-        r.applyParameters(record(QStringLiteral("Yard")), QStringLiteral("10.66.0.12"), TBuf6{});
-        QCOMPARE(UntilFirstZero(r.nameText()), QStringLiteral("Yard"));
-        QCOMPARE(r.mac, std::optional<TBuf6>(Mac1));
+        r.applyParameters(record(QStringLiteral("Yard")), QStringLiteral("10.66.0.12"), Bytes6{});
+        QCOMPARE(untilFirstZero(r.nameText()), QStringLiteral("Yard"));
+        QCOMPARE(r.mac, std::optional<Bytes6>(Mac1));
         DeviceRecord fresh;
-        fresh.applyParameters(record(QStringLiteral("Barn")), QStringLiteral("10.66.0.13"), TBuf6{});
+        fresh.applyParameters(record(QStringLiteral("Barn")), QStringLiteral("10.66.0.13"), Bytes6{});
         QVERIFY(!fresh.mac);
-        QCOMPARE(fresh.macOrZero(), TBuf6{});
+        QCOMPARE(fresh.macOrZero(), Bytes6{});
     }
 
     // The first entry with exactly the address; ids stay with their entry
@@ -153,12 +153,12 @@ private slots:
     void newEntriesTakeTheDefaultLogin()
     {
         DeviceList list;
-        const TLog_Rec login = TLog_Rec::withCredentials(QStringLiteral("admin"), QStringLiteral("tesvo"));
+        const LogRecord login = LogRecord::withCredentials(QStringLiteral("admin"), QStringLiteral("tesvo"));
         list.setDefaultLogin(login);
         const DeviceRecord r = list.newRecord();
-        QCOMPARE(r.login.UsrName, login.UsrName);
-        QCOMPARE(r.login.Password, login.Password);
-        QVERIFY(!r.login.IsLog);
+        QCOMPARE(r.login.usrName, login.usrName);
+        QCOMPARE(r.login.password, login.password);
+        QVERIFY(!r.login.isLog);
     }
 
     // The settings file's entries and back: what it keeps survives, an
@@ -175,27 +175,27 @@ private slots:
         remote.name = QStringLiteral("Remote");
         list.add(remote);
         DeviceRecord zero = at(QStringLiteral("10.66.0.13"));
-        zero.mac = TBuf6{};
+        zero.mac = Bytes6{};
         list.add(zero);
 
-        const QList<TDevListEntry> entries = list.toEntries();
+        const QList<DeviceListEntry> entries = list.toEntries();
         QCOMPARE(entries.size(), 3);
-        QCOMPARE(entries.at(0).IP, QStringLiteral("10.66.0.11"));
-        QCOMPARE(entries.at(0).MAC, Mac1);
-        QVERIFY(entries.at(0).MACRead);
-        QVERIFY(entries.at(1).IsRemote);
-        QCOMPARE(entries.at(1).IP, QString());
-        QVERIFY(!entries.at(2).MACRead);
+        QCOMPARE(entries.at(0).ip, QStringLiteral("10.66.0.11"));
+        QCOMPARE(entries.at(0).mac, Mac1);
+        QVERIFY(entries.at(0).macRead);
+        QVERIFY(entries.at(1).isRemote);
+        QCOMPARE(entries.at(1).ip, QString());
+        QVERIFY(!entries.at(2).macRead);
 
         DeviceList again;
         again.addEntries(entries);
         QCOMPARE(again.count(), 3);
-        QCOMPARE(again.at(0).mac, std::optional<TBuf6>(Mac1));
+        QCOMPARE(again.at(0).mac, std::optional<Bytes6>(Mac1));
         QCOMPARE(again.at(0).nameText(), QStringLiteral("Hall"));
         QVERIFY(again.at(1).remote);
         QCOMPARE(again.at(1).address, std::optional<QString>(QString()));
         QVERIFY(!again.at(2).mac);
-        QCOMPARE(again.toEntries().at(1).Name, QStringLiteral("Remote"));
+        QCOMPARE(again.toEntries().at(1).name, QStringLiteral("Remote"));
     }
 };
 

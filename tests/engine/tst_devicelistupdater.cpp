@@ -19,23 +19,23 @@ namespace {
 
 QByteArray record(const QString &name)
 {
-    TUDP_Dev_Param_Recd r;
-    StrToFixedBuf(r.ucModName, name);
+    DeviceParamRecord r;
+    strToFixedBuf(r.ucModName, name);
     return r.toBytes();
 }
 
 // A record that carries its device's own MAC, as a controller sends it.
-QByteArray record(const QString &name, const TBuf6 &mac)
+QByteArray record(const QString &name, const Bytes6 &mac)
 {
-    TUDP_Dev_Param_Recd r;
-    StrToFixedBuf(r.ucModName, name);
+    DeviceParamRecord r;
+    strToFixedBuf(r.ucModName, name);
     r.ucUserMAC = mac;
     return r.toBytes();
 }
 
-TBuf6 macOf(int last)
+Bytes6 macOf(int last)
 {
-    return TBuf6{0xD8, 0xB0, 0x4C, 0, 0, quint8(last)};
+    return Bytes6{0xD8, 0xB0, 0x4C, 0, 0, quint8(last)};
 }
 
 } // namespace
@@ -56,7 +56,7 @@ private:
     {
         FUdp->Inject(bytes, QHostAddress(peer), port, interfaceName);
     }
-    QString name(int index) const { return UntilFirstZero(FDevices->at(index).nameText()); }
+    QString name(int index) const { return untilFirstZero(FDevices->at(index).nameText()); }
 
 private slots:
     void init()
@@ -66,7 +66,7 @@ private slots:
         FLink = std::make_unique<DeviceUdpLink>(std::move(endpoint));
         FSearch = std::make_unique<Discovery>(*FLink);
         FDevices = std::make_unique<DeviceList>();
-        FDevices->setDefaultLogin(TLog_Rec::withCredentials(QStringLiteral("admin"), QStringLiteral("tesvo")));
+        FDevices->setDefaultLogin(LogRecord::withCredentials(QStringLiteral("admin"), QStringLiteral("tesvo")));
         FUpdater = std::make_unique<DeviceListUpdater>(*FSearch, *FDevices);
         QVERIFY(FSearch->open());
     }
@@ -91,8 +91,8 @@ private slots:
         datagram(record(QStringLiteral("Yard")), Dev1);
         QCOMPARE(FDevices->count(), 2);
         QCOMPARE(name(0), QStringLiteral("Yard"));
-        QCOMPARE(FDevices->at(0).mac, std::optional<TBuf6>(Mac1));
-        QVERIFY(FDevices->at(0).login.IsLog);
+        QCOMPARE(FDevices->at(0).mac, std::optional<Bytes6>(Mac1));
+        QVERIFY(FDevices->at(0).login.isLog);
         QVERIFY(!FDevices->at(1).mac);
         QCOMPARE(count.size(), 3);
         QCOMPARE(count.last().at(0).toInt(), 2);
@@ -107,7 +107,7 @@ private slots:
         datagram(record(QStringLiteral("Hall")), Dev1);
         QString seenWhenRefused;
         connect(FUpdater.get(), &DeviceListUpdater::loginRefused, this, [&](int index) {
-            seenWhenRefused = QStringLiteral("%1 %2 %3").arg(index).arg(FDevices->at(index).login.IsLog).arg(
+            seenWhenRefused = QStringLiteral("%1 %2 %3").arg(index).arg(FDevices->at(index).login.isLog).arg(
                 int(FDevices->at(index).link));
             FDevices->update(index, [](DeviceRecord &r) { r.link = DeviceRecord::Link::Disconnected; });
         });
@@ -118,9 +118,9 @@ private slots:
         datagram(announce(Dev2, Mac2), Dev2);
         datagram(QByteArray::fromHex("ff010350"), Dev2);
         QCOMPARE(FDevices->count(), 2);
-        QCOMPARE(FDevices->at(1).mac, std::optional<TBuf6>(Mac2));
+        QCOMPARE(FDevices->at(1).mac, std::optional<Bytes6>(Mac2));
         QCOMPARE(FDevices->at(1).link, DeviceRecord::Link::LoginFailed);
-        QVERIFY(!FDevices->at(1).login.IsLog);
+        QVERIFY(!FDevices->at(1).login.isLog);
         datagram(QByteArray::fromHex("ff010350"), QStringLiteral("10.66.0.99"));
         QCOMPARE(FDevices->count(), 2);
     }
@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(FDevices->count(), 2);
         QVERIFY(FDevices->at(0).remote);
         QCOMPARE(FDevices->at(0).nameText(), QStringLiteral("Lamp"));
-        QCOMPARE(FDevices->at(0).mac, std::optional<TBuf6>(TBuf6{0xAC, 0xCF, 0x23, 0, 0, 4}));
+        QCOMPARE(FDevices->at(0).mac, std::optional<Bytes6>(Bytes6{0xAC, 0xCF, 0x23, 0, 0, 4}));
         QCOMPARE(FDevices->at(1).nameText(), QStringLiteral("Name"));
         QVERIFY(!FDevices->at(1).mac);
         QCOMPARE(count.size(), 1);
@@ -261,7 +261,7 @@ private slots:
     // on another one (or on one the system did not name) make no entry.
     void datagramsFromOtherInterfacesDropped()
     {
-        FUdp->SetInterfaces({QStringLiteral("eth1")});
+        FUdp->setInterfaces({QStringLiteral("eth1")});
         FSearch->startSearch();
         datagram(record(QStringLiteral("Hall")), Dev1, ParamPort, QStringLiteral("eth0"));
         datagram(record(QStringLiteral("Hall")), Dev1, ParamPort, QString());
@@ -271,7 +271,7 @@ private slots:
         QCOMPARE(FDevices->count(), 1);
         QCOMPARE(FDevices->at(0).interfaceName, std::optional<QString>(QStringLiteral("eth1")));
         // Without a limit every interface counts again.
-        FUdp->SetInterfaces({});
+        FUdp->setInterfaces({});
         datagram(record(QStringLiteral("Hall")), Dev1, ParamPort, QStringLiteral("eth0"));
         QCOMPARE(FDevices->count(), 2);
     }

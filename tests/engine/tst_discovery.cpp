@@ -18,8 +18,8 @@ namespace {
 
 QByteArray record(const QString &name)
 {
-    TUDP_Dev_Param_Recd r;
-    StrToFixedBuf(r.ucModName, name);
+    DeviceParamRecord r;
+    strToFixedBuf(r.ucModName, name);
     r.ucUserMAC = Mac1;
     return r.toBytes();
 }
@@ -34,7 +34,7 @@ private:
     FakeUdpEndpoint *FUdp = nullptr;
     std::unique_ptr<DeviceUdpLink> FLink;
     std::unique_ptr<Discovery> FSearch;
-    TLog_Rec FLogin = TLog_Rec::withCredentials(QStringLiteral("admin"), QStringLiteral("tesvo"));
+    LogRecord FLogin = LogRecord::withCredentials(QStringLiteral("admin"), QStringLiteral("tesvo"));
 
     FakeUdpEndpoint &udp() { return *FUdp; }
     void datagram(const QByteArray &bytes, const QString &peer, quint16 port = ParamPort)
@@ -97,8 +97,8 @@ private slots:
         FSearch->readNext();
         FSearch->readNext();
         QCOMPARE(udp().Sent.size(), 2);
-        QCOMPARE(udp().Sent.at(0).Bytes, BuildParamFrame(UdpCmdReadParam, Mac1, FLogin.UsrName, FLogin.Password));
-        QCOMPARE(udp().Sent.at(1).Bytes, BuildParamFrame(UdpCmdReadParam, Mac2, FLogin.UsrName, FLogin.Password));
+        QCOMPARE(udp().Sent.at(0).Bytes, buildParamFrame(UdpCmdReadParam, Mac1, FLogin.usrName, FLogin.password));
+        QCOMPARE(udp().Sent.at(1).Bytes, buildParamFrame(UdpCmdReadParam, Mac2, FLogin.usrName, FLogin.password));
         QVERIFY(FLink->replyTimerActive());
         QVERIFY(FSearch->isSearching());
         FSearch->readNext();
@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(records.size(), 1);
         QCOMPARE(modules.size(), 0);
         QCOMPARE(FSearch->announcements().size(), 1);
-        QCOMPARE(AnnounceMAC(FSearch->announcements().at(0)), Mac2);
+        QCOMPARE(announceMac(FSearch->announcements().at(0)), Mac2);
         // Once through, a module reply counts again.
         datagram(QByteArrayLiteral("10.66.0.98,ACCF23000098,Fan"), QStringLiteral("10.66.0.98"), ModulePort);
         QCOMPARE(modules.size(), 1);
@@ -184,7 +184,7 @@ private slots:
         udp().DeliverWaiting();
         FSearch->readNext();
         QCOMPARE(udp().Sent.size(), 1);
-        QCOMPARE(udp().Sent.at(0).Bytes, BuildParamFrame(UdpCmdReadParam, Mac2, FLogin.UsrName, FLogin.Password));
+        QCOMPARE(udp().Sent.at(0).Bytes, buildParamFrame(UdpCmdReadParam, Mac2, FLogin.usrName, FLogin.password));
         FSearch->readNext();
         QVERIFY(!FSearch->isSearching());
     }
@@ -230,14 +230,14 @@ private slots:
         QVERIFY(!FSearch->isSearching());
         QVERIFY(FSearch->isReading());
         FSearch->readNext();
-        QCOMPARE(udp().Sent.last().Bytes, BuildParamFrame(UdpCmdReadParam, Mac2, FLogin.UsrName, FLogin.Password));
+        QCOMPARE(udp().Sent.last().Bytes, buildParamFrame(UdpCmdReadParam, Mac2, FLogin.usrName, FLogin.password));
     }
 
     // Sends that cannot leave: the search frame says so to the caller and
     // keeps the collecting window; a read stops the loop and reports.
     void sendFailures()
     {
-        udp().Close();
+        udp().close();
         udp().FailOpen = true;
         QVERIFY(!FSearch->startSearch());
         QCOMPARE(FLink->errorString(), QStringLiteral("in use"));
@@ -249,7 +249,7 @@ private slots:
         FSearch->startSearch();
         datagram(announce(Dev1, Mac1), Dev1);
         FSearch->collectingEnded();
-        udp().Close();
+        udp().close();
         udp().FailOpen = true;
         QSignalSpy failed(FSearch.get(), &Discovery::readFailed);
         FSearch->readNext();
@@ -290,7 +290,7 @@ private slots:
         udp().UpInterfaces = up;
         FLink->setInterfaces(limit);
         if (!open) {
-            udp().Close();
+            udp().close();
             udp().FailOpen = true;
         }
         const bool sent = FSearch->startSearch();
@@ -316,15 +316,15 @@ private slots:
         FSearch->startSearch();
         QStringList seen;
         connect(FSearch.get(), &Discovery::recordReceived, this,
-                [&](const QString &, const TUDP_Dev_Param_Recd &, const TBuf6 &, const QString &name) {
+                [&](const QString &, const DeviceParamRecord &, const Bytes6 &, const QString &name) {
                     seen << QStringLiteral("record ") + name;
                 });
         connect(FSearch.get(), &Discovery::passwordRejected, this,
-                [&](const QString &, const std::optional<TBuf6> &, const QString &name) {
+                [&](const QString &, const std::optional<Bytes6> &, const QString &name) {
                     seen << QStringLiteral("password ") + name;
                 });
         connect(FSearch.get(), &Discovery::moduleFound, this,
-                [&](const QString &, const std::optional<QString> &, const std::optional<TBuf6> &, const QString &name) {
+                [&](const QString &, const std::optional<QString> &, const std::optional<Bytes6> &, const QString &name) {
                     seen << QStringLiteral("module ") + name;
                 });
         udp().Inject(record(QStringLiteral("Hall")), QHostAddress(Dev1), ParamPort, QStringLiteral("eth1"));
@@ -361,16 +361,16 @@ private slots:
                     QCOMPARE(peer, Dev1);
                     seen = QStringLiteral("status %1 %2").arg(int(s)).arg(code);
                 });
-        connect(FSearch.get(), &Discovery::passwordRejected, this, [&](const QString &peer, const std::optional<TBuf6> &mac) {
+        connect(FSearch.get(), &Discovery::passwordRejected, this, [&](const QString &peer, const std::optional<Bytes6> &mac) {
             QCOMPARE(peer, Dev1);
             seen = mac == Mac1 ? QStringLiteral("password announced") : QStringLiteral("password");
         });
         connect(FSearch.get(), &Discovery::recordReceived, this,
-                [&](const QString &peer, const TUDP_Dev_Param_Recd &r, const TBuf6 &mac) {
+                [&](const QString &peer, const DeviceParamRecord &r, const Bytes6 &mac) {
                     QCOMPARE(peer, Dev1);
                     seen = QStringLiteral("record %1 %2").arg(r.modName().remove(QChar(0)), mac == Mac1 ? "announced" : "unknown");
                 });
-        QVERIFY(FLink->sendParamFrame(UdpCmdRestart, Mac1, FLogin.UsrName, FLogin.Password));
+        QVERIFY(FLink->sendParamFrame(UdpCmdRestart, Mac1, FLogin.usrName, FLogin.password));
         QVERIFY(FLink->replyTimerActive());
         datagram(bytes, Dev1);
         QCOMPARE(seen, meaning);
@@ -380,16 +380,16 @@ private slots:
     // A record or password failure from an address nobody announced.
     void unannouncedPeer()
     {
-        std::optional<TBuf6> rejected = TBuf6{1};
-        TBuf6 recordMac{1};
+        std::optional<Bytes6> rejected = Bytes6{1};
+        Bytes6 recordMac{1};
         connect(FSearch.get(), &Discovery::passwordRejected, this,
-                [&](const QString &, const std::optional<TBuf6> &mac) { rejected = mac; });
+                [&](const QString &, const std::optional<Bytes6> &mac) { rejected = mac; });
         connect(FSearch.get(), &Discovery::recordReceived, this,
-                [&](const QString &, const TUDP_Dev_Param_Recd &, const TBuf6 &mac) { recordMac = mac; });
+                [&](const QString &, const DeviceParamRecord &, const Bytes6 &mac) { recordMac = mac; });
         datagram(QByteArray::fromHex("ff010350"), Dev2);
         datagram(record(QStringLiteral("Yard")), Dev2);
         QVERIFY(!rejected.has_value());
-        QCOMPARE(recordMac, TBuf6{});
+        QCOMPARE(recordMac, Bytes6{});
     }
 
     // Datagrams from this computer and from other ports are dropped
@@ -397,7 +397,7 @@ private slots:
     void ownAndOtherPortsIgnored()
     {
         QSignalSpy controller(FLink.get(), &DeviceUdpLink::controllerDatagram);
-        FLink->sendParamFrame(UdpCmdRestart, Mac1, FLogin.UsrName, FLogin.Password);
+        FLink->sendParamFrame(UdpCmdRestart, Mac1, FLogin.usrName, FLogin.password);
         datagram(QByteArray::fromHex("ff01034b"), QStringLiteral("127.0.0.1"));
         datagram(QByteArray::fromHex("ff01034b"), Dev1, 1902);
         QVERIFY(controller.isEmpty());
@@ -426,9 +426,9 @@ private slots:
             FSearch->startSearch();
         QString seen = QStringLiteral("-");
         connect(FSearch.get(), &Discovery::moduleFound, this,
-                [&](const QString &peer, const std::optional<QString> &name, const std::optional<TBuf6> &mac) {
+                [&](const QString &peer, const std::optional<QString> &name, const std::optional<Bytes6> &mac) {
                     QCOMPARE(peer, QStringLiteral("10.66.0.14"));
-                    seen = name.value_or(QStringLiteral("?")) + (mac == TBuf6{0xAC, 0xCF, 0x23, 0, 0, 4} ? " mac" : " nomac");
+                    seen = name.value_or(QStringLiteral("?")) + (mac == Bytes6{0xAC, 0xCF, 0x23, 0, 0, 4} ? " mac" : " nomac");
                 });
         datagram(reply, QStringLiteral("10.66.0.14"), ModulePort);
         QCOMPARE(seen, found);
@@ -460,21 +460,21 @@ private slots:
         QFETCH(QString, gateway);
         QFETCH(int, kind);
         DeviceConfig config(*FLink);
-        auto rec = TUDP_Dev_Param_Recd::fromBytes(record(QStringLiteral("Hall")));
+        auto rec = DeviceParamRecord::fromBytes(record(QStringLiteral("Hall")));
         QVERIFY(rec);
-        TBasicFields fields = RecordToBasicFields(*rec);
-        fields.UPNP = QStringLiteral("8000");
-        fields.Http = http;
-        fields.DevID = QStringLiteral("7");
-        fields.DevType = QStringLiteral("1");
-        fields.User = QStringLiteral("admin");
-        fields.PSD = QStringLiteral("tesvo");
-        fields.DevName = QStringLiteral("Renamed");
-        fields.MAC = QStringLiteral("D8B04C000001");
-        fields.StaticIP = QStringLiteral("10.66.0.11");
-        fields.Gateway = gateway;
-        fields.Mask = QStringLiteral("255.255.255.0");
-        const TUDP_Dev_Param_Recd before = *rec;
+        BasicFields fields = recordToBasicFields(*rec);
+        fields.upnp = QStringLiteral("8000");
+        fields.http = http;
+        fields.devId = QStringLiteral("7");
+        fields.devType = QStringLiteral("1");
+        fields.user = QStringLiteral("admin");
+        fields.psd = QStringLiteral("tesvo");
+        fields.devName = QStringLiteral("Renamed");
+        fields.mac = QStringLiteral("D8B04C000001");
+        fields.staticIp = QStringLiteral("10.66.0.11");
+        fields.gateway = gateway;
+        fields.mask = QStringLiteral("255.255.255.0");
+        const DeviceParamRecord before = *rec;
         udp().Sent.clear();
         const DeviceConfig::WriteResult result = config.writeBasicSettings(Mac1, FLogin, fields, *rec);
         QCOMPARE(int(result.kind), kind);
@@ -482,7 +482,7 @@ private slots:
             QCOMPARE(rec->modName().remove(QChar(0)), QStringLiteral("Renamed"));
             QCOMPARE(udp().Sent.size(), 1);
             QCOMPARE(udp().Sent.at(0).Bytes,
-                     BuildParamFrame(UdpCmdWriteParam, Mac1, FLogin.UsrName, FLogin.Password, rec->writePrefix()));
+                     buildParamFrame(UdpCmdWriteParam, Mac1, FLogin.usrName, FLogin.password, rec->writePrefix()));
         } else {
             QVERIFY(udp().Sent.isEmpty());
             QCOMPARE(rec->toBytes(), before.toBytes());
@@ -498,10 +498,10 @@ private slots:
         QVERIFY(config.saveAndRestart(Mac2, FLogin));
         QVERIFY(config.restart(Mac2, FLogin));
         QCOMPARE(udp().Sent.size(), 3);
-        QCOMPARE(udp().Sent.at(0).Bytes, BuildParamFrame(UdpCmdReadParam, Mac2, FLogin.UsrName, FLogin.Password));
-        QCOMPARE(udp().Sent.at(1).Bytes, BuildParamFrame(UdpCmdSaveRestart, Mac2, FLogin.UsrName, FLogin.Password));
-        QCOMPARE(udp().Sent.at(2).Bytes, BuildParamFrame(UdpCmdRestart, Mac2, FLogin.UsrName, FLogin.Password));
-        udp().Close();
+        QCOMPARE(udp().Sent.at(0).Bytes, buildParamFrame(UdpCmdReadParam, Mac2, FLogin.usrName, FLogin.password));
+        QCOMPARE(udp().Sent.at(1).Bytes, buildParamFrame(UdpCmdSaveRestart, Mac2, FLogin.usrName, FLogin.password));
+        QCOMPARE(udp().Sent.at(2).Bytes, buildParamFrame(UdpCmdRestart, Mac2, FLogin.usrName, FLogin.password));
+        udp().close();
         udp().FailOpen = true;
         QVERIFY(!config.restart(Mac2, FLogin));
         QCOMPARE(config.errorString(), QStringLiteral("in use"));

@@ -63,8 +63,8 @@ private slots:
         connect(FSession.get(), &IoSession::readSequenceStarted, this,
                 [&] { log << QStringLiteral("read sent %1").arg(tcp().Sent.size()); });
         FSession->open(QStringLiteral("10.66.0.11"), 8899);
-        QCOMPARE(tcp().Host(), QStringLiteral("10.66.0.11"));
-        QCOMPARE(tcp().Port(), quint16(8899));
+        QCOMPARE(tcp().host(), QStringLiteral("10.66.0.11"));
+        QCOMPARE(tcp().port(), quint16(8899));
         QCOMPARE(FSession->linkState(), IoSession::LinkState::Connecting);
         tcp().AcceptConnection();
         QCOMPARE(log, (QStringList{QStringLiteral("state 1 sent 0"), QStringLiteral("state 2 sent 0"),
@@ -286,7 +286,7 @@ private slots:
         FSession->replyTimedOut();
         QCOMPARE(FReports.size(), 1);
         QCOMPARE(FReports.at(0).kind, Report::TimedOut);
-        QVERIFY(tcp().Connected());
+        QVERIFY(tcp().isConnected());
         QVERIFY(!FSession->readSequenceRunning());
         QVERIFY(!FSession->replyTimerActive());
         // Out of the sequence the counts reply asks for nothing more.

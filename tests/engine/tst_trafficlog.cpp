@@ -19,9 +19,9 @@ namespace {
 
 const QDateTime Stamp(QDate(2026, 12, 15), QTime(18, 3, 4, 123));
 
-TBuf6 buf6(const char *text)
+Bytes6 buf6(const char *text)
 {
-    TBuf6 b{};
+    Bytes6 b{};
     const QByteArray bytes = QByteArray(text).leftJustified(6, '\0');
     for (int i = 0; i < 6; ++i)
         b[i] = quint8(bytes[i]);
@@ -84,7 +84,7 @@ private slots:
         QFETCH(QString, peer);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, line);
-        QCOMPARE(TrafficLogLine(TrafficFrame{Stamp, tag, peer, bytes}), line);
+        QCOMPARE(trafficLogLine(TrafficFrame{Stamp, tag, peer, bytes}), line);
     }
 
     void maskedPasswords_data()
@@ -92,12 +92,12 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("tag");
         QTest::addColumn<QList<int>>("masked");
-        QByteArray record(TUDP_Dev_Param_Recd::Size, '\0');
+        QByteArray record(DeviceParamRecord::Size, '\0');
         for (int i = 0; i < record.size(); ++i)
             record[i] = char(i * 7 + 1);
-        const QByteArray write = BuildParamFrame(UdpCmdWriteParam, TBuf6{1, 2, 3, 4, 5, 6}, buf6("admin"),
-                                                 buf6("pw"), record.left(TUDP_Dev_Param_Recd::WritePrefixSize));
-        const QByteArray restart = BuildParamFrame(UdpCmdRestart, TBuf6{0xD8, 0xB0, 0x4C, 0, 0, 1}, buf6("admin"),
+        const QByteArray write = buildParamFrame(UdpCmdWriteParam, Bytes6{1, 2, 3, 4, 5, 6}, buf6("admin"),
+                                                 buf6("pw"), record.left(DeviceParamRecord::WritePrefixSize));
+        const QByteArray restart = buildParamFrame(UdpCmdRestart, Bytes6{0xD8, 0xB0, 0x4C, 0, 0, 1}, buf6("admin"),
                                                    buf6("tesvo"));
         QList<int> frameMasked, writeMasked, recordMasked;
         for (int i = 0; i < 6; ++i) {
@@ -118,13 +118,13 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(int, tag);
         QFETCH(QList<int>, masked);
-        const QString line = TrafficLogLine(TrafficFrame{Stamp, tag, QStringLiteral("10.66.0.11:1901"), bytes});
+        const QString line = trafficLogLine(TrafficFrame{Stamp, tag, QStringLiteral("10.66.0.11:1901"), bytes});
         const QStringList t = byteTokens(line);
         QCOMPARE(t.size(), bytes.size());
         for (int i = 0; i < bytes.size(); ++i)
             QCOMPARE(t.at(i), masked.contains(i) ? QStringLiteral("**") : hexOf(quint8(bytes[i])));
         // The hexadecimal text alone masks the same bytes.
-        QCOMPARE(line.mid(line.size() - TrafficHexText(bytes, tag).size()), TrafficHexText(bytes, tag));
+        QCOMPARE(line.mid(line.size() - trafficHexText(bytes, tag).size()), trafficHexText(bytes, tag));
     }
 
     // A frame of a megabyte gives one whole line: every byte, in order.
@@ -133,7 +133,7 @@ private slots:
         QByteArray bytes(1 << 20, '\0');
         for (int i = 0; i < bytes.size(); ++i)
             bytes[i] = char(i % 251);
-        const QString line = TrafficLogLine(TrafficFrame{Stamp, TagTCPReceive, QStringLiteral("10.66.0.11:8899"), bytes});
+        const QString line = trafficLogLine(TrafficFrame{Stamp, TagTCPReceive, QStringLiteral("10.66.0.11:8899"), bytes});
         const QStringList t = byteTokens(line);
         QCOMPARE(t.size(), bytes.size());
         QCOMPARE(t.first(), QStringLiteral("00"));
@@ -156,7 +156,7 @@ private slots:
     {
         QFETCH(QString, peer);
         QFETCH(QString, host);
-        QCOMPARE(TrafficPeerHost(peer), host);
+        QCOMPARE(trafficPeerHost(peer), host);
     }
 
     // The recorder hears every traced frame of the engine, with its peer,
@@ -172,8 +172,8 @@ private slots:
         connect(&recorder, &TrafficRecorder::recorded, this, [&frames](const TrafficFrame &f) { frames << f; });
 
         QVERIFY(engine.discovery().open());
-        const TLog_Rec login = TLog_Rec::withCredentials(QStringLiteral("admin"), QStringLiteral("pw"));
-        QVERIFY(engine.config().restart(TBuf6{0xD8, 0xB0, 0x4C, 0, 0, 1}, login));
+        const LogRecord login = LogRecord::withCredentials(QStringLiteral("admin"), QStringLiteral("pw"));
+        QVERIFY(engine.config().restart(Bytes6{0xD8, 0xB0, 0x4C, 0, 0, 1}, login));
         sockets.Udp->Inject(QByteArray::fromHex("FF01034B"), QHostAddress(QStringLiteral("10.66.0.12")), ParamPort);
         // The module family's port is not traced.
         sockets.Udp->Inject("HF-A11ASSISTHREAD", QHostAddress(QStringLiteral("10.66.0.13")), 48899);
@@ -198,7 +198,7 @@ private slots:
         QCOMPARE(sockets.Udp->Sent.size(), 1);
         QCOMPARE(frames.at(0).bytes, sockets.Udp->Sent.at(0).Bytes);
         QCOMPARE(sockets.Udp->Sent.at(0).Bytes,
-                 BuildParamFrame(UdpCmdRestart, TBuf6{0xD8, 0xB0, 0x4C, 0, 0, 1}, buf6("admin"), buf6("pw")));
+                 buildParamFrame(UdpCmdRestart, Bytes6{0xD8, 0xB0, 0x4C, 0, 0, 1}, buf6("admin"), buf6("pw")));
         QCOMPARE(frames.at(1).bytes, QByteArray::fromHex("FF01034B"));
         QCOMPARE(sockets.Tcp.at(0)->Sent.size(), 2);
         QCOMPARE(frames.at(2).bytes, sockets.Tcp.at(0)->Sent.at(0));
@@ -221,10 +221,10 @@ private slots:
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
         const TrafficFrame first{Stamp, TagUDPSend, QStringLiteral("255.255.255.255:1901"), QByteArray::fromHex("FF010102")};
         file.write(first);
-        QCOMPARE(readAll(path), TrafficLogLine(first).toUtf8() + '\n');
+        QCOMPARE(readAll(path), trafficLogLine(first).toUtf8() + '\n');
         const TrafficFrame second{Stamp.addSecs(1), TagTCPReceive, QStringLiteral("10.66.0.11:8899"), QByteArray(3, 'A')};
         file.write(second);
-        QCOMPARE(readAll(path), (TrafficLogLine(first) + QLatin1Char('\n') + TrafficLogLine(second) + QLatin1Char('\n')).toUtf8());
+        QCOMPARE(readAll(path), (trafficLogLine(first) + QLatin1Char('\n') + trafficLogLine(second) + QLatin1Char('\n')).toUtf8());
         QVERIFY(file.ok());
 
         // A second run goes on after the lines there are.
@@ -232,7 +232,7 @@ private slots:
         QVERIFY(again.open(path, &error));
         again.write(first);
         QCOMPARE(readAll(path).count('\n'), 3);
-        QVERIFY(readAll(path).endsWith(TrafficLogLine(first).toUtf8() + '\n'));
+        QVERIFY(readAll(path).endsWith(trafficLogLine(first).toUtf8() + '\n'));
     }
 
     void fileRefusedWithReason_data()

@@ -57,13 +57,13 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("next");
-        QTest::newRow("ready") << Ready << int(TWebUpReply::Ready) << 0;
-        QTest::newRow("ack 7") << frame(0x04, 7) << int(TWebUpReply::Acknowledge) << 8;
-        QTest::newRow("ack 65535 wraps") << frame(0x04, 0xFFFF) << int(TWebUpReply::Acknowledge) << 0;
-        QTest::newRow("split ack") << frame(0x04, 0).left(2) << int(TWebUpReply::Ignored) << 0;
-        QTest::newRow("glued ack") << frame(0x04, 0) + char(0xAA) << int(TWebUpReply::Ignored) << 0;
-        QTest::newRow("other code") << frame(0x05, 0) << int(TWebUpReply::Ignored) << 0;
-        QTest::newRow("almost ready") << QByteArray::fromHex("aaaaaa00") << int(TWebUpReply::Ignored) << 0;
+        QTest::newRow("ready") << Ready << int(WebUpReply::Ready) << 0;
+        QTest::newRow("ack 7") << frame(0x04, 7) << int(WebUpReply::Acknowledge) << 8;
+        QTest::newRow("ack 65535 wraps") << frame(0x04, 0xFFFF) << int(WebUpReply::Acknowledge) << 0;
+        QTest::newRow("split ack") << frame(0x04, 0).left(2) << int(WebUpReply::Ignored) << 0;
+        QTest::newRow("glued ack") << frame(0x04, 0) + char(0xAA) << int(WebUpReply::Ignored) << 0;
+        QTest::newRow("other code") << frame(0x05, 0) << int(WebUpReply::Ignored) << 0;
+        QTest::newRow("almost ready") << QByteArray::fromHex("aaaaaa00") << int(WebUpReply::Ignored) << 0;
     }
 
     void decodeReplies()
@@ -71,7 +71,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(int, kind);
         QFETCH(int, next);
-        const TWebUpReply reply = DecodeWebUpReply(bytes);
+        const WebUpReply reply = decodeWebUpReply(bytes);
         QCOMPARE(int(reply.kind), kind);
         QCOMPARE(int(reply.nextBlock()), next);
     }
@@ -86,8 +86,8 @@ private slots:
         QSignalSpy transferring(FUpload.get(), &WebUpload::transferringChanged);
         QVERIFY(FUpload->start(QStringLiteral("10.66.0.11"), pattern(10)));
         QCOMPARE(log, QStringList{QStringLiteral("starting opens 0")});
-        QCOMPARE(tcp().Host(), QStringLiteral("10.66.0.11"));
-        QCOMPARE(tcp().Port(), WebUpPort);
+        QCOMPARE(tcp().host(), QStringLiteral("10.66.0.11"));
+        QCOMPARE(tcp().port(), WebUpPort);
         QCOMPARE(FEvents, QList<Event>{Event::Connecting});
         QVERIFY(FUpload->isRunning());
         QVERIFY(!FUpload->isTransferring());
@@ -182,7 +182,7 @@ private slots:
         QVERIFY(FUpload->replyTimerActive());
         FUpload->replyTimedOut();
         QCOMPARE(FEvents, QList<Event>{Event::TimedOut});
-        QVERIFY(!tcp().Active());
+        QVERIFY(!tcp().isActive());
         QVERIFY(!FUpload->isRunning());
         QVERIFY(!FUpload->replyTimerActive());
         QCOMPARE(FProgress.last(), 0);
@@ -212,7 +212,7 @@ private slots:
             tcp().Arrive(Ready);
             for (int block = 0; block < acks; ++block)
                 tcp().Arrive(frame(0x04, quint16(block)));
-            tcp().Close();
+            tcp().close();
         } else {
             FUpload->start(QStringLiteral("10.66.0.11"), pattern(1000));
             FEvents.clear();
@@ -262,7 +262,7 @@ private slots:
         FEvents.clear();
         QVERIFY(FUpload->start(QStringLiteral("10.66.0.12"), pattern(20)));
         QCOMPARE(FEvents, QList<Event>{Event::Connecting});
-        QCOMPARE(tcp().Host(), QStringLiteral("10.66.0.12"));
+        QCOMPARE(tcp().host(), QStringLiteral("10.66.0.12"));
         tcp().AcceptConnection();
         tcp().Sent.clear();
         tcp().Arrive(Ready);

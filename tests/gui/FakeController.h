@@ -16,19 +16,19 @@
 
 inline void ConnectFakeController(MainWindow &main, FakeServices &services)
 {
-    main.SetLoginPrompt(
-        [] { return std::optional<TLoginAnswer>(TLoginAnswer{QStringLiteral("admin"), QStringLiteral("tesvo")}); });
+    main.setLoginPrompt(
+        [] { return std::optional<LoginAnswer>(LoginAnswer{QStringLiteral("admin"), QStringLiteral("tesvo")}); });
     services.Udp->Inject(announce(Dev1, Mac1), QHostAddress(Dev1), ParamPort, QString());
-    TUDP_Dev_Param_Recd r;
-    StrToFixedBuf(r.ucModName, QStringLiteral("Hall"));
-    StrToFixedBuf(r.username, QStringLiteral("admin"));
-    StrToFixedBuf(r.Password, QStringLiteral("tesvo"));
+    DeviceParamRecord r;
+    strToFixedBuf(r.ucModName, QStringLiteral("Hall"));
+    strToFixedBuf(r.username, QStringLiteral("admin"));
+    strToFixedBuf(r.password, QStringLiteral("tesvo"));
     r.ucUserMAC = Mac1;
-    r.OutputMax = 4;
-    r.InputMax = 4;
-    r.PwmMax = 2;
+    r.outputMax = 4;
+    r.inputMax = 4;
+    r.pwmMax = 2;
     services.Udp->Inject(r.toBytes(), QHostAddress(Dev1), ParamPort, QString());
-    main.OnIOTDevClick(0, TKivo_IOTDev::TagBack);
+    main.onIotDevClick(0, DeviceTile::TagBack);
     services.Tcp->AcceptConnection();
     services.Tcp->Arrive(QByteArray::fromHex("fe040402"));
 }

@@ -15,17 +15,17 @@
 class FakeShell : public Shell
 {
 public:
-    bool OpenURL(const QString &url) override
+    bool openUrl(const QString &url) override
     {
         URLs << url;
         return true;
     }
-    bool StartDetached(const QString &program, const QStringList &arguments) override
+    bool startDetached(const QString &program, const QStringList &arguments) override
     {
         Started << qMakePair(program, arguments);
         return true;
     }
-    bool RunHidden(const QString &program, const QStringList &arguments) override
+    bool runHidden(const QString &program, const QStringList &arguments) override
     {
         Hidden << qMakePair(program, arguments);
         return true;
@@ -39,13 +39,13 @@ public:
 class FakeDialogs : public Dialogs
 {
 public:
-    void Message(QWidget *, const QString &text) override { Messages << text; }
-    bool YesNo(QWidget *, const QString &text) override
+    void message(QWidget *, const QString &text) override { Messages << text; }
+    bool yesNo(QWidget *, const QString &text) override
     {
         Questions << text;
         return YesNoAnswer;
     }
-    bool InputQuery(QWidget *, const QString &, const QString &prompt, QString *value) override
+    bool inputQuery(QWidget *, const QString &, const QString &prompt, QString *value) override
     {
         Prompts << prompt;
         if (!InputAnswer.has_value())
@@ -53,14 +53,14 @@ public:
         *value = *InputAnswer;
         return true;
     }
-    QString SelectFolder(QWidget *, const QString &, const QString &) override { return FolderAnswer; }
-    QString SaveFileName(QWidget *, const QString &, const QString &start, const QString &filter) override
+    QString selectFolder(QWidget *, const QString &, const QString &) override { return FolderAnswer; }
+    QString saveFileName(QWidget *, const QString &, const QString &start, const QString &filter) override
     {
         FileStarts << start;
         FileFilters << filter;
         return SaveFileAnswer;
     }
-    QString OpenFileName(QWidget *, const QString &, const QString &start, const QString &filter) override
+    QString openFileName(QWidget *, const QString &, const QString &start, const QString &filter) override
     {
         FileStarts << start;
         FileFilters << filter;
@@ -83,7 +83,7 @@ public:
 class FakeServices : public Services
 {
 public:
-    std::unique_ptr<UdpEndpoint> CreateUdpEndpoint() override
+    std::unique_ptr<UdpEndpoint> createUdpEndpoint() override
     {
         auto endpoint = std::make_unique<FakeUdpEndpoint>();
         endpoint->FailOpen = FailUdpOpen;
@@ -92,18 +92,18 @@ public:
     }
     // The main window asks for the I/O link's socket first, then for the
     // web upgrade's.
-    std::unique_ptr<ClientSocket> CreateClientSocket() override
+    std::unique_ptr<ClientSocket> createClientSocket() override
     {
         auto socket = std::make_unique<FakeClientSocket>();
         (Tcp ? WebTcp : Tcp) = socket.get();
         return socket;
     }
-    QList<NetInterface> LocalInterfaces() override { return Interfaces; }
-    Shell &GetShell() override { return ShellFake; }
-    Dialogs &GetDialogs() override { return DialogsFake; }
+    QList<NetInterface> localInterfaces() override { return Interfaces; }
+    Shell &getShell() override { return ShellFake; }
+    Dialogs &getDialogs() override { return DialogsFake; }
 
     bool FailUdpOpen = false;
-    // What LocalInterfaces gives: none unless a test sets some.
+    // What localInterfaces gives: none unless a test sets some.
     QList<NetInterface> Interfaces;
     FakeUdpEndpoint *Udp = nullptr;     // owned by the window that asked
     FakeClientSocket *Tcp = nullptr;    // the I/O link's, owned by the window that asked

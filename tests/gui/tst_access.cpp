@@ -58,8 +58,8 @@ QString spokenName(QWidget *widget)
 // input indicator (shown, not operated).
 bool isControl(QWidget *w)
 {
-    return (w->focusPolicy() & Qt::TabFocus) || qobject_cast<QProgressBar *>(w) || qobject_cast<TKivo_IOTDev *>(w)
-           || qobject_cast<TKivo_IOTCtrl_In_Unit *>(w);
+    return (w->focusPolicy() & Qt::TabFocus) || qobject_cast<QProgressBar *>(w) || qobject_cast<DeviceTile *>(w)
+           || qobject_cast<InputIndicator *>(w);
 }
 
 // The controls without a spoken name, as "class objectName" for the message.
@@ -81,7 +81,7 @@ QStringList unnamedControls(QWidget *window)
 QString focusId(const QWidget *w)
 {
     const QWidget *owner = w->parentWidget();
-    if (owner && (qobject_cast<const TKivo_IOTDev *>(owner) || qobject_cast<const TKivo_IOTCtrl_PWM_Unit *>(owner)))
+    if (owner && (qobject_cast<const DeviceTile *>(owner) || qobject_cast<const PwmChannelControl *>(owner)))
         return owner->objectName() + QLatin1Char('.') + w->objectName();
     return w->objectName();
 }
@@ -120,7 +120,7 @@ DeviceRecord device(DeviceList &list, const QString &name, const QString &addres
     r.address = address;
     r.remote = remote;
     if (!remote)
-        r.mac = TBuf6{0xD8, 0xB0, 0x4C, 0, 0, last};
+        r.mac = Bytes6{0xD8, 0xB0, 0x4C, 0, 0, last};
     return r;
 }
 
@@ -140,7 +140,7 @@ const QStringList TileRemote{QStringLiteral("IOTDev_1"), QStringLiteral("IOTDev_
 const QStringList DeviceButtons{QStringLiteral("btn_Search"), QStringLiteral("btn_AddDev"),
                                 QStringLiteral("btn_ShowBasic")};
 // The left column of fields, then the right one, then the buttons below.
-const QStringList BasicFields{QStringLiteral("lbledt_UPNP"),     QStringLiteral("lbledt_Http"),
+const QStringList BasicFieldNames{QStringLiteral("lbledt_UPNP"),     QStringLiteral("lbledt_Http"),
                               QStringLiteral("lbledt_DevID"),    QStringLiteral("lbledt_DevType"),
                               QStringLiteral("lbledt_User"),     QStringLiteral("lbledt_PSD"),
                               QStringLiteral("lbledt_DevName"),  QStringLiteral("lbledt_MAC"),
@@ -182,14 +182,14 @@ private:
     std::unique_ptr<MainWindow> FMain;
 
     FakeClientSocket &tcp() { return *FServices->Tcp; }
-    QString status() const { return FMain->StateText(0); }
-    QString notConnected() const { return QLatin1Char(' ') + LangText("lang_Hint_NotConnected"); }
+    QString status() const { return FMain->stateText(0); }
+    QString notConnected() const { return QLatin1Char(' ') + langText("lang_Hint_NotConnected"); }
 
     void openWindow(bool chinese)
     {
-        LangList->LangBool = chinese;
+        LangList->m_chinese = chinese;
         FMain = std::make_unique<MainWindow>(*FServices);
-        FMain->Devices->clear();
+        FMain->m_devices->clear();
         FMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
     }
@@ -197,11 +197,11 @@ private:
     // Two LAN tiles around a remote one, the basic settings expanded.
     void fillWindow()
     {
-        DeviceList &list = *FMain->Devices;
+        DeviceList &list = *FMain->m_devices;
         list.add(device(list, QStringLiteral("Hall"), Dev1, 1));
         list.add(device(list, QStringLiteral("Far away"), QStringLiteral("10.66.0.77"), 0, true));
         list.add(device(list, QStringLiteral("Barn"), Dev2, 2));
-        FMain->btn_ShowBasicClick();
+        FMain->btnShowBasicClick();
         QCoreApplication::processEvents();
     }
 
@@ -216,21 +216,21 @@ private:
     void act(const QString &action, const QList<int> &args)
     {
         if (action == "config")
-            FMain->OnConfigClick(FMain->IOTCtrl, args[0], args[1], args[2]);
+            FMain->onConfigClick(FMain->m_ioArea, args[0], args[1], args[2]);
         else if (action == "out")
-            FMain->OnOutClick(tagged(this, args[0]));
+            FMain->onOutClick(tagged(this, args[0]));
         else if (action == "ctrl")
-            FMain->OnOutCtrlClick(tagged(this, args[0]));
+            FMain->onOutCtrlClick(tagged(this, args[0]));
         else if (action == "duty")
-            FMain->OnPWMPercentageMouseUp(tagged(this, args[0]), args[1]);
+            FMain->onPwmPercentageMouseUp(tagged(this, args[0]), args[1]);
         else if (action == "freq")
-            FMain->OnPWMFrequencyClick(tagged(this, args[0]), args[1]);
+            FMain->onPwmFrequencyClick(tagged(this, args[0]), args[1]);
         else if (action == "click output")
-            QTest::mouseClick(FMain->IOTCtrl->IOT_Out->FGet(args[0]), Qt::LeftButton);
+            QTest::mouseClick(FMain->m_ioArea->m_outputPanel->fGet(args[0]), Qt::LeftButton);
         else if (action == "click all on")
-            QTest::mouseClick(FMain->IOTCtrl->IOT_Out->CtrlOnButton(), Qt::LeftButton);
+            QTest::mouseClick(FMain->m_ioArea->m_outputPanel->ctrlOnButton(), Qt::LeftButton);
         else if (action == "key output")
-            QTest::keyClick(FMain->IOTCtrl->IOT_Out->FGet(args[0]), Qt::Key_Space);
+            QTest::keyClick(FMain->m_ioArea->m_outputPanel->fGet(args[0]), Qt::Key_Space);
         else
             QFAIL(qPrintable(action));
     }
@@ -238,7 +238,7 @@ private:
 private slots:
     void initTestCase()
     {
-        InstallFontSubstitutes();
+        installFontSubstitutes();
         QVERIFY(FDir.isValid());
     }
 
@@ -295,13 +295,13 @@ private slots:
         openWindow(false);
         for (const char *name : {"N7", "N4", "N5", "N6", "English1", "N2", "N1"})
             QVERIFY2(FMain->findChild<QAction *>(QLatin1String(name)), name);
-        QCOMPARE(FMain->findChild<QAction *>(QStringLiteral("N4")), FMain->N4);
-        QVERIFY(FMain->Search->findChild<QTimer *>(QStringLiteral("tmr_UDP_Srch")));
-        QVERIFY(FMain->Search->findChild<QTimer *>(QStringLiteral("tmr_UDP_SrchLoop")));
-        QVERIFY(FMain->UdpLink->findChild<QTimer *>(QStringLiteral("tmr_UDP_TimeOut")));
-        QVERIFY(FMain->IoLink->findChild<QTimer *>(QStringLiteral("tmr_TCP_TimeOut")));
-        QVERIFY(FMain->Upload->findChild<QTimer *>(QStringLiteral("tmr_TCP_TimeOut")));
-        QCOMPARE(FMain->Search->findChild<QTimer *>(QStringLiteral("tmr_UDP_Srch"))->interval(), 2000);
+        QCOMPARE(FMain->findChild<QAction *>(QStringLiteral("N4")), FMain->m_upgradeAction);
+        QVERIFY(FMain->m_search->findChild<QTimer *>(QStringLiteral("tmr_UDP_Srch")));
+        QVERIFY(FMain->m_search->findChild<QTimer *>(QStringLiteral("tmr_UDP_SrchLoop")));
+        QVERIFY(FMain->m_udpLink->findChild<QTimer *>(QStringLiteral("tmr_UDP_TimeOut")));
+        QVERIFY(FMain->m_ioLink->findChild<QTimer *>(QStringLiteral("tmr_TCP_TimeOut")));
+        QVERIFY(FMain->m_upload->findChild<QTimer *>(QStringLiteral("tmr_TCP_TimeOut")));
+        QCOMPARE(FMain->m_search->findChild<QTimer *>(QStringLiteral("tmr_UDP_Srch"))->interval(), 2000);
     }
 
     void dialogNames()
@@ -310,10 +310,10 @@ private slots:
         QCOMPARE(login.objectName(), QStringLiteral("frm_Log"));
         for (const char *name : {"img1", "img2", "edt_UsrName", "edt_PSD", "btn_Yes", "btn_No"})
             QVERIFY2(login.findChild<QWidget *>(QLatin1String(name)), name);
-        QCOMPARE(login.findChild<QWidget *>(QStringLiteral("edt_PSD")), login.edt_PSD);
+        QCOMPARE(login.findChild<QWidget *>(QStringLiteral("edt_PSD")), login.m_passwordEdit);
 
         openWindow(false);
-        UpgradeDialog upgrade(*FMain->Upload, FServices->DialogsFake);
+        UpgradeDialog upgrade(*FMain->m_upload, FServices->DialogsFake);
         QCOMPARE(upgrade.objectName(), QStringLiteral("frm_WebUp"));
         for (const char *name : {"lbledt_IP", "lbledt_Path", "btn_path", "btn_Up", "lbl_Info", "pb_WebUp"})
             QVERIFY2(upgrade.findChild<QWidget *>(QLatin1String(name)), name);
@@ -347,13 +347,13 @@ private slots:
         QFETCH(bool, chinese);
         openWindow(chinese);
         fillWindow();
-        FMain->UpdateIPTypeFields();
+        FMain->updateIpTypeFields();
         QCOMPARE(unnamedControls(FMain.get()), QStringList());
         // In the window's language, from its own texts.
-        QCOMPARE(FMain->btn_Search->accessibleName(), LangText("lang_Btn_SearchDev"));
-        QCOMPARE(FMain->lbledt_UPNP->accessibleName(), chinese ? QStringLiteral("UPNP端口") : QStringLiteral("UPNP Port"));
-        QCOMPARE(FMain->btn_ShowBasic->accessibleDescription(), LangText("lang_Lbl_BasicConfigInfo"));
-        QCOMPARE(spokenName(FMain->btn_SetBasic),
+        QCOMPARE(FMain->m_searchButton->accessibleName(), langText("lang_Btn_SearchDev"));
+        QCOMPARE(FMain->m_upnpPortEdit->accessibleName(), chinese ? QStringLiteral("UPNP端口") : QStringLiteral("UPNP Port"));
+        QCOMPARE(FMain->m_showBasicButton->accessibleDescription(), langText("lang_Lbl_BasicConfigInfo"));
+        QCOMPARE(spokenName(FMain->m_setBasicButton),
                  chinese ? QStringLiteral("基础设置: 写入设备") : QStringLiteral("Basic config: write to the device"));
         // No two buttons sound the same, also where two share a caption.
         QHash<QString, QString> heard;
@@ -365,29 +365,29 @@ private slots:
             heard.insert(said, button->objectName());
         }
         // The icon-only state of an output says channel and state.
-        TKivo_IOTCtrl_Out_Unit *third = FMain->IOTCtrl->IOT_Out->FGet(2);
+        OutputButton *third = FMain->m_ioArea->m_outputPanel->fGet(2);
         QCOMPARE(spokenName(third), chinese ? QStringLiteral("输出3: 关闭") : QStringLiteral("Output3: OFF"));
-        third->SetState(true);
+        third->setState(true);
         QCOMPARE(spokenName(third), chinese ? QStringLiteral("输出3: 开启") : QStringLiteral("Output3: ON"));
-        QCOMPARE(spokenName(FMain->IOTCtrl->IOT_In->FGet(1)),
+        QCOMPARE(spokenName(FMain->m_ioArea->m_inputPanel->fGet(1)),
                  chinese ? QStringLiteral("输入2: 关闭") : QStringLiteral("Input2: OFF"));
-        TKivo_IOTCtrl_PWM_Unit *second = FMain->IOTCtrl->IOT_PWM->FGet(1);
-        QCOMPARE(spokenName(second->TrackBar()),
+        PwmChannelControl *second = FMain->m_ioArea->m_pwmPanel->fGet(1);
+        QCOMPARE(spokenName(second->trackBar()),
                  chinese ? QStringLiteral("PWM2 占空比") : QStringLiteral("PWM2 Percentage"));
-        QCOMPARE(spokenName(second->FrequencyButton()),
+        QCOMPARE(spokenName(second->frequencyButton()),
                  chinese ? QStringLiteral("PWM2 频率设置") : QStringLiteral("PWM2 Config"));
     }
 
     void rebuiltPanelsKeepNames()
     {
         openWindow(false);
-        FMain->IOTCtrl->SetOutCount(7);
-        FMain->IOTCtrl->SetInCount(3);
-        FMain->IOTCtrl->SetPWMCount(1);
+        FMain->m_ioArea->setOutCount(7);
+        FMain->m_ioArea->setInCount(3);
+        FMain->m_ioArea->setPwmCount(1);
         QCoreApplication::processEvents();
         QCOMPARE(unnamedControls(FMain.get()), QStringList());
-        QCOMPARE(spokenName(FMain->IOTCtrl->IOT_Out->FGet(6)), QStringLiteral("Output7: OFF"));
-        QCOMPARE(FMain->IOTCtrl->IOT_Out->FGet(6)->objectName(), QStringLiteral("OutUnit_7"));
+        QCOMPARE(spokenName(FMain->m_ioArea->m_outputPanel->fGet(6)), QStringLiteral("Output7: OFF"));
+        QCOMPARE(FMain->m_ioArea->m_outputPanel->fGet(6)->objectName(), QStringLiteral("OutUnit_7"));
     }
 
     void dialogControlsHaveNames_data() { languages_data(); }
@@ -395,20 +395,20 @@ private slots:
     void dialogControlsHaveNames()
     {
         QFETCH(bool, chinese);
-        LangList->LangBool = chinese;
+        LangList->m_chinese = chinese;
         LoginDialog login;
         login.show();
         QVERIFY(QTest::qWaitForWindowExposed(&login));
         QCOMPARE(unnamedControls(&login), QStringList());
-        QCOMPARE(login.edt_PSD->accessibleName(), chinese ? QStringLiteral("密码") : QStringLiteral("Password"));
+        QCOMPARE(login.m_passwordEdit->accessibleName(), chinese ? QStringLiteral("密码") : QStringLiteral("Password"));
 
         openWindow(chinese);
-        UpgradeDialog upgrade(*FMain->Upload, FServices->DialogsFake);
+        UpgradeDialog upgrade(*FMain->m_upload, FServices->DialogsFake);
         upgrade.show();
         QVERIFY(QTest::qWaitForWindowExposed(&upgrade));
         QCOMPARE(unnamedControls(&upgrade), QStringList());
         // The "..." button says what it chooses.
-        QCOMPARE(spokenName(upgrade.btn_path), SpokenCaption(LangText("lang_UpWeb_SelectPath")));
+        QCOMPARE(spokenName(upgrade.m_folderButton), spokenCaption(langText("lang_UpWeb_SelectPath")));
 
         AboutDialog about(*FServices, QString());
         about.show();
@@ -423,18 +423,18 @@ private slots:
         batch.show();
         QVERIFY(QTest::qWaitForWindowExposed(&batch));
         QCOMPARE(unnamedControls(&batch), QStringList());
-        QCOMPARE(batch.edt_BatchGateway->accessibleName(), chinese ? QStringLiteral("网关") : QStringLiteral("Gateway"));
-        QCOMPARE(batch.edt_BatchGateway->accessibleDescription(), LangText("lang_Hint_BatchUnchanged"));
-        QCOMPARE(spokenName(batch.btn_BatchStart), chinese ? QStringLiteral("开始") : QStringLiteral("Start"));
-        QVERIFY(about.lbl_About_Website->focusPolicy() & Qt::TabFocus);
+        QCOMPARE(batch.m_gatewayEdit->accessibleName(), chinese ? QStringLiteral("网关") : QStringLiteral("Gateway"));
+        QCOMPARE(batch.m_gatewayEdit->accessibleDescription(), langText("lang_Hint_BatchUnchanged"));
+        QCOMPARE(spokenName(batch.m_startButton), chinese ? QStringLiteral("开始") : QStringLiteral("Start"));
+        QVERIFY(about.m_websiteLabel->focusPolicy() & Qt::TabFocus);
 
         TrafficWindow traffic;
         traffic.show();
         QVERIFY(QTest::qWaitForWindowExposed(&traffic));
         QCOMPARE(unnamedControls(&traffic), QStringList());
-        QCOMPARE(traffic.cbb_TrafficPeer->accessibleName(), SpokenCaption(LangText("lang_Lbl_TrafficPeer")));
-        QCOMPARE(traffic.mmo1->accessibleName(), LangText("lang_Acc_TrafficLog"));
-        QCOMPARE(traffic.cbb_TrafficPeer->itemText(0), LangText("lang_Hint_TrafficAllPeers"));
+        QCOMPARE(traffic.m_peerBox->accessibleName(), spokenCaption(langText("lang_Lbl_TrafficPeer")));
+        QCOMPARE(traffic.mmo1->accessibleName(), langText("lang_Acc_TrafficLog"));
+        QCOMPARE(traffic.m_peerBox->itemText(0), langText("lang_Hint_TrafficAllPeers"));
     }
 
     void tileSaysNameAddressAndLink_data()
@@ -453,31 +453,31 @@ private slots:
         QFETCH(QString, key);
         openWindow(false);
         fillWindow();
-        TKivo_IOTDev *tile = FMain->IOTDev->FGet(2);
+        DeviceTile *tile = FMain->m_deviceList->fGet(2);
         const QString before = tile->accessibleDescription();
         QCOMPARE(spokenName(tile), QStringLiteral("Barn"));
         QVERIFY2(before.contains(Dev2), qPrintable(before));
         QVERIFY2(before.contains(QStringLiteral("D8 B0 4C 00 00 02,")), qPrintable(before));
-        QVERIFY(before.endsWith(LangText("lang_Hint_TCPDisConnect")));
+        QVERIFY(before.endsWith(langText("lang_Hint_TCPDisConnect")));
 
-        FMain->Devices->update(2, [link](DeviceRecord &r) { r.link = DeviceRecord::Link(link); });
+        FMain->m_devices->update(2, [link](DeviceRecord &r) { r.link = DeviceRecord::Link(link); });
         const QString after = tile->accessibleDescription();
-        QVERIFY2(after.endsWith(LangText(key)), qPrintable(after));
+        QVERIFY2(after.endsWith(langText(key)), qPrintable(after));
         QVERIFY(after.contains(Dev2));
         QCOMPARE(after == before, link == int(DeviceRecord::Link::Disconnected));
         // The links name the device they act on.
-        QCOMPARE(tile->TagWidget(TKivo_IOTDev::TagDelete)->accessibleDescription(), QStringLiteral("Barn"));
+        QCOMPARE(tile->tagWidget(DeviceTile::TagDelete)->accessibleDescription(), QStringLiteral("Barn"));
     }
 
     void tileFollowsNameAndAddress()
     {
         openWindow(false);
         fillWindow();
-        FMain->Devices->update(0, [](DeviceRecord &r) {
+        FMain->m_devices->update(0, [](DeviceRecord &r) {
             r.name = QStringLiteral("Cellar pump controller");
             r.address = QStringLiteral("10.66.0.99");
         });
-        TKivo_IOTDev *tile = FMain->IOTDev->FGet(0);
+        DeviceTile *tile = FMain->m_deviceList->fGet(0);
         // The full name, also where the tile shortens it.
         QCOMPARE(tile->accessibleName(), QStringLiteral("Cellar pump controller"));
         QVERIFY(tile->accessibleDescription().contains(QStringLiteral("10.66.0.99")));
@@ -495,25 +495,25 @@ private slots:
                                                    QStringLiteral("IOTDev_2.FLbl_DevOpenURL"),
                                                    QStringLiteral("IOTDev_2.FLbl_DevReState"),
                                                    QStringLiteral("IOTDev_2.FLbl_DevReStart")}
-                                     + DeviceButtons + BasicFields + ioPanels(4, 2);
+                                     + DeviceButtons + BasicFieldNames + ioPanels(4, 2);
         QCOMPARE(focusChain(FMain.get()), withoutLinks(expected));
         // The Tab key goes the same way, through the links, round to the start.
-        QCOMPARE(tabWalk(FMain.get(), FMain->edt_DevFilter), expected);
+        QCOMPARE(tabWalk(FMain.get(), FMain->m_filterEdit), expected);
         // Shift+Tab goes back from a tile's first link to the tile, and on.
-        QWidget *link = FMain->IOTDev->FGet(1)->TagWidget(TKivo_IOTDev::TagDelete);
+        QWidget *link = FMain->m_deviceList->fGet(1)->tagWidget(DeviceTile::TagDelete);
         link->setFocus(Qt::TabFocusReason);
         QTest::keyClick(link, Qt::Key_Backtab);
-        QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(FMain->IOTDev->FGet(1)));
+        QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(FMain->m_deviceList->fGet(1)));
         QTest::keyClick(FMain->focusWidget(), Qt::Key_Backtab);
-        QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(FMain->IOTDev->FGet(0)));
+        QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(FMain->m_deviceList->fGet(0)));
         // DHCP greys the three address edits: Tab passes them by.
-        FMain->cbb_IPType->setCurrentIndex(0);
-        FMain->UpdateIPTypeFields();
+        FMain->m_ipTypeBox->setCurrentIndex(0);
+        FMain->updateIpTypeFields();
         QStringList dhcp = expected;
         for (const QString &name : AddressFields)
             dhcp.removeOne(name);
         QCOMPARE(focusChain(FMain.get()), withoutLinks(dhcp));
-        QCOMPARE(tabWalk(FMain.get(), FMain->edt_DevFilter), dhcp);
+        QCOMPARE(tabWalk(FMain.get(), FMain->m_filterEdit), dhcp);
     }
 
     void collapsedPartsTakeNoFocus()
@@ -521,18 +521,18 @@ private slots:
         openWindow(false);
         fillWindow();
         // Basic settings collapsed again; the second LAN tile collapsed.
-        FMain->btn_ShowBasicClick();
-        FMain->IOTDev->TileClick(2, TKivo_IOTDev::TagName);
-        QVERIFY(FMain->IOTDev->FGet(2)->SmallState());
+        FMain->btnShowBasicClick();
+        FMain->m_deviceList->tileClick(2, DeviceTile::TagName);
+        QVERIFY(FMain->m_deviceList->fGet(2)->smallState());
         QCoreApplication::processEvents();
         const QStringList expected = QStringList{QStringLiteral("edt_DevFilter")} + TileOne + TileRemote
                                      + QStringList{QStringLiteral("IOTDev_2")} + DeviceButtons
                                      + ioPanels(4, 2);
         QCOMPARE(focusChain(FMain.get()), withoutLinks(expected));
-        QCOMPARE(tabWalk(FMain.get(), FMain->edt_DevFilter), expected);
-        QVERIFY(!FMain->lbledt_UPNP->isVisible());
+        QCOMPARE(tabWalk(FMain.get(), FMain->m_filterEdit), expected);
+        QVERIFY(!FMain->m_upnpPortEdit->isVisible());
         // Expanded once more, the fields are back in their place.
-        FMain->btn_ShowBasicClick();
+        FMain->btnShowBasicClick();
         QCOMPARE(focusChain(FMain.get()).mid(withoutLinks(expected).indexOf(QStringLiteral("btn_ShowBasic")) + 1, 1),
                  QStringList{QStringLiteral("lbledt_UPNP")});
     }
@@ -545,16 +545,16 @@ private slots:
         const QStringList loginOrder{QStringLiteral("edt_UsrName"), QStringLiteral("edt_PSD"),
                                      QStringLiteral("btn_Yes"), QStringLiteral("btn_No")};
         QCOMPARE(focusChain(&login), loginOrder);
-        QCOMPARE(tabWalk(&login, login.edt_UsrName), loginOrder);
+        QCOMPARE(tabWalk(&login, login.m_userNameEdit), loginOrder);
 
         openWindow(false);
-        UpgradeDialog upgrade(*FMain->Upload, FServices->DialogsFake);
+        UpgradeDialog upgrade(*FMain->m_upload, FServices->DialogsFake);
         upgrade.show();
         QVERIFY(QTest::qWaitForWindowExposed(&upgrade));
         const QStringList upgradeOrder{QStringLiteral("lbledt_IP"), QStringLiteral("lbledt_Path"),
                                        QStringLiteral("btn_path"), QStringLiteral("btn_Up")};
         QCOMPARE(focusChain(&upgrade), upgradeOrder);
-        QCOMPARE(tabWalk(&upgrade, upgrade.lbledt_IP), upgradeOrder);
+        QCOMPARE(tabWalk(&upgrade, upgrade.m_addressEdit), upgradeOrder);
 
         AboutDialog about(*FServices, QString());
         about.show();
@@ -562,9 +562,9 @@ private slots:
         const QStringList aboutOrder{QStringLiteral("lbl_About_Website"), QStringLiteral("btn_About_Yes")};
         QCOMPARE(focusChain(&about), aboutOrder);
         // Enter on the focused web link opens the maker's page.
-        about.lbl_About_Website->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(about.lbl_About_Website, Qt::Key_Return);
-        QCOMPARE(FServices->ShellFake.URLs, QStringList{LangText("lang_About_Website")});
+        about.m_websiteLabel->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(about.m_websiteLabel, Qt::Key_Return);
+        QCOMPARE(FServices->ShellFake.URLs, QStringList{langText("lang_About_Website")});
 
         // Tab leaves the traffic log's text box for the filter and buttons.
         TrafficWindow traffic;
@@ -583,14 +583,14 @@ private slots:
         fillWindow();
         connectFirstTile();
         tcp().Arrive(QByteArray::fromHex("fe060301"));
-        QCOMPARE(FMain->IOTCtrl->OutCount(), 6);
-        QCOMPARE(FMain->IOTCtrl->PWMCount(), 1);
-        DeviceList &list = *FMain->Devices;
+        QCOMPARE(FMain->m_ioArea->outCount(), 6);
+        QCOMPARE(FMain->m_ioArea->pwmCount(), 1);
+        DeviceList &list = *FMain->m_devices;
         list.add(device(list, QStringLiteral("Shed"), QStringLiteral("10.66.0.13"), 3));
         QCoreApplication::processEvents();
         const QStringList chain = focusChain(FMain.get());
         QCOMPARE(chain.at(chain.indexOf(QStringLiteral("btn_Search")) - 1), QStringLiteral("IOTDev_3"));
-        QCOMPARE(tabWalk(FMain.get(), FMain->IOTDev->FGet(3)).mid(0, 6),
+        QCOMPARE(tabWalk(FMain.get(), FMain->m_deviceList->fGet(3)).mid(0, 6),
                  (QStringList{QStringLiteral("IOTDev_3"), QStringLiteral("IOTDev_3.FLbl_DevDel"),
                               QStringLiteral("IOTDev_3.FLbl_DevOpenURL"), QStringLiteral("IOTDev_3.FLbl_DevReState"),
                               QStringLiteral("IOTDev_3.FLbl_DevReStart"), QStringLiteral("btn_Search")}));
@@ -602,18 +602,18 @@ private slots:
     {
         openWindow(false);
         fillWindow();
-        TKivo_IOTDev *tile = FMain->IOTDev->FGet(1);
+        DeviceTile *tile = FMain->m_deviceList->fGet(1);
         tile->setFocus(Qt::TabFocusReason);
         QTest::keyClick(tile, Qt::Key_Return);
-        QCOMPARE(FMain->NowDevIndex, 1);
-        QCOMPARE(tcp().Host(), QStringLiteral("10.66.0.77"));
-        QVERIFY(tile->ClickState());
+        QCOMPARE(FMain->m_currentDeviceIndex, 1);
+        QCOMPARE(tcp().host(), QStringLiteral("10.66.0.77"));
+        QVERIFY(tile->clickState());
         QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(tile));
 
         FServices->DialogsFake.YesNoAnswer = false;
-        QWidget *del = tile->TagWidget(TKivo_IOTDev::TagDelete);
+        QWidget *del = tile->tagWidget(DeviceTile::TagDelete);
         QTest::keyClick(del, Qt::Key_Space);
-        QCOMPARE(FServices->DialogsFake.Questions, QStringList{LangText("lang_Hint_MsgDevDelInfo")});
+        QCOMPARE(FServices->DialogsFake.Questions, QStringList{langText("lang_Hint_MsgDevDelInfo")});
         // Any other key does nothing of the kind.
         QTest::keyClick(del, Qt::Key_A);
         QCOMPARE(FServices->DialogsFake.Questions.size(), 1);
@@ -635,7 +635,7 @@ private slots:
     {
         QFETCH(QString, caption);
         QFETCH(QString, spoken);
-        QCOMPARE(SpokenCaption(WithoutMnemonic(caption)), spoken);
+        QCOMPARE(spokenCaption(withoutMnemonic(caption)), spoken);
     }
 
     // The welcome page's start picture and headings are links for the keyboard too.
@@ -645,10 +645,10 @@ private slots:
         welcome.show();
         QVERIFY(QTest::qWaitForWindowExposed(&welcome));
         QSignalSpy start(&welcome, &WelcomeWindow::startRequested);
-        welcome.img_StartHere->setFocus(Qt::TabFocusReason);
-        QVERIFY(welcome.img_StartHere_Click->isVisible());
-        QCOMPARE(welcome.img_StartHere->accessibleName(),
-                 LangList->LangBool ? QStringLiteral("开始") : QStringLiteral("Start"));
+        welcome.m_startPicture->setFocus(Qt::TabFocusReason);
+        QVERIFY(welcome.m_startPressedPicture->isVisible());
+        QCOMPARE(welcome.m_startPicture->accessibleName(),
+                 LangList->m_chinese ? QStringLiteral("开始") : QStringLiteral("Start"));
         QStringList walk{welcome.focusWidget()->objectName()};
         for (int i = 0; i < 4; ++i) {
             QTest::keyClick(welcome.focusWidget(), Qt::Key_Tab);
@@ -657,16 +657,16 @@ private slots:
         QCOMPARE(walk, (QStringList{QStringLiteral("img_StartHere"), QStringLiteral("lbl_Litle1"),
                                     QStringLiteral("lbl_Litle2"), QStringLiteral("lbl_Litle3"),
                                     QStringLiteral("chk_ShowAgain")}));
-        QVERIFY(!welcome.img_StartHere_Click->isVisible());
+        QVERIFY(!welcome.m_startPressedPicture->isVisible());
 
-        welcome.lbl_Litle2->setFocus(Qt::TabFocusReason);
-        QVERIFY(welcome.img1_2->isVisible());
-        QVERIFY(!welcome.img1_1->isVisible());
-        QCOMPARE(welcome.lbl_Litle2->accessibleDescription(), welcome.lbl_Litle2Info->text());
-        QTest::keyClick(welcome.lbl_Litle2, Qt::Key_Return);
-        QCOMPARE(FServices->ShellFake.URLs, QStringList{LangText("lang_Wel_Litle2Link")});
+        welcome.m_stepTitle2->setFocus(Qt::TabFocusReason);
+        QVERIFY(welcome.m_hotStrip2->isVisible());
+        QVERIFY(!welcome.m_hotStrip1->isVisible());
+        QCOMPARE(welcome.m_stepTitle2->accessibleDescription(), welcome.m_stepText2->text());
+        QTest::keyClick(welcome.m_stepTitle2, Qt::Key_Return);
+        QCOMPARE(FServices->ShellFake.URLs, QStringList{langText("lang_Wel_Litle2Link")});
         QCOMPARE(start.count(), 0);
-        QTest::keyClick(welcome.img_StartHere, Qt::Key_Space);
+        QTest::keyClick(welcome.m_startPicture, Qt::Key_Space);
         QCOMPARE(start.count(), 1);
     }
 
@@ -675,28 +675,28 @@ private slots:
     {
         openWindow(false);
         fillWindow();
-        FMain->SetLoginPrompt(
-            [] { return std::optional<TLoginAnswer>(TLoginAnswer{QStringLiteral("admin"), QStringLiteral("tesvo")}); });
+        FMain->setLoginPrompt(
+            [] { return std::optional<LoginAnswer>(LoginAnswer{QStringLiteral("admin"), QStringLiteral("tesvo")}); });
         FMain->activateWindow();
         QTest::keyClick(FMain.get(), Qt::Key_F, Qt::ControlModifier);
-        QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(FMain->edt_DevFilter));
-        QCOMPARE(FMain->edt_DevFilter->accessibleName(), QStringLiteral("Filter: name, MAC or address"));
-        QTest::keyClicks(FMain->edt_DevFilter, QStringLiteral("barn"));
-        QCOMPARE(FMain->IOTDev->ShownCount(), 1);
-        QTest::keyClick(FMain->edt_DevFilter, Qt::Key_Down);
-        TKivo_IOTDev *barn = FMain->IOTDev->FGet(2);
+        QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(FMain->m_filterEdit));
+        QCOMPARE(FMain->m_filterEdit->accessibleName(), QStringLiteral("Filter: name, MAC or address"));
+        QTest::keyClicks(FMain->m_filterEdit, QStringLiteral("barn"));
+        QCOMPARE(FMain->m_deviceList->shownCount(), 1);
+        QTest::keyClick(FMain->m_filterEdit, Qt::Key_Down);
+        DeviceTile *barn = FMain->m_deviceList->fGet(2);
         QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(barn));
         QTest::keyClick(barn, Qt::Key_Return);
-        QCOMPARE(FMain->NowDevIndex, 2);
-        QCOMPARE(tcp().Host(), Dev2);
+        QCOMPARE(FMain->m_currentDeviceIndex, 2);
+        QCOMPARE(tcp().host(), Dev2);
         QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(barn));
 
         // Escape in the filter box shows every device again.
-        FMain->edt_DevFilter->setFocus(Qt::ShortcutFocusReason);
-        QTest::keyClick(FMain->edt_DevFilter, Qt::Key_Escape);
-        QCOMPARE(FMain->IOTDev->ShownCount(), 3);
-        QTest::keyClick(FMain->edt_DevFilter, Qt::Key_Down);
-        TKivo_IOTDev *hall = FMain->IOTDev->FGet(0);
+        FMain->m_filterEdit->setFocus(Qt::ShortcutFocusReason);
+        QTest::keyClick(FMain->m_filterEdit, Qt::Key_Escape);
+        QCOMPARE(FMain->m_deviceList->shownCount(), 3);
+        QTest::keyClick(FMain->m_filterEdit, Qt::Key_Down);
+        DeviceTile *hall = FMain->m_deviceList->fGet(0);
         QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(hall));
 
         // The menu key offers the tile's actions; its web page opens.
@@ -712,14 +712,14 @@ private slots:
         // keyboard goes on with the next tile.
         FServices->DialogsFake.YesNoAnswer = false;
         QTest::keyClick(hall, Qt::Key_Delete);
-        QCOMPARE(FServices->DialogsFake.Questions, QStringList{LangText("lang_Hint_MsgDevDelInfo")});
-        QCOMPARE(FMain->Devices->count(), 3);
+        QCOMPARE(FServices->DialogsFake.Questions, QStringList{langText("lang_Hint_MsgDevDelInfo")});
+        QCOMPARE(FMain->m_devices->count(), 3);
         QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(hall));
         FServices->DialogsFake.YesNoAnswer = true;
         QTest::keyClick(hall, Qt::Key_Delete);
-        QCOMPARE(FMain->Devices->count(), 2);
-        QCOMPARE(FMain->Devices->at(0).nameText(), QStringLiteral("Far away"));
-        QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(FMain->IOTDev->FGet(0)));
+        QCOMPARE(FMain->m_devices->count(), 2);
+        QCOMPARE(FMain->m_devices->at(0).nameText(), QStringLiteral("Far away"));
+        QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(FMain->m_deviceList->fGet(0)));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -747,11 +747,11 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QList<int>, args);
         openWindow(false);
-        FMain->StateInfo(0, QStringLiteral("before"));
+        FMain->stateInfo(0, QStringLiteral("before"));
         act(action, args);
         QCOMPARE(status(), notConnected());
         QVERIFY(tcp().Sent.isEmpty());
-        QVERIFY(!FMain->IoLink->replyTimerActive());
+        QVERIFY(!FMain->m_ioLink->replyTimerActive());
         QCOMPARE(FServices->DialogsFake.Messages, QStringList());
     }
 
@@ -767,7 +767,7 @@ private slots:
         connectFirstTile();
         act(action, args);
         QCOMPARE(tcp().Sent.join(), linkedFrames);
-        QCOMPARE(status(), QLatin1Char(' ') + LangText("lang_Hint_Sending"));
+        QCOMPARE(status(), QLatin1Char(' ') + langText("lang_Hint_Sending"));
     }
 
     // A value the device's rules refuse is refused first, link or not.
@@ -787,9 +787,9 @@ private slots:
         QFETCH(QList<int>, args);
         QFETCH(QString, key);
         openWindow(false);
-        FMain->StateInfo(0, QStringLiteral("before"));
+        FMain->stateInfo(0, QStringLiteral("before"));
         act(action, args);
-        QCOMPARE(FServices->DialogsFake.Messages, QStringList{LangText(key)});
+        QCOMPARE(FServices->DialogsFake.Messages, QStringList{langText(key)});
         QCOMPARE(status(), QStringLiteral(" before"));
         QVERIFY(tcp().Sent.isEmpty());
     }
@@ -797,7 +797,7 @@ private slots:
     void notConnectedInChinese()
     {
         openWindow(true);
-        FMain->OnOutCtrlClick(tagged(this, 2));
+        FMain->onOutCtrlClick(tagged(this, 2));
         QCOMPARE(status(), QStringLiteral(" 未连接设备，请先点击设备！"));
     }
 
@@ -807,8 +807,8 @@ private slots:
         openWindow(false);
         fillWindow();
         connectFirstTile();
-        FMain->IoLink->close();
-        FMain->OnOutClick(tagged(this, 0));
+        FMain->m_ioLink->close();
+        FMain->onOutClick(tagged(this, 0));
         QCOMPARE(status(), notConnected());
         QVERIFY(tcp().Sent.isEmpty());
     }

@@ -15,16 +15,16 @@
 
 namespace {
 
-const TBuf6 Mac3{0xD8, 0xB0, 0x4C, 0, 0, 3};
+const Bytes6 Mac3{0xD8, 0xB0, 0x4C, 0, 0, 3};
 
-QByteArray staticRecord(const QString &name, const TBuf6 &mac, const QString &ip)
+QByteArray staticRecord(const QString &name, const Bytes6 &mac, const QString &ip)
 {
-    TUDP_Dev_Param_Recd r;
-    StrToFixedBuf(r.ucModName, name);
+    DeviceParamRecord r;
+    strToFixedBuf(r.ucModName, name);
     r.ucUserMAC = mac;
-    r.ucFlags = TUDP_Dev_Param_Recd::StaticIPFlag;
-    r.ulStaticIP = StrToIPRev(ip);
-    r.OutputMax = 4;
+    r.ucFlags = DeviceParamRecord::StaticIPFlag;
+    r.ulStaticIP = strToIpRev(ip);
+    r.outputMax = 4;
     return r.toBytes();
 }
 
@@ -48,7 +48,7 @@ private:
     std::unique_ptr<FakeServices> FServices;
     std::unique_ptr<MainWindow> FMain;
 
-    TKivo_IOTScrollBox &list() { return *FMain->IOTDev; }
+    DeviceListView &list() { return *FMain->m_deviceList; }
     void datagram(const QByteArray &bytes, const QString &peer)
     {
         FServices->Udp->Inject(bytes, QHostAddress(peer), ParamPort, QStringLiteral("eth0"));
@@ -57,7 +57,7 @@ private:
     // static address outside eth0's /24.
     void searchThree()
     {
-        FMain->btn_SearchClick();
+        FMain->btnSearchClick();
         datagram(announce(Dev1, Mac1), Dev1);
         datagram(announce(Dev1, Mac2), Dev1);
         datagram(announce(Dev2, Mac3), Dev2);
@@ -69,7 +69,7 @@ private:
 private slots:
     void initTestCase()
     {
-        InstallFontSubstitutes();
+        installFontSubstitutes();
         QVERIFY(FDir.isValid());
     }
 
@@ -78,8 +78,8 @@ private slots:
         OpenTestSettings(FDir.path());
         FServices = std::make_unique<FakeServices>();
         FMain = std::make_unique<MainWindow>(*FServices);
-        FMain->Devices->clear();
-        FMain->OpenUDPSvr();
+        FMain->m_devices->clear();
+        FMain->openUdpSvr();
     }
 
     void cleanup()
@@ -104,21 +104,21 @@ private slots:
         if (cardKnown)
             FServices->Interfaces << eth0();
         searchThree();
-        QCOMPARE(list().Count(), 3);
-        TKivo_IOTDev *hall = list().FGet(0);
-        TKivo_IOTDev *barn = list().FGet(1);
-        TKivo_IOTDev *yard = list().FGet(2);
+        QCOMPARE(list().count(), 3);
+        DeviceTile *hall = list().fGet(0);
+        DeviceTile *barn = list().fGet(1);
+        DeviceTile *yard = list().fGet(2);
 
         // Two devices on one address: two tiles, each with the mark and
         // naming the other.
-        QCOMPARE(hall->DevMAC(), Mac1);
-        QCOMPARE(barn->DevMAC(), Mac2);
-        for (TKivo_IOTDev *tile : {hall, barn}) {
-            QCOMPARE(tile->AddressMarks(), int(DeviceListModel::ConflictMark));
-            QVERIFY(tile->AddressMarkBadge());
-            QVERIFY(!tile->AddressMarkBadge()->isHidden());
-            QCOMPARE(tile->AddressMarkBadge()->property("addressMark").toString(), QStringLiteral("conflict"));
-            QVERIFY(!tile->AddressMarkBadge()->pixmap().isNull());
+        QCOMPARE(hall->devMac(), Mac1);
+        QCOMPARE(barn->devMac(), Mac2);
+        for (DeviceTile *tile : {hall, barn}) {
+            QCOMPARE(tile->addressMarks(), int(DeviceListModel::ConflictMark));
+            QVERIFY(tile->addressMarkBadge());
+            QVERIFY(!tile->addressMarkBadge()->isHidden());
+            QCOMPARE(tile->addressMarkBadge()->property("addressMark").toString(), QStringLiteral("conflict"));
+            QVERIFY(!tile->addressMarkBadge()->pixmap().isNull());
         }
         const QString namesBarn = QStringLiteral("Address conflict: Barn (D8:B0:4C:00:00:02) also answers from this address");
         const QString namesHall = QStringLiteral("Address conflict: Hall (D8:B0:4C:00:00:01) also answers from this address");
@@ -126,19 +126,19 @@ private slots:
         QCOMPARE(barn->toolTip(), QStringLiteral("Network interface: eth0\n") + namesHall);
         QVERIFY2(hall->accessibleDescription().endsWith(QStringLiteral(", ") + namesBarn),
                  qPrintable(hall->accessibleDescription()));
-        QCOMPARE(list().Model().data(list().Model().index(1), DeviceListModel::ConflictsWithRole).toStringList(),
+        QCOMPARE(list().model().data(list().model().index(1), DeviceListModel::ConflictsWithRole).toStringList(),
                  QStringList{QStringLiteral("Hall (D8:B0:4C:00:00:01)")});
 
         // Outside the card's subnet: the milder mark, only when the card is known.
         const QString noRoute = QStringLiteral("not reachable from this PC without a route");
-        QCOMPARE(yard->AddressMarks(), cardKnown ? int(DeviceListModel::OffSubnetMark) : 0);
+        QCOMPARE(yard->addressMarks(), cardKnown ? int(DeviceListModel::OffSubnetMark) : 0);
         QCOMPARE(yard->toolTip().endsWith(noRoute), cardKnown);
         QCOMPARE(yard->accessibleDescription().endsWith(noRoute), cardKnown);
-        QCOMPARE(bool(yard->AddressMarkBadge()), cardKnown);
+        QCOMPARE(bool(yard->addressMarkBadge()), cardKnown);
         if (cardKnown)
-            QCOMPARE(yard->AddressMarkBadge()->property("addressMark").toString(), QStringLiteral("offSubnet"));
+            QCOMPARE(yard->addressMarkBadge()->property("addressMark").toString(), QStringLiteral("offSubnet"));
 
-        QCOMPARE(FMain->StateText(0), QStringLiteral(" The search found 1 address conflict(s)!"));
+        QCOMPARE(FMain->stateText(0), QStringLiteral(" The search found 1 address conflict(s)!"));
     }
 
     // A device that leaves the shared address takes the mark off both
@@ -151,21 +151,21 @@ private slots:
         // Barn now answers from Dev2 too: its own entry there is new, the
         // one on Dev1 stays until the next search; Yard and Barn conflict.
         datagram(staticRecord(QStringLiteral("Barn"), Mac2, Dev2), Dev2);
-        QCOMPARE(list().Count(), 4);
-        QCOMPARE(list().FGet(2)->AddressMarks(), int(DeviceListModel::ConflictMark | DeviceListModel::OffSubnetMark));
-        QCOMPARE(list().FGet(3)->AddressMarks(), int(DeviceListModel::ConflictMark));
+        QCOMPARE(list().count(), 4);
+        QCOMPARE(list().fGet(2)->addressMarks(), int(DeviceListModel::ConflictMark | DeviceListModel::OffSubnetMark));
+        QCOMPARE(list().fGet(3)->addressMarks(), int(DeviceListModel::ConflictMark));
 
         // Deleting Barn's first entry ends the conflict on Dev1.
-        FMain->Devices->remove(1);
-        QCOMPARE(list().FGet(0)->AddressMarks(), 0);
-        QVERIFY(list().FGet(0)->AddressMarkBadge()->isHidden());
-        QCOMPARE(list().FGet(0)->toolTip(), QStringLiteral("Network interface: eth0"));
-        QCOMPARE(list().FGet(1)->AddressMarks(), int(DeviceListModel::ConflictMark | DeviceListModel::OffSubnetMark));
-        QCOMPARE(list().Model().conflictCount(), 1);
+        FMain->m_devices->remove(1);
+        QCOMPARE(list().fGet(0)->addressMarks(), 0);
+        QVERIFY(list().fGet(0)->addressMarkBadge()->isHidden());
+        QCOMPARE(list().fGet(0)->toolTip(), QStringLiteral("Network interface: eth0"));
+        QCOMPARE(list().fGet(1)->addressMarks(), int(DeviceListModel::ConflictMark | DeviceListModel::OffSubnetMark));
+        QCOMPARE(list().model().conflictCount(), 1);
 
-        FMain->btn_SearchClick();
-        QCOMPARE(list().Count(), 0);
-        QCOMPARE(list().Model().conflictCount(), 0);
+        FMain->btnSearchClick();
+        QCOMPARE(list().count(), 0);
+        QCOMPARE(list().model().conflictCount(), 0);
     }
 };
 

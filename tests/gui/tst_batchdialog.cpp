@@ -22,19 +22,19 @@
 namespace {
 
 const QString Dev3 = QStringLiteral("10.66.0.13");
-const TBuf6 Mac3{0xD8, 0xB0, 0x4C, 0, 0, 3};
+const Bytes6 Mac3{0xD8, 0xB0, 0x4C, 0, 0, 3};
 const QByteArray AckReply = QByteArray::fromHex("ff01054b");
 const QByteArray PasswordReply = QByteArray::fromHex("ff010350");
 
-QByteArray deviceRecord(const TBuf6 &mac, const QString &name)
+QByteArray deviceRecord(const Bytes6 &mac, const QString &name)
 {
-    TUDP_Dev_Param_Recd r;
-    r.ucFlags = TUDP_Dev_Param_Recd::StaticIPFlag;
-    r.usLocationURLPort = StrToBuf2(QStringLiteral("1900"));
-    r.usHTTPServerPort = StrToBuf2(QStringLiteral("80"));
-    r.ulGatewayIP = StrToIPRev(QStringLiteral("10.66.0.1"));
-    r.ulSubnetMask = StrToIPRev(QStringLiteral("255.255.255.0"));
-    StrToFixedBuf(r.ucModName, name);
+    DeviceParamRecord r;
+    r.ucFlags = DeviceParamRecord::StaticIPFlag;
+    r.usLocationURLPort = strToBuf2(QStringLiteral("1900"));
+    r.usHTTPServerPort = strToBuf2(QStringLiteral("80"));
+    r.ulGatewayIP = strToIpRev(QStringLiteral("10.66.0.1"));
+    r.ulSubnetMask = strToIpRev(QStringLiteral("255.255.255.0"));
+    strToFixedBuf(r.ucModName, name);
     r.ucUserMAC = mac;
     return r.toBytes();
 }
@@ -60,13 +60,13 @@ private:
 
     FakeUdpEndpoint &udp() { return *FServices->Udp; }
 
-    void addDevice(const QString &name, const QString &address, const TBuf6 &mac)
+    void addDevice(const QString &name, const QString &address, const Bytes6 &mac)
     {
-        DeviceRecord r = FMain->Devices->newRecord();
+        DeviceRecord r = FMain->m_devices->newRecord();
         r.name = name;
         r.address = address;
         r.mac = mac;
-        FMain->Devices->add(r);
+        FMain->m_devices->add(r);
     }
 
     void answer(const QByteArray &bytes, const QString &peer)
@@ -74,28 +74,28 @@ private:
         udp().Inject(bytes, QHostAddress(peer), ParamPort);
     }
 
-    TParamFrame lastFrame()
+    ParamFrame lastFrame()
     {
-        TParamFrame f;
-        if (udp().Sent.isEmpty() || ParseParamFrame(udp().Sent.last().Bytes, &f) != TParamFrameCheck::Ok)
-            return TParamFrame{};
+        ParamFrame f;
+        if (udp().Sent.isEmpty() || parseParamFrame(udp().Sent.last().Bytes, &f) != ParamFrameCheck::Ok)
+            return ParamFrame{};
         return f;
     }
 
     BatchSettingsDialog *openDialog()
     {
-        FMain->IOTDev->FocusTile(0);
+        FMain->m_deviceList->focusTile(0);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-        if (!FMain->mi_BatchSettings->isEnabled())
+        if (!FMain->m_batchSettingsAction->isEnabled())
             return nullptr;
-        FMain->mi_BatchSettings->trigger();
+        FMain->m_batchSettingsAction->trigger();
         return FMain->findChild<BatchSettingsDialog *>(QStringLiteral("frm_BatchSettings"));
     }
 
 private slots:
     void initTestCase()
     {
-        InstallFontSubstitutes();
+        installFontSubstitutes();
         QVERIFY(FDir.isValid());
     }
 
@@ -122,27 +122,27 @@ private slots:
 
     void entryFollowsTheSelection()
     {
-        const QList<QAction *> actions = FMain->N3->actions();
-        QVERIFY(actions.indexOf(FMain->mi_BatchSettings) > actions.indexOf(FMain->N4));
-        QVERIFY(actions.indexOf(FMain->mi_BatchSettings) < actions.indexOf(FMain->N5));
-        QCOMPARE(FMain->mi_BatchSettings->text(), QStringLiteral("&Apply settings..."));
-        QVERIFY(!FMain->mi_BatchSettings->isEnabled());
-        FMain->IOTDev->FocusTile(1);
-        QVERIFY(FMain->mi_BatchSettings->isEnabled());
+        const QList<QAction *> actions = FMain->m_deviceMenu->actions();
+        QVERIFY(actions.indexOf(FMain->m_batchSettingsAction) > actions.indexOf(FMain->m_upgradeAction));
+        QVERIFY(actions.indexOf(FMain->m_batchSettingsAction) < actions.indexOf(FMain->m_exitSeparator));
+        QCOMPARE(FMain->m_batchSettingsAction->text(), QStringLiteral("&Apply settings..."));
+        QVERIFY(!FMain->m_batchSettingsAction->isEnabled());
+        FMain->m_deviceList->focusTile(1);
+        QVERIFY(FMain->m_batchSettingsAction->isEnabled());
         // A device before the selected one goes: the selection moves up
         // with its tile.
-        FMain->IOTDev->FocusTile(2);
-        FMain->Devices->remove(0);
-        QVERIFY(FMain->mi_BatchSettings->isEnabled());
-        QCOMPARE(FMain->IOTDev->SelectedIds(), QList<quint64>{FMain->Devices->at(1).id});
-        FMain->IOTDev->FocusTile(1);
-        FMain->Devices->remove(1);
-        QVERIFY(!FMain->mi_BatchSettings->isEnabled());
-        QTest::mouseClick(FMain->IOTDev->FGet(0)->TagWidget(TKivo_IOTDev::TagBack), Qt::LeftButton,
+        FMain->m_deviceList->focusTile(2);
+        FMain->m_devices->remove(0);
+        QVERIFY(FMain->m_batchSettingsAction->isEnabled());
+        QCOMPARE(FMain->m_deviceList->selectedIds(), QList<quint64>{FMain->m_devices->at(1).id});
+        FMain->m_deviceList->focusTile(1);
+        FMain->m_devices->remove(1);
+        QVERIFY(!FMain->m_batchSettingsAction->isEnabled());
+        QTest::mouseClick(FMain->m_deviceList->fGet(0)->tagWidget(DeviceTile::TagBack), Qt::LeftButton,
                           Qt::ControlModifier, QPoint(2, 2));
-        QVERIFY(FMain->mi_BatchSettings->isEnabled());
-        FMain->Devices->clear();
-        QVERIFY(!FMain->mi_BatchSettings->isEnabled());
+        QVERIFY(FMain->m_batchSettingsAction->isEnabled());
+        FMain->m_devices->clear();
+        QVERIFY(!FMain->m_batchSettingsAction->isEnabled());
     }
 
     // Three selected, gateway and mask given; the second device has another
@@ -153,33 +153,33 @@ private slots:
         QVERIFY(dialog);
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Apply settings to 3 device(s)"));
-        QCOMPARE(column(dialog->tv_BatchResults, BatchSettingsDialog::ColName),
+        QCOMPARE(column(dialog->m_resultsView, BatchSettingsDialog::ColName),
                  (QStringList{QStringLiteral("Hall"), QStringLiteral("Barn"), QStringLiteral("Cellar")}));
-        QCOMPARE(column(dialog->tv_BatchResults, BatchSettingsDialog::ColMAC),
+        QCOMPARE(column(dialog->m_resultsView, BatchSettingsDialog::ColMAC),
                  (QStringList{QStringLiteral("D8 B0 4C 00 00 01"), QStringLiteral("D8 B0 4C 00 00 02"),
                               QStringLiteral("D8 B0 4C 00 00 03")}));
-        QCOMPARE(column(dialog->tv_BatchResults, BatchSettingsDialog::ColAddress), (QStringList{Dev1, Dev2, Dev3}));
-        QCOMPARE(dialog->edt_BatchGateway->placeholderText(), QStringLiteral("empty = unchanged"));
+        QCOMPARE(column(dialog->m_resultsView, BatchSettingsDialog::ColAddress), (QStringList{Dev1, Dev2, Dev3}));
+        QCOMPARE(dialog->m_gatewayEdit->placeholderText(), QStringLiteral("empty = unchanged"));
         QCOMPARE(udp().Sent.size(), 0);
 
-        QTest::keyClicks(dialog->edt_BatchGateway, QStringLiteral("10.66.0.254"));
-        QTest::keyClicks(dialog->edt_BatchMask, QStringLiteral("255.255.0.0"));
-        QTest::mouseClick(dialog->btn_BatchStart, Qt::LeftButton);
-        QVERIFY(!dialog->btn_BatchStart->isEnabled());
-        QVERIFY(dialog->btn_BatchStop->isEnabled());
+        QTest::keyClicks(dialog->m_gatewayEdit, QStringLiteral("10.66.0.254"));
+        QTest::keyClicks(dialog->m_maskEdit, QStringLiteral("255.255.0.0"));
+        QTest::mouseClick(dialog->m_startButton, Qt::LeftButton);
+        QVERIFY(!dialog->m_startButton->isEnabled());
+        QVERIFY(dialog->m_stopButton->isEnabled());
         QCOMPARE(lastFrame().command, quint8(UdpCmdReadParam));
         QCOMPARE(lastFrame().mac, Mac1);
-        QCOMPARE(column(dialog->tv_BatchResults, BatchSettingsDialog::ColResult),
+        QCOMPARE(column(dialog->m_resultsView, BatchSettingsDialog::ColResult),
                  (QStringList{QStringLiteral("writing..."), QStringLiteral("waiting"), QStringLiteral("waiting")}));
 
         answer(deviceRecord(Mac1, QStringLiteral("Hall")), Dev1);
         QCOMPARE(lastFrame().command, quint8(UdpCmdWriteParam));
-        TUDP_Dev_Param_Recd written = *TUDP_Dev_Param_Recd::fromBytes(deviceRecord(Mac1, QStringLiteral("Hall")));
+        DeviceParamRecord written = *DeviceParamRecord::fromBytes(deviceRecord(Mac1, QStringLiteral("Hall")));
         QByteArray block = written.toBytes();
-        block.replace(0, TUDP_Dev_Param_Recd::WritePrefixSize, lastFrame().payload);
-        written = *TUDP_Dev_Param_Recd::fromBytes(block);
-        QCOMPARE(IPToStrRev(written.ulGatewayIP), QStringLiteral("10.66.0.254"));
-        QCOMPARE(IPToStrRev(written.ulSubnetMask), QStringLiteral("255.255.0.0"));
+        block.replace(0, DeviceParamRecord::WritePrefixSize, lastFrame().payload);
+        written = *DeviceParamRecord::fromBytes(block);
+        QCOMPARE(ipToStrRev(written.ulGatewayIP), QStringLiteral("10.66.0.254"));
+        QCOMPARE(ipToStrRev(written.ulSubnetMask), QStringLiteral("255.255.0.0"));
         QCOMPARE(written.httpPort(), quint16(80));
         answer(AckReply, Dev1);
         QCOMPARE(lastFrame().mac, Mac2);
@@ -188,17 +188,17 @@ private slots:
         answer(deviceRecord(Mac3, QStringLiteral("Cellar")), Dev3);
         answer(AckReply, Dev3);
 
-        QCOMPARE(column(dialog->tv_BatchResults, BatchSettingsDialog::ColResult),
+        QCOMPARE(column(dialog->m_resultsView, BatchSettingsDialog::ColResult),
                  (QStringList{QStringLiteral("written"), QStringLiteral("refused: user name or password wrong"),
                               QStringLiteral("written")}));
-        QCOMPARE(dialog->lbl_BatchInfo->text(), QStringLiteral("Done: 2 written, 1 not written."));
-        QCOMPARE(FMain->StateText(0), QStringLiteral(" Done: 2 written, 1 not written."));
-        QVERIFY(dialog->btn_BatchStart->isEnabled());
-        QVERIFY(!dialog->btn_BatchStop->isEnabled());
+        QCOMPARE(dialog->m_infoLabel->text(), QStringLiteral("Done: 2 written, 1 not written."));
+        QCOMPARE(FMain->stateText(0), QStringLiteral(" Done: 2 written, 1 not written."));
+        QVERIFY(dialog->m_startButton->isEnabled());
+        QVERIFY(!dialog->m_stopButton->isEnabled());
         // The list holds what the two devices took.
-        QCOMPARE(IPToStrRev(FMain->Devices->at(0).parameters->ulGatewayIP), QStringLiteral("10.66.0.254"));
-        QCOMPARE(IPToStrRev(FMain->Devices->at(2).parameters->ulSubnetMask), QStringLiteral("255.255.0.0"));
-        QVERIFY(!FMain->Devices->at(1).parameters);
+        QCOMPARE(ipToStrRev(FMain->m_devices->at(0).parameters->ulGatewayIP), QStringLiteral("10.66.0.254"));
+        QCOMPARE(ipToStrRev(FMain->m_devices->at(2).parameters->ulSubnetMask), QStringLiteral("255.255.0.0"));
+        QVERIFY(!FMain->m_devices->at(1).parameters);
         QCOMPARE(udp().Sent.size(), 5);
     }
 
@@ -221,13 +221,13 @@ private slots:
         QFETCH(QString, info);
         BatchSettingsDialog *dialog = openDialog();
         QVERIFY(dialog);
-        dialog->edt_BatchGateway->setText(gateway);
-        dialog->edt_BatchHttp->setText(http);
-        QTest::mouseClick(dialog->btn_BatchStart, Qt::LeftButton);
-        QCOMPARE(dialog->lbl_BatchInfo->text(), info);
+        dialog->m_gatewayEdit->setText(gateway);
+        dialog->m_httpPortEdit->setText(http);
+        QTest::mouseClick(dialog->m_startButton, Qt::LeftButton);
+        QCOMPARE(dialog->m_infoLabel->text(), info);
         QCOMPARE(udp().Sent.size(), 0);
-        QVERIFY(!dialog->Run().isRunning());
-        QVERIFY(dialog->btn_BatchStart->isEnabled());
+        QVERIFY(!dialog->run().isRunning());
+        QVERIFY(dialog->m_startButton->isEnabled());
     }
 
     // Stop ends the batch after the device in hand; closing while it runs
@@ -236,22 +236,22 @@ private slots:
     {
         BatchSettingsDialog *dialog = openDialog();
         QVERIFY(dialog);
-        dialog->cbb_BatchIPType->setCurrentIndex(BatchSettingsDialog::IPTypeDHCP);
-        QTest::mouseClick(dialog->btn_BatchStart, Qt::LeftButton);
-        QTest::mouseClick(dialog->btn_BatchStop, Qt::LeftButton);
+        dialog->m_ipTypeBox->setCurrentIndex(BatchSettingsDialog::IPTypeDHCP);
+        QTest::mouseClick(dialog->m_startButton, Qt::LeftButton);
+        QTest::mouseClick(dialog->m_stopButton, Qt::LeftButton);
         QCOMPARE(udp().Sent.size(), 1);
         answer(deviceRecord(Mac1, QStringLiteral("Hall")), Dev1);
         answer(AckReply, Dev1);
-        QCOMPARE(column(dialog->tv_BatchResults, BatchSettingsDialog::ColResult),
+        QCOMPARE(column(dialog->m_resultsView, BatchSettingsDialog::ColResult),
                  (QStringList{QStringLiteral("written"), QStringLiteral("cancelled"), QStringLiteral("cancelled")}));
         QCOMPARE(udp().Sent.size(), 2);
-        QVERIFY(FMain->Devices->at(0).parameters);
-        QCOMPARE(FMain->Devices->at(0).parameters->ucFlags & TUDP_Dev_Param_Recd::StaticIPFlag, 0);
+        QVERIFY(FMain->m_devices->at(0).parameters);
+        QCOMPARE(FMain->m_devices->at(0).parameters->ucFlags & DeviceParamRecord::StaticIPFlag, 0);
 
-        QTest::mouseClick(dialog->btn_BatchStart, Qt::LeftButton);
-        dialog->btn_BatchClose->click();
+        QTest::mouseClick(dialog->m_startButton, Qt::LeftButton);
+        dialog->m_closeButton->click();
         QVERIFY(dialog->isVisible());
-        FMain->UdpLink->replyTimedOut();
+        FMain->m_udpLink->replyTimedOut();
         QVERIFY(!dialog->isVisible());
         QCOMPARE(udp().Sent.size(), 3);
     }
@@ -262,10 +262,10 @@ private slots:
     {
         BatchSettingsDialog *dialog = openDialog();
         QVERIFY(dialog);
-        const QList<QWidget *> order{dialog->cbb_BatchIPType, dialog->edt_BatchGateway, dialog->edt_BatchMask,
-                                     dialog->edt_BatchHttp,   dialog->edt_BatchUPNP,    dialog->edt_BatchDevType,
-                                     dialog->btn_BatchStart,  dialog->btn_BatchStop,    dialog->btn_BatchClose,
-                                     dialog->tv_BatchResults};
+        const QList<QWidget *> order{dialog->m_ipTypeBox, dialog->m_gatewayEdit, dialog->m_maskEdit,
+                                     dialog->m_httpPortEdit,   dialog->m_upnpPortEdit,    dialog->m_deviceTypeEdit,
+                                     dialog->m_startButton,  dialog->m_stopButton,    dialog->m_closeButton,
+                                     dialog->m_resultsView};
         const QStringList names{QStringLiteral("IP Type"),       QStringLiteral("Gateway"), QStringLiteral("SubnetMask"),
                                 QStringLiteral("HTTP Port"),     QStringLiteral("UPNP Port"),
                                 QStringLiteral("Device ID Type"), QStringLiteral("Start"), QStringLiteral("Stop"),
@@ -274,10 +274,10 @@ private slots:
             QVERIFY2(!order.at(i)->objectName().isEmpty(), qPrintable(QString::number(i)));
             QCOMPARE(order.at(i)->accessibleName(), names.at(i));
         }
-        QCOMPARE(dialog->edt_BatchMask->accessibleDescription(), QStringLiteral("empty = unchanged"));
+        QCOMPARE(dialog->m_maskEdit->accessibleDescription(), QStringLiteral("empty = unchanged"));
         QApplication::setActiveWindow(dialog);
         QVERIFY(QTest::qWaitForWindowActive(dialog));
-        dialog->cbb_BatchIPType->setFocus(Qt::TabFocusReason);
+        dialog->m_ipTypeBox->setFocus(Qt::TabFocusReason);
         QList<QWidget *> walked{QApplication::focusWidget()};
         for (int i = 1; i < order.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -285,7 +285,7 @@ private slots:
         }
         // Stop is disabled before a start: Tab passes it by.
         QList<QWidget *> expected = order;
-        expected.removeOne(dialog->btn_BatchStop);
+        expected.removeOne(dialog->m_stopButton);
         walked.removeLast();
         QCOMPARE(walked, expected);
     }

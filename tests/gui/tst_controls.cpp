@@ -33,8 +33,8 @@ void TestControls::typingStopsAtTheLimit()
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     QWidget parent;
-    auto *edit = new TLabeledEdit(&parent);
-    edit->SetTypingLimit(limit);
+    auto *edit = new LabeledEdit(&parent);
+    edit->setTypingLimit(limit);
     QTest::keyClicks(edit, typed);
     QCOMPARE(edit->text(), shown);
 }
@@ -42,8 +42,8 @@ void TestControls::typingStopsAtTheLimit()
 void TestControls::programTextIsKeptWhole()
 {
     QWidget parent;
-    auto *edit = new TLabeledEdit(&parent);
-    edit->SetTypingLimit(5);
+    auto *edit = new LabeledEdit(&parent);
+    edit->setTypingLimit(5);
     edit->setText(QStringLiteral("s3cret"));
     QCOMPARE(edit->text(), QStringLiteral("s3cret"));
 

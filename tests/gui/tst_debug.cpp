@@ -32,9 +32,9 @@ QByteArray hex(const char *text)
     return QByteArray::fromHex(text);
 }
 
-TBuf6 buf6(const char *text)
+Bytes6 buf6(const char *text)
 {
-    TBuf6 b{};
+    Bytes6 b{};
     const QByteArray bytes = QByteArray(text).leftJustified(6, '\0');
     for (int i = 0; i < 6; ++i)
         b[i] = quint8(bytes[i]);
@@ -76,7 +76,7 @@ private:
     }
 
 private slots:
-    void initTestCase() { InstallFontSubstitutes(); }
+    void initTestCase() { installFontSubstitutes(); }
 
     void init()
     {
@@ -138,11 +138,11 @@ private slots:
         QVERIFY(dir.isValid());
         OpenTestSettings(dir.path());
         const auto close = qScopeGuard([] { CloseTestSettings(); });
-        LangList->LangBool = chinese;
+        LangList->m_chinese = chinese;
         TrafficWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.btn_TrafficSave->text(), chinese ? QStringLiteral("另存为文本...") : QStringLiteral("Save as text..."));
+        QCOMPARE(window.m_saveButton->text(), chinese ? QStringLiteral("另存为文本...") : QStringLiteral("Save as text..."));
         QCOMPARE(ClippedTexts(&window), QStringList());
     }
 
@@ -172,7 +172,7 @@ private slots:
         QFETCH(int, tag);
         QFETCH(QString, peer);
         QFETCH(QString, line);
-        FWindow->AddFrame(TrafficFrame{Stamp, tag, peer, bytes});
+        FWindow->addFrame(TrafficFrame{Stamp, tag, peer, bytes});
         QCOMPARE(lines(), QStringList{line});
     }
 
@@ -180,7 +180,7 @@ private slots:
     void traceWithoutPeerIsStampedNow()
     {
         const QDateTime before = QDateTime::currentDateTime();
-        FWindow->AddTraffic(hex("FF0102"), 1);
+        FWindow->addTraffic(hex("FF0102"), 1);
         const QDateTime after = QDateTime::currentDateTime();
         const QString line = lines().value(0);
         static const QRegularExpression shape(
@@ -197,7 +197,7 @@ private slots:
     void logKeepsItsBudget()
     {
         for (int i = 0; i < TrafficWindow::MaxLogLines + 10; ++i)
-            FWindow->AddTraffic(QByteArray::number(i), 4);
+            FWindow->addTraffic(QByteArray::number(i), 4);
         QCOMPARE(FWindow->mmo1->blockCount(), TrafficWindow::MaxLogLines);
         QCOMPARE(tokens(lines().last(), QStringLiteral("UDP <")).size(),
                  QByteArray::number(TrafficWindow::MaxLogLines + 9).size());
@@ -207,7 +207,7 @@ private slots:
         const QByteArray chunk(64 * 1024, char(0xA5)); // 3 characters a byte in the log
         const int chunks = 3 * TrafficWindow::MaxLogCharacters / (3 * chunk.size()) + 3;
         for (int i = 0; i < chunks; ++i)
-            FWindow->AddTraffic(QByteArray(1, char(i)) + chunk, 2);
+            FWindow->addTraffic(QByteArray(1, char(i)) + chunk, 2);
         const QTextDocument *doc = FWindow->mmo1->document();
         QVERIFY2(doc->characterCount() <= TrafficWindow::MaxLogCharacters + 3 * (chunk.size() + 1) + 16,
                  qPrintable(QString::number(doc->characterCount())));
@@ -223,13 +223,13 @@ private slots:
     void restartFrameHidesPassword()
     {
         // Restart for D8 B0 4C 00 00 01 as user "admin" with password "tesvo".
-        const QByteArray frame = BuildParamFrame(UdpCmdRestart, TBuf6{0xD8, 0xB0, 0x4C, 0x00, 0x00, 0x01},
+        const QByteArray frame = buildParamFrame(UdpCmdRestart, Bytes6{0xD8, 0xB0, 0x4C, 0x00, 0x00, 0x01},
                                                  buf6("admin"), buf6("tesvo"));
-        FWindow->AddFrame(TrafficFrame{Stamp, 3, QStringLiteral("255.255.255.255:1901"), frame});
+        FWindow->addFrame(TrafficFrame{Stamp, 3, QStringLiteral("255.255.255.255:1901"), frame});
         QCOMPARE(lines(), QStringList{QStringLiteral("2026-12-15 18:03:04.123  UDP >  255.255.255.255:1901   "
                                                      "FF 13 02 D8 B0 4C 00 00 01 61 64 6D 69 6E 00 ** ** ** ** ** ** 24 ")});
         // The same bytes over TCP are not a configuration frame.
-        FWindow->AddTraffic(frame, 1);
+        FWindow->addTraffic(frame, 1);
         QVERIFY(lines().at(1).contains(QStringLiteral("74 65 73 76 6F 00")));
     }
 
@@ -238,11 +238,11 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("tag");
         QTest::addColumn<QList<int>>("masked");
-        QByteArray record(TUDP_Dev_Param_Recd::Size, '\0');
+        QByteArray record(DeviceParamRecord::Size, '\0');
         for (int i = 0; i < record.size(); ++i)
             record[i] = char(i * 7 + 1);
-        QByteArray prefix = record.left(TUDP_Dev_Param_Recd::WritePrefixSize);
-        const QByteArray write = BuildParamFrame(UdpCmdWriteParam, TBuf6{1, 2, 3, 4, 5, 6}, buf6("admin"),
+        QByteArray prefix = record.left(DeviceParamRecord::WritePrefixSize);
+        const QByteArray write = buildParamFrame(UdpCmdWriteParam, Bytes6{1, 2, 3, 4, 5, 6}, buf6("admin"),
                                                  buf6("pw"), prefix);
         QList<int> writeMasked, recordMasked;
         for (int i = 0; i < 6; ++i) {
@@ -260,7 +260,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(int, tag);
         QFETCH(QList<int>, masked);
-        FWindow->AddTraffic(bytes, tag);
+        FWindow->addTraffic(bytes, tag);
         const QString directions[] = {QString(), QStringLiteral("TCP >"), QStringLiteral("TCP <"),
                                       QStringLiteral("UDP >"), QStringLiteral("UDP <")};
         const QStringList t = tokens(lines().value(0), directions[tag]);
@@ -276,10 +276,10 @@ private slots:
     void hiddenWindowAddsNothing()
     {
         FWindow->hide();
-        FWindow->AddTraffic(hex("FF0102"), 1);
+        FWindow->addTraffic(hex("FF0102"), 1);
         FWindow->show();
         QVERIFY(lines().isEmpty());
-        FWindow->AddTraffic(QByteArray(1, char(0x7E)), 1);
+        FWindow->addTraffic(QByteArray(1, char(0x7E)), 1);
         QCOMPARE(lines().size(), 1);
         QVERIFY(lines().at(0).endsWith(QStringLiteral("  TCP >  -                      7E ")));
         QTest::mouseClick(FWindow->btn1, Qt::LeftButton);
@@ -291,12 +291,12 @@ private slots:
     // shows its kept lines only, and all again shows every line in order.
     void filterByDevice()
     {
-        QComboBox *filter = FWindow->cbb_TrafficPeer;
-        FWindow->AddFrame(frame("255.255.255.255:1901", "FF010102", TagUDPSend));
-        FWindow->AddFrame(frame("10.66.0.11:1901", "FF0111", TagUDPReceive));
-        FWindow->AddFrame(frame("10.66.0.12:1901", "FF0112", TagUDPReceive));
-        FWindow->AddFrame(frame("10.66.0.11:8899", "72"));
-        FWindow->AddTraffic(hex("73"), TagTCPSend);
+        QComboBox *filter = FWindow->m_peerBox;
+        FWindow->addFrame(frame("255.255.255.255:1901", "FF010102", TagUDPSend));
+        FWindow->addFrame(frame("10.66.0.11:1901", "FF0111", TagUDPReceive));
+        FWindow->addFrame(frame("10.66.0.12:1901", "FF0112", TagUDPReceive));
+        FWindow->addFrame(frame("10.66.0.11:8899", "72"));
+        FWindow->addTraffic(hex("73"), TagTCPSend);
         QCOMPARE(filter->count(), 4);
         QCOMPARE(filter->itemData(0).toString(), QString());
         QCOMPARE(filter->itemText(1), QStringLiteral("255.255.255.255"));
@@ -306,11 +306,11 @@ private slots:
         QCOMPARE(all.size(), 5);
 
         filter->setCurrentIndex(2);
-        QCOMPARE(FWindow->PeerFilter(), QStringLiteral("10.66.0.11"));
+        QCOMPARE(FWindow->peerFilter(), QStringLiteral("10.66.0.11"));
         QCOMPARE(lines(), (QStringList{all.at(1), all.at(3)}));
         // New lines of the chosen device show, the others are kept unseen.
-        FWindow->AddFrame(frame("10.66.0.12:8899", "7412"));
-        FWindow->AddFrame(frame("10.66.0.11:8899", "7411"));
+        FWindow->addFrame(frame("10.66.0.12:8899", "7412"));
+        FWindow->addFrame(frame("10.66.0.11:8899", "7411"));
         QCOMPARE(lines().size(), 3);
         QVERIFY(lines().last().endsWith(QStringLiteral("74 11 ")));
         QCOMPARE(filter->count(), 4);
@@ -330,7 +330,7 @@ private slots:
         QCOMPARE(filter->count(), 1);
         QCOMPARE(filter->currentIndex(), 0);
         QVERIFY(lines().isEmpty());
-        FWindow->AddFrame(frame("10.66.0.13:8899", "75"));
+        FWindow->addFrame(frame("10.66.0.13:8899", "75"));
         QCOMPARE(lines().size(), 1);
         QCOMPARE(filter->count(), 2);
     }
@@ -339,11 +339,11 @@ private slots:
     void filterShowsOnlyKeptLines()
     {
         for (int i = 0; i < TrafficWindow::MaxLogLines + 5; ++i)
-            FWindow->AddFrame(frame(i % 2 ? "10.66.0.11:8899" : "10.66.0.12:8899", "7E"));
-        FWindow->cbb_TrafficPeer->setCurrentIndex(1);
-        QCOMPARE(FWindow->PeerFilter(), QStringLiteral("10.66.0.12"));
+            FWindow->addFrame(frame(i % 2 ? "10.66.0.11:8899" : "10.66.0.12:8899", "7E"));
+        FWindow->m_peerBox->setCurrentIndex(1);
+        QCOMPARE(FWindow->peerFilter(), QStringLiteral("10.66.0.12"));
         QCOMPARE(lines().size(), TrafficWindow::MaxLogLines / 2);
-        FWindow->cbb_TrafficPeer->setCurrentIndex(0);
+        FWindow->m_peerBox->setCurrentIndex(0);
         QCOMPARE(lines().size(), TrafficWindow::MaxLogLines);
     }
 
@@ -372,18 +372,18 @@ private slots:
         OpenTestSettings(texts.path());
         const auto closeTexts = qScopeGuard([] { CloseTestSettings(); });
         FakeDialogs dialogs;
-        FWindow->SetDialogs(&dialogs);
+        FWindow->setDialogs(&dialogs);
         const QString path = fileName.isEmpty() ? QString() : dir.filePath(fileName);
         dialogs.SaveFileAnswer = path;
-        const QByteArray restart = BuildParamFrame(UdpCmdRestart, TBuf6{0xD8, 0xB0, 0x4C, 0, 0, 1}, buf6("admin"),
+        const QByteArray restart = buildParamFrame(UdpCmdRestart, Bytes6{0xD8, 0xB0, 0x4C, 0, 0, 1}, buf6("admin"),
                                                    buf6("tesvo"));
-        FWindow->AddFrame(TrafficFrame{Stamp, TagUDPSend, QStringLiteral("255.255.255.255:1901"), restart});
-        FWindow->AddFrame(frame("10.66.0.11:8899", "72"));
-        FWindow->AddFrame(frame("10.66.0.11:8899", "FE040402", TagTCPReceive));
-        FWindow->cbb_TrafficPeer->setCurrentIndex(filterIndex);
+        FWindow->addFrame(TrafficFrame{Stamp, TagUDPSend, QStringLiteral("255.255.255.255:1901"), restart});
+        FWindow->addFrame(frame("10.66.0.11:8899", "72"));
+        FWindow->addFrame(frame("10.66.0.11:8899", "FE040402", TagTCPReceive));
+        FWindow->m_peerBox->setCurrentIndex(filterIndex);
         const QString shown = FWindow->mmo1->toPlainText();
 
-        QTest::mouseClick(FWindow->btn_TrafficSave, Qt::LeftButton);
+        QTest::mouseClick(FWindow->m_saveButton, Qt::LeftButton);
         QCOMPARE(dialogs.FileStarts.size(), 1);
         QVERIFY(dialogs.FileFilters.value(0).contains(QStringLiteral("*.txt")));
         if (fileName.isEmpty()) {
@@ -420,25 +420,25 @@ private slots:
         WriteTestFile(dir.filePath(QStringLiteral("program.ini")), "[System]\r\nLanguage=0\r\nWelcomScreen=0\r\n");
         FakeServices services;
         ToolApplication app(services, dir.path());
-        app.CreateForms();
-        app.Run();
-        QVERIFY(QTest::qWaitForWindowExposed(app.Main()));
-        QVERIFY(!app.Traffic()->isVisible());
-        QVERIFY(app.Main()->N1 && !app.Main()->N1->isVisible());
-        QTest::keyClick(app.Main(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
-        QVERIFY(app.Traffic()->isVisible());
+        app.createForms();
+        app.run();
+        QVERIFY(QTest::qWaitForWindowExposed(app.mainWindow()));
+        QVERIFY(!app.traffic()->isVisible());
+        QVERIFY(app.mainWindow()->m_trafficAction && !app.mainWindow()->m_trafficAction->isVisible());
+        QTest::keyClick(app.mainWindow(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(app.traffic()->isVisible());
 
         services.DialogsFake.InputAnswer = QStringLiteral("10.66.0.20");
-        app.Main()->btn_AddDevClick();
-        app.Main()->OnIOTDevClick(0, 0);
+        app.mainWindow()->btnAddDevClick();
+        app.mainWindow()->onIotDevClick(0, 0);
         services.Tcp->AcceptConnection();
-        const QStringList shown = app.Traffic()->mmo1->toPlainText().split(QLatin1Char('\n'));
+        const QStringList shown = app.traffic()->mmo1->toPlainText().split(QLatin1Char('\n'));
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown.at(0).mid(25).startsWith(QStringLiteral("TCP >  10.66.0.20:")), qPrintable(shown.at(0)));
         QVERIFY(shown.at(0).endsWith(QStringLiteral("  7E ")));
-        QCOMPARE(app.Traffic()->cbb_TrafficPeer->itemText(1), QStringLiteral("10.66.0.20"));
-        app.Main()->close();
-        app.Finish();
+        QCOMPARE(app.traffic()->m_peerBox->itemText(1), QStringLiteral("10.66.0.20"));
+        app.mainWindow()->close();
+        app.finish();
     }
 
     // The application's log file gets every frame while the traffic window
@@ -451,21 +451,21 @@ private slots:
         FakeServices services;
         ToolApplication app(services, dir.path());
         QString error;
-        QVERIFY(!app.OpenTrafficLog(dir.path(), &error));
+        QVERIFY(!app.openTrafficLog(dir.path(), &error));
         QVERIFY(!error.isEmpty());
         const QString log = dir.filePath(QStringLiteral("traffic.log"));
-        QVERIFY2(app.OpenTrafficLog(log, &error), qPrintable(error));
-        app.CreateForms();
-        app.Run();
-        QVERIFY(QTest::qWaitForWindowExposed(app.Main()));
+        QVERIFY2(app.openTrafficLog(log, &error), qPrintable(error));
+        app.createForms();
+        app.run();
+        QVERIFY(QTest::qWaitForWindowExposed(app.mainWindow()));
 
         services.DialogsFake.InputAnswer = QStringLiteral("10.66.0.20");
-        app.Main()->btn_AddDevClick();
-        app.Main()->OnIOTDevClick(0, 0);
+        app.mainWindow()->btnAddDevClick();
+        app.mainWindow()->onIotDevClick(0, 0);
         services.Tcp->AcceptConnection();
         services.Tcp->Arrive(hex("FE040402"));
-        QVERIFY(!app.Traffic()->isVisible());
-        QVERIFY(app.Traffic()->mmo1->toPlainText().isEmpty());
+        QVERIFY(!app.traffic()->isVisible());
+        QVERIFY(app.traffic()->mmo1->toPlainText().isEmpty());
         QFile file(log);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QStringList written = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -478,8 +478,8 @@ private slots:
         QCOMPARE(written.at(2).mid(25, 5), QStringLiteral("TCP >"));
         for (const QString &line : written)
             QVERIFY2(QDateTime::fromString(line.left(23), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).isValid(), qPrintable(line));
-        app.Main()->close();
-        app.Finish();
+        app.mainWindow()->close();
+        app.finish();
     }
 };
 

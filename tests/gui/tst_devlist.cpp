@@ -10,9 +10,9 @@
 
 namespace {
 
-TUDP_Dev_Param_Recd record(const QByteArray &name, quint8 id0, quint8 id1)
+DeviceParamRecord record(const QByteArray &name, quint8 id0, quint8 id1)
 {
-    QByteArray raw(TUDP_Dev_Param_Recd::Size, '\0');
+    QByteArray raw(DeviceParamRecord::Size, '\0');
     for (int i = 0; i < name.size() && i < 16; ++i)
         raw[21 + i] = name.at(i);
     raw[50] = char(id0);
@@ -20,7 +20,7 @@ TUDP_Dev_Param_Recd record(const QByteArray &name, quint8 id0, quint8 id1)
     raw[256] = 4;
     raw[257] = 4;
     raw[258] = 2;
-    return *TUDP_Dev_Param_Recd::fromBytes(raw);
+    return *DeviceParamRecord::fromBytes(raw);
 }
 
 void clickOn(QWidget *w)
@@ -47,27 +47,27 @@ void fillFour(DeviceList &devices)
         r.name = QString::fromLatin1(row.name);
         r.address = QString::fromLatin1(row.address);
         if (row.last)
-            r.mac = TBuf6{0xD8, 0xB0, 0x4C, 0x00, 0x01, row.last};
+            r.mac = Bytes6{0xD8, 0xB0, 0x4C, 0x00, 0x01, row.last};
         else
             r.remote = true;
         devices.add(r);
     }
 }
 
-QList<int> shownRows(const TKivo_IOTScrollBox &box)
+QList<int> shownRows(const DeviceListView &box)
 {
     QList<int> rows;
-    for (int i = 0; i < box.Count(); ++i)
-        if (box.FGet(i)->Listed())
+    for (int i = 0; i < box.count(); ++i)
+        if (box.fGet(i)->listed())
             rows << i;
     return rows;
 }
 
-QList<int> tops(const TKivo_IOTScrollBox &box)
+QList<int> tops(const DeviceListView &box)
 {
     QList<int> t;
-    for (int i = 0; i < box.Count(); ++i)
-        t << box.FGet(i)->y();
+    for (int i = 0; i < box.count(); ++i)
+        t << box.fGet(i)->y();
     return t;
 }
 
@@ -120,27 +120,27 @@ private:
 void TestDevList::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    CreateLangList(m_dir.path(), QStringLiteral("en_US"));
+    createLangList(m_dir.path(), QStringLiteral("en_US"));
     QVERIFY(LangList);
-    QVERIFY(!LangList->LangBool);
+    QVERIFY(!LangList->m_chinese);
 }
 
 void TestDevList::cleanupTestCase()
 {
-    FreeLangList();
+    freeLangList();
 }
 
 void TestDevList::newTileState()
 {
-    TKivo_IOTDev tile;
+    DeviceTile tile;
     QCOMPARE(tile.size(), QSize(273, 145));
-    QCOMPARE(tile.NameLabel()->text(), QStringLiteral("Unknown device"));
-    QCOMPARE(tile.IOCountLabel()->text(), QStringLiteral("No info"));
-    QCOMPARE(tile.TCPStateLabel()->text(), QStringLiteral("DisConnect"));
-    QCOMPARE(tile.DevIP(), QStringLiteral("No info"));
-    QVERIFY(!tile.Record().parameters);
-    QVERIFY(tile.RestartLink()->LinkEnabled());
-    QCOMPARE(tile.NameLabel()->textFormat(), Qt::PlainText);
+    QCOMPARE(tile.nameLabel()->text(), QStringLiteral("Unknown device"));
+    QCOMPARE(tile.ioCountLabel()->text(), QStringLiteral("No info"));
+    QCOMPARE(tile.tcpStateLabel()->text(), QStringLiteral("DisConnect"));
+    QCOMPARE(tile.devIp(), QStringLiteral("No info"));
+    QVERIFY(!tile.record().parameters);
+    QVERIFY(tile.restartLink()->linkEnabled());
+    QCOMPARE(tile.nameLabel()->textFormat(), Qt::PlainText);
 }
 
 void TestDevList::shortName_data()
@@ -156,55 +156,55 @@ void TestDevList::shortName()
 {
     QFETCH(QString, name);
     QFETCH(QString, shown);
-    TKivo_IOTDev tile;
+    DeviceTile tile;
     DeviceRecord r;
     r.name = name;
-    tile.ShowRecord(r);
-    QCOMPARE(tile.NameLabel()->text(), shown);
-    QCOMPARE(tile.DevName(), name);
+    tile.showRecord(r);
+    QCOMPARE(tile.nameLabel()->text(), shown);
+    QCOMPARE(tile.devName(), name);
 }
 
 void TestDevList::setAndDisplayParam()
 {
-    TKivo_IOTDev tile;
-    const TBuf6 mac{0xD8, 0xB0, 0x4C, 0, 0, 1};
+    DeviceTile tile;
+    const Bytes6 mac{0xD8, 0xB0, 0x4C, 0, 0, 1};
     DeviceRecord r;
     r.applyParameters(record("Hall", 0x34, 0x12), QStringLiteral("10.66.0.11"), mac);
-    tile.ShowRecord(r);
-    QCOMPARE(tile.IDLabel()->text(), QStringLiteral("4660"));
-    QCOMPARE(tile.IOCountLabel()->text(), QStringLiteral("4 / 4 / 2"));
-    QCOMPARE(tile.NameLabel()->text(), QStringLiteral("Hall"));
-    QCOMPARE(tile.DevName().size(), 16);   // the zero bytes are kept
-    QCOMPARE(tile.DevIP(), QStringLiteral("10.66.0.11"));
-    QCOMPARE(tile.MACLabel()->text(), QStringLiteral("D8 B0 4C 00 00 01 "));
+    tile.showRecord(r);
+    QCOMPARE(tile.idLabel()->text(), QStringLiteral("4660"));
+    QCOMPARE(tile.ioCountLabel()->text(), QStringLiteral("4 / 4 / 2"));
+    QCOMPARE(tile.nameLabel()->text(), QStringLiteral("Hall"));
+    QCOMPARE(tile.devName().size(), 16);   // the zero bytes are kept
+    QCOMPARE(tile.devIp(), QStringLiteral("10.66.0.11"));
+    QCOMPARE(tile.macLabel()->text(), QStringLiteral("D8 B0 4C 00 00 01 "));
 
     // A second record replaces the first; an all-zero MAC keeps the one shown.
-    r.applyParameters(record("Yard", 1, 0), QStringLiteral("10.66.0.12"), TBuf6{});
-    tile.ShowRecord(r);
-    QCOMPARE(tile.NameLabel()->text(), QStringLiteral("Yard"));
-    QCOMPARE(tile.DevMAC(), mac);
-    QCOMPARE(tile.MACLabel()->text(), QStringLiteral("D8 B0 4C 00 00 01 "));
-    QCOMPARE(tile.IDLabel()->text(), QStringLiteral("1"));
-    QCOMPARE(tile.DevIP(), QStringLiteral("10.66.0.12"));
+    r.applyParameters(record("Yard", 1, 0), QStringLiteral("10.66.0.12"), Bytes6{});
+    tile.showRecord(r);
+    QCOMPARE(tile.nameLabel()->text(), QStringLiteral("Yard"));
+    QCOMPARE(tile.devMac(), mac);
+    QCOMPARE(tile.macLabel()->text(), QStringLiteral("D8 B0 4C 00 00 01 "));
+    QCOMPARE(tile.idLabel()->text(), QStringLiteral("1"));
+    QCOMPARE(tile.devIp(), QStringLiteral("10.66.0.12"));
 }
 
 void TestDevList::remoteFlagBlanksAndDisablesRestart()
 {
-    TKivo_IOTDev tile;
+    DeviceTile tile;
     DeviceRecord r;
     r.remote = true;
-    tile.ShowRecord(r);
-    QCOMPARE(tile.DevIP(), QStringLiteral("No info"));
-    QCOMPARE(tile.NameLabel()->text(), QStringLiteral("No info"));
-    QVERIFY(!tile.RestartLink()->LinkEnabled());
+    tile.showRecord(r);
+    QCOMPARE(tile.devIp(), QStringLiteral("No info"));
+    QCOMPARE(tile.nameLabel()->text(), QStringLiteral("No info"));
+    QVERIFY(!tile.restartLink()->linkEnabled());
     // An empty address typed for a remote device shows as empty.
     r.address = QString();
-    tile.ShowRecord(r);
-    QCOMPARE(tile.DevIP(), QString());
+    tile.showRecord(r);
+    QCOMPARE(tile.devIp(), QString());
     r.remote = false;
-    tile.ShowRecord(r);
-    QVERIFY(tile.RestartLink()->LinkEnabled());
-    QCOMPARE(tile.NameLabel()->text(), QStringLiteral("Unknown device"));
+    tile.showRecord(r);
+    QVERIFY(tile.restartLink()->linkEnabled());
+    QCOMPARE(tile.nameLabel()->text(), QStringLiteral("Unknown device"));
 }
 
 void TestDevList::stateInfo_data()
@@ -221,20 +221,20 @@ void TestDevList::stateInfo()
 {
     QFETCH(int, code);
     QFETCH(QString, text);
-    TKivo_IOTDev tile;
+    DeviceTile tile;
     DeviceRecord r;
     r.link = DeviceRecord::Link::Connecting;
-    tile.ShowRecord(r);
+    tile.showRecord(r);
     r.link = DeviceRecord::Link(code);
-    tile.ShowRecord(r);
-    QCOMPARE(tile.StateInfo(), code);
-    QCOMPARE(tile.TCPStateLabel()->text(), text);
+    tile.showRecord(r);
+    QCOMPARE(tile.stateInfo(), code);
+    QCOMPARE(tile.tcpStateLabel()->text(), text);
 }
 
 void TestDevList::background()
 {
-    TKivo_IOTDev tile;
-    const QImage &c = tile.Background()->canvas();
+    DeviceTile tile;
+    const QImage &c = tile.background()->canvas();
     QCOMPARE(c.size(), QSize(273, 145));
     QCOMPARE(QColor(c.pixel(0, 0)), QColor(0xB9, 0xD7, 0xFB));
     QCOMPARE(QColor(c.pixel(272, 144)), QColor(0xB9, 0xD7, 0xFB));
@@ -244,17 +244,17 @@ void TestDevList::background()
     QVERIFY(dotsOnRow(c, 118) > 50);
     QCOMPARE(dotsOnRow(c, 117), 2);                                // only the frame's sides
 
-    tile.SetClickState(true);
-    QCOMPARE(QColor(tile.Background()->canvas().pixel(5, 5)), QColor(0xE9, 0xF4, 0xFE));
-    tile.SetSmallState(true);
-    const QImage &small = tile.Background()->canvas();
+    tile.setClickState(true);
+    QCOMPARE(QColor(tile.background()->canvas().pixel(5, 5)), QColor(0xE9, 0xF4, 0xFE));
+    tile.setSmallState(true);
+    const QImage &small = tile.background()->canvas();
     QCOMPARE(tile.height(), 45);
     QCOMPARE(small.size(), QSize(273, 45));
     QCOMPARE(QColor(small.pixel(0, 44)), QColor(0xB9, 0xD7, 0xFB));
     QCOMPARE(QColor(small.pixel(5, 18)), QColor(0xE9, 0xF4, 0xFE));  // no separator at 45 - 27
-    tile.SetSmallState(false);
+    tile.setSmallState(false);
     QCOMPARE(tile.height(), 145);
-    QVERIFY(dotsOnRow(tile.Background()->canvas(), 118) > 50);
+    QVERIFY(dotsOnRow(tile.background()->canvas(), 118) > 50);
 }
 
 void TestDevList::clickTags_data()
@@ -272,14 +272,14 @@ void TestDevList::clickTags()
     QFETCH(int, tag);
     QFETCH(bool, remote);
     QFETCH(int, reported);
-    TKivo_IOTDev tile;
-    tile.Index = 7;
+    DeviceTile tile;
+    tile.m_index = 7;
     DeviceRecord r;
     r.remote = remote;
-    tile.ShowRecord(r);
+    tile.showRecord(r);
     tile.show();
-    QSignalSpy spy(&tile, &TKivo_IOTDev::OnIOTDevClick);
-    clickOn(tile.TagWidget(tag));
+    QSignalSpy spy(&tile, &DeviceTile::onIotDevClick);
+    clickOn(tile.tagWidget(tag));
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toInt(), 7);
     QCOMPARE(spy.at(0).at(1).toInt(), reported);
@@ -288,154 +288,154 @@ void TestDevList::clickTags()
 void TestDevList::stackOfThree()
 {
     DeviceList devices;
-    TKivo_IOTScrollBox box(devices);
+    DeviceListView box(devices);
     for (int i = 0; i < 3; ++i)
         devices.add({});
-    QCOMPARE(box.Count(), 3);
+    QCOMPARE(box.count(), 3);
     QCOMPARE(tops(box), (QList<int>{2, 149, 296}));
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(box.FGet(i)->Index, i);
-    QCOMPARE(box.FGet(3), nullptr);
-    QCOMPARE(box.FGet(2), box.FGet(box.Count() - 1));
+        QCOMPARE(box.fGet(i)->m_index, i);
+    QCOMPARE(box.fGet(3), nullptr);
+    QCOMPARE(box.fGet(2), box.fGet(box.count() - 1));
     QCOMPARE(box.geometry(), QRect(12, 12, 295, 530));
 }
 
 void TestDevList::collapseMiddleMovesThird()
 {
     DeviceList devices;
-    TKivo_IOTScrollBox box(devices);
+    DeviceListView box(devices);
     box.show();
     for (int i = 0; i < 3; ++i)
         devices.add({});
-    QSignalSpy spy(&box, &TKivo_IOTScrollBox::OnIOTDevClick);
-    clickOn(box.FGet(1)->TagWidget(TKivo_IOTDev::TagName));
+    QSignalSpy spy(&box, &DeviceListView::onIotDevClick);
+    clickOn(box.fGet(1)->tagWidget(DeviceTile::TagName));
     QCOMPARE(spy.count(), 1);
-    QVERIFY(box.FGet(1)->SmallState());
+    QVERIFY(box.fGet(1)->smallState());
     QCOMPARE(tops(box), (QList<int>{2, 149, 196}));
-    QVERIFY(!box.FGet(1)->ClickState());   // the arrow does not select
+    QVERIFY(!box.fGet(1)->clickState());   // the arrow does not select
 }
 
 void TestDevList::clickSelection()
 {
     DeviceList devices;
-    TKivo_IOTScrollBox box(devices);
+    DeviceListView box(devices);
     box.show();
     for (int i = 0; i < 3; ++i)
         devices.add({});
-    clickOn(box.FGet(0)->TagWidget(TKivo_IOTDev::TagBack));
-    QVERIFY(box.FGet(0)->ClickState());
-    clickOn(box.FGet(0)->TagWidget(TKivo_IOTDev::TagBack));
-    QVERIFY(box.FGet(0)->ClickState());
+    clickOn(box.fGet(0)->tagWidget(DeviceTile::TagBack));
+    QVERIFY(box.fGet(0)->clickState());
+    clickOn(box.fGet(0)->tagWidget(DeviceTile::TagBack));
+    QVERIFY(box.fGet(0)->clickState());
 
-    box.FGet(2)->SetSmallState(true);
-    clickOn(box.FGet(2)->TagWidget(TKivo_IOTDev::TagBack));
-    QVERIFY(!box.FGet(0)->ClickState());
-    QVERIFY(box.FGet(2)->ClickState());
-    QVERIFY(!box.FGet(2)->SmallState());
-    QCOMPARE(box.NowIOTDevIndex(), 2);
+    box.fGet(2)->setSmallState(true);
+    clickOn(box.fGet(2)->tagWidget(DeviceTile::TagBack));
+    QVERIFY(!box.fGet(0)->clickState());
+    QVERIFY(box.fGet(2)->clickState());
+    QVERIFY(!box.fGet(2)->smallState());
+    QCOMPARE(box.nowIotDevIndex(), 2);
 
     // Links other than refresh leave the selection alone.
-    clickOn(box.FGet(1)->TagWidget(TKivo_IOTDev::TagOpenURL));
-    QCOMPARE(box.NowIOTDevIndex(), 2);
-    clickOn(box.FGet(1)->TagWidget(TKivo_IOTDev::TagRefresh));
-    QCOMPARE(box.NowIOTDevIndex(), 1);
-    QVERIFY(box.FGet(1)->ClickState());
-    QVERIFY(!box.FGet(2)->ClickState());
+    clickOn(box.fGet(1)->tagWidget(DeviceTile::TagOpenURL));
+    QCOMPARE(box.nowIotDevIndex(), 2);
+    clickOn(box.fGet(1)->tagWidget(DeviceTile::TagRefresh));
+    QCOMPARE(box.nowIotDevIndex(), 1);
+    QVERIFY(box.fGet(1)->clickState());
+    QVERIFY(!box.fGet(2)->clickState());
 }
 
 void TestDevList::deleteRenumbers()
 {
     DeviceList devices;
-    TKivo_IOTScrollBox box(devices);
+    DeviceListView box(devices);
     for (int i = 0; i < 3; ++i) {
         devices.add({});
         devices.update(i, [i](DeviceRecord &r) { r.name = QString::number(i); });
     }
     devices.remove(0);
-    QCOMPARE(box.Count(), 2);
-    QCOMPARE(box.FGet(0)->DevName(), QStringLiteral("1"));
-    QCOMPARE(box.FGet(0)->Index, 0);
-    QCOMPARE(box.FGet(1)->Index, 1);
+    QCOMPARE(box.count(), 2);
+    QCOMPARE(box.fGet(0)->devName(), QStringLiteral("1"));
+    QCOMPARE(box.fGet(0)->m_index, 0);
+    QCOMPARE(box.fGet(1)->m_index, 1);
     QCOMPARE(tops(box), (QList<int>{2, 149}));
     devices.remove(5);   // past the end: nothing
-    QCOMPARE(box.Count(), 2);
+    QCOMPARE(box.count(), 2);
 }
 
 void TestDevList::clearKeepsOldSelectionIndexHarmless()
 {
     DeviceList devices;
-    TKivo_IOTScrollBox box(devices);
+    DeviceListView box(devices);
     box.show();
     for (int i = 0; i < 3; ++i)
         devices.add({});
-    clickOn(box.FGet(2)->TagWidget(TKivo_IOTDev::TagBack));
+    clickOn(box.fGet(2)->tagWidget(DeviceTile::TagBack));
     devices.clear();
-    QCOMPARE(box.Count(), 0);
-    QCOMPARE(box.NowIOTDevIndex(), 2);
+    QCOMPARE(box.count(), 0);
+    QCOMPARE(box.nowIotDevIndex(), 2);
     devices.add({});
-    clickOn(box.FGet(0)->TagWidget(TKivo_IOTDev::TagBack));
-    QVERIFY(box.FGet(0)->ClickState());
-    QCOMPARE(box.NowIOTDevIndex(), 0);
+    clickOn(box.fGet(0)->tagWidget(DeviceTile::TagBack));
+    QVERIFY(box.fGet(0)->clickState());
+    QCOMPARE(box.nowIotDevIndex(), 0);
 }
 
 void TestDevList::handlerMayClearTheList()
 {
     DeviceList devices;
-    TKivo_IOTScrollBox box(devices);
+    DeviceListView box(devices);
     box.show();
     devices.add({});
     devices.add({});
-    connect(&box, &TKivo_IOTScrollBox::OnIOTDevClick, &box, [&devices](int item, int) { devices.remove(item); });
-    clickOn(box.FGet(1)->TagWidget(TKivo_IOTDev::TagDelete));
-    QCOMPARE(box.Count(), 1);
-    clickOn(box.FGet(0)->TagWidget(TKivo_IOTDev::TagBack));
-    QCOMPARE(box.Count(), 0);
+    connect(&box, &DeviceListView::onIotDevClick, &box, [&devices](int item, int) { devices.remove(item); });
+    clickOn(box.fGet(1)->tagWidget(DeviceTile::TagDelete));
+    QCOMPARE(box.count(), 1);
+    clickOn(box.fGet(0)->tagWidget(DeviceTile::TagBack));
+    QCOMPARE(box.count(), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void TestDevList::controlsMadeWhenInView()
 {
     DeviceList devices;
-    TKivo_IOTScrollBox box(devices);
+    DeviceListView box(devices);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     for (int i = 0; i < 20; ++i)
         devices.add({});
     // 530 px of view and one tile more: tiles 0 to 4 (tops 2 .. 590).
     for (int i = 0; i < 20; ++i)
-        QCOMPARE(box.FGet(i)->ControlsMade(), i <= 4);
+        QCOMPARE(box.fGet(i)->controlsMade(), i <= 4);
 
     // A tile out of view keeps what it is given and shows it once made.
-    TKivo_IOTDev *far = box.FGet(15);
+    DeviceTile *far = box.fGet(15);
     devices.update(15, [](DeviceRecord &r) {
         r.remote = true;
         r.address = QStringLiteral("10.66.0.15");
         r.name = QStringLiteral("Far");
         r.link = DeviceRecord::Link::Connected;
     });
-    QCOMPARE(far->DevIP(), QStringLiteral("10.66.0.15"));
-    QVERIFY(!far->ControlsMade());
+    QCOMPARE(far->devIp(), QStringLiteral("10.66.0.15"));
+    QVERIFY(!far->controlsMade());
 
     box.verticalScrollBar()->setValue(far->y());
-    QVERIFY(far->ControlsMade());
-    QVERIFY(!box.FGet(10)->ControlsMade());
-    QCOMPARE(far->NameLabel()->text(), QStringLiteral("Far"));
-    QCOMPARE(far->TCPStateLabel()->text(), QStringLiteral("Connect"));
-    QCOMPARE(far->IOCountLabel()->text(), QStringLiteral("No info"));
-    QVERIFY(!far->RestartLink()->LinkEnabled());
-    QVERIFY(far->NameLabel()->isVisible());
-    QVERIFY(far->TCPStateLabel()->width() > 0);
+    QVERIFY(far->controlsMade());
+    QVERIFY(!box.fGet(10)->controlsMade());
+    QCOMPARE(far->nameLabel()->text(), QStringLiteral("Far"));
+    QCOMPARE(far->tcpStateLabel()->text(), QStringLiteral("Connect"));
+    QCOMPARE(far->ioCountLabel()->text(), QStringLiteral("No info"));
+    QVERIFY(!far->restartLink()->linkEnabled());
+    QVERIFY(far->nameLabel()->isVisible());
+    QVERIFY(far->tcpStateLabel()->width() > 0);
 
     // Asking for a control makes them too.
-    QVERIFY(!box.FGet(10)->ControlsMade());
-    QVERIFY(box.FGet(10)->TagWidget(TKivo_IOTDev::TagDelete));
-    QVERIFY(box.FGet(10)->ControlsMade());
+    QVERIFY(!box.fGet(10)->controlsMade());
+    QVERIFY(box.fGet(10)->tagWidget(DeviceTile::TagDelete));
+    QVERIFY(box.fGet(10)->controlsMade());
 }
 
 void TestDevList::onlyTilesNearTheViewAreShown()
 {
     DeviceList devices;
-    TKivo_IOTScrollBox box(devices);
+    DeviceListView box(devices);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     for (int i = 0; i < 200; ++i) {
@@ -445,15 +445,15 @@ void TestDevList::onlyTilesNearTheViewAreShown()
     }
     const auto shownTiles = [&box] {
         QList<int> rows;
-        for (int i = 0; i < box.Count(); ++i)
-            if (!box.FGet(i)->isHidden())
+        for (int i = 0; i < box.count(); ++i)
+            if (!box.fGet(i)->isHidden())
                 rows << i;
         return rows;
     };
     // 530 px of view and a tile's room below: tiles 0 to 4 (tops 2 .. 590).
-    QCOMPARE(box.ShownCount(), 200);
+    QCOMPARE(box.shownCount(), 200);
     QCOMPARE(shownTiles(), (QList<int>{0, 1, 2, 3, 4}));
-    QCOMPARE(box.ShownWidgetCount(), 5);
+    QCOMPARE(box.shownWidgetCount(), 5);
 
     // At the bottom, the last tiles and a tile's room above them.
     QScrollBar *bar = box.verticalScrollBar();
@@ -462,29 +462,29 @@ void TestDevList::onlyTilesNearTheViewAreShown()
     QVERIFY(atBottom.size() <= 6);
     QCOMPARE(atBottom.last(), 199);
     for (int row : atBottom)
-        QVERIFY(box.FGet(row)->ControlsMade());
+        QVERIFY(box.fGet(row)->controlsMade());
 
     // Filtered, only listed tiles are shown: the view stays at the bottom
     // of what is left, and shows its top when scrolled there.
-    box.SetFilterText(QStringLiteral("Dev 19"));
-    QCOMPARE(box.ShownCount(), 11);   // 19 and 190 to 199
+    box.setFilterText(QStringLiteral("Dev 19"));
+    QCOMPARE(box.shownCount(), 11);   // 19 and 190 to 199
     QCOMPARE(shownTiles(), (QList<int>{195, 196, 197, 198, 199}));
     bar->setValue(0);
     QCOMPARE(shownTiles(), (QList<int>{19, 190, 191, 192, 193}));
 
     // The tile holding the keyboard stays shown while the view scrolls away.
-    box.SetFilterText(QString());
-    box.FocusTile(0);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box.FGet(0)));
+    box.setFilterText(QString());
+    box.focusTile(0);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box.fGet(0)));
     bar->setValue(bar->maximum());
-    QVERIFY(!box.FGet(0)->isHidden());
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box.FGet(0)));
-    QVERIFY(box.FGet(1)->isHidden());
+    QVERIFY(!box.fGet(0)->isHidden());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box.fGet(0)));
+    QVERIFY(box.fGet(1)->isHidden());
     // Moving the keyboard on lets it go.
-    QTest::keyClick(box.FGet(0), Qt::Key_End);
-    QCOMPARE(box.FocusedTileIndex(), 199);
-    QVERIFY(box.FGet(0)->isHidden());
-    QVERIFY(!box.FGet(199)->isHidden());
+    QTest::keyClick(box.fGet(0), Qt::Key_End);
+    QCOMPARE(box.focusedTileIndex(), 199);
+    QVERIFY(box.fGet(0)->isHidden());
+    QVERIFY(!box.fGet(199)->isHidden());
 }
 
 void TestDevList::modelFollowsList()
@@ -548,33 +548,33 @@ void TestDevList::filter()
     QFETCH(QString, text);
     QFETCH(QList<int>, shown);
     DeviceList devices;
-    TKivo_IOTScrollBox box(devices);
+    DeviceListView box(devices);
     box.show();
     fillFour(devices);
-    box.SetFilterText(text);
+    box.setFilterText(text);
     QCOMPARE(shownRows(box), shown);
-    QCOMPARE(box.ShownCount(), shown.size());
+    QCOMPARE(box.shownCount(), shown.size());
     // The tiles shown close up from the top; the list is as long as they are.
-    int top = TKivo_IOTScrollBox::Gap;
+    int top = DeviceListView::Gap;
     for (int row : shown) {
-        QCOMPARE(box.FGet(row)->y(), top);
-        top += box.FGet(row)->height() + TKivo_IOTScrollBox::Gap;
+        QCOMPARE(box.fGet(row)->y(), top);
+        top += box.fGet(row)->height() + DeviceListView::Gap;
     }
-    QCOMPARE(box.Content()->height(), top);
-    QCOMPARE(box.Filter().rowCount(), shown.size());
+    QCOMPARE(box.content()->height(), top);
+    QCOMPARE(box.filter().rowCount(), shown.size());
 
     // Emptied again, every tile is back in its place.
-    box.SetFilterText(QString());
+    box.setFilterText(QString());
     QCOMPARE(tops(box), (QList<int>{2, 149, 296, 443}));
 }
 
 void TestDevList::filterFollowsChanges()
 {
     DeviceList devices;
-    TKivo_IOTScrollBox box(devices);
+    DeviceListView box(devices);
     box.show();
     fillFour(devices);
-    box.SetFilterText(QStringLiteral("pump"));
+    box.setFilterText(QStringLiteral("pump"));
     QCOMPARE(shownRows(box), QList<int>{2});
     // A new device and a renamed one are filtered as they come.
     DeviceRecord fresh;
@@ -585,99 +585,99 @@ void TestDevList::filterFollowsChanges()
     devices.update(0, [](DeviceRecord &r) { r.name = QStringLiteral("Hall pump"); });
     QCOMPARE(shownRows(box), (QList<int>{0, 2, 4}));
     QCOMPARE(tops(box).mid(0, 1), QList<int>{2});
-    QCOMPARE(box.FGet(2)->y(), 149);
+    QCOMPARE(box.fGet(2)->y(), 149);
     devices.update(2, [](DeviceRecord &r) { r.name = QStringLiteral("Cellar"); });
     QCOMPARE(shownRows(box), (QList<int>{0, 4}));
-    QCOMPARE(box.FGet(4)->y(), 149);
+    QCOMPARE(box.fGet(4)->y(), 149);
     devices.remove(0);
     QCOMPARE(shownRows(box), QList<int>{3});
-    QCOMPARE(box.FGet(3)->y(), 2);
+    QCOMPARE(box.fGet(3)->y(), 2);
 }
 
 void TestDevList::arrowsMoveSelection()
 {
     DeviceList devices;
-    TKivo_IOTScrollBox box(devices);
+    DeviceListView box(devices);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     for (int i = 0; i < 12; ++i)
         devices.add({});
-    QSignalSpy clicks(&box, &TKivo_IOTScrollBox::OnIOTDevClick);
-    box.FGet(0)->setFocus(Qt::TabFocusReason);
+    QSignalSpy clicks(&box, &DeviceListView::onIotDevClick);
+    box.fGet(0)->setFocus(Qt::TabFocusReason);
     const auto press = [&box](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
 
     press(Qt::Key_Down);
-    QCOMPARE(box.FocusedTileIndex(), 1);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box.FGet(1)));
-    QVERIFY(box.FGet(1)->ClickState());
-    QVERIFY(!box.FGet(0)->ClickState());
-    QCOMPARE(box.NowIOTDevIndex(), 1);
-    QCOMPARE(box.Selection().selectedRows(), QModelIndexList{box.Model().index(1)});
+    QCOMPARE(box.focusedTileIndex(), 1);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box.fGet(1)));
+    QVERIFY(box.fGet(1)->clickState());
+    QVERIFY(!box.fGet(0)->clickState());
+    QCOMPARE(box.nowIotDevIndex(), 1);
+    QCOMPARE(box.selection().selectedRows(), QModelIndexList{box.model().index(1)});
     press(Qt::Key_Up);
     press(Qt::Key_Up);   // at the top it stays
-    QCOMPARE(box.FocusedTileIndex(), 0);
+    QCOMPARE(box.focusedTileIndex(), 0);
     press(Qt::Key_End);
-    QCOMPARE(box.FocusedTileIndex(), 11);
+    QCOMPARE(box.focusedTileIndex(), 11);
     // Scrolled so that the tile is in view, its controls made.
-    QVERIFY(box.FGet(11)->ControlsMade());
+    QVERIFY(box.fGet(11)->controlsMade());
     QVERIFY(box.verticalScrollBar()->value() > 0);
-    QVERIFY(box.viewport()->rect().contains(box.FGet(11)->geometry().translated(0, -box.verticalScrollBar()->value())));
+    QVERIFY(box.viewport()->rect().contains(box.fGet(11)->geometry().translated(0, -box.verticalScrollBar()->value())));
     press(Qt::Key_Down);
-    QCOMPARE(box.FocusedTileIndex(), 11);
+    QCOMPARE(box.focusedTileIndex(), 11);
     press(Qt::Key_PageUp);
     // 530 px of view hold three whole tiles below the first.
-    QCOMPARE(box.FocusedTileIndex(), 8);
+    QCOMPARE(box.focusedTileIndex(), 8);
     press(Qt::Key_Home);
-    QCOMPARE(box.FocusedTileIndex(), 0);
+    QCOMPARE(box.focusedTileIndex(), 0);
     press(Qt::Key_PageDown);
-    QCOMPARE(box.FocusedTileIndex(), 3);
+    QCOMPARE(box.focusedTileIndex(), 3);
 
     // The filter's hidden tiles are passed by.
     devices.update(5, [](DeviceRecord &r) { r.name = QStringLiteral("five"); });
     devices.update(9, [](DeviceRecord &r) { r.name = QStringLiteral("nine"); });
-    box.SetFilterText(QStringLiteral("i"));
-    QVERIFY(QApplication::focusWidget() != box.FGet(3));
+    box.setFilterText(QStringLiteral("i"));
+    QVERIFY(QApplication::focusWidget() != box.fGet(3));
     press(Qt::Key_Home);
-    box.FGet(5)->setFocus(Qt::TabFocusReason);
+    box.fGet(5)->setFocus(Qt::TabFocusReason);
     press(Qt::Key_Down);
-    QCOMPARE(box.FocusedTileIndex(), 9);
+    QCOMPARE(box.focusedTileIndex(), 9);
     press(Qt::Key_Up);
-    QCOMPARE(box.FocusedTileIndex(), 5);
+    QCOMPARE(box.focusedTileIndex(), 5);
     // Moving selects; it does not act on the device.
     QCOMPARE(clicks.count(), 0);
 
     // Left folds the tile, Right unfolds it.
     press(Qt::Key_Left);
-    QVERIFY(box.FGet(5)->SmallState());
-    QCOMPARE(box.FGet(9)->y(), 2 + 45 + 2);
+    QVERIFY(box.fGet(5)->smallState());
+    QCOMPARE(box.fGet(9)->y(), 2 + 45 + 2);
     press(Qt::Key_Right);
-    QVERIFY(!box.FGet(5)->SmallState());
-    QCOMPARE(box.FGet(9)->y(), 149);
+    QVERIFY(!box.fGet(5)->smallState());
+    QCOMPARE(box.fGet(9)->y(), 149);
     QCOMPARE(clicks.count(), 0);
 }
 
 void TestDevList::keysOnTile()
 {
     DeviceList devices;
-    TKivo_IOTScrollBox box(devices);
+    DeviceListView box(devices);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     fillFour(devices);
-    QSignalSpy clicks(&box, &TKivo_IOTScrollBox::OnIOTDevClick);
-    TKivo_IOTDev *tile = box.FGet(2);
-    box.FocusTile(2);
+    QSignalSpy clicks(&box, &DeviceListView::onIotDevClick);
+    DeviceTile *tile = box.fGet(2);
+    box.focusTile(2);
     QTest::keyClick(tile, Qt::Key_Delete);
     QTest::keyClick(tile, Qt::Key_Return);
     // On a link of the tile the keys are the tile's too.
-    QTest::keyClick(tile->TagWidget(TKivo_IOTDev::TagOpenURL), Qt::Key_Delete);
+    QTest::keyClick(tile->tagWidget(DeviceTile::TagOpenURL), Qt::Key_Delete);
     QTest::keyClick(tile, Qt::Key_Delete, Qt::ShiftModifier);
     QCOMPARE(clicks.count(), 3);
-    QCOMPARE(clicks.at(0), (QList<QVariant>{2, int(TKivo_IOTDev::TagDelete)}));
-    QCOMPARE(clicks.at(1), (QList<QVariant>{2, int(TKivo_IOTDev::TagBack)}));
-    QCOMPARE(clicks.at(2), (QList<QVariant>{2, int(TKivo_IOTDev::TagDelete)}));
+    QCOMPARE(clicks.at(0), (QList<QVariant>{2, int(DeviceTile::TagDelete)}));
+    QCOMPARE(clicks.at(1), (QList<QVariant>{2, int(DeviceTile::TagBack)}));
+    QCOMPARE(clicks.at(2), (QList<QVariant>{2, int(DeviceTile::TagDelete)}));
     // The focused tile shows a ring that the others do not.
-    const QImage focused = tile->Background()->canvas();
-    const QImage other = box.FGet(1)->Background()->canvas();
+    const QImage focused = tile->background()->canvas();
+    const QImage other = box.fGet(1)->background()->canvas();
     const QColor ring = tile->palette().color(QPalette::Highlight);
     QCOMPARE(QColor(focused.pixel(2, 60)), ring);
     QVERIFY(QColor(other.pixel(2, 60)) != ring);
@@ -686,14 +686,14 @@ void TestDevList::keysOnTile()
 void TestDevList::menuActsOnItsDevice()
 {
     DeviceList devices;
-    TKivo_IOTScrollBox box(devices);
+    DeviceListView box(devices);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     fillFour(devices);
-    QSignalSpy clicks(&box, &TKivo_IOTScrollBox::OnIOTDevClick);
+    QSignalSpy clicks(&box, &DeviceListView::onIotDevClick);
 
     const auto openMenu = [&box](int row) -> QMenu * {
-        TKivo_IOTDev *tile = box.FGet(row);
+        DeviceTile *tile = box.fGet(row);
         tile->setFocus(Qt::TabFocusReason);
         QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(5, 5), tile->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(tile, &menuKey);
@@ -715,14 +715,14 @@ void TestDevList::menuActsOnItsDevice()
                                  QStringLiteral("Restart"), QStringLiteral("&Apply settings..."),
                                  QStringLiteral("Del")}));
     // A remote device cannot be restarted.
-    QCOMPARE(enabled, (QList<int>{TKivo_IOTDev::TagBack, TKivo_IOTDev::TagOpenURL, TKivo_IOTDev::TagRefresh, -1,
-                                  TKivo_IOTDev::TagDelete}));
+    QCOMPARE(enabled, (QList<int>{DeviceTile::TagBack, DeviceTile::TagOpenURL, DeviceTile::TagRefresh, -1,
+                                  DeviceTile::TagDelete}));
 
     // The list changes while the menu is open: the action finds its device.
     devices.remove(0);
     menu->actions().constLast()->trigger();
     QCOMPARE(clicks.count(), 1);
-    QCOMPARE(clicks.at(0), (QList<QVariant>{2, int(TKivo_IOTDev::TagDelete)}));
+    QCOMPARE(clicks.at(0), (QList<QVariant>{2, int(DeviceTile::TagDelete)}));
     menu->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -735,14 +735,14 @@ void TestDevList::menuActsOnItsDevice()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // A right click opens it at the mouse.
-    QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(40, 40), box.FGet(0)->mapToGlobal(QPoint(40, 40)));
-    QApplication::sendEvent(box.FGet(0)->TagWidget(TKivo_IOTDev::TagBack), &right);
+    QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(40, 40), box.fGet(0)->mapToGlobal(QPoint(40, 40)));
+    QApplication::sendEvent(box.fGet(0)->tagWidget(DeviceTile::TagBack), &right);
     menu = box.findChild<QMenu *>(QStringLiteral("mnu_Device"));
     QVERIFY(menu);
     menu->actions().constFirst()->trigger();
     QCOMPARE(clicks.count(), 2);
-    QCOMPARE(clicks.at(1), (QList<QVariant>{0, int(TKivo_IOTDev::TagBack)}));
-    QVERIFY(box.FGet(0)->ClickState());
+    QCOMPARE(clicks.at(1), (QList<QVariant>{0, int(DeviceTile::TagBack)}));
+    QVERIFY(box.fGet(0)->clickState());
     menu->close();
 }
 
@@ -776,16 +776,16 @@ void TestDevList::multiSelection()
     QFETCH(QList<int>, selected);
     QFETCH(int, connects);
     DeviceList devices;
-    TKivo_IOTScrollBox box(devices);
+    DeviceListView box(devices);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     fillFour(devices);
-    QSignalSpy clicks(&box, &TKivo_IOTScrollBox::OnIOTDevClick);
+    QSignalSpy clicks(&box, &DeviceListView::onIotDevClick);
     const auto key = [](Qt::Key k, Qt::KeyboardModifiers m) { QTest::keyClick(QApplication::focusWidget(), k, m); };
     for (const QString &step : steps.split(QLatin1Char(';'))) {
         const QString op = step.trimmed().section(QLatin1Char(' '), 0, 0);
         const QString arg = step.trimmed().section(QLatin1Char(' '), 1);
-        const auto tileBack = [&box, &arg] { return box.FGet(arg.toInt())->TagWidget(TKivo_IOTDev::TagBack); };
+        const auto tileBack = [&box, &arg] { return box.fGet(arg.toInt())->tagWidget(DeviceTile::TagBack); };
         if (op == QLatin1String("click"))
             QTest::mouseClick(tileBack(), Qt::LeftButton, {}, QPoint(2, 2));
         else if (op == QLatin1String("ctrl"))
@@ -793,7 +793,7 @@ void TestDevList::multiSelection()
         else if (op == QLatin1String("shift"))
             QTest::mouseClick(tileBack(), Qt::LeftButton, Qt::ShiftModifier, QPoint(2, 2));
         else if (op == QLatin1String("focus"))
-            box.FocusTile(arg.toInt());
+            box.focusTile(arg.toInt());
         else if (op == QLatin1String("down"))
             key(Qt::Key_Down, {});
         else if (op == QLatin1String("sdown"))
@@ -805,22 +805,22 @@ void TestDevList::multiSelection()
         else if (op == QLatin1String("all"))
             key(Qt::Key_A, Qt::ControlModifier);
         else if (op == QLatin1String("filter"))
-            box.SetFilterText(arg);
+            box.setFilterText(arg);
         else
             QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
     }
     QList<int> rows;
-    for (int i = 0; i < box.Count(); ++i) {
+    for (int i = 0; i < box.count(); ++i) {
         // The tiles draw what the selection model holds.
-        QCOMPARE(box.FGet(i)->ClickState(), box.Selection().isRowSelected(i));
-        if (box.Selection().isRowSelected(i))
+        QCOMPARE(box.fGet(i)->clickState(), box.selection().isRowSelected(i));
+        if (box.selection().isRowSelected(i))
             rows << i;
     }
     QCOMPARE(rows, selected);
     QList<quint64> ids;
     for (int row : selected)
         ids << devices.at(row).id;
-    QCOMPARE(box.SelectedIds(), ids);
+    QCOMPARE(box.selectedIds(), ids);
     QCOMPARE(clicks.count(), connects);
 }
 
@@ -829,13 +829,13 @@ void TestDevList::multiSelection()
 void TestDevList::batchEntryActsOnSelection()
 {
     DeviceList devices;
-    TKivo_IOTScrollBox box(devices);
+    DeviceListView box(devices);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     fillFour(devices);
-    QSignalSpy asked(&box, &TKivo_IOTScrollBox::BatchSettingsRequested);
+    QSignalSpy asked(&box, &DeviceListView::batchSettingsRequested);
     const auto apply = [&box](int row) {
-        box.ShowTileMenu(row, box.FGet(row)->mapToGlobal(QPoint(5, 5)));
+        box.showTileMenu(row, box.fGet(row)->mapToGlobal(QPoint(5, 5)));
         auto *menu = box.findChild<QMenu *>(QStringLiteral("mnu_Device"));
         QVERIFY(menu);
         auto *entry = menu->findChild<QAction *>(QStringLiteral("mi_TileBatchSettings"));
@@ -845,8 +845,8 @@ void TestDevList::batchEntryActsOnSelection()
         menu->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
-    box.FocusTile(0);
-    QTest::mouseClick(box.FGet(2)->TagWidget(TKivo_IOTDev::TagBack), Qt::LeftButton, Qt::ControlModifier,
+    box.focusTile(0);
+    QTest::mouseClick(box.fGet(2)->tagWidget(DeviceTile::TagBack), Qt::LeftButton, Qt::ControlModifier,
                       QPoint(2, 2));
     apply(2);
     apply(1);
@@ -854,18 +854,18 @@ void TestDevList::batchEntryActsOnSelection()
     QCOMPARE(asked.at(0).at(0).value<QList<quint64>>(), (QList<quint64>{devices.at(0).id, devices.at(2).id}));
     QCOMPARE(asked.at(1).at(0).value<QList<quint64>>(), QList<quint64>{devices.at(1).id});
     // The menu leaves the selection as it was.
-    QCOMPARE(box.SelectedIds(), (QList<quint64>{devices.at(0).id, devices.at(2).id}));
+    QCOMPARE(box.selectedIds(), (QList<quint64>{devices.at(0).id, devices.at(2).id}));
 }
 
 void TestDevList::tileIsAListItem()
 {
     DeviceList devices;
-    TKivo_IOTScrollBox box(devices);
+    DeviceListView box(devices);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     fillFour(devices);
-    QSignalSpy clicks(&box, &TKivo_IOTScrollBox::OnIOTDevClick);
-    TKivo_IOTDev *tile = box.FGet(1);
+    QSignalSpy clicks(&box, &DeviceListView::onIotDevClick);
+    DeviceTile *tile = box.fGet(1);
     QAccessibleInterface *face = QAccessible::queryAccessibleInterface(tile);
     QVERIFY(face);
     QCOMPARE(face->role(), QAccessible::ListItem);
@@ -881,9 +881,9 @@ void TestDevList::tileIsAListItem()
     // Pressed, it connects and is selected, as a click does.
     actions->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(clicks.count(), 1);
-    QCOMPARE(clicks.at(0), (QList<QVariant>{1, int(TKivo_IOTDev::TagBack)}));
+    QCOMPARE(clicks.at(0), (QList<QVariant>{1, int(DeviceTile::TagBack)}));
     QVERIFY(face->state().selected);
-    box.TileClick(1, TKivo_IOTDev::TagName);
+    box.tileClick(1, DeviceTile::TagName);
     QVERIFY(face->state().collapsed);
 
     actions->doAction(QAccessibleActionInterface::showMenuAction());

@@ -16,7 +16,7 @@
 
 namespace {
 
-const TBuf6 HallMac{0xD8, 0xB0, 0x4C, 0x00, 0x00, 0x01};
+const Bytes6 HallMac{0xD8, 0xB0, 0x4C, 0x00, 0x00, 0x01};
 
 QStringList describe(const DeviceList &list)
 {
@@ -24,17 +24,17 @@ QStringList describe(const DeviceList &list)
     for (int i = 0; i < list.count(); ++i) {
         const DeviceRecord &r = list.at(i);
         out << QStringLiteral("%1|%2|%3|%4")
-                   .arg(r.nameText(), r.mac ? DeviceListFile::MacText(*r.mac) : QString(), r.addressText(),
+                   .arg(r.nameText(), r.mac ? DeviceListFile::macText(*r.mac) : QString(), r.addressText(),
                         r.remote ? QStringLiteral("1") : QStringLiteral("0"));
     }
     return out;
 }
 
-QStringList tileNames(const TKivo_IOTScrollBox &box)
+QStringList tileNames(const DeviceListView &box)
 {
     QStringList out;
-    for (int i = 0; i < box.Count(); ++i)
-        out << box.FGet(i)->DevName();
+    for (int i = 0; i < box.count(); ++i)
+        out << box.fGet(i)->devName();
     return out;
 }
 
@@ -54,22 +54,22 @@ private:
 
     void addStartingDevices()
     {
-        DeviceRecord hall = FMain->Devices->newRecord();
+        DeviceRecord hall = FMain->m_devices->newRecord();
         hall.name = QStringLiteral("Hall, \"east\"");
         hall.mac = HallMac;
         hall.address = QStringLiteral("10.66.0.11");
-        FMain->Devices->add(hall);
-        DeviceRecord far = FMain->Devices->newRecord();
+        FMain->m_devices->add(hall);
+        DeviceRecord far = FMain->m_devices->newRecord();
         far.remote = true;
         far.name = QStringLiteral("泵房 Süd");
         far.address = QStringLiteral("pump.example");
-        FMain->Devices->add(far);
+        FMain->m_devices->add(far);
     }
 
 private slots:
     void initTestCase()
     {
-        InstallFontSubstitutes();
+        installFontSubstitutes();
         QVERIFY(FDir.isValid());
     }
 
@@ -92,14 +92,14 @@ private slots:
 
     void menuHoldsBothEntriesBeforeExit()
     {
-        const QList<QAction *> actions = FMain->N3->actions();
-        const qsizetype exportAt = actions.indexOf(FMain->mi_ExportDevList);
-        QVERIFY(exportAt > actions.indexOf(FMain->N4));
-        QCOMPARE(actions.indexOf(FMain->mi_ImportDevList), exportAt + 1);
-        QCOMPARE(actions.indexOf(FMain->N5), exportAt + 2);
-        QCOMPARE(FMain->mi_ExportDevList->text(), QStringLiteral("&Export device list..."));
-        QCOMPARE(FMain->mi_ImportDevList->text(), QStringLiteral("&Import device list..."));
-        QCOMPARE(FMain->mi_ExportDevList->objectName(), QStringLiteral("mi_ExportDevList"));
+        const QList<QAction *> actions = FMain->m_deviceMenu->actions();
+        const qsizetype exportAt = actions.indexOf(FMain->m_exportListAction);
+        QVERIFY(exportAt > actions.indexOf(FMain->m_upgradeAction));
+        QCOMPARE(actions.indexOf(FMain->m_importListAction), exportAt + 1);
+        QCOMPARE(actions.indexOf(FMain->m_exitSeparator), exportAt + 2);
+        QCOMPARE(FMain->m_exportListAction->text(), QStringLiteral("&Export device list..."));
+        QCOMPARE(FMain->m_importListAction->text(), QStringLiteral("&Import device list..."));
+        QCOMPARE(FMain->m_exportListAction->objectName(), QStringLiteral("mi_ExportDevList"));
     }
 
     void exportWritesTheListAndSays_data()
@@ -114,16 +114,16 @@ private slots:
         QFETCH(QString, file);
         QFETCH(int, format);
         dialogs().SaveFileAnswer = FDir.filePath(file);
-        FMain->mi_ExportDevList->trigger();
+        FMain->m_exportListAction->trigger();
         QCOMPARE(dialogs().FileFilters.size(), 1);
         QVERIFY(dialogs().FileFilters.first().contains(QLatin1String("*.csv")));
         const QByteArray bytes = ReadTestFile(dialogs().SaveFileAnswer);
-        QCOMPARE(int(DeviceListFile::FormatOf(QString(), bytes)), format);
-        const DeviceListReadResult back = DeviceListFile::ReadFile(dialogs().SaveFileAnswer);
-        QVERIFY2(back.Ok(), qPrintable(back.Error));
-        QCOMPARE(back.Entries.size(), 2);
-        QCOMPARE(back.Entries.at(0).Name, QStringLiteral("Hall, \"east\""));
-        QCOMPARE(back.Entries.at(1).IP, QStringLiteral("pump.example"));
+        QCOMPARE(int(DeviceListFile::formatOf(QString(), bytes)), format);
+        const DeviceListReadResult back = DeviceListFile::readFile(dialogs().SaveFileAnswer);
+        QVERIFY2(back.ok(), qPrintable(back.error));
+        QCOMPARE(back.entries.size(), 2);
+        QCOMPARE(back.entries.at(0).name, QStringLiteral("Hall, \"east\""));
+        QCOMPARE(back.entries.at(1).ip, QStringLiteral("pump.example"));
         QCOMPARE(dialogs().Messages,
                  QStringList{QStringLiteral("2 device(s) exported to %1.")
                                  .arg(QDir::toNativeSeparators(dialogs().SaveFileAnswer))});
@@ -132,9 +132,9 @@ private slots:
     void cancelledDialogsDoNothing()
     {
         const QStringList files = QDir(FDir.path()).entryList(QDir::Files);
-        QSignalSpy added(FMain->Devices, &DeviceList::added);
-        FMain->mi_ExportDevList->trigger();
-        FMain->mi_ImportDevList->trigger();
+        QSignalSpy added(FMain->m_devices, &DeviceList::added);
+        FMain->m_exportListAction->trigger();
+        FMain->m_importListAction->trigger();
         QCOMPARE(dialogs().FileStarts.size(), 2);
         QVERIFY(dialogs().Messages.isEmpty());
         QCOMPARE(added.count(), 0);
@@ -147,36 +147,36 @@ private slots:
                                       "Hall renamed,D8:B0:4C:00:00:01,10.66.0.21,false\r\n"
                                       "泵房 Süd,,pump.example,true\r\n"
                                       "'=Yard,D8:B0:4C:00:00:02,10.66.0.12,false\r\n");
-        QSignalSpy changed(FMain->Devices, &DeviceList::changed);
-        QSignalSpy added(FMain->Devices, &DeviceList::added);
+        QSignalSpy changed(FMain->m_devices, &DeviceList::changed);
+        QSignalSpy added(FMain->m_devices, &DeviceList::added);
         dialogs().OpenFileAnswer = path("in.csv");
-        FMain->mi_ImportDevList->trigger();
-        QCOMPARE(describe(*FMain->Devices),
+        FMain->m_importListAction->trigger();
+        QCOMPARE(describe(*FMain->m_devices),
                  (QStringList{"Hall renamed|D8:B0:4C:00:00:01|10.66.0.21|0", "泵房 Süd||pump.example|1",
                               "=Yard|D8:B0:4C:00:00:02|10.66.0.12|0"}));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().first().toInt(), 0);
         QCOMPARE(added.count(), 1);
-        QCOMPARE(tileNames(*FMain->IOTDev), (QStringList{"Hall renamed", "泵房 Süd", "=Yard"}));
+        QCOMPARE(tileNames(*FMain->m_deviceList), (QStringList{"Hall renamed", "泵房 Süd", "=Yard"}));
         QCOMPARE(dialogs().Messages,
                  QStringList{QStringLiteral("Imported %1: 1 added, 1 updated, 1 skipped.")
                                  .arg(QDir::toNativeSeparators(path("in.csv")))});
         // Kept in program.ini at once.
-        QCOMPARE(ReadDevList(*SettingsIni).Entries.size(), 3);
+        QCOMPARE(readDevList(*SettingsIni).entries.size(), 3);
     }
 
     void malformedFileLeavesTheList()
     {
-        const QStringList before = describe(*FMain->Devices);
+        const QStringList before = describe(*FMain->m_devices);
         WriteTestFile(path("bad.json"), R"({"format":"tarvex-device-list","version":1,"devices":[)"
                                         R"({"name":"New","mac":null,"address":"10.66.0.30"},)"
                                         R"({"name":"Hall","mac":"D8:B0:4C:00:00:01","address":"10.66.0.99"},)"
                                         R"({"name":"Bad","mac":"D8:B0:4C","address":"10.66.0.31"}]})");
-        QSignalSpy changed(FMain->Devices, &DeviceList::changed);
-        QSignalSpy added(FMain->Devices, &DeviceList::added);
+        QSignalSpy changed(FMain->m_devices, &DeviceList::changed);
+        QSignalSpy added(FMain->m_devices, &DeviceList::added);
         dialogs().OpenFileAnswer = path("bad.json");
-        FMain->mi_ImportDevList->trigger();
-        QCOMPARE(describe(*FMain->Devices), before);
+        FMain->m_importListAction->trigger();
+        QCOMPARE(describe(*FMain->m_devices), before);
         QCOMPARE(changed.count() + added.count(), 0);
         QCOMPARE(dialogs().Messages,
                  QStringList{QStringLiteral("%1 was not imported; the device list is unchanged: "
@@ -193,14 +193,14 @@ private slots:
     void exportThenImportIntoAnEmptyListGivesTheSameList()
     {
         QFETCH(QString, file);
-        const QStringList before = describe(*FMain->Devices);
+        const QStringList before = describe(*FMain->m_devices);
         dialogs().SaveFileAnswer = FDir.filePath(file);
-        FMain->mi_ExportDevList->trigger();
-        FMain->Devices->clear();
+        FMain->m_exportListAction->trigger();
+        FMain->m_devices->clear();
         dialogs().OpenFileAnswer = dialogs().SaveFileAnswer;
-        FMain->mi_ImportDevList->trigger();
-        QCOMPARE(describe(*FMain->Devices), before);
-        QCOMPARE(FMain->IOTDev->Count(), before.size());
+        FMain->m_importListAction->trigger();
+        QCOMPARE(describe(*FMain->m_devices), before);
+        QCOMPARE(FMain->m_deviceList->count(), before.size());
         QCOMPARE(dialogs().Messages.last(), QStringLiteral("Imported %1: 2 added, 0 updated, 0 skipped.")
                                                 .arg(QDir::toNativeSeparators(dialogs().OpenFileAnswer)));
     }

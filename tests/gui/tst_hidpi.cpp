@@ -93,24 +93,24 @@ void TestHiDpi::pictureHasTheScreensPixels()
 {
     QFETCH(QString, name);
     QFETCH(QSize, size);
-    const QPixmap picture = size.isValid() ? AssetPixmap(name, size) : AssetPixmap(name);
-    const QSize logical = size.isValid() ? size : AssetSize(name);
+    const QPixmap picture = size.isValid() ? assetPixmap(name, size) : assetPixmap(name);
+    const QSize logical = size.isValid() ? size : assetSize(name);
     QVERIFY(!logical.isEmpty());
     QCOMPARE(picture.devicePixelRatio(), Ratio);
     QCOMPARE(picture.size(), logical * Ratio);
     QCOMPARE(picture.deviceIndependentSize().toSize(), logical);
 
     // Not the ratio-1 picture blown up: finer edges.
-    const QImage flat = AssetImage(name, logical, 1.0);
+    const QImage flat = assetImage(name, logical, 1.0);
     const QImage doubled = flat.scaled(logical * Ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const QImage sharp = picture.toImage().convertToFormat(doubled.format());
     QVERIFY(sharp != flat.scaled(logical * Ratio).convertToFormat(doubled.format()));
     QVERIFY(sharp != doubled);
     // The vector art drawn again at the screen's ratio.
-    QCOMPARE(sharp, AssetImage(name, logical, Ratio).convertToFormat(doubled.format()));
+    QCOMPARE(sharp, assetImage(name, logical, Ratio).convertToFormat(doubled.format()));
 
     // A second request shares the rendering.
-    const QPixmap again = size.isValid() ? AssetPixmap(name, size) : AssetPixmap(name);
+    const QPixmap again = size.isValid() ? assetPixmap(name, size) : assetPixmap(name);
     QCOMPARE(again.cacheKey(), picture.cacheKey());
 }
 
@@ -127,9 +127,9 @@ void TestHiDpi::imageControlDrawsSharp()
 {
     QFETCH(QString, name);
     QFETCH(QSize, size);
-    TKivoImage image;
+    CanvasWidget image;
     image.resize(size);
-    image.setPicture(AssetPixmap(name, size));
+    image.setPicture(assetPixmap(name, size));
     const QPixmap grabbed = image.grab();
     QCOMPARE(grabbed.devicePixelRatio(), Ratio);
     QCOMPARE(grabbed.size(), size * Ratio);
@@ -162,14 +162,14 @@ void TestHiDpi::pictureFiles()
     {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        QImage stock = AssetImage(asset);
+        QImage stock = assetImage(asset);
         if (changed)
             stock.setPixel(stock.width() / 2, stock.height() / 2, qRgba(1, 2, 3, 255));
         QVERIFY(stock.save(&buffer, "PNG"));
     }
     const QImage read = QImage::fromData(bytes, "PNG");
     QVERIFY(!read.isNull());
-    const QPixmap shown = PictureFromFile(file, read);
+    const QPixmap shown = pictureFromFile(file, read);
     if (vector) {
         QCOMPARE(shown.devicePixelRatio(), Ratio);
         QCOMPARE(shown.size(), read.size() * Ratio);
@@ -184,11 +184,11 @@ void TestHiDpi::frameAtRatio2()
 {
     const QColor fill(0xE3, 0xF9, 0xE1);
     const QColor pen(0xD3, 0xE8, 0xD0);
-    TKivoImage image;
+    CanvasWidget image;
     image.resize(273, 145);
     image.newCanvas();
-    DrawFrame(&image, 272, 144, fill, pen);
-    DrawDotLine(&image, 0, 118, 273, 118, pen);
+    drawSectionFrame(&image, 272, 144, fill, pen);
+    drawDotLine(&image, 0, 118, 273, 118, pen);
     const QImage &canvas = image.canvas();
     QCOMPARE(canvas.size(), QSize(546, 290));
     QCOMPARE(canvas.deviceIndependentSize().toSize(), QSize(273, 145));
@@ -206,19 +206,19 @@ void TestHiDpi::frameAtRatio2()
 
 void TestHiDpi::panelAtRatio2()
 {
-    TKivo_IOTCtrl_Out out;
+    OutputPanel out;
     out.resize(556, 41);
-    out.Init(AssetPixmap(QStringLiteral("out_on24"), QSize(24, 24)), AssetPixmap(QStringLiteral("out_off24"), QSize(24, 24)),
+    out.init(assetPixmap(QStringLiteral("out_on24"), QSize(24, 24)), assetPixmap(QStringLiteral("out_off24"), QSize(24, 24)),
              QPixmap(), QPixmap(), QPixmap());
-    out.SetItemsCount(6);
-    out.SizeChange();
+    out.setItemsCount(6);
+    out.sizeChange();
     // Logical places as at ratio 1.
     QCOMPARE(out.height(), 191);
-    QCOMPARE(out.FGet(0)->pos(), QPoint(20, 90));
-    QCOMPARE(out.FGet(2)->pos(), QPoint(20 + 2 * 130, 90));   // three columns in 556
-    QCOMPARE(out.FGet(4)->pos(), QPoint(20 + 130, 135));
+    QCOMPARE(out.fGet(0)->pos(), QPoint(20, 90));
+    QCOMPARE(out.fGet(2)->pos(), QPoint(20 + 2 * 130, 90));   // three columns in 556
+    QCOMPARE(out.fGet(4)->pos(), QPoint(20 + 130, 135));
     // The title band drawn with the screen's pixels.
-    const QImage &band = out.TitleImage()->canvas();
+    const QImage &band = out.titleImage()->canvas();
     QCOMPARE(band.size(), QSize(556, 191) * Ratio);
     const QColor border = at(band, 0, 0);
     QCOMPARE(at(band, 1, 1), border);
@@ -227,7 +227,7 @@ void TestHiDpi::panelAtRatio2()
     QVERIFY(at(band, 10, 140).alpha() > 0);
     QCOMPARE(at(band, 12, 140).alpha(), 0);
     // An output's glyph is the sharp one.
-    const QIcon icon = out.FGet(0)->icon();
+    const QIcon icon = out.fGet(0)->icon();
     QCOMPARE(icon.pixmap(QSize(24, 24), Ratio).size(), QSize(48, 48));
 }
 
@@ -265,14 +265,14 @@ void TestHiDpi::mainWindowPictures()
             QCOMPARE(button->iconSize(), size);
             shown = button->icon().pixmap(size, Ratio).toImage();
         } else {
-            auto *unit = qobject_cast<TKivo_IOTCtrl_In_Unit *>(widget);
+            auto *unit = qobject_cast<InputIndicator *>(widget);
             QVERIFY(unit);
-            QCOMPARE(unit->StateImage()->size(), size);
-            shown = unit->StateImage()->picture().toImage();
+            QCOMPARE(unit->stateImage()->size(), size);
+            shown = unit->stateImage()->picture().toImage();
         }
         QCOMPARE(shown.size(), size * Ratio);
-        const QImage sharp = AssetImage(asset, size, Ratio).convertToFormat(QImage::Format_ARGB32);
-        const QImage doubled = AssetImage(asset, size, 1.0).scaled(size * Ratio).convertToFormat(QImage::Format_ARGB32);
+        const QImage sharp = assetImage(asset, size, Ratio).convertToFormat(QImage::Format_ARGB32);
+        const QImage doubled = assetImage(asset, size, 1.0).scaled(size * Ratio).convertToFormat(QImage::Format_ARGB32);
         shown = shown.convertToFormat(QImage::Format_ARGB32);
         shown.setDevicePixelRatio(Ratio);
         QVERIFY(shown != doubled);
@@ -298,7 +298,7 @@ void TestHiDpi::welcomePictureFiles()
     QVERIFY(dir.isValid());
     WriteTestFile(dir.filePath(QStringLiteral("program.ini")), "[System]\r\nLanguage=0\r\n");
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("img")));
-    QImage file = AssetImage(QStringLiteral("banner_en"));
+    QImage file = assetImage(QStringLiteral("banner_en"));
     if (usersOwn)
         file.fill(QColor(200, 30, 30));
     const QString path = dir.filePath(QStringLiteral("img/Welcom_en.png"));
@@ -306,9 +306,9 @@ void TestHiDpi::welcomePictureFiles()
 
     FakeServices services;
     ToolApplication app(services, dir.path());
-    app.CreateForms();
-    const QPixmap shown = app.Welcome()->img_Welcom->picture();
-    QCOMPARE(app.Welcome()->img_Welcom->size(), QSize(578, 263));
+    app.createForms();
+    const QPixmap shown = app.welcome()->m_banner->picture();
+    QCOMPARE(app.welcome()->m_banner->size(), QSize(578, 263));
     if (usersOwn) {
         QCOMPARE(shown.devicePixelRatio(), 1.0);
         QCOMPARE(shown.toImage().convertToFormat(QImage::Format_ARGB32), QImage(path).convertToFormat(QImage::Format_ARGB32));
@@ -316,7 +316,7 @@ void TestHiDpi::welcomePictureFiles()
         QCOMPARE(shown.devicePixelRatio(), Ratio);
         QCOMPARE(shown.deviceIndependentSize().toSize(), QSize(578, 263));
         QCOMPARE(shown.toImage().convertToFormat(QImage::Format_ARGB32),
-                 AssetImage(QStringLiteral("banner_en"), QSize(578, 263), Ratio).convertToFormat(QImage::Format_ARGB32));
+                 assetImage(QStringLiteral("banner_en"), QSize(578, 263), Ratio).convertToFormat(QImage::Format_ARGB32));
     }
 }
 

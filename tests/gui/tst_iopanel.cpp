@@ -10,12 +10,12 @@ namespace {
 class FakeDialogs : public Dialogs
 {
 public:
-    void Message(QWidget *, const QString &text) override { Messages << text; }
-    bool YesNo(QWidget *, const QString &) override { return false; }
-    bool InputQuery(QWidget *, const QString &, const QString &, QString *) override { return false; }
-    QString SelectFolder(QWidget *, const QString &, const QString &) override { return {}; }
-    QString SaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString OpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    void message(QWidget *, const QString &text) override { Messages << text; }
+    bool yesNo(QWidget *, const QString &) override { return false; }
+    bool inputQuery(QWidget *, const QString &, const QString &, QString *) override { return false; }
+    QString selectFolder(QWidget *, const QString &, const QString &) override { return {}; }
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
     QStringList Messages;
 };
 
@@ -37,9 +37,9 @@ struct Pics
     QPixmap InOff = pic(40, Qt::black);
 };
 
-void initOut(TKivo_IOTCtrl_Out &out, const Pics &p)
+void initOut(OutputPanel &out, const Pics &p)
 {
-    out.Init(p.OutOn, p.OutOff, p.AllOn, p.AllOff, p.AllNot);
+    out.init(p.OutOn, p.OutOff, p.AllOn, p.AllOff, p.AllNot);
 }
 
 QList<QPoint> positions(const QList<QWidget *> &items)
@@ -54,8 +54,8 @@ template <typename Panel>
 QList<QWidget *> items(const Panel &panel)
 {
     QList<QWidget *> list;
-    for (int i = 0; i < panel.ItemsCount(); ++i)
-        list << panel.FGet(i);
+    for (int i = 0; i < panel.itemsCount(); ++i)
+        list << panel.fGet(i);
     return list;
 }
 
@@ -151,54 +151,54 @@ private:
 void TestIOPanel::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    CreateLangList(m_dir.path(), QStringLiteral("en_US"));
+    createLangList(m_dir.path(), QStringLiteral("en_US"));
     QVERIFY(LangList);
 }
 
 void TestIOPanel::cleanupTestCase()
 {
-    FreeLangList();
+    freeLangList();
 }
 
 // ---------------------------------------------------------------- outputs
 
 void TestIOPanel::outCreate()
 {
-    TKivo_IOTCtrl_Out out;
-    QCOMPARE(out.ItemsCount(), 0);
-    QVERIFY(!out.FGet(0));
-    QCOMPARE(out.TitleLabel()->text(), QStringLiteral("Output IO control"));
-    QCOMPARE(out.TitleLabel()->pos(), QPoint(13, 3));
-    QCOMPARE(out.TitleLabel()->width(), 550);
-    QCOMPARE(out.CtrlLabel()->text(), QStringLiteral("All output:"));
-    QCOMPARE(out.CtrlLabel()->pos(), QPoint(13, 38));
+    OutputPanel out;
+    QCOMPARE(out.itemsCount(), 0);
+    QVERIFY(!out.fGet(0));
+    QCOMPARE(out.titleLabel()->text(), QStringLiteral("Output IO control"));
+    QCOMPARE(out.titleLabel()->pos(), QPoint(13, 3));
+    QCOMPARE(out.titleLabel()->width(), 550);
+    QCOMPARE(out.ctrlLabel()->text(), QStringLiteral("All output:"));
+    QCOMPARE(out.ctrlLabel()->pos(), QPoint(13, 38));
 
-    const struct { TKivoBitBtn *btn; int left; int tag; const char *text; QPixmap glyph; } ctrl[] = {
-        {out.CtrlOnButton(), 110, 1, "All ON", m_pics.AllOn},
-        {out.CtrlOffButton(), 235, 2, "All OFF", m_pics.AllOff},
-        {out.CtrlNotButton(), 360, 3, "All inversion", m_pics.AllNot},
+    const struct { GlyphButton *btn; int left; int tag; const char *text; QPixmap glyph; } ctrl[] = {
+        {out.ctrlOnButton(), 110, 1, "All ON", m_pics.AllOn},
+        {out.ctrlOffButton(), 235, 2, "All OFF", m_pics.AllOff},
+        {out.ctrlNotButton(), 360, 3, "All inversion", m_pics.AllNot},
     };
     initOut(out, m_pics);
     for (const auto &c : ctrl) {
         QCOMPARE(c.btn->geometry(), QRect(c.left, 33, 110, 30));
-        QCOMPARE(KivoTag(c.btn), c.tag);
+        QCOMPARE(panelTag(c.btn), c.tag);
         QCOMPARE(c.btn->text(), QString::fromLatin1(c.text));
-        QVERIFY(sameGlyph(c.btn->Glyph(), c.glyph));
+        QVERIFY(sameGlyph(c.btn->glyph(), c.glyph));
     }
 
     // Init makes four buttons, OFF, numbered from 1, tagged from 0.
-    QCOMPARE(out.ItemsCount(), 4);
+    QCOMPARE(out.itemsCount(), 4);
     for (int i = 0; i < 4; ++i) {
-        TKivo_IOTCtrl_Out_Unit *u = out.FGet(i);
+        OutputButton *u = out.fGet(i);
         QVERIFY(u);
         QCOMPARE(u->text(), QStringLiteral(" Output%1").arg(i + 1));
-        QCOMPARE(KivoTag(u), i);
+        QCOMPARE(panelTag(u), i);
         QCOMPARE(u->size(), QSize(120, 35));
-        QVERIFY(!u->State());
-        QVERIFY(sameGlyph(u->Glyph(), m_pics.OutOff));
+        QVERIFY(!u->state());
+        QVERIFY(sameGlyph(u->glyph(), m_pics.OutOff));
     }
-    QVERIFY(!out.FGet(4));
-    QVERIFY(!out.FGet(-1));
+    QVERIFY(!out.fGet(4));
+    QVERIFY(!out.fGet(-1));
 }
 
 void TestIOPanel::outGrid_data()
@@ -226,12 +226,12 @@ void TestIOPanel::outGrid()
     QFETCH(int, height);
     QFETCH(QList<QPoint>, at);
 
-    TKivo_IOTCtrl_Out out;
+    OutputPanel out;
     out.resize(width, 41);
     initOut(out, m_pics);
-    QSignalSpy spy(&out, &TKivo_IOTCtrl_Out::OnDynamicHeight);
-    out.SetItemsCount(count);
-    QCOMPARE(out.ItemsCount(), count);
+    QSignalSpy spy(&out, &OutputPanel::onDynamicHeight);
+    out.setItemsCount(count);
+    QCOMPARE(out.itemsCount(), count);
     QCOMPARE(out.height(), height);
     QCOMPARE(spy.count(), height == 41 ? 0 : 1);
     if (!spy.isEmpty())
@@ -239,100 +239,100 @@ void TestIOPanel::outGrid()
     if (!at.isEmpty())
         QCOMPARE(positions(items(out)), at);
     if (count == 24) {
-        QCOMPARE(out.FGet(23)->pos(), QPoint(280, 90 + 7 * 45));
-        QCOMPARE(out.FGet(23)->text(), QStringLiteral(" Output24"));
+        QCOMPARE(out.fGet(23)->pos(), QPoint(280, 90 + 7 * 45));
+        QCOMPARE(out.fGet(23)->text(), QStringLiteral(" Output24"));
     }
 
     // The same layout again reports nothing.
-    out.SizeChange();
+    out.sizeChange();
     QCOMPARE(spy.count(), height == 41 ? 0 : 1);
     QCOMPARE(out.height(), height);
 }
 
 void TestIOPanel::outCountChangeStartsOff()
 {
-    TKivo_IOTCtrl_Out out;
+    OutputPanel out;
     out.resize(556, 41);
     initOut(out, m_pics);
-    out.SizeChange();
-    out.AllON();
-    QPointer<TKivo_IOTCtrl_Out_Unit> old = out.FGet(0);
+    out.sizeChange();
+    out.allOn();
+    QPointer<OutputButton> old = out.fGet(0);
     for (int i = 0; i < 4; ++i) {
-        QVERIFY(out.FGet(i)->State());
-        QVERIFY(sameGlyph(out.FGet(i)->Glyph(), m_pics.OutOn));
+        QVERIFY(out.fGet(i)->state());
+        QVERIFY(sameGlyph(out.fGet(i)->glyph(), m_pics.OutOn));
     }
 
-    out.SetItemsCount(8);
-    QCOMPARE(out.ItemsCount(), 8);
+    out.setItemsCount(8);
+    QCOMPARE(out.itemsCount(), 8);
     for (int i = 0; i < 8; ++i) {
-        QVERIFY(!out.FGet(i)->State());
-        QVERIFY(sameGlyph(out.FGet(i)->Glyph(), m_pics.OutOff));
+        QVERIFY(!out.fGet(i)->state());
+        QVERIFY(sameGlyph(out.fGet(i)->glyph(), m_pics.OutOff));
     }
-    QVERIFY(!out.FGet(8));
-    QVERIFY(out.FGet(0) != old.data());
+    QVERIFY(!out.fGet(8));
+    QVERIFY(out.fGet(0) != old.data());
     // A replaced button lingers until the event loop frees it, but says nothing.
-    QSignalSpy clicks(&out, &TKivo_IOTCtrl_Out::OnOutClick);
+    QSignalSpy clicks(&out, &OutputPanel::onOutClick);
     QVERIFY(old);
     old->click();
     QCOMPARE(clicks.count(), 0);
     flushDeletes();
     QVERIFY(old.isNull());
-    QCOMPARE(out.findChildren<TKivo_IOTCtrl_Out_Unit *>().size(), 8);
+    QCOMPARE(out.findChildren<OutputButton *>().size(), 8);
 
-    out.AllON();
-    out.AllOFF();
-    QVERIFY(!out.FGet(7)->State());
+    out.allOn();
+    out.allOff();
+    QVERIFY(!out.fGet(7)->state());
 
     // A negative count leaves an empty grid.
-    out.SetItemsCount(-3);
-    QCOMPARE(out.ItemsCount(), 0);
+    out.setItemsCount(-3);
+    QCOMPARE(out.itemsCount(), 0);
     QCOMPARE(out.height(), 101);
 }
 
 void TestIOPanel::outClicksOnlyReport()
 {
-    TKivo_IOTCtrl_Out out;
+    OutputPanel out;
     out.resize(440, 41);
     initOut(out, m_pics);
-    out.SizeChange();
+    out.sizeChange();
     out.show();
     QVERIFY(QTest::qWaitForWindowExposed(&out));
 
-    QSignalSpy clicks(&out, &TKivo_IOTCtrl_Out::OnOutClick);
-    QSignalSpy ctrl(&out, &TKivo_IOTCtrl_Out::OnOutCtrlClick);
-    TKivo_IOTCtrl_Out_Unit *second = out.FGet(1);
+    QSignalSpy clicks(&out, &OutputPanel::onOutClick);
+    QSignalSpy ctrl(&out, &OutputPanel::onOutCtrlClick);
+    OutputButton *second = out.fGet(1);
     QTest::mouseClick(second, Qt::LeftButton);
     QCOMPARE(clicks.count(), 1);
     QObject *sender = clicks.at(0).at(0).value<QObject *>();
     QCOMPARE(sender, second);
-    QCOMPARE(KivoTag(sender), 1);
-    QVERIFY(!second->State());
-    QVERIFY(sameGlyph(second->Glyph(), m_pics.OutOff));
+    QCOMPARE(panelTag(sender), 1);
+    QVERIFY(!second->state());
+    QVERIFY(sameGlyph(second->glyph(), m_pics.OutOff));
     QCOMPARE(ctrl.count(), 0);
 
-    const QList<TKivoBitBtn *> buttons{out.CtrlOnButton(), out.CtrlOffButton(), out.CtrlNotButton()};
-    for (TKivoBitBtn *b : buttons)
+    const QList<GlyphButton *> buttons{out.ctrlOnButton(), out.ctrlOffButton(), out.ctrlNotButton()};
+    for (GlyphButton *b : buttons)
         QTest::mouseClick(b, Qt::LeftButton);
     QCOMPARE(ctrl.count(), 3);
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(ctrl.at(i).at(0).value<QObject *>(), buttons.at(i));
-        QCOMPARE(KivoTag(ctrl.at(i).at(0).value<QObject *>()), i + 1);
+        QCOMPARE(panelTag(ctrl.at(i).at(0).value<QObject *>()), i + 1);
     }
     QCOMPARE(clicks.count(), 1);
     for (int i = 0; i < 4; ++i)
-        QVERIFY(!out.FGet(i)->State());
+        QVERIFY(!out.fGet(i)->state());
 }
 
 void TestIOPanel::outTitleBand()
 {
-    TKivo_IOTCtrl_Out out;
+    OutputPanel out;
     out.resize(440, 41);
     initOut(out, m_pics);
-    out.SizeChange();
-    const QImage &c = out.TitleImage()->canvas();
+    out.sizeChange();
+    const QImage &c = out.titleImage()->canvas();
     // Drawn again after the first layout grew the panel past the separator.
     QCOMPARE(c.size(), QSize(440, 191));
-    QCOMPARE(out.TitleImage()->geometry(), out.rect());
+    QCOMPARE(out.titleImage()->geometry(), out.rect());
     QCOMPARE(at(c, 0, 0), Border);
     QCOMPARE(at(c, 439, 25), Border);
     QCOMPARE(at(c, 5, 5), Fill);
@@ -376,12 +376,12 @@ void TestIOPanel::inGrid()
     QFETCH(int, height);
     QFETCH(QList<QPoint>, at);
 
-    TKivo_IOTCtrl_In in;
+    InputPanel in;
     in.resize(width, 41);
-    in.Init(m_pics.InOn, m_pics.InOff);
-    QSignalSpy spy(&in, &TKivo_IOTCtrl_In::OnDynamicHeight);
-    in.SetItemsCount(count);
-    QCOMPARE(in.ItemsCount(), count);
+    in.init(m_pics.InOn, m_pics.InOff);
+    QSignalSpy spy(&in, &InputPanel::onDynamicHeight);
+    in.setItemsCount(count);
+    QCOMPARE(in.itemsCount(), count);
     QCOMPARE(in.height(), height);
     QCOMPARE(spy.count(), height == 41 ? 0 : 1);
     QCOMPARE(positions(items(in)), at);
@@ -389,33 +389,33 @@ void TestIOPanel::inGrid()
 
 void TestIOPanel::inIndicators()
 {
-    TKivo_IOTCtrl_In in;
-    QCOMPARE(in.ItemsCount(), 0);
-    QCOMPARE(in.TitleLabel()->text(), QStringLiteral("Input IO Display"));
-    QCOMPARE(in.TitleLabel()->pos(), QPoint(14, 3));
+    InputPanel in;
+    QCOMPARE(in.itemsCount(), 0);
+    QCOMPARE(in.titleLabel()->text(), QStringLiteral("Input IO Display"));
+    QCOMPARE(in.titleLabel()->pos(), QPoint(14, 3));
     in.resize(556, 41);
-    in.Init(m_pics.InOn, m_pics.InOff);
-    in.SizeChange();
-    QCOMPARE(in.ItemsCount(), 4);
+    in.init(m_pics.InOn, m_pics.InOff);
+    in.sizeChange();
+    QCOMPARE(in.itemsCount(), 4);
     QCOMPARE(in.height(), 116);
-    QCOMPARE(at(in.TitleImage()->canvas(), 555, 25), Border);
-    QCOMPARE(at(in.TitleImage()->canvas(), 300, 10), Fill);
+    QCOMPARE(at(in.titleImage()->canvas(), 555, 25), Border);
+    QCOMPARE(at(in.titleImage()->canvas(), 300, 10), Fill);
 
-    TKivo_IOTCtrl_In_Unit *third = in.FGet(2);
-    QCOMPARE(third->NameLabel()->text(), QStringLiteral(" Input3  "));
-    QCOMPARE(KivoTag(third), 2);
+    InputIndicator *third = in.fGet(2);
+    QCOMPARE(third->nameLabel()->text(), QStringLiteral(" Input3  "));
+    QCOMPARE(panelTag(third), 2);
     QCOMPARE(third->size(), QSize(60, 60));
-    QCOMPARE(third->StateImage()->geometry(), QRect(10, 0, 40, 40));
-    QCOMPARE(third->NameLabel()->pos(), QPoint(13, 45));
-    QVERIFY(!third->State());
-    QVERIFY(sameGlyph(third->StateImage()->picture(), m_pics.InOff));
-    third->SetState(true);
-    QVERIFY(sameGlyph(third->StateImage()->picture(), m_pics.InOn));
-    QVERIFY(!in.FGet(4));
+    QCOMPARE(third->stateImage()->geometry(), QRect(10, 0, 40, 40));
+    QCOMPARE(third->nameLabel()->pos(), QPoint(13, 45));
+    QVERIFY(!third->state());
+    QVERIFY(sameGlyph(third->stateImage()->picture(), m_pics.InOff));
+    third->setState(true);
+    QVERIFY(sameGlyph(third->stateImage()->picture(), m_pics.InOn));
+    QVERIFY(!in.fGet(4));
 
-    in.SetItemsCount(6);
-    QVERIFY(!in.FGet(2)->State());
-    QVERIFY(sameGlyph(in.FGet(2)->StateImage()->picture(), m_pics.InOff));
+    in.setItemsCount(6);
+    QVERIFY(!in.fGet(2)->state());
+    QVERIFY(sameGlyph(in.fGet(2)->stateImage()->picture(), m_pics.InOff));
 }
 
 // ---------------------------------------------------------------- PWM
@@ -441,39 +441,39 @@ void TestIOPanel::pwmGrid()
     QFETCH(int, height);
     QFETCH(QList<QPoint>, at);
 
-    TKivo_IOTCtrl_PWM pwm;
-    QCOMPARE(pwm.ItemsCount(), 2);   // made with two strips
+    PwmPanel pwm;
+    QCOMPARE(pwm.itemsCount(), 2);   // made with two strips
     pwm.resize(width, 41);
-    QSignalSpy spy(&pwm, &TKivo_IOTCtrl_PWM::OnDynamicHeight);
-    pwm.SetItemsCount(count);
+    QSignalSpy spy(&pwm, &PwmPanel::onDynamicHeight);
+    pwm.setItemsCount(count);
     QCOMPARE(pwm.height(), height);
     QCOMPARE(spy.count(), height == 41 ? 0 : 1);
     QCOMPARE(positions(items(pwm)), at);
     for (int i = 0; i < count; ++i)
-        QCOMPARE(pwm.FGet(i)->size(), QSize(240, 113));
+        QCOMPARE(pwm.fGet(i)->size(), QSize(240, 113));
 }
 
 void TestIOPanel::pwmStripDefaults()
 {
-    TKivo_IOTCtrl_PWM pwm;
-    QCOMPARE(pwm.TitleLabel()->text(), QStringLiteral("PWM IO Control"));
-    TKivo_IOTCtrl_PWM_Unit *s = pwm.FGet(1);
+    PwmPanel pwm;
+    QCOMPARE(pwm.titleLabel()->text(), QStringLiteral("PWM IO Control"));
+    PwmChannelControl *s = pwm.fGet(1);
     QVERIFY(s);
-    QVERIFY(!pwm.FGet(2));
-    QCOMPARE(KivoTag(s), 1);
-    QCOMPARE(s->NameLabel()->text(), QStringLiteral(" PWM2  "));
-    QVERIFY(s->NameLabel()->font().bold());
-    QCOMPARE(s->Percentage(), 0);
-    QCOMPARE(s->Frequency(), 0);
+    QVERIFY(!pwm.fGet(2));
+    QCOMPARE(panelTag(s), 1);
+    QCOMPARE(s->nameLabel()->text(), QStringLiteral(" PWM2  "));
+    QVERIFY(s->nameLabel()->font().bold());
+    QCOMPARE(s->percentage(), 0);
+    QCOMPARE(s->frequency(), 0);
 
-    TMyTrackBar *bar = s->TrackBar();
+    DutySlider *bar = s->trackBar();
     QCOMPARE(bar->minimum(), 0);
     QCOMPARE(bar->maximum(), 100);
     QCOMPARE(bar->tickInterval(), 10);
     QCOMPARE(bar->value(), 10);
-    QCOMPARE(s->PercentageLabel()->text(), QStringLiteral("Percentage:10%"));
+    QCOMPARE(s->percentageLabel()->text(), QStringLiteral("Percentage:10%"));
 
-    QComboBox *box = s->FrequencyBox();
+    QComboBox *box = s->frequencyBox();
     QVERIFY(box->isEditable());
     const QStringList presets{"14", "25", "50", "100", "200", "400", "800", "1700", "3500", "7000", "14000"};
     QStringList listed;
@@ -483,17 +483,17 @@ void TestIOPanel::pwmStripDefaults()
     QCOMPARE(box->currentIndex(), 4);
     QCOMPARE(box->currentText(), QStringLiteral("200"));
     QCOMPARE(box->lineEdit()->maxLength(), 5);
-    QCOMPARE(s->FrequencyButton()->text(), QStringLiteral("Config"));
-    QCOMPARE(s->FrequencyLabel()->text(), QStringLiteral("Frequency:"));
+    QCOMPARE(s->frequencyButton()->text(), QStringLiteral("Config"));
+    QCOMPARE(s->frequencyLabel()->text(), QStringLiteral("Frequency:"));
 
     const struct { QWidget *w; QRect r; } place[] = {
-        {s->NameLabel(), {15, 13, 120, 13}},       {s->PercentageLabel(), {147, 13, 120, 13}},
-        {bar, {11, 32, 230, 33}},                  {s->FrequencyLabel(), {15, 80, 120, 13}},
-        {box, {57, 76, 80, 21}},                   {s->FrequencyButton(), {143, 74, 85, 25}},
+        {s->nameLabel(), {15, 13, 120, 13}},       {s->percentageLabel(), {147, 13, 120, 13}},
+        {bar, {11, 32, 230, 33}},                  {s->frequencyLabel(), {15, 80, 120, 13}},
+        {box, {57, 76, 80, 21}},                   {s->frequencyButton(), {143, 74, 85, 25}},
     };
     for (const auto &p : place) {
         // The box and its button may sit further right to keep the caption readable.
-        if (p.w == box || p.w == s->FrequencyButton())
+        if (p.w == box || p.w == s->frequencyButton())
             QVERIFY(p.w->x() >= p.r.x());
         else
             QCOMPARE(p.w->x(), p.r.x());
@@ -506,23 +506,23 @@ void TestIOPanel::pwmStripDefaults()
     }
     // The largest preset still fits the box, and the button follows it.
     QVERIFY(box->fontMetrics().horizontalAdvance(QStringLiteral("14000")) < box->width() - 20);
-    QVERIFY(s->FrequencyButton()->x() > box->geometry().right());
-    const QLabel *caption = s->FrequencyLabel();
+    QVERIFY(s->frequencyButton()->x() > box->geometry().right());
+    const QLabel *caption = s->frequencyLabel();
     QVERIFY(caption->x() + caption->fontMetrics().horizontalAdvance(caption->text()) < box->x());
     // Still inside the narrowest strip.
-    QVERIFY(s->FrequencyButton()->geometry().right() < 279);
+    QVERIFY(s->frequencyButton()->geometry().right() < 279);
 }
 
 void TestIOPanel::pwmReleaseSendsDuty()
 {
-    TKivo_IOTCtrl_PWM pwm;
+    PwmPanel pwm;
     pwm.resize(556, 41);
-    pwm.SizeChange();
+    pwm.sizeChange();
     pwm.show();
     QVERIFY(QTest::qWaitForWindowExposed(&pwm));
-    QSignalSpy spy(&pwm, &TKivo_IOTCtrl_PWM::OnPercentageMouseUp);
-    TKivo_IOTCtrl_PWM_Unit *first = pwm.FGet(0);
-    TMyTrackBar *bar = first->TrackBar();
+    QSignalSpy spy(&pwm, &PwmPanel::onPercentageMouseUp);
+    PwmChannelControl *first = pwm.fGet(0);
+    DutySlider *bar = first->trackBar();
 
     const QPoint handle = handleCenter(bar);
     QTest::mousePress(bar, Qt::LeftButton, {}, handle);
@@ -532,25 +532,25 @@ void TestIOPanel::pwmReleaseSendsDuty()
         QTest::mouseMove(bar, p);
     }
     QCOMPARE(bar->value(), 75);
-    QCOMPARE(first->PercentageLabel()->text(), QStringLiteral("Percentage:75%"));
+    QCOMPARE(first->percentageLabel()->text(), QStringLiteral("Percentage:75%"));
     QCOMPARE(spy.count(), 0);   // dragging sends nothing
     QTest::mouseRelease(bar, Qt::LeftButton, {}, p);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).value<QObject *>(), first);
-    QCOMPARE(KivoTag(spy.at(0).at(0).value<QObject *>()), 0);
+    QCOMPARE(panelTag(spy.at(0).at(0).value<QObject *>()), 0);
     QCOMPARE(spy.at(0).at(1).toInt(), 75);
-    QCOMPARE(first->Percentage(), 0);   // only the device's answer sets it
+    QCOMPARE(first->percentage(), 0);   // only the device's answer sets it
 }
 
 void TestIOPanel::pwmKeyboardSendsNothing()
 {
-    TKivo_IOTCtrl_PWM pwm;
-    QSignalSpy spy(&pwm, &TKivo_IOTCtrl_PWM::OnPercentageMouseUp);
-    TMyTrackBar *bar = pwm.FGet(0)->TrackBar();
+    PwmPanel pwm;
+    QSignalSpy spy(&pwm, &PwmPanel::onPercentageMouseUp);
+    DutySlider *bar = pwm.fGet(0)->trackBar();
     QTest::keyClick(bar, Qt::Key_Right);
     QTest::keyClick(bar, Qt::Key_Right);
     QCOMPARE(bar->value(), 12);
-    QCOMPARE(pwm.FGet(0)->PercentageLabel()->text(), QStringLiteral("Percentage:12%"));
+    QCOMPARE(pwm.fGet(0)->percentageLabel()->text(), QStringLiteral("Percentage:12%"));
     QCOMPARE(spy.count(), 0);
 }
 
@@ -568,26 +568,26 @@ void TestIOPanel::pwmPercentageWrite()
 {
     QFETCH(int, value);
     QFETCH(int, shown);
-    TKivo_IOTCtrl_PWM pwm;
-    QSignalSpy spy(&pwm, &TKivo_IOTCtrl_PWM::OnPercentageMouseUp);
-    TKivo_IOTCtrl_PWM_Unit *s = pwm.FGet(0);
-    s->SetPercentage(value);
-    QCOMPARE(s->Percentage(), value);
-    QCOMPARE(s->TrackBar()->value(), shown);
-    QCOMPARE(s->PercentageLabel()->text(), QStringLiteral("Percentage:%1%").arg(shown));
+    PwmPanel pwm;
+    QSignalSpy spy(&pwm, &PwmPanel::onPercentageMouseUp);
+    PwmChannelControl *s = pwm.fGet(0);
+    s->setPercentage(value);
+    QCOMPARE(s->percentage(), value);
+    QCOMPARE(s->trackBar()->value(), shown);
+    QCOMPARE(s->percentageLabel()->text(), QStringLiteral("Percentage:%1%").arg(shown));
     QCOMPARE(spy.count(), 0);
 }
 
 void TestIOPanel::pwmFrequencyWrite()
 {
-    TKivo_IOTCtrl_PWM pwm;
-    TKivo_IOTCtrl_PWM_Unit *s = pwm.FGet(1);
-    s->SetFrequency(1000);
-    QCOMPARE(s->Frequency(), 1000);
-    QCOMPARE(s->FrequencyBox()->currentText(), QStringLiteral("1000"));
-    s->SetFrequency(65535);
-    QCOMPARE(s->FrequencyBox()->currentText(), QStringLiteral("65535"));
-    QCOMPARE(s->FrequencyBox()->count(), 11);   // a written value is not added to the list
+    PwmPanel pwm;
+    PwmChannelControl *s = pwm.fGet(1);
+    s->setFrequency(1000);
+    QCOMPARE(s->frequency(), 1000);
+    QCOMPARE(s->frequencyBox()->currentText(), QStringLiteral("1000"));
+    s->setFrequency(65535);
+    QCOMPARE(s->frequencyBox()->currentText(), QStringLiteral("65535"));
+    QCOMPARE(s->frequencyBox()->count(), 11);   // a written value is not added to the list
 }
 
 void TestIOPanel::pwmFrequencyClick_data()
@@ -612,42 +612,42 @@ void TestIOPanel::pwmFrequencyClick()
     QFETCH(QString, message);
 
     FakeDialogs dialogs;
-    TKivo_IOTCtrl_PWM pwm;
-    pwm.SetDialogs(&dialogs);
-    pwm.SetItemsCount(2);   // strips made after the hand-over use it too
+    PwmPanel pwm;
+    pwm.setDialogs(&dialogs);
+    pwm.setItemsCount(2);   // strips made after the hand-over use it too
     pwm.resize(556, 41);
-    pwm.SizeChange();
+    pwm.sizeChange();
     pwm.show();
     QVERIFY(QTest::qWaitForWindowExposed(&pwm));
-    QSignalSpy spy(&pwm, &TKivo_IOTCtrl_PWM::OnFrequencyClick);
-    TKivo_IOTCtrl_PWM_Unit *second = pwm.FGet(1);
-    second->FrequencyBox()->setEditText(text);
-    QTest::mouseClick(second->FrequencyButton(), Qt::LeftButton);
+    QSignalSpy spy(&pwm, &PwmPanel::onFrequencyClick);
+    PwmChannelControl *second = pwm.fGet(1);
+    second->frequencyBox()->setEditText(text);
+    QTest::mouseClick(second->frequencyButton(), Qt::LeftButton);
 
     QCOMPARE(spy.count(), raised ? 1 : 0);
     if (raised) {
         QCOMPARE(spy.at(0).at(0).value<QObject *>(), second);
-        QCOMPARE(KivoTag(spy.at(0).at(0).value<QObject *>()), 1);
+        QCOMPARE(panelTag(spy.at(0).at(0).value<QObject *>()), 1);
         QCOMPARE(spy.at(0).at(1).toInt(), value);
         QVERIFY(dialogs.Messages.isEmpty());
     } else {
         QCOMPARE(dialogs.Messages, QStringList{message});
     }
-    QCOMPARE(second->Frequency(), 0);
+    QCOMPARE(second->frequency(), 0);
 }
 
 void TestIOPanel::pwmFrequencyUnassigned()
 {
     // A strip nobody listens to converts nothing and shows nothing.
     FakeDialogs dialogs;
-    TKivo_IOTCtrl_PWM_Unit strip;
-    strip.SetDialogs(&dialogs);
-    strip.FrequencyBox()->setEditText(QStringLiteral("abc"));
-    strip.FrequencyButton()->click();
+    PwmChannelControl strip;
+    strip.setDialogs(&dialogs);
+    strip.frequencyBox()->setEditText(QStringLiteral("abc"));
+    strip.frequencyButton()->click();
     QVERIFY(dialogs.Messages.isEmpty());
 
-    QSignalSpy spy(&strip, &TKivo_IOTCtrl_PWM_Unit::OnFrequencyClick);
-    strip.FrequencyButton()->click();
+    QSignalSpy spy(&strip, &PwmChannelControl::onFrequencyClick);
+    strip.frequencyButton()->click();
     QCOMPARE(dialogs.Messages.size(), 1);
     QCOMPARE(spy.count(), 0);
 }
@@ -656,17 +656,17 @@ void TestIOPanel::pwmFrequencyUnassigned()
 
 void TestIOPanel::configStrip()
 {
-    TKivo_IOTCtrl_Config strip;
-    const struct { TLabeledEdit *e; int left; const char *label; const char *text; } edits[] = {
-        {strip.LblEdt_Out, 32, "Output IO Count  ", "4"},
-        {strip.LblEdt_In, 136, "Input IO Count  ", "4"},
-        {strip.LblEdt_PWM, 240, "PWM Count  ", "2"},
+    IoCountsPanel strip;
+    const struct { LabeledEdit *e; int left; const char *label; const char *text; } edits[] = {
+        {strip.m_outputsEdit, 32, "Output IO Count  ", "4"},
+        {strip.m_inputsEdit, 136, "Input IO Count  ", "4"},
+        {strip.m_pwmEdit, 240, "PWM Count  ", "2"},
     };
     for (const auto &e : edits) {
         QCOMPARE(e.e->geometry().topLeft(), QPoint(e.left, 32));
         QCOMPARE(e.e->width(), 85);
         QCOMPARE(e.e->text(), QString::fromLatin1(e.text));
-        QLabel *l = e.e->EditLabel();
+        QLabel *l = e.e->editLabel();
         QCOMPARE(l->text(), QString::fromLatin1(e.label));
         QCOMPARE(l->parentWidget(), &strip);
         QCOMPARE(l->x(), e.left);
@@ -675,8 +675,8 @@ void TestIOPanel::configStrip()
         QVERIFY(l->fontMetrics().horizontalAdvance(l->text().trimmed()) <= l->width());
         QCOMPARE(l->geometry().bottom() + 1 + 3, 32);   // above the edit
     }
-    QCOMPARE(strip.Btn_Config->geometry(), QRect(350, 26, 120, 30));
-    QCOMPARE(strip.Btn_Config->text(), QStringLiteral("IO Config"));
+    QCOMPARE(strip.m_applyButton->geometry(), QRect(350, 26, 120, 30));
+    QCOMPARE(strip.m_applyButton->text(), QStringLiteral("IO Config"));
 }
 
 void TestIOPanel::configClick_data()
@@ -702,12 +702,12 @@ void TestIOPanel::configClick()
     QFETCH(bool, raised);
     QFETCH(QList<int>, counts);
 
-    TKivo_IOTCtrl_Config strip;
-    QSignalSpy spy(&strip, &TKivo_IOTCtrl_Config::OnConfigClick);
-    strip.LblEdt_In->setText(in);
-    strip.LblEdt_Out->setText(out);
-    strip.LblEdt_PWM->setText(pwm);
-    strip.Btn_Config->click();
+    IoCountsPanel strip;
+    QSignalSpy spy(&strip, &IoCountsPanel::onConfigClick);
+    strip.m_inputsEdit->setText(in);
+    strip.m_outputsEdit->setText(out);
+    strip.m_pwmEdit->setText(pwm);
+    strip.m_applyButton->click();
     QCOMPARE(spy.count(), raised ? 1 : 0);
     if (raised) {
         QCOMPARE(spy.at(0).at(0).value<QObject *>(), &strip);
@@ -725,10 +725,10 @@ struct Area
     explicit Area(const Pics &p, int width = 600)
     {
         ctrl.resize(width, 600);
-        ctrl.IOT_In->Init(p.InOn, p.InOff);
-        ctrl.IOT_Out->Init(p.OutOn, p.OutOff, p.AllOn, p.AllOff, p.AllNot);
+        ctrl.m_inputPanel->init(p.InOn, p.InOff);
+        ctrl.m_outputPanel->init(p.OutOn, p.OutOff, p.AllOn, p.AllOff, p.AllNot);
     }
-    TKivo_IOTCtrl ctrl;
+    IoControlArea ctrl;
 };
 
 } // namespace
@@ -736,76 +736,76 @@ struct Area
 void TestIOPanel::containerStack()
 {
     Area a(m_pics);
-    TKivo_IOTCtrl &c = a.ctrl;
-    QCOMPARE(c.TitleLabel()->text(), QStringLiteral("Device IO Control section"));
-    QCOMPARE(c.TitleLabel()->pos(), QPoint(25, 10));
-    QVERIFY(c.TitleLabel()->font().bold());
-    QCOMPARE(c.InfoLabel()->text(), QStringLiteral("Configure and control on the Tarvex the input, output, PWM"));
-    QCOMPARE(c.InfoLabel()->pos(), QPoint(25, 31));
-    QCOMPARE(c.OutCount(), 4);
-    QCOMPARE(c.InCount(), 4);
-    QCOMPARE(c.PWMCount(), 2);
+    IoControlArea &c = a.ctrl;
+    QCOMPARE(c.titleLabel()->text(), QStringLiteral("Device IO Control section"));
+    QCOMPARE(c.titleLabel()->pos(), QPoint(25, 10));
+    QVERIFY(c.titleLabel()->font().bold());
+    QCOMPARE(c.infoLabel()->text(), QStringLiteral("Configure and control on the Tarvex the input, output, PWM"));
+    QCOMPARE(c.infoLabel()->pos(), QPoint(25, 31));
+    QCOMPARE(c.outCount(), 4);
+    QCOMPARE(c.inCount(), 4);
+    QCOMPARE(c.pwmCount(), 2);
 
-    QSignalSpy report(&c, &TKivo_IOTCtrl::OnDynamicHeightToPanel);
-    c.SizeChange();
-    QCOMPARE(c.ConfigStrip()->geometry(), QRect(15, 60, 570, 80));
-    QCOMPARE(c.IOT_Out->geometry(), QRect(22, 140, 556, 191));
-    QCOMPARE(c.IOT_In->geometry(), QRect(22, 346, 556, 116));
-    QCOMPARE(c.IOT_PWM->geometry(), QRect(22, 477, 556, 169));
+    QSignalSpy report(&c, &IoControlArea::onDynamicHeightToPanel);
+    c.sizeChange();
+    QCOMPARE(c.configStrip()->geometry(), QRect(15, 60, 570, 80));
+    QCOMPARE(c.m_outputPanel->geometry(), QRect(22, 140, 556, 191));
+    QCOMPARE(c.m_inputPanel->geometry(), QRect(22, 346, 556, 116));
+    QCOMPARE(c.m_pwmPanel->geometry(), QRect(22, 477, 556, 169));
     QVERIFY(!report.isEmpty());
     QCOMPARE(report.last().at(0).value<QObject *>(), &c);
     QCOMPARE(report.last().at(1).toInt(), 671);
 
     // Nothing changed: no new report.
     const int reports = report.count();
-    c.SizeChange();
+    c.sizeChange();
     QCOMPARE(report.count(), reports);
 
     // A wider area keeps the margins.
     c.resize(800, 671);
-    c.SizeChange();
-    QCOMPARE(c.ConfigStrip()->width(), 770);
-    QCOMPARE(c.IOT_Out->width(), 756);
-    QCOMPARE(c.IOT_In->width(), 756);
-    QCOMPARE(c.IOT_Out->height(), 146);   // 5 columns: one row of outputs
-    QCOMPARE(c.IOT_In->y(), 140 + 146 + 15);
+    c.sizeChange();
+    QCOMPARE(c.configStrip()->width(), 770);
+    QCOMPARE(c.m_outputPanel->width(), 756);
+    QCOMPARE(c.m_inputPanel->width(), 756);
+    QCOMPARE(c.m_outputPanel->height(), 146);   // 5 columns: one row of outputs
+    QCOMPARE(c.m_inputPanel->y(), 140 + 146 + 15);
     QCOMPARE(report.last().at(1).toInt(), 671 - 45);
 }
 
 void TestIOPanel::containerCounts()
 {
     Area a(m_pics);
-    TKivo_IOTCtrl &c = a.ctrl;
-    c.SizeChange();
-    QSignalSpy report(&c, &TKivo_IOTCtrl::OnDynamicHeightToPanel);
+    IoControlArea &c = a.ctrl;
+    c.sizeChange();
+    QSignalSpy report(&c, &IoControlArea::onDynamicHeightToPanel);
 
-    c.SetOutCount(8);
-    QCOMPARE(c.OutCount(), 8);
-    QVERIFY(c.IOT_Out->FGet(7));
-    QCOMPARE(c.ConfigStrip()->LblEdt_Out->text(), QStringLiteral("8"));
-    QCOMPARE(c.IOT_Out->height(), 236);
-    QCOMPARE(c.IOT_In->y(), 140 + 236 + 15);
-    QCOMPARE(c.IOT_PWM->y(), 391 + 116 + 15);
+    c.setOutCount(8);
+    QCOMPARE(c.outCount(), 8);
+    QVERIFY(c.m_outputPanel->fGet(7));
+    QCOMPARE(c.configStrip()->m_outputsEdit->text(), QStringLiteral("8"));
+    QCOMPARE(c.m_outputPanel->height(), 236);
+    QCOMPARE(c.m_inputPanel->y(), 140 + 236 + 15);
+    QCOMPARE(c.m_pwmPanel->y(), 391 + 116 + 15);
     QCOMPARE(report.count(), 1);
     QCOMPARE(report.last().at(1).toInt(), 522 + 169 + 25);
 
     // Same count again: new buttons, same height, no report.
-    QPointer<TKivo_IOTCtrl_Out_Unit> old = c.IOT_Out->FGet(0);
-    c.IOT_Out->FGet(0)->SetState(true);
-    c.SetOutCount(8);
-    QVERIFY(c.IOT_Out->FGet(0) != old.data());
-    QVERIFY(!c.IOT_Out->FGet(0)->State());
+    QPointer<OutputButton> old = c.m_outputPanel->fGet(0);
+    c.m_outputPanel->fGet(0)->setState(true);
+    c.setOutCount(8);
+    QVERIFY(c.m_outputPanel->fGet(0) != old.data());
+    QVERIFY(!c.m_outputPanel->fGet(0)->state());
     QCOMPARE(report.count(), 1);
 
-    c.SetInCount(20);
-    QCOMPARE(c.ConfigStrip()->LblEdt_In->text(), QStringLiteral("20"));
-    QCOMPARE(c.InCount(), 20);
-    QCOMPARE(c.IOT_In->height(), 46 + 4 * 70);   // 6 columns
-    c.SetPWMCount(1);
-    QCOMPARE(c.ConfigStrip()->LblEdt_PWM->text(), QStringLiteral("1"));
-    QCOMPARE(c.PWMCount(), 1);
-    QCOMPARE(c.IOT_PWM->height(), 169);
-    QCOMPARE(report.last().at(1).toInt(), c.IOT_PWM->y() + 169 + 25);
+    c.setInCount(20);
+    QCOMPARE(c.configStrip()->m_inputsEdit->text(), QStringLiteral("20"));
+    QCOMPARE(c.inCount(), 20);
+    QCOMPARE(c.m_inputPanel->height(), 46 + 4 * 70);   // 6 columns
+    c.setPwmCount(1);
+    QCOMPARE(c.configStrip()->m_pwmEdit->text(), QStringLiteral("1"));
+    QCOMPARE(c.pwmCount(), 1);
+    QCOMPARE(c.m_pwmPanel->height(), 169);
+    QCOMPARE(report.last().at(1).toInt(), c.m_pwmPanel->y() + 169 + 25);
 }
 
 void TestIOPanel::outState_data()
@@ -831,112 +831,112 @@ void TestIOPanel::outState()
     QFETCH(QList<bool>, states);
 
     Area a(m_pics);
-    a.ctrl.SetOutCount(count);
-    a.ctrl.IOT_Out->AllON();
-    a.ctrl.SetOutState(bits);
+    a.ctrl.setOutCount(count);
+    a.ctrl.m_outputPanel->allOn();
+    a.ctrl.setOutState(bits);
     QList<bool> shown;
     for (int i = 0; i < count; ++i)
-        shown << a.ctrl.IOT_Out->FGet(i)->State();
+        shown << a.ctrl.m_outputPanel->fGet(i)->state();
     QCOMPARE(shown, states);
-    QVERIFY(sameGlyph(a.ctrl.IOT_Out->FGet(0)->Glyph(), states.at(0) ? m_pics.OutOn : m_pics.OutOff));
+    QVERIFY(sameGlyph(a.ctrl.m_outputPanel->fGet(0)->glyph(), states.at(0) ? m_pics.OutOn : m_pics.OutOff));
 }
 
 void TestIOPanel::inState()
 {
     Area a(m_pics);
-    a.ctrl.SetInCount(10);
-    a.ctrl.SetInState(QByteArray("\x05\x02", 2));
+    a.ctrl.setInCount(10);
+    a.ctrl.setInState(QByteArray("\x05\x02", 2));
     QList<bool> shown;
     for (int i = 0; i < 10; ++i)
-        shown << a.ctrl.IOT_In->FGet(i)->State();
+        shown << a.ctrl.m_inputPanel->fGet(i)->state();
     QCOMPARE(shown, (QList<bool>{true, false, true, false, false, false, false, false, false, true}));
-    QVERIFY(sameGlyph(a.ctrl.IOT_In->FGet(0)->StateImage()->picture(), m_pics.InOn));
-    QVERIFY(sameGlyph(a.ctrl.IOT_In->FGet(1)->StateImage()->picture(), m_pics.InOff));
+    QVERIFY(sameGlyph(a.ctrl.m_inputPanel->fGet(0)->stateImage()->picture(), m_pics.InOn));
+    QVERIFY(sameGlyph(a.ctrl.m_inputPanel->fGet(1)->stateImage()->picture(), m_pics.InOff));
 
-    a.ctrl.SetInState(QByteArray("\x00", 1));   // input 10 keeps its bit
-    QVERIFY(!a.ctrl.IOT_In->FGet(0)->State());
-    QVERIFY(a.ctrl.IOT_In->FGet(9)->State());
+    a.ctrl.setInState(QByteArray("\x00", 1));   // input 10 keeps its bit
+    QVERIFY(!a.ctrl.m_inputPanel->fGet(0)->state());
+    QVERIFY(a.ctrl.m_inputPanel->fGet(9)->state());
 }
 
 void TestIOPanel::containerForwardsEvents()
 {
     FakeDialogs dialogs;
     Area a(m_pics);
-    TKivo_IOTCtrl &c = a.ctrl;
-    c.SetDialogs(&dialogs);
+    IoControlArea &c = a.ctrl;
+    c.setDialogs(&dialogs);
     c.resize(600, 671);
-    c.SizeChange();
+    c.sizeChange();
     c.show();
     QVERIFY(QTest::qWaitForWindowExposed(&c));
 
-    QSignalSpy out(&c, &TKivo_IOTCtrl::OnOutClick);
-    QSignalSpy ctrl(&c, &TKivo_IOTCtrl::OnOutCtrlClick);
-    QSignalSpy duty(&c, &TKivo_IOTCtrl::OnPWMPercentageMouseUp);
-    QSignalSpy freq(&c, &TKivo_IOTCtrl::OnPWMFrequencyClick);
-    QSignalSpy config(&c, &TKivo_IOTCtrl::OnConfigClick);
+    QSignalSpy out(&c, &IoControlArea::onOutClick);
+    QSignalSpy ctrl(&c, &IoControlArea::onOutCtrlClick);
+    QSignalSpy duty(&c, &IoControlArea::onPwmPercentageMouseUp);
+    QSignalSpy freq(&c, &IoControlArea::onPwmFrequencyClick);
+    QSignalSpy config(&c, &IoControlArea::onConfigClick);
 
-    QTest::mouseClick(c.IOT_Out->FGet(2), Qt::LeftButton);
+    QTest::mouseClick(c.m_outputPanel->fGet(2), Qt::LeftButton);
     QCOMPARE(out.count(), 1);
-    QCOMPARE(out.at(0).at(0).value<QObject *>(), c.IOT_Out->FGet(2));
+    QCOMPARE(out.at(0).at(0).value<QObject *>(), c.m_outputPanel->fGet(2));
 
-    QTest::mouseClick(c.IOT_Out->CtrlNotButton(), Qt::LeftButton);
+    QTest::mouseClick(c.m_outputPanel->ctrlNotButton(), Qt::LeftButton);
     QCOMPARE(ctrl.count(), 1);
-    QCOMPARE(KivoTag(ctrl.at(0).at(0).value<QObject *>()), 3);
+    QCOMPARE(panelTag(ctrl.at(0).at(0).value<QObject *>()), 3);
 
-    TKivo_IOTCtrl_PWM_Unit *second = c.IOT_PWM->FGet(1);
-    second->TrackBar()->setValue(40);
-    QTest::mousePress(second->TrackBar(), Qt::LeftButton, {}, handleCenter(second->TrackBar()));
-    QTest::mouseRelease(second->TrackBar(), Qt::LeftButton, {}, handleCenter(second->TrackBar()));
+    PwmChannelControl *second = c.m_pwmPanel->fGet(1);
+    second->trackBar()->setValue(40);
+    QTest::mousePress(second->trackBar(), Qt::LeftButton, {}, handleCenter(second->trackBar()));
+    QTest::mouseRelease(second->trackBar(), Qt::LeftButton, {}, handleCenter(second->trackBar()));
     QCOMPARE(duty.count(), 1);
     QCOMPARE(duty.at(0).at(0).value<QObject *>(), second);
     QCOMPARE(duty.at(0).at(1).toInt(), 40);
 
-    second->FrequencyBox()->setEditText(QStringLiteral("65535"));
-    QTest::mouseClick(second->FrequencyButton(), Qt::LeftButton);
+    second->frequencyBox()->setEditText(QStringLiteral("65535"));
+    QTest::mouseClick(second->frequencyButton(), Qt::LeftButton);
     QCOMPARE(freq.count(), 1);
     QCOMPARE(freq.at(0).at(0).value<QObject *>(), second);
     QCOMPARE(freq.at(0).at(1).toInt(), 65535);
-    second->FrequencyBox()->setEditText(QStringLiteral("1k"));
-    QTest::mouseClick(second->FrequencyButton(), Qt::LeftButton);
+    second->frequencyBox()->setEditText(QStringLiteral("1k"));
+    QTest::mouseClick(second->frequencyButton(), Qt::LeftButton);
     QCOMPARE(freq.count(), 1);
     QCOMPARE(dialogs.Messages, QStringList{QStringLiteral("'1k' is not a valid integer value")});
 
-    c.ConfigStrip()->LblEdt_In->setText(QStringLiteral("20"));
-    QTest::mouseClick(c.ConfigStrip()->Btn_Config, Qt::LeftButton);
+    c.configStrip()->m_inputsEdit->setText(QStringLiteral("20"));
+    QTest::mouseClick(c.configStrip()->m_applyButton, Qt::LeftButton);
     QCOMPARE(config.count(), 1);
-    QCOMPARE(config.at(0).at(0).value<QObject *>(), c.ConfigStrip());
+    QCOMPARE(config.at(0).at(0).value<QObject *>(), c.configStrip());
     QCOMPARE(config.at(0).at(1).toInt(), 20);
     QCOMPARE(config.at(0).at(2).toInt(), 4);
     QCOMPARE(config.at(0).at(3).toInt(), 2);
-    c.ConfigStrip()->LblEdt_Out->setText(QStringLiteral("a"));
-    QTest::mouseClick(c.ConfigStrip()->Btn_Config, Qt::LeftButton);
+    c.configStrip()->m_outputsEdit->setText(QStringLiteral("a"));
+    QTest::mouseClick(c.configStrip()->m_applyButton, Qt::LeftButton);
     QCOMPARE(config.count(), 1);
     QCOMPARE(dialogs.Messages.size(), 1);
 
     // The panels changed nothing by themselves.
-    QVERIFY(!c.IOT_Out->FGet(2)->State());
-    QCOMPARE(c.OutCount(), 4);
+    QVERIFY(!c.m_outputPanel->fGet(2)->state());
+    QCOMPARE(c.outCount(), 4);
 }
 
 void TestIOPanel::containerBackground()
 {
     Area a(m_pics);
     a.ctrl.resize(600, 671);
-    a.ctrl.SizeChange();
-    const QImage &green = a.ctrl.BackGreen()->canvas();
+    a.ctrl.sizeChange();
+    const QImage &green = a.ctrl.backGreen()->canvas();
     QCOMPARE(green.size(), QSize(600, 671));
     QCOMPARE(at(green, 0, 0), Border);
     QCOMPARE(at(green, 599, 670), Border);
     QCOMPARE(at(green, 3, 3), Fill);
-    QCOMPARE(a.ctrl.BackWhite()->geometry(), QRect(14, 59, 572, 596));
-    const QImage &white = a.ctrl.BackWhite()->canvas();
+    QCOMPARE(a.ctrl.backWhite()->geometry(), QRect(14, 59, 572, 596));
+    const QImage &white = a.ctrl.backWhite()->canvas();
     QCOMPARE(at(white, 0, 0), Border);
     QCOMPARE(at(white, 571, 595), Border);
     QCOMPARE(at(white, 5, 5), QColor(Qt::white));
     // Green lies behind white, both behind every control.
     const QObjectList kids = a.ctrl.children();
-    QCOMPARE(kids.indexOf(a.ctrl.BackGreen()), 0);
-    QCOMPARE(kids.indexOf(a.ctrl.BackWhite()), 1);
+    QCOMPARE(kids.indexOf(a.ctrl.backGreen()), 0);
+    QCOMPARE(kids.indexOf(a.ctrl.backWhite()), 1);
 }
 
 void TestIOPanel::holderFollowsReport()
@@ -945,27 +945,27 @@ void TestIOPanel::holderFollowsReport()
     // for a new layout whenever it is resized.
     QWidget holder;
     holder.resize(600, 200);
-    TKivo_IOTCtrl c(&holder);
+    IoControlArea c(&holder);
     QCOMPARE(c.geometry(), holder.rect());
-    c.IOT_In->Init(m_pics.InOn, m_pics.InOff);
-    c.IOT_Out->Init(m_pics.OutOn, m_pics.OutOff, m_pics.AllOn, m_pics.AllOff, m_pics.AllNot);
-    connect(&c, &TKivo_IOTCtrl::OnDynamicHeightToPanel, &holder,
+    c.m_inputPanel->init(m_pics.InOn, m_pics.InOff);
+    c.m_outputPanel->init(m_pics.OutOn, m_pics.OutOff, m_pics.AllOn, m_pics.AllOff, m_pics.AllNot);
+    connect(&c, &IoControlArea::onDynamicHeightToPanel, &holder,
             [&holder](QObject *, int height) { holder.resize(holder.width(), height); });
     holder.show();
     QVERIFY(QTest::qWaitForWindowExposed(&holder));
-    c.SizeChange();
+    c.sizeChange();
     QCOMPARE(holder.height(), 671);
     QCOMPARE(c.geometry(), QRect(0, 0, 600, 671));
-    c.SizeChange();
-    QCOMPARE(c.BackWhite()->geometry(), QRect(14, 59, 572, 596));
+    c.sizeChange();
+    QCOMPARE(c.backWhite()->geometry(), QRect(14, 59, 572, 596));
 
     holder.resize(440 + 44, 671);
     QCOMPARE(c.width(), 484);
-    QCOMPARE(c.IOT_Out->width(), 440);   // anchored before any new layout
-    c.SizeChange();
-    QCOMPARE(c.IOT_Out->height(), 191);
-    QCOMPARE(c.IOT_In->height(), 116);
-    QCOMPARE(c.IOT_PWM->height(), 292);   // one strip per row
+    QCOMPARE(c.m_outputPanel->width(), 440);   // anchored before any new layout
+    c.sizeChange();
+    QCOMPARE(c.m_outputPanel->height(), 191);
+    QCOMPARE(c.m_inputPanel->height(), 116);
+    QCOMPARE(c.m_pwmPanel->height(), 292);   // one strip per row
     QCOMPARE(holder.height(), 477 + 292 + 25);
 }
 

@@ -28,20 +28,20 @@ namespace {
 
 QByteArray record(const QByteArray &name, quint16 http = 80)
 {
-    TUDP_Dev_Param_Recd r;
-    StrToFixedBuf(r.ucModName, QString::fromLatin1(name));
-    r.usLocationURLPort = TBuf2{0x90, 0x1F};
-    r.usHTTPServerPort = TBuf2{quint8(http & 0xFF), quint8(http >> 8)};
-    r.ulStaticIP = TBuf4{11, 0, 66, 10};
-    r.ulGatewayIP = TBuf4{1, 0, 66, 10};
-    r.ulSubnetMask = TBuf4{0, 255, 255, 255};
+    DeviceParamRecord r;
+    strToFixedBuf(r.ucModName, QString::fromLatin1(name));
+    r.usLocationURLPort = Bytes2{0x90, 0x1F};
+    r.usHTTPServerPort = Bytes2{quint8(http & 0xFF), quint8(http >> 8)};
+    r.ulStaticIP = Bytes4{11, 0, 66, 10};
+    r.ulGatewayIP = Bytes4{1, 0, 66, 10};
+    r.ulSubnetMask = Bytes4{0, 255, 255, 255};
     r.ucUserMAC = Mac1;
     r.ucFlags = 0x80;
-    StrToFixedBuf(r.username, QStringLiteral("admin"));
-    StrToFixedBuf(r.Password, QStringLiteral("tesvo"));
-    r.OutputMax = 4;
-    r.InputMax = 4;
-    r.PwmMax = 2;
+    strToFixedBuf(r.username, QStringLiteral("admin"));
+    strToFixedBuf(r.password, QStringLiteral("tesvo"));
+    r.outputMax = 4;
+    r.inputMax = 4;
+    r.pwmMax = 2;
     return r.toBytes();
 }
 
@@ -66,8 +66,8 @@ private:
 
     FakeUdpEndpoint &udp() { return *FServices->Udp; }
     FakeClientSocket &tcp() { return *FServices->Tcp; }
-    TKivo_IOTScrollBox &list() { return *FMain->IOTDev; }
-    QString status() const { return FMain->StateText(0); }
+    DeviceListView &list() { return *FMain->m_deviceList; }
+    QString status() const { return FMain->stateText(0); }
     void datagram(const QByteArray &bytes, const QString &peer, quint16 port = ParamPort,
                   const QString &interfaceName = QString())
     {
@@ -76,23 +76,23 @@ private:
     // A configuration frame goes out and waits for its reply.
     void startUdpReplyTimer()
     {
-        QVERIFY(FMain->Config->restart(Mac1, TLog_Rec{}));
-        QVERIFY(FMain->UdpLink->replyTimerActive());
+        QVERIFY(FMain->m_config->restart(Mac1, LogRecord{}));
+        QVERIFY(FMain->m_udpLink->replyTimerActive());
     }
     // A LAN tile read from Dev1 (logged in), current and connected.
-    TKivo_IOTDev *connectedLanTile()
+    DeviceTile *connectedLanTile()
     {
         datagram(announce(Dev1, Mac1), Dev1);
         datagram(record("Hall"), Dev1);
-        FMain->OnIOTDevClick(0, TKivo_IOTDev::TagBack);
+        FMain->onIotDevClick(0, DeviceTile::TagBack);
         tcp().AcceptConnection();
-        return list().FGet(0);
+        return list().fGet(0);
     }
 
 private slots:
     void initTestCase()
     {
-        InstallFontSubstitutes();
+        installFontSubstitutes();
         QVERIFY(FDir.isValid());
     }
 
@@ -101,12 +101,12 @@ private slots:
         OpenTestSettings(FDir.path());
         FServices = std::make_unique<FakeServices>();
         FMain = std::make_unique<MainWindow>(*FServices);
-        FMain->Devices->clear();
-        FMain->OpenUDPSvr();
+        FMain->m_devices->clear();
+        FMain->openUdpSvr();
         FLoginPrompts = 0;
-        FMain->SetLoginPrompt([this] {
+        FMain->setLoginPrompt([this] {
             ++FLoginPrompts;
-            return std::optional<TLoginAnswer>(TLoginAnswer{QStringLiteral("user"), QStringLiteral("secret7")});
+            return std::optional<LoginAnswer>(LoginAnswer{QStringLiteral("user"), QStringLiteral("secret7")});
         });
     }
 
@@ -121,76 +121,76 @@ private slots:
 
     void searchSendsFrameAndKeyword()
     {
-        FMain->Devices->add(FMain->Devices->newRecord());
+        FMain->m_devices->add(FMain->m_devices->newRecord());
         datagram(announce(Dev2, Mac2), Dev2);
-        FMain->btn_SearchClick();
-        QCOMPARE(list().Count(), 0);
-        QVERIFY(FMain->Search->announcements().isEmpty());
+        FMain->btnSearchClick();
+        QCOMPARE(list().count(), 0);
+        QVERIFY(FMain->m_search->announcements().isEmpty());
         QCOMPARE(udp().Sent.size(), 2);
         QCOMPARE(udp().Sent.at(0).Host, QStringLiteral("255.255.255.255"));
         QCOMPARE(udp().Sent.at(0).Port, quint16(1901));
         QCOMPARE(udp().Sent.at(0).Bytes, QByteArray::fromHex("ff010102"));
         QCOMPARE(udp().Sent.at(1).Port, quint16(48899));
         QCOMPARE(udp().Sent.at(1).Bytes, QByteArray("HF-A11ASSISTHREAD"));
-        QVERIFY(!FMain->btn_Search->isEnabled());
-        QVERIFY(FMain->Search->isCollecting());
-        QVERIFY(!FMain->UdpLink->replyTimerActive());
+        QVERIFY(!FMain->m_searchButton->isEnabled());
+        QVERIFY(FMain->m_search->isCollecting());
+        QVERIFY(!FMain->m_udpLink->replyTimerActive());
         QCOMPARE(status(), QStringLiteral("  Search online Device..."));
-        QCOMPARE(FMain->StateText(1), QStringLiteral("  On-line Device NUM:0"));
+        QCOMPARE(FMain->stateText(1), QStringLiteral("  On-line Device NUM:0"));
     }
 
     void searchReadLoop()
     {
-        FMain->btn_SearchClick();
+        FMain->btnSearchClick();
         datagram(announce(Dev1, Mac1), Dev1);
         datagram(announce(Dev2, Mac2), Dev2);
-        QCOMPARE(FMain->Search->announcements().size(), 2);
-        FMain->Search->collectingEnded();
-        QVERIFY(!FMain->Search->isCollecting());
-        QVERIFY(FMain->Search->isReading());
+        QCOMPARE(FMain->m_search->announcements().size(), 2);
+        FMain->m_search->collectingEnded();
+        QVERIFY(!FMain->m_search->isCollecting());
+        QVERIFY(FMain->m_search->isReading());
         udp().Sent.clear();
-        FMain->Search->readNext();
-        FMain->Search->readNext();
+        FMain->m_search->readNext();
+        FMain->m_search->readNext();
         QCOMPARE(udp().Sent.size(), 2);
-        const TLog_Rec defaults = TLog_Rec::withCredentials(QStringLiteral("admin"), QStringLiteral("tesvo"));
-        QCOMPARE(udp().Sent.at(0).Bytes, BuildParamFrame(UdpCmdReadParam, Mac1, defaults.UsrName, defaults.Password));
-        QCOMPARE(udp().Sent.at(1).Bytes, BuildParamFrame(UdpCmdReadParam, Mac2, defaults.UsrName, defaults.Password));
-        QVERIFY(FMain->UdpLink->replyTimerActive());
-        QVERIFY(!FMain->btn_Search->isEnabled());
-        FMain->Search->readNext();
-        QVERIFY(FMain->btn_Search->isEnabled());
-        QVERIFY(!FMain->Search->isReading());
+        const LogRecord defaults = LogRecord::withCredentials(QStringLiteral("admin"), QStringLiteral("tesvo"));
+        QCOMPARE(udp().Sent.at(0).Bytes, buildParamFrame(UdpCmdReadParam, Mac1, defaults.usrName, defaults.password));
+        QCOMPARE(udp().Sent.at(1).Bytes, buildParamFrame(UdpCmdReadParam, Mac2, defaults.usrName, defaults.password));
+        QVERIFY(FMain->m_udpLink->replyTimerActive());
+        QVERIFY(!FMain->m_searchButton->isEnabled());
+        FMain->m_search->readNext();
+        QVERIFY(FMain->m_searchButton->isEnabled());
+        QVERIFY(!FMain->m_search->isReading());
         QCOMPARE(udp().Sent.size(), 2);
     }
 
     void searchWithoutAnswers()
     {
-        FMain->btn_SearchClick();
-        FMain->Search->collectingEnded();
-        QVERIFY(!FMain->Search->isReading());
-        QVERIFY(FMain->btn_Search->isEnabled());
+        FMain->btnSearchClick();
+        FMain->m_search->collectingEnded();
+        QVERIFY(!FMain->m_search->isReading());
+        QVERIFY(FMain->m_searchButton->isEnabled());
         QCOMPARE(status(), QStringLiteral("  No device available in LAN."));
     }
 
     void replyTimeOut()
     {
-        FMain->btn_SearchClick();
-        FMain->UdpLink->replyTimedOut();
+        FMain->btnSearchClick();
+        FMain->m_udpLink->replyTimedOut();
         QCOMPARE(status(), QStringLiteral("  Receive over time."));
-        QVERIFY(FMain->btn_Search->isEnabled());
-        QVERIFY(!FMain->UdpLink->replyTimerActive());
+        QVERIFY(FMain->m_searchButton->isEnabled());
+        QVERIFY(!FMain->m_udpLink->replyTimerActive());
     }
 
     void searchSendFailureIsReported()
     {
-        udp().Close();
+        udp().close();
         FServices->Udp->FailOpen = true;
-        FMain->btn_SearchClick();
+        FMain->btnSearchClick();
         QCOMPARE(FServices->DialogsFake.Messages.size(), 1);
         QCOMPARE(FServices->DialogsFake.Messages.first(), QStringLiteral("in use"));
         // The collecting window still ends and frees the button.
-        FMain->Search->collectingEnded();
-        QVERIFY(FMain->btn_Search->isEnabled());
+        FMain->m_search->collectingEnded();
+        QVERIFY(FMain->m_searchButton->isEnabled());
         QCOMPARE(status(), QStringLiteral("  No device available in LAN."));
     }
 
@@ -208,24 +208,24 @@ private slots:
     {
         QFETCH(QString, cause);
         const QString noNetwork = QStringLiteral(" No network is up: check the cable and the network settings!");
-        QCOMPARE(QLatin1Char(' ') + LangText("lang_Hint_NoNetwork"), noNetwork);
+        QCOMPARE(QLatin1Char(' ') + langText("lang_Hint_NoNetwork"), noNetwork);
         if (cause == QLatin1String("down"))
             udp().UpInterfaces.clear();
         else
-            udp().SetInterfaces({QStringLiteral("wlan0")});
-        FMain->btn_SearchClick();
+            udp().setInterfaces({QStringLiteral("wlan0")});
+        FMain->btnSearchClick();
         QCOMPARE(status(), noNetwork);
         QVERIFY(FServices->DialogsFake.Messages.isEmpty());
         QCOMPARE(udp().Sent.size(), 1);
-        FMain->Search->collectingEnded();
+        FMain->m_search->collectingEnded();
         QCOMPARE(status(), noNetwork);
-        QVERIFY(FMain->btn_Search->isEnabled());
+        QVERIFY(FMain->m_searchButton->isEnabled());
 
         udp().UpInterfaces = QStringList{QStringLiteral("wlan0")};
-        FMain->btn_SearchClick();
+        FMain->btnSearchClick();
         QCOMPARE(status(), QStringLiteral("  Search online Device..."));
         QCOMPARE(udp().Sent.at(1).Interfaces, QStringList{QStringLiteral("wlan0")});
-        FMain->Search->collectingEnded();
+        FMain->m_search->collectingEnded();
         QCOMPARE(status(), QStringLiteral("  No device available in LAN."));
         QVERIFY(FServices->DialogsFake.Messages.isEmpty());
     }
@@ -234,14 +234,14 @@ private slots:
     // same text.
     void readLoopLosesNetwork()
     {
-        FMain->btn_SearchClick();
+        FMain->btnSearchClick();
         datagram(announce(Dev1, Mac1), Dev1);
-        FMain->Search->collectingEnded();
+        FMain->m_search->collectingEnded();
         udp().UpInterfaces.clear();
-        FMain->Search->readNext();
-        QVERIFY(!FMain->Search->isReading());
-        QVERIFY(FMain->btn_Search->isEnabled());
-        QCOMPARE(status(), QLatin1Char(' ') + LangText("lang_Hint_NoNetwork"));
+        FMain->m_search->readNext();
+        QVERIFY(!FMain->m_search->isReading());
+        QVERIFY(FMain->m_searchButton->isEnabled());
+        QCOMPARE(status(), QLatin1Char(' ') + langText("lang_Hint_NoNetwork"));
         QVERIFY(FServices->DialogsFake.Messages.isEmpty());
     }
 
@@ -251,22 +251,22 @@ private slots:
     // last answered on; a tile that never said has none.
     void tileTooltipNamesInterface()
     {
-        FMain->btn_SearchClick();
+        FMain->btnSearchClick();
         datagram(announce(Dev1, Mac1), Dev1, ParamPort, QStringLiteral("eth1"));
         datagram(record("Hall"), Dev1, ParamPort, QStringLiteral("eth1"));
         datagram("10.66.0.14,ACCF23000004,Lamp", QStringLiteral("10.66.0.14"), ModulePort, QStringLiteral("eth0"));
         datagram(record("Barn"), Dev2, ParamPort, QString());
-        QCOMPARE(list().Count(), 3);
-        QCOMPARE(list().FGet(0)->toolTip(), QStringLiteral("Network interface: eth1"));
-        QCOMPARE(list().FGet(1)->toolTip(), QStringLiteral("Network interface: eth0"));
-        QVERIFY(list().FGet(2)->toolTip().isEmpty());
+        QCOMPARE(list().count(), 3);
+        QCOMPARE(list().fGet(0)->toolTip(), QStringLiteral("Network interface: eth1"));
+        QCOMPARE(list().fGet(1)->toolTip(), QStringLiteral("Network interface: eth0"));
+        QVERIFY(list().fGet(2)->toolTip().isEmpty());
 
         // The device moved to another network card.
         datagram(record("Hall"), Dev1, ParamPort, QStringLiteral("enx00e04c"));
-        QCOMPARE(list().FGet(0)->toolTip(), QStringLiteral("Network interface: enx00e04c"));
+        QCOMPARE(list().fGet(0)->toolTip(), QStringLiteral("Network interface: enx00e04c"));
 
         // Hovering any part of the tile shows it.
-        QLabel *name = list().FGet(0)->NameLabel();
+        QLabel *name = list().fGet(0)->nameLabel();
         QHelpEvent hover(QEvent::ToolTip, QPoint(2, 2), name->mapToGlobal(QPoint(2, 2)));
         QApplication::sendEvent(name, &hover);
         QTRY_COMPARE(QToolTip::text(), QStringLiteral("Network interface: enx00e04c"));
@@ -278,27 +278,27 @@ private slots:
     {
         datagram(announce(Dev1, Mac1), Dev1);
         datagram(record("Hall"), Dev1);
-        QCOMPARE(list().Count(), 1);
-        TKivo_IOTDev *tile = list().FGet(0);
-        QCOMPARE(tile->NameLabel()->text(), QStringLiteral("Hall"));
-        QCOMPARE(tile->DevIP(), Dev1);
-        QCOMPARE(tile->DevMAC(), Mac1);
-        QVERIFY(tile->Record().login.IsLog);
-        QCOMPARE(FMain->StateText(1), QStringLiteral("  On-line Device NUM:1"));
+        QCOMPARE(list().count(), 1);
+        DeviceTile *tile = list().fGet(0);
+        QCOMPARE(tile->nameLabel()->text(), QStringLiteral("Hall"));
+        QCOMPARE(tile->devIp(), Dev1);
+        QCOMPARE(tile->devMac(), Mac1);
+        QVERIFY(tile->record().login.isLog);
+        QCOMPARE(FMain->stateText(1), QStringLiteral("  On-line Device NUM:1"));
 
         // The announcements are gone (the endpoint opened again): the tile
         // keeps its MAC.
-        FMain->OpenUDPSvr();
+        FMain->openUdpSvr();
         datagram(record("Yard"), Dev1);
-        QCOMPARE(list().Count(), 1);
-        QCOMPARE(tile->NameLabel()->text(), QStringLiteral("Yard"));
-        QCOMPARE(tile->DevMAC(), Mac1);
+        QCOMPARE(list().count(), 1);
+        QCOMPARE(tile->nameLabel()->text(), QStringLiteral("Yard"));
+        QCOMPARE(tile->devMac(), Mac1);
 
         datagram(record("Barn"), Dev2);
-        QCOMPARE(list().Count(), 2);
-        QCOMPARE(list().FGet(1)->DevMAC(), TBuf6{});
+        QCOMPARE(list().count(), 2);
+        QCOMPARE(list().fGet(1)->devMac(), Bytes6{});
         // Not connected: the panel stays empty.
-        QVERIFY(FMain->lbledt_DevName->text().isEmpty());
+        QVERIFY(FMain->m_deviceNameEdit->text().isEmpty());
     }
 
     void statusReplies_data()
@@ -318,31 +318,31 @@ private slots:
         QFETCH(QByteArray, datagram);
         QFETCH(QString, text);
         startUdpReplyTimer();
-        FMain->StateInfo(0, QStringLiteral("before"));
+        FMain->stateInfo(0, QStringLiteral("before"));
         this->datagram(datagram, Dev1);
         QCOMPARE(status(), text == "before" ? QStringLiteral(" before") : text);
         // Every datagram from a device's port stops the reply time-out.
-        QVERIFY(!FMain->UdpLink->replyTimerActive());
+        QVERIFY(!FMain->m_udpLink->replyTimerActive());
     }
 
     void ownDatagramsAndOtherPortsIgnored()
     {
         startUdpReplyTimer();
         datagram(QByteArray::fromHex("ff01034b"), QStringLiteral("127.0.0.1"));
-        QVERIFY(FMain->UdpLink->replyTimerActive());
+        QVERIFY(FMain->m_udpLink->replyTimerActive());
         datagram(QByteArray::fromHex("ff01034b"), Dev1, 1902);
-        QVERIFY(FMain->UdpLink->replyTimerActive());
+        QVERIFY(FMain->m_udpLink->replyTimerActive());
         QVERIFY(!status().contains(QStringLiteral("ACK")));
     }
 
     void passwordFailureMarksConnectedTile()
     {
-        TKivo_IOTDev *tile = connectedLanTile();
-        QCOMPARE(tile->StateInfo(), 2);
+        DeviceTile *tile = connectedLanTile();
+        QCOMPARE(tile->stateInfo(), 2);
         datagram(QByteArray::fromHex("ff010350"), Dev1);
-        QVERIFY(!tile->Record().login.IsLog);
-        QVERIFY(!tcp().Connected());
-        QCOMPARE(tile->StateInfo(), 3);
+        QVERIFY(!tile->record().login.isLog);
+        QVERIFY(!tcp().isConnected());
+        QCOMPARE(tile->stateInfo(), 3);
         QCOMPARE(status(), QStringLiteral("  UsrName or Password Error!"));
     }
 
@@ -350,14 +350,14 @@ private slots:
     {
         datagram(announce(Dev2, Mac2), Dev2);
         datagram(QByteArray::fromHex("ff010350"), Dev2);
-        QCOMPARE(list().Count(), 1);
-        QCOMPARE(list().FGet(0)->DevMAC(), Mac2);
-        QCOMPARE(list().FGet(0)->DevIP(), Dev2);
-        QCOMPARE(list().FGet(0)->StateInfo(), 3);
-        QVERIFY(!list().FGet(0)->Record().login.IsLog);
+        QCOMPARE(list().count(), 1);
+        QCOMPARE(list().fGet(0)->devMac(), Mac2);
+        QCOMPARE(list().fGet(0)->devIp(), Dev2);
+        QCOMPARE(list().fGet(0)->stateInfo(), 3);
+        QVERIFY(!list().fGet(0)->record().login.isLog);
         // Neither a tile nor announced: only the text.
         datagram(QByteArray::fromHex("ff010350"), QStringLiteral("10.66.0.99"));
-        QCOMPARE(list().Count(), 1);
+        QCOMPARE(list().count(), 1);
     }
 
     void moduleReplies_data()
@@ -381,17 +381,17 @@ private slots:
         QFETCH(QString, name);
         // Module replies count only while a search runs.
         if (searching)
-            FMain->btn_SearchClick();
-        QCOMPARE(FMain->btn_Search->isEnabled(), !searching);
+            FMain->btnSearchClick();
+        QCOMPARE(FMain->m_searchButton->isEnabled(), !searching);
         datagram(reply, QStringLiteral("10.66.0.14"), ModulePort);
-        QCOMPARE(list().Count(), tiles);
+        QCOMPARE(list().count(), tiles);
         if (tiles) {
-            TKivo_IOTDev *tile = list().FGet(0);
-            QVERIFY(tile->IsRemote());
-            QCOMPARE(tile->DevIP(), QStringLiteral("10.66.0.14"));
-            QCOMPARE(tile->DevName(), name);
+            DeviceTile *tile = list().fGet(0);
+            QVERIFY(tile->isRemote());
+            QCOMPARE(tile->devIp(), QStringLiteral("10.66.0.14"));
+            QCOMPARE(tile->devName(), name);
             if (!reply.contains("XYZ"))
-                QCOMPARE(tile->DevMAC(), (TBuf6{0xAC, 0xCF, 0x23, 0, 0, 4}));
+                QCOMPARE(tile->devMac(), (Bytes6{0xAC, 0xCF, 0x23, 0, 0, 4}));
         }
     }
 
@@ -399,13 +399,13 @@ private slots:
     {
         connectedLanTile();
         datagram(record("Hall", 8080), Dev1);
-        QCOMPARE(FMain->lbledt_DevName->text(), QStringLiteral("Hall"));
-        QCOMPARE(FMain->lbledt_Http->text(), QStringLiteral("8080"));
-        QCOMPARE(FMain->lbledt_UPNP->text(), QStringLiteral("8080"));
-        QCOMPARE(FMain->lbledt_StaticIP->text(), QStringLiteral("10.66.0.11"));
-        QCOMPARE(FMain->lbledt_MAC->text(), QStringLiteral("D8 B0 4C 00 00 01"));
-        QCOMPARE(FMain->cbb_IPType->currentIndex(), 1);
-        QVERIFY(FMain->lbledt_Gateway->isEnabled());
+        QCOMPARE(FMain->m_deviceNameEdit->text(), QStringLiteral("Hall"));
+        QCOMPARE(FMain->m_httpPortEdit->text(), QStringLiteral("8080"));
+        QCOMPARE(FMain->m_upnpPortEdit->text(), QStringLiteral("8080"));
+        QCOMPARE(FMain->m_staticIpEdit->text(), QStringLiteral("10.66.0.11"));
+        QCOMPARE(FMain->m_macEdit->text(), QStringLiteral("D8 B0 4C 00 00 01"));
+        QCOMPARE(FMain->m_ipTypeBox->currentIndex(), 1);
+        QVERIFY(FMain->m_gatewayEdit->isEnabled());
         QCOMPARE(status(), QStringLiteral("  Data has been read."));
     }
 
@@ -435,51 +435,51 @@ private slots:
         QFETCH(QString, gateway);
         QFETCH(QString, message);
         QFETCH(bool, sent);
-        TKivo_IOTDev *tile = connectedLanTile();
+        DeviceTile *tile = connectedLanTile();
         datagram(record("Hall"), Dev1);
         // The written values go to the list's record, not to the tile.
-        const QByteArray before = tile->Parameters()->toBytes();
-        FMain->lbledt_UPNP->setText(upnp);
-        FMain->lbledt_Http->setText(http);
-        FMain->lbledt_DevID->setText(id);
-        FMain->lbledt_Gateway->setText(gateway);
-        FMain->lbledt_DevName->setText(QStringLiteral("Garage"));
+        const QByteArray before = tile->parameters()->toBytes();
+        FMain->m_upnpPortEdit->setText(upnp);
+        FMain->m_httpPortEdit->setText(http);
+        FMain->m_deviceIdEdit->setText(id);
+        FMain->m_gatewayEdit->setText(gateway);
+        FMain->m_deviceNameEdit->setText(QStringLiteral("Garage"));
         udp().Sent.clear();
-        FMain->btn_SetBasicClick();
+        FMain->btnSetBasicClick();
         QCOMPARE(FServices->DialogsFake.Messages, message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(udp().Sent.size(), sent ? 1 : 0);
         if (sent) {
             const QByteArray frame = udp().Sent.at(0).Bytes;
             QCOMPARE(frame.size(), 89);
             QCOMPARE(quint8(frame.at(2)), quint8(UdpCmdWriteParam));
-            const TUDP_Dev_Param_Recd &stored = *FMain->Devices->at(0).parameters;
+            const DeviceParamRecord &stored = *FMain->m_devices->at(0).parameters;
             QCOMPARE(frame.mid(21, 67), stored.writePrefix());
-            QCOMPARE(UntilFirstZero(stored.modName()), QStringLiteral("Garage"));
+            QCOMPARE(untilFirstZero(stored.modName()), QStringLiteral("Garage"));
             // The tile shows what the device reported until it reports again.
-            QCOMPARE(tile->NameLabel()->text(), QStringLiteral("Hall"));
+            QCOMPARE(tile->nameLabel()->text(), QStringLiteral("Hall"));
         } else {
-            QCOMPARE(FMain->Devices->at(0).parameters->toBytes(), before);
+            QCOMPARE(FMain->m_devices->at(0).parameters->toBytes(), before);
         }
     }
 
     void basicSettingsNeedsLoggedInTarget()
     {
-        FMain->btn_SetBasicClick();
+        FMain->btnSetBasicClick();
         QCOMPARE(status(), QStringLiteral("  No target device！"));
-        FMain->btn_UDP_SaveClick();
+        FMain->btnUdpSaveClick();
         QCOMPARE(status(), QStringLiteral("  No target device！"));
         QVERIFY(udp().Sent.isEmpty());
     }
 
     void saveAndRestart()
     {
-        TKivo_IOTDev *tile = connectedLanTile();
+        DeviceTile *tile = connectedLanTile();
         udp().Sent.clear();
-        FMain->btn_UDP_SaveClick();
+        FMain->btnUdpSaveClick();
         QCOMPARE(udp().Sent.size(), 1);
         QCOMPARE(udp().Sent.at(0).Bytes,
-                 BuildParamFrame(UdpCmdSaveRestart, Mac1, tile->Record().login.UsrName, tile->Record().login.Password));
-        QVERIFY(FMain->UdpLink->replyTimerActive());
+                 buildParamFrame(UdpCmdSaveRestart, Mac1, tile->record().login.usrName, tile->record().login.password));
+        QVERIFY(FMain->m_udpLink->replyTimerActive());
     }
 
     void addRemote_data()
@@ -500,12 +500,12 @@ private slots:
         QFETCH(int, tiles);
         QFETCH(QString, address);
         FServices->DialogsFake.InputAnswer = answer;
-        FMain->btn_AddDevClick();
-        QCOMPARE(list().Count(), tiles);
+        FMain->btnAddDevClick();
+        QCOMPARE(list().count(), tiles);
         if (tiles) {
-            QVERIFY(list().FGet(0)->IsRemote());
-            QCOMPARE(list().FGet(0)->DevIP(), address);
-            QCOMPARE(list().FGet(0)->DevName(), address);
+            QVERIFY(list().fGet(0)->isRemote());
+            QCOMPARE(list().fGet(0)->devIp(), address);
+            QCOMPARE(list().fGet(0)->devName(), address);
         }
         QVERIFY(udp().Sent.isEmpty());
     }
@@ -516,91 +516,91 @@ private slots:
     {
         datagram(announce(Dev1, Mac1), Dev1);
         datagram(QByteArray::fromHex("ff010350"), Dev1);   // a tile that is not logged in
-        FMain->OnIOTDevClick(0, TKivo_IOTDev::TagBack);
+        FMain->onIotDevClick(0, DeviceTile::TagBack);
         QCOMPARE(FLoginPrompts, 1);
-        TKivo_IOTDev *tile = list().FGet(0);
-        QCOMPARE(tile->Record().login.UsrName, (TBuf6{'u', 's', 'e', 'r', 0, 0}));
-        QCOMPARE(tile->Record().login.Password, (TBuf6{'s', 'e', 'c', 'r', 'e', 't'}));
-        QVERIFY(!tile->Record().login.IsLog);
-        QCOMPARE(tcp().Host(), Dev1);
-        QCOMPARE(tcp().Port(), quint16(GPIOPort));
+        DeviceTile *tile = list().fGet(0);
+        QCOMPARE(tile->record().login.usrName, (Bytes6{'u', 's', 'e', 'r', 0, 0}));
+        QCOMPARE(tile->record().login.password, (Bytes6{'s', 'e', 'c', 'r', 'e', 't'}));
+        QVERIFY(!tile->record().login.isLog);
+        QCOMPARE(tcp().host(), Dev1);
+        QCOMPARE(tcp().port(), quint16(GPIOPort));
         QCOMPARE(tcp().Opens, 1);
-        QCOMPARE(tile->StateInfo(), 1);
+        QCOMPARE(tile->stateInfo(), 1);
 
         // Logged in by a record: no login window any more.
         datagram(record("Hall"), Dev1);
-        FMain->OnIOTDevClick(0, TKivo_IOTDev::TagRefresh);
+        FMain->onIotDevClick(0, DeviceTile::TagRefresh);
         QCOMPARE(FLoginPrompts, 1);
         QCOMPARE(tcp().Opens, 2);
     }
 
     void cancelledLoginConnectsNothing()
     {
-        FMain->SetLoginPrompt([] { return std::optional<TLoginAnswer>(); });
+        FMain->setLoginPrompt([] { return std::optional<LoginAnswer>(); });
         datagram(announce(Dev1, Mac1), Dev1);
         datagram(QByteArray::fromHex("ff010350"), Dev1);
-        FMain->OnIOTDevClick(0, TKivo_IOTDev::TagBack);
+        FMain->onIotDevClick(0, DeviceTile::TagBack);
         QCOMPARE(tcp().Opens, 0);
-        QCOMPARE(FMain->NowDevIndex, 0);
+        QCOMPARE(FMain->m_currentDeviceIndex, 0);
     }
 
     void remoteTileConnectsWithoutLoginAndDisablesButtons()
     {
         FServices->DialogsFake.InputAnswer = QStringLiteral("10.66.0.20");
-        FMain->btn_AddDevClick();
-        FMain->OnIOTDevClick(0, TKivo_IOTDev::TagBack);
+        FMain->btnAddDevClick();
+        FMain->onIotDevClick(0, DeviceTile::TagBack);
         QCOMPARE(FLoginPrompts, 0);
-        QVERIFY(!FMain->btn_SetBasic->isEnabled());
-        QVERIFY(!FMain->btn_UDP_Save->isEnabled());
+        QVERIFY(!FMain->m_setBasicButton->isEnabled());
+        QVERIFY(!FMain->m_saveSettingsButton->isEnabled());
         tcp().AcceptConnection();
         // Only 0x7E; no UDP read for a remote device.
         QCOMPARE(tcp().Sent, QList<QByteArray>{QByteArray::fromHex("7e")});
         QVERIFY(udp().Sent.isEmpty());
 
         datagram(record("Hall"), Dev1);
-        FMain->OnIOTDevClick(1, TKivo_IOTDev::TagBack);
-        QVERIFY(FMain->btn_SetBasic->isEnabled());
-        QVERIFY(FMain->btn_UDP_Save->isEnabled());
+        FMain->onIotDevClick(1, DeviceTile::TagBack);
+        QVERIFY(FMain->m_setBasicButton->isEnabled());
+        QVERIFY(FMain->m_saveSettingsButton->isEnabled());
     }
 
     void selectingAnotherTileMarksTheFirst()
     {
-        TKivo_IOTDev *a = connectedLanTile();
+        DeviceTile *a = connectedLanTile();
         datagram(record("Yard"), Dev2);
-        TKivo_IOTDev *b = list().FGet(1);
+        DeviceTile *b = list().fGet(1);
         tcp().Sent.clear();
         udp().Sent.clear();
-        FMain->OnIOTDevClick(1, TKivo_IOTDev::TagBack);
-        QCOMPARE(a->StateInfo(), 0);
-        QCOMPARE(b->StateInfo(), 1);
+        FMain->onIotDevClick(1, DeviceTile::TagBack);
+        QCOMPARE(a->stateInfo(), 0);
+        QCOMPARE(b->stateInfo(), 1);
         tcp().AcceptConnection();
-        QCOMPARE(b->StateInfo(), 2);
+        QCOMPARE(b->stateInfo(), 2);
         QCOMPARE(udp().Sent.size(), 1);
         QCOMPARE(udp().Sent.at(0).Bytes,
-                 BuildParamFrame(UdpCmdReadParam, b->DevMAC(), b->Record().login.UsrName, b->Record().login.Password));
+                 buildParamFrame(UdpCmdReadParam, b->devMac(), b->record().login.usrName, b->record().login.password));
         QCOMPARE(tcp().Sent, QList<QByteArray>{QByteArray::fromHex("7e")});
         QCOMPARE(tcp().KeepAlive.last(), (QList<int>{1, 3000, 1}));
-        QVERIFY(FMain->IoLink->readSequenceRunning());
+        QVERIFY(FMain->m_ioLink->readSequenceRunning());
     }
 
     void refusedConnectionMarksTile()
     {
         datagram(record("Hall"), Dev1);
-        FMain->OnIOTDevClick(0, TKivo_IOTDev::TagBack);
-        QCOMPARE(list().FGet(0)->StateInfo(), 1);
+        FMain->onIotDevClick(0, DeviceTile::TagBack);
+        QCOMPARE(list().fGet(0)->stateInfo(), 1);
         tcp().Refuse();
-        QCOMPARE(list().FGet(0)->StateInfo(), 0);
+        QCOMPARE(list().fGet(0)->stateInfo(), 0);
         QVERIFY(FServices->DialogsFake.Messages.isEmpty());
     }
 
     void tileDeletedWhileConnecting()
     {
         datagram(record("Hall"), Dev1);
-        FMain->OnIOTDevClick(0, TKivo_IOTDev::TagBack);
-        FMain->Devices->remove(0);
+        FMain->onIotDevClick(0, DeviceTile::TagBack);
+        FMain->m_devices->remove(0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         tcp().AcceptConnection();
-        QVERIFY(!tcp().Active());
+        QVERIFY(!tcp().isActive());
         QVERIFY(tcp().Sent.isEmpty());
     }
 
@@ -628,16 +628,16 @@ private slots:
         QFETCH(QString, url);
         if (remote) {
             FServices->DialogsFake.InputAnswer = QStringLiteral("io.example.net");
-            FMain->btn_AddDevClick();
+            FMain->btnAddDevClick();
         } else if (http) {
             datagram(record("Hall", quint16(http)), Dev1);
         } else {
-            DeviceRecord r = FMain->Devices->newRecord();
+            DeviceRecord r = FMain->m_devices->newRecord();
             r.address = Dev1;
-            FMain->Devices->add(r);
+            FMain->m_devices->add(r);
         }
         FServices->DialogsFake.InputAnswer = typed;
-        FMain->OnIOTDevClick(0, TKivo_IOTDev::TagOpenURL);
+        FMain->onIotDevClick(0, DeviceTile::TagOpenURL);
         QCOMPARE(FServices->ShellFake.URLs, url.isEmpty() ? QStringList() : QStringList{url});
         if (remote && typed && url.isEmpty())
             QCOMPARE(status(), QStringLiteral("  Http port must be a whole number from 1 to 65535!"));
@@ -651,20 +651,20 @@ private slots:
         datagram(record("Yard"), Dev2);
         datagram(announce(Dev2, Mac2), Dev2);
         datagram(record("Yard"), Dev2);
-        TKivo_IOTDev *yard = list().FGet(1);
+        DeviceTile *yard = list().fGet(1);
         udp().Sent.clear();
-        FMain->OnIOTDevClick(1, TKivo_IOTDev::TagRestart);
+        FMain->onIotDevClick(1, DeviceTile::TagRestart);
         QCOMPARE(udp().Sent.size(), 1);
         QCOMPARE(udp().Sent.at(0).Bytes,
-                 BuildParamFrame(UdpCmdRestart, Mac2, yard->Record().login.UsrName, yard->Record().login.Password));
+                 buildParamFrame(UdpCmdRestart, Mac2, yard->record().login.usrName, yard->record().login.password));
 
         FServices->DialogsFake.YesNoAnswer = false;
-        FMain->OnIOTDevClick(0, TKivo_IOTDev::TagDelete);
-        QCOMPARE(list().Count(), 2);
+        FMain->onIotDevClick(0, DeviceTile::TagDelete);
+        QCOMPARE(list().count(), 2);
         FServices->DialogsFake.YesNoAnswer = true;
-        FMain->OnIOTDevClick(0, TKivo_IOTDev::TagDelete);
-        QCOMPARE(list().Count(), 1);
-        QCOMPARE(list().FGet(0)->DevIP(), Dev2);
+        FMain->onIotDevClick(0, DeviceTile::TagDelete);
+        QCOMPARE(list().count(), 1);
+        QCOMPARE(list().fGet(0)->devIp(), Dev2);
         QCOMPARE(FServices->DialogsFake.Questions.last(), QStringLiteral("Are you sure you want to delete the equipment?"));
     }
 
@@ -675,23 +675,23 @@ private slots:
         connectedLanTile();
         QCOMPARE(tcp().Sent, QList<QByteArray>{QByteArray::fromHex("7e")});
         tcp().Arrive(QByteArray::fromHex("fe080402"));
-        QCOMPARE(FMain->IOTCtrl->OutCount(), 8);
-        QCOMPARE(FMain->IOTCtrl->InCount(), 4);
-        QCOMPARE(FMain->IOTCtrl->PWMCount(), 2);
+        QCOMPARE(FMain->m_ioArea->outCount(), 8);
+        QCOMPARE(FMain->m_ioArea->inCount(), 4);
+        QCOMPARE(FMain->m_ioArea->pwmCount(), 2);
         QCOMPARE(tcp().Sent.last(), QByteArray::fromHex("0a"));
         tcp().Arrive(QByteArray::fromHex("8a05"));
-        QVERIFY(FMain->IOTCtrl->IOT_Out->FGet(0)->State());
-        QVERIFY(!FMain->IOTCtrl->IOT_Out->FGet(1)->State());
-        QVERIFY(FMain->IOTCtrl->IOT_Out->FGet(2)->State());
+        QVERIFY(FMain->m_ioArea->m_outputPanel->fGet(0)->state());
+        QVERIFY(!FMain->m_ioArea->m_outputPanel->fGet(1)->state());
+        QVERIFY(FMain->m_ioArea->m_outputPanel->fGet(2)->state());
         QCOMPARE(tcp().Sent.last(), QByteArray::fromHex("14"));
         tcp().Arrive(QByteArray::fromHex("9402"));
-        QVERIFY(FMain->IOTCtrl->IOT_In->FGet(1)->State());
+        QVERIFY(FMain->m_ioArea->m_inputPanel->fGet(1)->state());
         QCOMPARE(tcp().Sent.last(), QByteArray::fromHex("24"));
         tcp().Arrive(QByteArray::fromHex("a4" "320064" "0a36b0" "050001"));
-        QCOMPARE(FMain->IOTCtrl->IOT_PWM->FGet(0)->Percentage(), 50);
-        QCOMPARE(FMain->IOTCtrl->IOT_PWM->FGet(1)->Frequency(), 14000);
+        QCOMPARE(FMain->m_ioArea->m_pwmPanel->fGet(0)->percentage(), 50);
+        QCOMPARE(FMain->m_ioArea->m_pwmPanel->fGet(1)->frequency(), 14000);
         QCOMPARE(status(), QStringLiteral("  Read PWM State."));
-        QVERIFY(!FMain->IoLink->readSequenceRunning());
+        QVERIFY(!FMain->m_ioLink->readSequenceRunning());
         QCOMPARE(tcp().Sent.size(), 4);
         // Out of the sequence the same replies only update the panels.
         tcp().Arrive(QByteArray::fromHex("fe040402"));
@@ -729,40 +729,40 @@ private slots:
         connectedLanTile();
         tcp().Arrive(QByteArray::fromHex("fe040402"));
         // Out of the read sequence, with a request waiting for its reply.
-        FMain->IoLink->replyTimedOut();
-        FMain->OnOutCtrlClick(tagged(this, 1));
-        QVERIFY(FMain->IoLink->replyTimerActive());
+        FMain->m_ioLink->replyTimedOut();
+        FMain->onOutCtrlClick(tagged(this, 1));
+        QVERIFY(FMain->m_ioLink->replyTimerActive());
         const int sent = tcp().Sent.size();
-        FMain->StateInfo(0, QStringLiteral("before"));
+        FMain->stateInfo(0, QStringLiteral("before"));
         tcp().Arrive(reply);
         QCOMPARE(status(), text);
-        QVERIFY(!FMain->IoLink->replyTimerActive());
+        QVERIFY(!FMain->m_ioLink->replyTimerActive());
         QCOMPARE(tcp().Sent.size(), sent);
         if (reply == QByteArray::fromHex("820301"))
-            QVERIFY(FMain->IOTCtrl->IOT_Out->FGet(2)->State());
+            QVERIFY(FMain->m_ioArea->m_outputPanel->fGet(2)->state());
         if (reply == QByteArray::fromHex("8501"))
-            QVERIFY(FMain->IOTCtrl->IOT_Out->FGet(3)->State());
+            QVERIFY(FMain->m_ioArea->m_outputPanel->fGet(3)->state());
         if (reply == QByteArray::fromHex("a20232"))
-            QCOMPARE(FMain->IOTCtrl->IOT_PWM->FGet(1)->Percentage(), 50);
+            QCOMPARE(FMain->m_ioArea->m_pwmPanel->fGet(1)->percentage(), 50);
     }
 
     // A reply before the device's counts acts on the panels shown.
     void replyBeforeCounts()
     {
         connectedLanTile();
-        FMain->IoLink->replyTimedOut();
+        FMain->m_ioLink->replyTimedOut();
         tcp().Arrive(QByteArray::fromHex("820301"));
-        QVERIFY(FMain->IOTCtrl->IOT_Out->FGet(2)->State());
+        QVERIFY(FMain->m_ioArea->m_outputPanel->fGet(2)->state());
         QCOMPARE(status(), QStringLiteral("  Output3： ON"));
     }
 
     void countsAndSavedInOneBlock()
     {
         connectedLanTile();
-        FMain->IoLink->replyTimedOut();
+        FMain->m_ioLink->replyTimedOut();
         tcp().Arrive(QByteArray::fromHex("f2080802" "fa"));
-        QCOMPARE(FMain->IOTCtrl->OutCount(), 8);
-        QCOMPARE(FMain->IOTCtrl->InCount(), 8);
+        QCOMPARE(FMain->m_ioArea->outCount(), 8);
+        QCOMPARE(FMain->m_ioArea->inCount(), 8);
         QCOMPARE(status(), QStringLiteral("  Save IO ports config."));
     }
 
@@ -771,16 +771,16 @@ private slots:
     void countsBeyondConfigurationRefused()
     {
         connectedLanTile();
-        const int outs = FMain->IOTCtrl->OutCount();
-        const int ins = FMain->IOTCtrl->InCount();
-        const int pwms = FMain->IOTCtrl->PWMCount();
+        const int outs = FMain->m_ioArea->outCount();
+        const int ins = FMain->m_ioArea->inCount();
+        const int pwms = FMain->m_ioArea->pwmCount();
         tcp().Arrive(QByteArray::fromHex("feffffff"));
         QCOMPARE(status(), QStringLiteral("  The device reports 255 inputs, 255 outputs and 255 PWM channels, "
                                           "more than any configuration allows; the panels stay as they are!"));
-        QCOMPARE(FMain->IOTCtrl->OutCount(), outs);
-        QCOMPARE(FMain->IOTCtrl->InCount(), ins);
-        QCOMPARE(FMain->IOTCtrl->PWMCount(), pwms);
-        QCOMPARE(FMain->IOTCtrl->IOT_Out->ItemsCount(), outs);
+        QCOMPARE(FMain->m_ioArea->outCount(), outs);
+        QCOMPARE(FMain->m_ioArea->inCount(), ins);
+        QCOMPARE(FMain->m_ioArea->pwmCount(), pwms);
+        QCOMPARE(FMain->m_ioArea->m_outputPanel->itemsCount(), outs);
         QCOMPARE(tcp().Sent.size(), 1); // the read sequence stopped after its first request
     }
 
@@ -788,18 +788,18 @@ private slots:
     void fullListSaysSo()
     {
         for (int i = 0; i < DeviceList::capacity(); ++i) {
-            DeviceRecord r = FMain->Devices->newRecord();
+            DeviceRecord r = FMain->m_devices->newRecord();
             r.address = QStringLiteral("10.1.%1.%2").arg(i / 250).arg(i % 250);
-            QVERIFY(FMain->Devices->add(std::move(r)) >= 0);
+            QVERIFY(FMain->m_devices->add(std::move(r)) >= 0);
         }
         datagram(record("Late"), Dev1);
-        QCOMPARE(FMain->Devices->count(), DeviceList::capacity());
+        QCOMPARE(FMain->m_devices->count(), DeviceList::capacity());
         QCOMPARE(status(), QStringLiteral("  The device list is full: at most 1000 devices are listed!"));
         FServices->DialogsFake.InputAnswer = QStringLiteral("10.9.9.9");
-        FMain->btn_AddDevClick();
-        QCOMPARE(FMain->Devices->count(), DeviceList::capacity());
+        FMain->btnAddDevClick();
+        QCOMPARE(FMain->m_devices->count(), DeviceList::capacity());
         datagram(record("Known"), QStringLiteral("10.1.0.0"));
-        QCOMPARE(UntilFirstZero(FMain->Devices->at(0).nameText()), QStringLiteral("Known"));
+        QCOMPARE(untilFirstZero(FMain->m_devices->at(0).nameText()), QStringLiteral("Known"));
     }
 
     // A spoilt entry of program.ini is named with its file and section;
@@ -818,16 +818,16 @@ private slots:
         OpenTestSettings(dir.path());
         FServices = std::make_unique<FakeServices>();
         FMain = std::make_unique<MainWindow>(*FServices);
-        QCOMPARE(FMain->Devices->count(), 2);
+        QCOMPARE(FMain->m_devices->count(), 2);
         const QStringList &messages = FServices->DialogsFake.Messages;
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages.first().startsWith(ini + QStringLiteral(": the device entry [1] was skipped: ")),
                  qPrintable(messages.first()));
         FMain->close();
-        const TDevListData saved = ReadDevList(TIniFile(ini));
-        QCOMPARE(saved.Entries.size(), 2);
-        QCOMPARE(saved.Entries.at(1).Name, QStringLiteral("c"));
-        QVERIFY(saved.Skipped.isEmpty());
+        const DeviceListData saved = readDevList(IniFile(ini));
+        QCOMPARE(saved.entries.size(), 2);
+        QCOMPARE(saved.entries.at(1).name, QStringLiteral("c"));
+        QVERIFY(saved.skipped.isEmpty());
     }
 
     // A change that cannot be written is told in the window, not only on stderr.
@@ -842,7 +842,7 @@ private slots:
         OpenTestSettings(notAFolder);
         FServices = std::make_unique<FakeServices>();
         FMain = std::make_unique<MainWindow>(*FServices);
-        FMain->OpenUDPSvr();
+        FMain->openUdpSvr();
         datagram(record("Hall"), Dev1);
         FMain->close();
         QCOMPARE(FServices->DialogsFake.Messages,
@@ -854,21 +854,21 @@ private slots:
     void timeOutKeepsConnection()
     {
         connectedLanTile();
-        QVERIFY(FMain->IoLink->replyTimerActive());
-        FMain->IoLink->replyTimedOut();
+        QVERIFY(FMain->m_ioLink->replyTimerActive());
+        FMain->m_ioLink->replyTimedOut();
         QCOMPARE(status(), QStringLiteral("  Receive over time."));
-        QVERIFY(tcp().Connected());
-        QVERIFY(!FMain->IoLink->readSequenceRunning());
-        QVERIFY(!FMain->IoLink->replyTimerActive());
+        QVERIFY(tcp().isConnected());
+        QVERIFY(!FMain->m_ioLink->readSequenceRunning());
+        QVERIFY(!FMain->m_ioLink->replyTimerActive());
     }
 
     // Nothing goes out without a link; the status line says why.
     void sendWithoutConnectionSaysNotConnected()
     {
-        FMain->StateInfo(0, QStringLiteral("before"));
-        FMain->OnOutClick(tagged(this, 2));
+        FMain->stateInfo(0, QStringLiteral("before"));
+        FMain->onOutClick(tagged(this, 2));
         QCOMPARE(status(), QStringLiteral(" No device is connected: click a device first!"));
-        QVERIFY(!FMain->IoLink->replyTimerActive());
+        QVERIFY(!FMain->m_ioLink->replyTimerActive());
         QVERIFY(tcp().Sent.isEmpty());
     }
 
@@ -907,15 +907,15 @@ private slots:
         tcp().Arrive(QByteArray::fromHex("fe040402"));
         tcp().Sent.clear();
         if (action == "config")
-            FMain->OnConfigClick(FMain->IOTCtrl, args[0], args[1], args[2]);
+            FMain->onConfigClick(FMain->m_ioArea, args[0], args[1], args[2]);
         else if (action == "out")
-            FMain->OnOutClick(tagged(this, args[0]));
+            FMain->onOutClick(tagged(this, args[0]));
         else if (action == "ctrl")
-            FMain->OnOutCtrlClick(tagged(this, args[0]));
+            FMain->onOutCtrlClick(tagged(this, args[0]));
         else if (action == "duty")
-            FMain->OnPWMPercentageMouseUp(tagged(this, args[0]), args[1]);
+            FMain->onPwmPercentageMouseUp(tagged(this, args[0]), args[1]);
         else
-            FMain->OnPWMFrequencyClick(tagged(this, args[0]), args[1]);
+            FMain->onPwmFrequencyClick(tagged(this, args[0]), args[1]);
         QCOMPARE(tcp().Sent.join(), frames);
         QCOMPARE(FServices->DialogsFake.Messages, message.isEmpty() ? QStringList() : QStringList{message});
     }
@@ -926,10 +926,10 @@ private slots:
         tcp().Arrive(QByteArray::fromHex("fe040402"));
         tcp().Arrive(QByteArray::fromHex("8a04"));
         tcp().Sent.clear();
-        FMain->OnOutClick(tagged(this, 2));
+        FMain->onOutClick(tagged(this, 2));
         QCOMPARE(tcp().Sent.last(), QByteArray::fromHex("0103"));
         // The button follows the reply, not the click.
-        QVERIFY(FMain->IOTCtrl->IOT_Out->FGet(2)->State());
+        QVERIFY(FMain->m_ioArea->m_outputPanel->fGet(2)->state());
     }
 
     // The upgrade has a connection of its own: starting it closes the I/O
@@ -937,31 +937,31 @@ private slots:
     // upgrade leaves the next tile click an ordinary I/O connection.
     void upgradeUsesItsOwnConnection()
     {
-        TKivo_IOTDev *tile = connectedLanTile();
+        DeviceTile *tile = connectedLanTile();
         tcp().Sent.clear();
-        QVERIFY(FMain->Upload->start(QStringLiteral("10.66.0.99"), QByteArray(10, 'x')));
-        QVERIFY(!tcp().Active());
-        QCOMPARE(tile->StateInfo(), 0);
+        QVERIFY(FMain->m_upload->start(QStringLiteral("10.66.0.99"), QByteArray(10, 'x')));
+        QVERIFY(!tcp().isActive());
+        QCOMPARE(tile->stateInfo(), 0);
         FakeClientSocket &web = *FServices->WebTcp;
-        QCOMPARE(web.Host(), QStringLiteral("10.66.0.99"));
-        QCOMPARE(web.Port(), WebUpPort);
+        QCOMPARE(web.host(), QStringLiteral("10.66.0.99"));
+        QCOMPARE(web.port(), WebUpPort);
         web.Refuse();
-        QVERIFY(!FMain->Upload->isRunning());
-        QCOMPARE(tile->StateInfo(), 0);
+        QVERIFY(!FMain->m_upload->isRunning());
+        QCOMPARE(tile->stateInfo(), 0);
 
-        FMain->OnIOTDevClick(0, TKivo_IOTDev::TagBack);
-        QCOMPARE(tcp().Port(), quint16(GPIOPort));
+        FMain->onIotDevClick(0, DeviceTile::TagBack);
+        QCOMPARE(tcp().port(), quint16(GPIOPort));
         tcp().AcceptConnection();
         QCOMPARE(tcp().Sent, QList<QByteArray>{QByteArray::fromHex("7e")});
-        QCOMPARE(tile->StateInfo(), 2);
+        QCOMPARE(tile->stateInfo(), 2);
         QVERIFY(web.Sent.isEmpty());
     }
 
     // Both connections' traffic reaches the status line as the sending text.
     void upgradeTrafficShowsSending()
     {
-        FMain->Upload->start(QStringLiteral("10.66.0.99"), QByteArray(10, 'x'));
-        FMain->StateInfo(0, QStringLiteral("before"));
+        FMain->m_upload->start(QStringLiteral("10.66.0.99"), QByteArray(10, 'x'));
+        FMain->stateInfo(0, QStringLiteral("before"));
         FServices->WebTcp->AcceptConnection();
         QCOMPARE(status(), QStringLiteral("  Data has been sent."));
     }

@@ -24,14 +24,14 @@ private:
     {
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        dialog.edt_UsrName->clear();
-        dialog.edt_PSD->clear();
-        QTest::keyClicks(dialog.edt_UsrName, user);
-        QTest::keyClicks(dialog.edt_PSD, password);
+        dialog.m_userNameEdit->clear();
+        dialog.m_passwordEdit->clear();
+        QTest::keyClicks(dialog.m_userNameEdit, user);
+        QTest::keyClicks(dialog.m_passwordEdit, password);
         if (how == QLatin1String("ok"))
-            QTest::mouseClick(dialog.btn_Yes, Qt::LeftButton);
+            QTest::mouseClick(dialog.m_okButton, Qt::LeftButton);
         else if (how == QLatin1String("cancel"))
-            QTest::mouseClick(dialog.btn_No, Qt::LeftButton);
+            QTest::mouseClick(dialog.m_cancelButton, Qt::LeftButton);
         else
             dialog.close();
         QVERIFY(!dialog.isVisible());
@@ -40,13 +40,13 @@ private:
 private slots:
     void initTestCase()
     {
-        InstallFontSubstitutes();
+        installFontSubstitutes();
         QVERIFY(FDir.isValid());
-        CreateLangList(FDir.path(), QStringLiteral("en_US"));
-        LangList->LangBool = false;
+        createLangList(FDir.path(), QStringLiteral("en_US"));
+        LangList->m_chinese = false;
     }
 
-    void cleanupTestCase() { FreeLangList(); }
+    void cleanupTestCase() { freeLangList(); }
 
     void results_data()
     {
@@ -77,17 +77,17 @@ private slots:
 
         LoginDialog dialog;
         QCOMPARE(dialog.windowTitle(), QStringLiteral("User login"));
-        QCOMPARE(dialog.edt_UsrName->text(), QStringLiteral("admin"));
-        QCOMPARE(dialog.edt_PSD->echoMode(), QLineEdit::Password);
+        QCOMPARE(dialog.m_userNameEdit->text(), QStringLiteral("admin"));
+        QCOMPARE(dialog.m_passwordEdit->echoMode(), QLineEdit::Password);
         answer(dialog, QStringLiteral("admin"), QStringLiteral("12345"), QStringLiteral("ok"));
-        QVERIFY(dialog.LastOK());
+        QVERIFY(dialog.lastOk());
 
         answer(dialog, user, password, how);
-        QCOMPARE(dialog.LastOK(), ok);
-        QCOMPARE(dialog.LastAnswer().UserName, storedUser);
-        QCOMPARE(dialog.LastAnswer().Password, storedPassword);
+        QCOMPARE(dialog.lastOk(), ok);
+        QCOMPARE(dialog.lastAnswer().userName, storedUser);
+        QCOMPARE(dialog.lastAnswer().password, storedPassword);
         // The next showing presents what was typed this time.
-        QCOMPARE(dialog.edt_UsrName->text(), user.left(6));
+        QCOMPARE(dialog.m_userNameEdit->text(), user.left(6));
     }
 
     // Each control where the window was designed to have it.
@@ -125,12 +125,12 @@ private slots:
     void textsFit()
     {
         QFETCH(bool, chinese);
-        LangList->LangBool = chinese;
-        const auto restore = qScopeGuard([] { LangList->LangBool = false; });
+        LangList->m_chinese = chinese;
+        const auto restore = qScopeGuard([] { LangList->m_chinese = false; });
         LoginDialog dialog;
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QCOMPARE(dialog.btn_No->text(), chinese ? QStringLiteral("取消") : QStringLiteral("Cancel"));
+        QCOMPARE(dialog.m_cancelButton->text(), chinese ? QStringLiteral("取消") : QStringLiteral("Cancel"));
         QCOMPARE(ClippedTexts(&dialog), QStringList());
     }
 };

@@ -33,7 +33,7 @@ private:
 private slots:
     void initTestCase()
     {
-        InstallFontSubstitutes();
+        installFontSubstitutes();
         QVERIFY(FDir.isValid());
     }
 
@@ -57,24 +57,24 @@ private slots:
         FMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
         // Showing opens the endpoint; it failed, and both texts went
-        // through StateInfo.
-        QCOMPARE(FMain->StateText(0), QStringLiteral("  Port In Use!"));
-        QCOMPARE(FMain->StateText(1), QStringLiteral("  On-line Device NUM:0"));
-        QCOMPARE(FMain->StateText(2), QString());
+        // through stateInfo.
+        QCOMPARE(FMain->stateText(0), QStringLiteral("  Port In Use!"));
+        QCOMPARE(FMain->stateText(1), QStringLiteral("  On-line Device NUM:0"));
+        QCOMPARE(FMain->stateText(2), QString());
 
-        FMain->StateInfo(0, QStringLiteral("abc"));
-        QCOMPARE(FMain->StateText(0), QStringLiteral(" abc"));
-        FMain->StateInfo(0, QString());
-        QCOMPARE(FMain->StateText(0), QStringLiteral(" "));
+        FMain->stateInfo(0, QStringLiteral("abc"));
+        QCOMPARE(FMain->stateText(0), QStringLiteral(" abc"));
+        FMain->stateInfo(0, QString());
+        QCOMPARE(FMain->stateText(0), QStringLiteral(" "));
         // A device's text is shown as it is, never as markup.
-        FMain->StateInfo(0, QStringLiteral("<b>x</b>"));
-        QCOMPARE(FMain->StateText(0), QStringLiteral(" <b>x</b>"));
-        QCOMPARE(FMain->stat_Panels[0]->textFormat(), Qt::PlainText);
-        QCOMPARE(FMain->StateText(2), QString());
+        FMain->stateInfo(0, QStringLiteral("<b>x</b>"));
+        QCOMPARE(FMain->stateText(0), QStringLiteral(" <b>x</b>"));
+        QCOMPARE(FMain->m_statusPanels[0]->textFormat(), Qt::PlainText);
+        QCOMPARE(FMain->stateText(2), QString());
 
         const int widths[3] = {250, 150, 200};
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(FMain->stat_Panels[i]->width(), widths[i]);
+            QCOMPARE(FMain->m_statusPanels[i]->width(), widths[i]);
     }
 
     void updateIPTypeFields_data()
@@ -91,15 +91,15 @@ private slots:
         QFETCH(int, item);
         QFETCH(bool, enabled);
         QFETCH(bool, silver);
-        const QList<TLabeledEdit *> edits{FMain->lbledt_StaticIP, FMain->lbledt_Gateway, FMain->lbledt_Mask};
+        const QList<LabeledEdit *> edits{FMain->m_staticIpEdit, FMain->m_gatewayEdit, FMain->m_maskEdit};
         const QStringList texts{QStringLiteral("192.168.0.7"), QStringLiteral("192.168.0.1"), QStringLiteral("255.255.255.0")};
         for (int i = 0; i < 3; ++i)
             edits[i]->setText(texts[i]);
         // Start from the other state, then let the user pick the item.
-        FMain->cbb_IPType->setCurrentIndex(1 - item);
-        FMain->UpdateIPTypeFields();
-        QTest::keyClick(FMain->cbb_IPType, item == 0 ? Qt::Key_Up : Qt::Key_Down);
-        QCOMPARE(FMain->cbb_IPType->currentIndex(), item);
+        FMain->m_ipTypeBox->setCurrentIndex(1 - item);
+        FMain->updateIpTypeFields();
+        QTest::keyClick(FMain->m_ipTypeBox, item == 0 ? Qt::Key_Up : Qt::Key_Down);
+        QCOMPARE(FMain->m_ipTypeBox->currentIndex(), item);
 
         const QColor silverColor(0xC0, 0xC0, 0xC0);
         for (int i = 0; i < 3; ++i) {
@@ -108,7 +108,7 @@ private slots:
             QCOMPARE(edits[i]->text(), texts[i]);
         }
         // The other fields are not touched.
-        QVERIFY(FMain->lbledt_DevName->isEnabled());
+        QVERIFY(FMain->m_deviceNameEdit->isEnabled());
     }
 
     // The device column at its design height and taller: the filter and
@@ -128,22 +128,22 @@ private slots:
         FMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
         FMain->setWindowState(Qt::WindowNoState);
-        FMain->pnl_IOT->setFixedHeight(MainWindow::ClientHeight + extraHeight);
+        FMain->m_rootPanel->setFixedHeight(MainWindow::ClientHeight + extraHeight);
         FMain->adjustSize();
         QCoreApplication::processEvents();
 
-        const int h = FMain->pnl_Dev->height();
+        const int h = FMain->m_devicePanel->height();
         QCOMPARE(h, MainWindow::ClientHeight - MainWindow::StatusHeight + extraHeight);
-        QCOMPARE(FMain->pnl_Dev->width(), MainWindow::DevPanelWidth);
-        QCOMPARE(FMain->edt_DevFilter->geometry(), QRect(14, 12, 273, MainWindow::FilterHeight));
-        QCOMPARE(FMain->IOTDev->geometry(), QRect(12, 42, 295, h - 42 - 61));
-        QCOMPARE(FMain->btn_Search->geometry(), QRect(22, h - 48, 130, 35));
-        QCOMPARE(FMain->btn_AddDev->geometry(), QRect(169, h - 48, 130, 35));
+        QCOMPARE(FMain->m_devicePanel->width(), MainWindow::DevPanelWidth);
+        QCOMPARE(FMain->m_filterEdit->geometry(), QRect(14, 12, 273, MainWindow::FilterHeight));
+        QCOMPARE(FMain->m_deviceList->geometry(), QRect(12, 42, 295, h - 42 - 61));
+        QCOMPARE(FMain->m_searchButton->geometry(), QRect(22, h - 48, 130, 35));
+        QCOMPARE(FMain->m_addDeviceButton->geometry(), QRect(169, h - 48, 130, 35));
         // The title and the settings' column keep their places.
-        QCOMPARE(FMain->pnl_Title->geometry(), QRect(0, 0, FMain->pnl_CtrlBasic->width(), MainWindow::TitleHeight));
-        QCOMPARE(FMain->lbl_Edt_Info->pos(), QPoint(30, 12));
-        QCOMPARE(FMain->pnl_Basic->pos(), QPoint(30, 6));
-        QCOMPARE(FMain->btn_ShowBasic->geometry().topRight(), QPoint(FMain->pnl_Basic->width() - 26, 16));
+        QCOMPARE(FMain->m_titlePanel->geometry(), QRect(0, 0, FMain->m_settingsBand->width(), MainWindow::TitleHeight));
+        QCOMPARE(FMain->m_editInfoLabel->pos(), QPoint(30, 12));
+        QCOMPARE(FMain->m_basicPanel->pos(), QPoint(30, 6));
+        QCOMPARE(FMain->m_showBasicButton->geometry().topRight(), QPoint(FMain->m_basicPanel->width() - 26, 16));
     }
 
     void basicLayoutCentres_data()
@@ -166,19 +166,19 @@ private slots:
         QFETCH(QList<int>, lefts);
         QFETCH(int, dataLeft);
         // Expanded, so that the fields and the buttons take part.
-        QTest::mouseClick(FMain->btn_ShowBasic, Qt::LeftButton);
-        QVERIFY(FMain->ShowBasic);
-        QPushButton *buttons[3] = {FMain->btn_SetBasic, FMain->btn_UDP_Save, FMain->btn_WebUp};
+        QTest::mouseClick(FMain->m_showBasicButton, Qt::LeftButton);
+        QVERIFY(FMain->m_basicShown);
+        QPushButton *buttons[3] = {FMain->m_setBasicButton, FMain->m_saveSettingsButton, FMain->m_webUpButton};
         for (int i = 0; i < 3; ++i)
             buttons[i]->setFixedWidth(buttonWidths[i]);
-        FMain->pnl_Basic->resize(panelWidth, FMain->pnl_Basic->height());
-        FMain->BasicLayout();
+        FMain->m_basicPanel->resize(panelWidth, FMain->m_basicPanel->height());
+        FMain->basicLayout();
         for (int i = 0; i < 3; ++i)
             QCOMPARE(buttons[i]->x(), lefts[i]);
-        QCOMPARE(FMain->pnl_Basic_Data->x(), dataLeft);
+        QCOMPARE(FMain->m_basicDataPanel->x(), dataLeft);
         // The background is painted afresh at the panel's size.
-        const QImage &back = FMain->img_Basic->canvas();
-        QCOMPARE(back.size(), FMain->pnl_Basic->size());
+        const QImage &back = FMain->m_basicPicture->canvas();
+        QCOMPARE(back.size(), FMain->m_basicPanel->size());
         QCOMPARE(QColor(back.pixel(0, 0)), MainWindow::BasicBorder);
         QCOMPARE(QColor(back.pixel(panelWidth - 1, back.height() - 1)), MainWindow::BasicBorder);
         QCOMPARE(QColor(back.pixel(1, 1)), MainWindow::BasicFill);
@@ -196,48 +196,48 @@ private slots:
     {
         QFETCH(bool, chinese);
         FMain.reset();
-        LangList->LangBool = chinese;
-        const auto restore = qScopeGuard([] { LangList->LangBool = false; });
+        LangList->m_chinese = chinese;
+        const auto restore = qScopeGuard([] { LangList->m_chinese = false; });
         FMain = std::make_unique<MainWindow>(*FServices);
         FMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
-        QTest::mouseClick(FMain->btn_ShowBasic, Qt::LeftButton);
+        QTest::mouseClick(FMain->m_showBasicButton, Qt::LeftButton);
         QCoreApplication::processEvents();
 
-        const std::pair<TLabeledEdit *, QPoint> fields[] = {
-            {FMain->lbledt_UPNP, {116, 19}},     {FMain->lbledt_Http, {116, 49}},
-            {FMain->lbledt_DevID, {116, 79}},    {FMain->lbledt_DevType, {116, 109}},
-            {FMain->lbledt_User, {116, 139}},    {FMain->lbledt_PSD, {116, 169}},
-            {FMain->lbledt_DevName, {363, 19}},  {FMain->lbledt_MAC, {363, 49}},
-            {FMain->lbledt_StaticIP, {363, 109}}, {FMain->lbledt_Gateway, {363, 139}},
-            {FMain->lbledt_Mask, {363, 169}}};
+        const std::pair<LabeledEdit *, QPoint> fields[] = {
+            {FMain->m_upnpPortEdit, {116, 19}},     {FMain->m_httpPortEdit, {116, 49}},
+            {FMain->m_deviceIdEdit, {116, 79}},    {FMain->m_deviceTypeEdit, {116, 109}},
+            {FMain->m_userEdit, {116, 139}},    {FMain->m_passwordEdit, {116, 169}},
+            {FMain->m_deviceNameEdit, {363, 19}},  {FMain->m_macEdit, {363, 49}},
+            {FMain->m_staticIpEdit, {363, 109}}, {FMain->m_gatewayEdit, {363, 139}},
+            {FMain->m_maskEdit, {363, 169}}};
         for (const auto &[edit, at] : fields) {
             QCOMPARE(edit->geometry(), QRect(at, QSize(121, 21)));
-            const QRect caption = edit->EditLabel()->geometry();
+            const QRect caption = edit->editLabel()->geometry();
             QCOMPARE(caption.right(), at.x() - 4);
-            QVERIFY2(caption.left() >= (at.x() == 116 ? 0 : 116 + 121), qPrintable(edit->EditLabel()->text()));
+            QVERIFY2(caption.left() >= (at.x() == 116 ? 0 : 116 + 121), qPrintable(edit->editLabel()->text()));
         }
-        QCOMPARE(FMain->cbb_IPType->geometry(), QRect(364, 79, 120, 22));
-        QCOMPARE(FMain->lbl_IPType->geometry().right(), 359);
-        QVERIFY(FMain->lbl_IPType->x() >= 116 + 121);
-        QCOMPARE(FMain->lbl_IPType->width(), FMain->lbl_IPType->sizeHint().width());
+        QCOMPARE(FMain->m_ipTypeBox->geometry(), QRect(364, 79, 120, 22));
+        QCOMPARE(FMain->m_ipTypeLabel->geometry().right(), 359);
+        QVERIFY(FMain->m_ipTypeLabel->x() >= 116 + 121);
+        QCOMPARE(FMain->m_ipTypeLabel->width(), FMain->m_ipTypeLabel->sizeHint().width());
 
-        const int w = FMain->pnl_Basic->width();
-        QCOMPARE(FMain->pnl_Basic->geometry(), QRect(30, 6, w, 330));
-        QCOMPARE(w, FMain->scrlbx_DevList->viewport()->width() - 30 - 54);
-        QCOMPARE(FMain->lbl_Basic->pos(), QPoint(25, 10));
-        QCOMPARE(FMain->lbl_BasicInfo->pos(), QPoint(25, 31));
-        QCOMPARE(FMain->btn_ShowBasic->geometry(), QRect(w - 25 - 137, 16, 137, 30));
-        QCOMPARE(FMain->pnl_Basic_Data->geometry(), QRect((w - 550) / 2, 60, 550, 209));
+        const int w = FMain->m_basicPanel->width();
+        QCOMPARE(FMain->m_basicPanel->geometry(), QRect(30, 6, w, 330));
+        QCOMPARE(w, FMain->m_settingsScroll->viewport()->width() - 30 - 54);
+        QCOMPARE(FMain->m_basicTitleLabel->pos(), QPoint(25, 10));
+        QCOMPARE(FMain->m_basicInfoLabel->pos(), QPoint(25, 31));
+        QCOMPARE(FMain->m_showBasicButton->geometry(), QRect(w - 25 - 137, 16, 137, 30));
+        QCOMPARE(FMain->m_basicDataPanel->geometry(), QRect((w - 550) / 2, 60, 550, 209));
         const int left = (w - 400) / 2;
-        QCOMPARE(FMain->btn_SetBasic->geometry(), QRect(left, 283, 120, 35));
-        QCOMPARE(FMain->btn_UDP_Save->geometry(), QRect(left + 140, 283, 120, 35));
-        QCOMPARE(FMain->btn_WebUp->geometry(), QRect(left + 280, 283, 120, 35));
-        QCOMPARE(FMain->pnl_IOTCtrl->geometry().topLeft(), QPoint(30, 6 + 330 + 15));
-        QCOMPARE(FMain->pnl_IOTCtrl->width(), w);
+        QCOMPARE(FMain->m_setBasicButton->geometry(), QRect(left, 283, 120, 35));
+        QCOMPARE(FMain->m_saveSettingsButton->geometry(), QRect(left + 140, 283, 120, 35));
+        QCOMPARE(FMain->m_webUpButton->geometry(), QRect(left + 280, 283, 120, 35));
+        QCOMPARE(FMain->m_ioAreaPanel->geometry().topLeft(), QPoint(30, 6 + 330 + 15));
+        QCOMPARE(FMain->m_ioAreaPanel->width(), w);
         // The content is as tall as the band and the panels.
-        QCOMPARE(FMain->scrlbx_DevList->Content()->height(),
-                 qMax(FMain->scrlbx_DevList->viewport()->height(), FMain->pnl_IOTCtrl->geometry().bottom() + 1));
+        QCOMPARE(FMain->m_settingsScroll->content()->height(),
+                 qMax(FMain->m_settingsScroll->viewport()->height(), FMain->m_ioAreaPanel->geometry().bottom() + 1));
     }
 
     // Collapsed, the band keeps its title strip as laid out: title, hint and
@@ -248,54 +248,54 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
         QCoreApplication::processEvents();
         const auto check = [this] {
-            QCOMPARE(FMain->pnl_Basic->height(), MainWindow::BasicCollapsedHeight);
-            QCOMPARE(FMain->lbl_Basic->geometry().topLeft(), QPoint(25, 10));
-            QCOMPARE(FMain->lbl_BasicInfo->geometry().topLeft(), QPoint(25, 31));
-            QCOMPARE(FMain->btn_ShowBasic->y(), 16);
-            QVERIFY(FMain->pnl_Basic_Data->isHidden());
+            QCOMPARE(FMain->m_basicPanel->height(), MainWindow::BasicCollapsedHeight);
+            QCOMPARE(FMain->m_basicTitleLabel->geometry().topLeft(), QPoint(25, 10));
+            QCOMPARE(FMain->m_basicInfoLabel->geometry().topLeft(), QPoint(25, 31));
+            QCOMPARE(FMain->m_showBasicButton->y(), 16);
+            QVERIFY(FMain->m_basicDataPanel->isHidden());
         };
         check();
-        QTest::mouseClick(FMain->btn_ShowBasic, Qt::LeftButton);
+        QTest::mouseClick(FMain->m_showBasicButton, Qt::LeftButton);
         QCoreApplication::processEvents();
-        QCOMPARE(FMain->lbl_BasicInfo->geometry().topLeft(), QPoint(25, 31));
-        QTest::mouseClick(FMain->btn_ShowBasic, Qt::LeftButton);
+        QCOMPARE(FMain->m_basicInfoLabel->geometry().topLeft(), QPoint(25, 31));
+        QTest::mouseClick(FMain->m_showBasicButton, Qt::LeftButton);
         QCoreApplication::processEvents();
         check();
     }
 
     void basicToggleTwice()
     {
-        const int top = FMain->pnl_Basic->y();
-        QVERIFY(!FMain->ShowBasic);
-        QCOMPARE(FMain->pnl_Basic->height(), 60);
-        const QImage down = ImgListBitmap(FMain->il_12, 0).toImage().convertToFormat(QImage::Format_ARGB32);
-        const QImage up = ImgListBitmap(FMain->il_12, 1).toImage().convertToFormat(QImage::Format_ARGB32);
+        const int top = FMain->m_basicPanel->y();
+        QVERIFY(!FMain->m_basicShown);
+        QCOMPARE(FMain->m_basicPanel->height(), 60);
+        const QImage down = imgListBitmap(FMain->m_chevronPixmaps, 0).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage up = imgListBitmap(FMain->m_chevronPixmaps, 1).toImage().convertToFormat(QImage::Format_ARGB32);
         QVERIFY(down != up);
-        QCOMPARE(glyph(FMain->btn_ShowBasic), down);
+        QCOMPARE(glyph(FMain->m_showBasicButton), down);
 
-        QTest::mouseClick(FMain->btn_ShowBasic, Qt::LeftButton);
-        QVERIFY(FMain->ShowBasic);
-        QCOMPARE(FMain->pnl_Basic->height(), 330);
-        QCOMPARE(FMain->pnl_IOTCtrl->y(), top + 330 + 15);
-        QCOMPARE(glyph(FMain->btn_ShowBasic), up);
-        QCOMPARE(FMain->img_Basic->canvas().height(), 330);
+        QTest::mouseClick(FMain->m_showBasicButton, Qt::LeftButton);
+        QVERIFY(FMain->m_basicShown);
+        QCOMPARE(FMain->m_basicPanel->height(), 330);
+        QCOMPARE(FMain->m_ioAreaPanel->y(), top + 330 + 15);
+        QCOMPARE(glyph(FMain->m_showBasicButton), up);
+        QCOMPARE(FMain->m_basicPicture->canvas().height(), 330);
 
-        QTest::mouseClick(FMain->btn_ShowBasic, Qt::LeftButton);
-        QVERIFY(!FMain->ShowBasic);
-        QCOMPARE(FMain->pnl_Basic->height(), 60);
-        QCOMPARE(FMain->pnl_IOTCtrl->y(), top + 60 + 15);
-        QCOMPARE(glyph(FMain->btn_ShowBasic), down);
-        QCOMPARE(FMain->btn_ShowBasic->text(), QStringLiteral("Basic config"));
+        QTest::mouseClick(FMain->m_showBasicButton, Qt::LeftButton);
+        QVERIFY(!FMain->m_basicShown);
+        QCOMPARE(FMain->m_basicPanel->height(), 60);
+        QCOMPARE(FMain->m_ioAreaPanel->y(), top + 60 + 15);
+        QCOMPARE(glyph(FMain->m_showBasicButton), down);
+        QCOMPARE(FMain->m_showBasicButton->text(), QStringLiteral("Basic config"));
     }
 
     void drawFrame273x145()
     {
         const QColor fill(0xE3, 0xF9, 0xE1);
         const QColor pen(0xD3, 0xE8, 0xD0);
-        TKivoImage image;
+        CanvasWidget image;
         image.resize(273, 145);
         image.newCanvas();
-        DrawFrame(&image, 272, 144, fill, pen);
+        drawSectionFrame(&image, 272, 144, fill, pen);
         const QImage &canvas = image.canvas();
         QCOMPARE(canvas.size(), QSize(273, 145));
         int ring = 0, inner = 0;

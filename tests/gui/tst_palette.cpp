@@ -186,34 +186,34 @@ private:
     std::unique_ptr<FakeServices> FServices;
     std::unique_ptr<MainWindow> FMain;
 
-    TKivo_IOTDev *tile(int index) { return FMain->IOTDev->FGet(index); }
+    DeviceTile *tile(int index) { return FMain->m_deviceList->fGet(index); }
 
     // The main window with three LAN tiles, the second one selected, the
     // basic settings open and the I/O panels laid out.
     void buildMainWindow()
     {
         FMain = std::make_unique<MainWindow>(*FServices);
-        FMain->Devices->clear();
+        FMain->m_devices->clear();
         const QStringList names{QStringLiteral("Hall"), QStringLiteral("Yard"), QStringLiteral("Cellar")};
         for (int i = 0; i < names.size(); ++i) {
-            DeviceRecord r = FMain->Devices->newRecord();
+            DeviceRecord r = FMain->m_devices->newRecord();
             r.name = names.at(i);
             r.address = QStringLiteral("10.66.0.%1").arg(11 + i);
-            r.mac = TBuf6{0xD8, 0xB0, 0x4C, 0, 0, quint8(i + 1)};
-            FMain->Devices->add(r);
+            r.mac = Bytes6{0xD8, 0xB0, 0x4C, 0, 0, quint8(i + 1)};
+            FMain->m_devices->add(r);
         }
         FMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
-        FMain->btn_ShowBasicClick();
-        FMain->IOTDev->TileClick(1, TKivo_IOTDev::TagBack);
+        FMain->btnShowBasicClick();
+        FMain->m_deviceList->tileClick(1, DeviceTile::TagBack);
         // Every field shows a text, the password too.
-        for (QLineEdit *edit : FMain->pnl_Basic_Data->findChildren<QLineEdit *>())
+        for (QLineEdit *edit : FMain->m_basicDataPanel->findChildren<QLineEdit *>())
             edit->setText(QStringLiteral("4821"));
-        QCOMPARE(FMain->IOTDev->Count(), 3);
+        QCOMPARE(FMain->m_deviceList->count(), 3);
         for (int i = 0; i < 3; ++i)
-            tile(i)->Background();
-        QVERIFY(tile(1)->ClickState());
-        QVERIFY(FMain->ShowBasic);
+            tile(i)->background();
+        QVERIFY(tile(1)->clickState());
+        QVERIFY(FMain->m_basicShown);
     }
 
     // The pictures the test looks at: each with its name.
@@ -222,12 +222,12 @@ private:
         return {{QStringLiteral("main window"), FMain.get()},
                 {QStringLiteral("tile"), tile(0)},
                 {QStringLiteral("selected tile"), tile(1)},
-                {QStringLiteral("I/O area"), FMain->IOTCtrl},
-                {QStringLiteral("counts strip"), FMain->IOTCtrl->ConfigStrip()},
-                {QStringLiteral("outputs"), FMain->IOTCtrl->IOT_Out},
-                {QStringLiteral("inputs"), FMain->IOTCtrl->IOT_In},
-                {QStringLiteral("PWM"), FMain->IOTCtrl->IOT_PWM},
-                {QStringLiteral("basic settings"), FMain->pnl_Basic}};
+                {QStringLiteral("I/O area"), FMain->m_ioArea},
+                {QStringLiteral("counts strip"), FMain->m_ioArea->configStrip()},
+                {QStringLiteral("outputs"), FMain->m_ioArea->m_outputPanel},
+                {QStringLiteral("inputs"), FMain->m_ioArea->m_inputPanel},
+                {QStringLiteral("PWM"), FMain->m_ioArea->m_pwmPanel},
+                {QStringLiteral("basic settings"), FMain->m_basicPanel}};
     }
 
     // Every text of the pictures reads on its background, and edits are
@@ -262,7 +262,7 @@ private:
 private slots:
     void initTestCase()
     {
-        InstallFontSubstitutes();
+        installFontSubstitutes();
         QVERIFY(FDir.isValid());
         FLight = QApplication::palette();
         // The default palette is a light one.
@@ -348,11 +348,11 @@ private slots:
         if (darkAtStart)
             QApplication::setPalette(darkPalette());
         ToolApplication app(*FServices, dir.path());
-        app.CreateForms();
+        app.createForms();
         if (!darkAtStart)
             QApplication::setPalette(darkPalette());
         QList<QPair<QString, QWidget *>> dialogs;
-        for (const QPointer<QWidget> &form : app.Forms()) {
+        for (const QPointer<QWidget> &form : app.forms()) {
             if (!form || qobject_cast<MainWindow *>(form.data()) || qobject_cast<WelcomeWindow *>(form.data()))
                 continue;
             form->show();
@@ -363,7 +363,7 @@ private slots:
         checkTextsRead(dialogs, 15);
         for (const auto &dialog : std::as_const(dialogs))
             dialog.second->hide();
-        app.Finish();
+        app.finish();
     }
 
     // The welcome page is drawn from pictures made for a white ground: under
@@ -377,8 +377,8 @@ private slots:
         WriteTestFile(dir.filePath(QStringLiteral("program.ini")), "[System]\r\nLanguage=0\r\nWelcomScreen=1\r\n");
         QApplication::setPalette(darkPalette());
         ToolApplication app(*FServices, dir.path());
-        app.CreateForms();
-        WelcomeWindow *welcome = app.Welcome();
+        app.createForms();
+        WelcomeWindow *welcome = app.welcome();
         QVERIFY(welcome);
         welcome->show();
         QVERIFY(QTest::qWaitForWindowExposed(welcome));
@@ -393,9 +393,9 @@ private slots:
             }
         }
         QVERIFY(checkBoxSeen);
-        QCOMPARE(hex(welcome->lbl_Litle1->palette().color(QPalette::WindowText)), QStringLiteral("#185899"));
+        QCOMPARE(hex(welcome->m_stepTitle1->palette().color(QPalette::WindowText)), QStringLiteral("#185899"));
         welcome->hide();
-        app.Finish();
+        app.finish();
     }
 
     // Under the default palette the drawn colours are the design's.
@@ -412,7 +412,7 @@ private slots:
         QTest::newRow("title strip") << "title" << QPoint(2, 2) << white;
         QTest::newRow("tile outline") << "tile" << QPoint(0, 0) << tileFrame;
         QTest::newRow("tile fill") << "tile" << QPoint(3, 3) << white;
-        QTest::newRow("tile separator") << "tile" << QPoint(0, TKivo_IOTDev::ExpandedHeight - 27) << tileFrame;
+        QTest::newRow("tile separator") << "tile" << QPoint(0, DeviceTile::ExpandedHeight - 27) << tileFrame;
         QTest::newRow("selected tile fill") << "selected tile" << QPoint(3, 3) << QColor(0xE9, 0xF4, 0xFE);
         QTest::newRow("basic band outline") << "basic" << QPoint(0, 0) << bandBorder;
         QTest::newRow("basic band fill") << "basic" << QPoint(2, 2) << band;
@@ -421,8 +421,8 @@ private slots:
         QTest::newRow("I/O area outline") << "io" << QPoint(0, 0) << bandBorder;
         QTest::newRow("I/O area fill") << "io" << QPoint(2, 2) << band;
         QTest::newRow("outputs band") << "outputs" << QPoint(2, 2) << band;
-        QTest::newRow("outputs separator") << "outputs" << QPoint(5, TKivo_IOTCtrl_Out::DotLineY) << QColor(0xC7, 0xC7, 0xC7);
-        QTest::newRow("outputs body") << "outputs" << QPoint(2, TKivo_IOTCtrl_Out::DotLineY - 2) << white;
+        QTest::newRow("outputs separator") << "outputs" << QPoint(5, OutputPanel::DotLineY) << QColor(0xC7, 0xC7, 0xC7);
+        QTest::newRow("outputs body") << "outputs" << QPoint(2, OutputPanel::DotLineY - 2) << white;
         QTest::newRow("inputs band") << "inputs" << QPoint(2, 2) << band;
         QTest::newRow("PWM band") << "pwm" << QPoint(2, 2) << band;
         QTest::newRow("PWM band outline") << "pwm" << QPoint(0, 0) << bandBorder;
@@ -434,16 +434,16 @@ private slots:
         QFETCH(QPoint, at);
         QFETCH(QColor, expected);
         buildMainWindow();
-        const QHash<QString, QWidget *> widgets{{QStringLiteral("column"), FMain->pnl_Dev},
-                                                {QStringLiteral("title"), FMain->pnl_Title},
+        const QHash<QString, QWidget *> widgets{{QStringLiteral("column"), FMain->m_devicePanel},
+                                                {QStringLiteral("title"), FMain->m_titlePanel},
                                                 {QStringLiteral("tile"), tile(0)},
                                                 {QStringLiteral("selected tile"), tile(1)},
-                                                {QStringLiteral("basic"), FMain->pnl_Basic},
-                                                {QStringLiteral("basic data"), FMain->pnl_Basic_Data},
-                                                {QStringLiteral("io"), FMain->IOTCtrl},
-                                                {QStringLiteral("outputs"), FMain->IOTCtrl->IOT_Out},
-                                                {QStringLiteral("inputs"), FMain->IOTCtrl->IOT_In},
-                                                {QStringLiteral("pwm"), FMain->IOTCtrl->IOT_PWM}};
+                                                {QStringLiteral("basic"), FMain->m_basicPanel},
+                                                {QStringLiteral("basic data"), FMain->m_basicDataPanel},
+                                                {QStringLiteral("io"), FMain->m_ioArea},
+                                                {QStringLiteral("outputs"), FMain->m_ioArea->m_outputPanel},
+                                                {QStringLiteral("inputs"), FMain->m_ioArea->m_inputPanel},
+                                                {QStringLiteral("pwm"), FMain->m_ioArea->m_pwmPanel}};
         QVERIFY(widgets.contains(where));
         QCOMPARE(hex(pixelOf(widgets.value(where), at)), hex(expected));
     }
@@ -489,7 +489,7 @@ private slots:
             QCoreApplication::processEvents();
         }
         const bool dark = when != QLatin1String("light");
-        const QColor button = FMain->btn_Search->palette().color(QPalette::Button);
+        const QColor button = FMain->m_searchButton->palette().color(QPalette::Button);
 
         // The stroke is the icon's most saturated opaque colour (the search
         // icon's lens is filled white).
@@ -505,8 +505,8 @@ private slots:
             }
             return stroke;
         };
-        const QList<QPair<QString, QIcon>> icons{{QStringLiteral("search"), FMain->btn_Search->icon()},
-                                                 {QStringLiteral("basic chevron"), FMain->btn_ShowBasic->icon()}};
+        const QList<QPair<QString, QIcon>> icons{{QStringLiteral("search"), FMain->m_searchButton->icon()},
+                                                 {QStringLiteral("basic chevron"), FMain->m_showBasicButton->icon()}};
         for (const auto &[name, icon] : icons) {
             const QColor stroke = strokeOf(icon);
             QVERIFY2(stroke.isValid(), qPrintable(name));
@@ -517,12 +517,12 @@ private slots:
                 QCOMPARE(hex(stroke), QStringLiteral("#185899"));
         }
         // The chevron keeps its colour when the section folds.
-        FMain->btn_ShowBasicClick();
-        const QColor folded = strokeOf(FMain->btn_ShowBasic->icon());
+        FMain->btnShowBasicClick();
+        const QColor folded = strokeOf(FMain->m_showBasicButton->icon());
         QVERIFY(dark ? contrast(folded, button) >= 3.0 : hex(folded) == QStringLiteral("#185899"));
 
         if (dark) {
-            const QPalette filter = FMain->edt_DevFilter->palette();
+            const QPalette filter = FMain->m_filterEdit->palette();
             const double hint = contrast(filter.color(QPalette::PlaceholderText), filter.color(QPalette::Base));
             QVERIFY2(hint >= 4.5, qPrintable(QString::number(hint)));
         }
@@ -535,17 +535,17 @@ private slots:
         buildMainWindow();
         QApplication::setPalette(darkPalette());
         QCoreApplication::processEvents();
-        QVERIFY(hex(pixelOf(FMain->pnl_Basic, QPoint(2, 2))) != QStringLiteral("#E3F9E1"));
+        QVERIFY(hex(pixelOf(FMain->m_basicPanel, QPoint(2, 2))) != QStringLiteral("#E3F9E1"));
         QVERIFY(hex(pixelOf(tile(0), QPoint(3, 3))) != QStringLiteral("#FFFFFF"));
         QApplication::setPalette(FLight);
         QCoreApplication::processEvents();
-        QCOMPARE(hex(pixelOf(FMain->pnl_Basic, QPoint(2, 2))), QStringLiteral("#E3F9E1"));
-        QCOMPARE(hex(pixelOf(FMain->pnl_Basic_Data, QPoint(2, 2))), QStringLiteral("#FFFFFF"));
-        QCOMPARE(hex(pixelOf(FMain->IOTCtrl, QPoint(2, 2))), QStringLiteral("#E3F9E1"));
-        QCOMPARE(hex(pixelOf(FMain->IOTCtrl->IOT_In, QPoint(2, 2))), QStringLiteral("#E3F9E1"));
+        QCOMPARE(hex(pixelOf(FMain->m_basicPanel, QPoint(2, 2))), QStringLiteral("#E3F9E1"));
+        QCOMPARE(hex(pixelOf(FMain->m_basicDataPanel, QPoint(2, 2))), QStringLiteral("#FFFFFF"));
+        QCOMPARE(hex(pixelOf(FMain->m_ioArea, QPoint(2, 2))), QStringLiteral("#E3F9E1"));
+        QCOMPARE(hex(pixelOf(FMain->m_ioArea->m_inputPanel, QPoint(2, 2))), QStringLiteral("#E3F9E1"));
         QCOMPARE(hex(pixelOf(tile(0), QPoint(3, 3))), QStringLiteral("#FFFFFF"));
         QCOMPARE(hex(pixelOf(tile(1), QPoint(3, 3))), QStringLiteral("#E9F4FE"));
-        QCOMPARE(hex(pixelOf(FMain->pnl_Dev, QPoint(2, 2))), QStringLiteral("#E8F8FF"));
+        QCOMPARE(hex(pixelOf(FMain->m_devicePanel, QPoint(2, 2))), QStringLiteral("#E8F8FF"));
     }
 };
 

@@ -83,26 +83,26 @@ void TestScreenMove::cleanup()
 void TestScreenMove::mainWindowFramesFollowTheScreen()
 {
     MainWindow main(*FServices);
-    main.Devices->clear();
-    DeviceRecord r = main.Devices->newRecord();
+    main.m_devices->clear();
+    DeviceRecord r = main.m_devices->newRecord();
     r.name = QStringLiteral("Hall");
     r.address = QStringLiteral("10.66.0.11");
-    r.mac = TBuf6{0xD8, 0xB0, 0x4C, 0, 0, 1};
-    main.Devices->add(r);
+    r.mac = Bytes6{0xD8, 0xB0, 0x4C, 0, 0, 1};
+    main.m_devices->add(r);
     main.setScreen(screenWithRatio(1.0));
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
-    main.btn_ShowBasicClick();
-    TKivo_IOTDev *tile = main.IOTDev->FGet(0);
+    main.btnShowBasicClick();
+    DeviceTile *tile = main.m_deviceList->fGet(0);
     QVERIFY(tile);
 
-    const QList<QPair<QString, TKivoImage *>> canvases{
-        {QStringLiteral("basic settings"), main.img_BasicWhite},
-        {QStringLiteral("I/O area"), main.IOTCtrl->BackWhite()},
-        {QStringLiteral("outputs title"), main.IOTCtrl->IOT_Out->TitleImage()},
-        {QStringLiteral("inputs title"), main.IOTCtrl->IOT_In->TitleImage()},
-        {QStringLiteral("PWM title"), main.IOTCtrl->IOT_PWM->TitleImage()},
-        {QStringLiteral("tile"), tile->Background()}};
+    const QList<QPair<QString, CanvasWidget *>> canvases{
+        {QStringLiteral("basic settings"), main.m_basicDataPicture},
+        {QStringLiteral("I/O area"), main.m_ioArea->backWhite()},
+        {QStringLiteral("outputs title"), main.m_ioArea->m_outputPanel->titleImage()},
+        {QStringLiteral("inputs title"), main.m_ioArea->m_inputPanel->titleImage()},
+        {QStringLiteral("PWM title"), main.m_ioArea->m_pwmPanel->titleImage()},
+        {QStringLiteral("tile"), tile->background()}};
     for (const auto &[name, image] : canvases) {
         QVERIFY2(!image->canvas().isNull(), qPrintable(name));
         QCOMPARE(image->canvas().devicePixelRatio(), 1.0);
@@ -110,7 +110,7 @@ void TestScreenMove::mainWindowFramesFollowTheScreen()
 
     moveTo(&main, screenWithRatio(SharpRatio));
     QCOMPARE(main.devicePixelRatioF(), SharpRatio);
-    tile->Background();   // a tile draws when it is next painted
+    tile->background();   // a tile draws when it is next painted
     for (const auto &[name, image] : canvases) {
         const QImage &canvas = image->canvas();
         QVERIFY2(qFuzzyCompare(canvas.devicePixelRatio(), SharpRatio), qPrintable(name));
@@ -122,7 +122,7 @@ void TestScreenMove::mainWindowFramesFollowTheScreen()
 
     // And back: ratio 1 again, not a canvas of twice the pixels shrunk.
     moveTo(&main, screenWithRatio(1.0));
-    tile->Background();
+    tile->background();
     for (const auto &[name, image] : canvases) {
         QVERIFY2(qFuzzyCompare(image->canvas().devicePixelRatio(), 1.0), qPrintable(name));
         QCOMPARE(image->canvas().size(), image->size());
@@ -132,19 +132,19 @@ void TestScreenMove::mainWindowFramesFollowTheScreen()
 void TestScreenMove::welcomeBackgroundFollowsTheScreen()
 {
     ToolApplication app(*FServices, FDir.path());
-    app.CreateForms();
-    WelcomeWindow *welcome = app.Welcome();
+    app.createForms();
+    WelcomeWindow *welcome = app.welcome();
     welcome->setScreen(screenWithRatio(1.0));
     welcome->show();
     QVERIFY(QTest::qWaitForWindowExposed(welcome));
-    const QImage before = welcome->img_Strat_Back->canvas();
+    const QImage before = welcome->m_background->canvas();
     QVERIFY(!before.isNull());
     QCOMPARE(before.devicePixelRatio(), 1.0);
 
     moveTo(welcome, screenWithRatio(SharpRatio));
-    const QImage &after = welcome->img_Strat_Back->canvas();
+    const QImage &after = welcome->m_background->canvas();
     QCOMPARE(after.devicePixelRatio(), SharpRatio);
-    QCOMPARE(after.size(), welcome->img_Strat_Back->size() * SharpRatio);
+    QCOMPARE(after.size(), welcome->m_background->size() * SharpRatio);
     // The same picture, each logical pixel now two by two.
     QCOMPARE(after.pixel(10, 10), before.pixel(5, 5));
     QCOMPARE(after.pixel(10, 700), before.pixel(5, 350));

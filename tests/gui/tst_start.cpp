@@ -48,7 +48,7 @@ class TestStart : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { InstallFontSubstitutes(); }
+    void initTestCase() { installFontSubstitutes(); }
 
     void creationOrderAndHandOver_data()
     {
@@ -68,48 +68,48 @@ private slots:
 
         FakeServices services;
         ToolApplication app(services, dir.path());
-        app.CreateForms();
+        app.createForms();
 
         const QStringList expected{"WelcomeWindow", "MainWindow", "AboutDialog", "UpgradeDialog", "TrafficWindow", "LoginDialog"};
         QStringList created;
-        for (const QPointer<QWidget> &form : app.Forms())
+        for (const QPointer<QWidget> &form : app.forms())
             created << QString::fromLatin1(form->metaObject()->className());
         QCOMPARE(created, expected);
-        QCOMPARE(app.MainForm(), static_cast<QWidget *>(app.Welcome()));
+        QCOMPARE(app.mainForm(), static_cast<QWidget *>(app.welcome()));
         // The welcome window's creation built the texts and read the settings
         // before the main window was made from them.
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("lang.txt"))));
-        QCOMPARE(app.Main()->N7->isChecked(), !handsOver);
-        QCOMPARE(app.Main()->btn_Search->text(), QStringLiteral("Search Device"));
-        QVERIFY(!app.Main()->isVisible());
+        QCOMPARE(app.mainWindow()->m_welcomeAction->isChecked(), !handsOver);
+        QCOMPARE(app.mainWindow()->m_searchButton->text(), QStringLiteral("Search Device"));
+        QVERIFY(!app.mainWindow()->isVisible());
 
-        app.Run();
-        QVERIFY(QTest::qWaitForWindowExposed(app.Welcome()));
+        app.run();
+        QVERIFY(QTest::qWaitForWindowExposed(app.welcome()));
         settle();
-        QCOMPARE(app.Main()->isVisible(), handsOver);
-        QCOMPARE(app.Welcome()->isVisible(), !handsOver);
+        QCOMPARE(app.mainWindow()->isVisible(), handsOver);
+        QCOMPARE(app.welcome()->isVisible(), !handsOver);
         // The endpoint opens only when the main window shows.
         QCOMPARE(services.Udp->Opens.size(), handsOver ? 1 : 0);
 
         if (!handsOver) {
-            QTest::mouseClick(app.Welcome()->img_StartHere, Qt::LeftButton, {}, QPoint(10, 10));
+            QTest::mouseClick(app.welcome()->m_startPicture, Qt::LeftButton, {}, QPoint(10, 10));
             settle();
-            QVERIFY(app.Main()->isVisible());
-            QVERIFY(!app.Welcome()->isVisible());
+            QVERIFY(app.mainWindow()->isVisible());
+            QVERIFY(!app.welcome()->isVisible());
         }
         QCOMPARE(services.Udp->Opens, (QList<QList<quint16>>{{1901, 48899}}));
 
         // Closing the main window ends the program through the welcome
         // window's closing, which writes the port.
-        app.Main()->close();
-        QVERIFY(app.Terminated());
-        QVERIFY(!app.RestartRequested());
+        app.mainWindow()->close();
+        QVERIFY(app.terminated());
+        QVERIFY(!app.restartRequested());
         QVERIFY(!LangList);
         QVERIFY(!SettingsIni);
         const QByteArray ini = ReadTestFile(iniPath(dir));
         QVERIFY(ini.contains("[DevList]\r\nCount=0\r\n"));
         QVERIFY(ini.contains("GPIOPort=8899"));
-        QVERIFY(app.Finish());
+        QVERIFY(app.finish());
         QVERIFY(services.ShellFake.Started.isEmpty());
     }
 
@@ -119,21 +119,21 @@ private slots:
         QVERIFY(dir.isValid());
         FakeServices services;
         ToolApplication app(services, dir.path());
-        app.CreateForms();
-        QVERIFY(app.Main()->N7->isChecked()); // nothing stored: shown
+        app.createForms();
+        QVERIFY(app.mainWindow()->m_welcomeAction->isChecked()); // nothing stored: shown
 
-        TIniFile ini(iniPath(dir));
-        app.Main()->N7->trigger();
-        QVERIFY(!app.Main()->N7->isChecked());
+        IniFile ini(iniPath(dir));
+        app.mainWindow()->m_welcomeAction->trigger();
+        QVERIFY(!app.mainWindow()->m_welcomeAction->isChecked());
         QVERIFY(!WelcomScreen);
-        QCOMPARE(ini.ReadString(QStringLiteral("System"), QStringLiteral("WelcomScreen"), QString()), QStringLiteral("0"));
+        QCOMPARE(ini.readString(QStringLiteral("System"), QStringLiteral("WelcomScreen"), QString()), QStringLiteral("0"));
 
-        app.Main()->N7->trigger();
-        QVERIFY(app.Main()->N7->isChecked());
+        app.mainWindow()->m_welcomeAction->trigger();
+        QVERIFY(app.mainWindow()->m_welcomeAction->isChecked());
         QVERIFY(WelcomScreen);
-        QCOMPARE(ini.ReadString(QStringLiteral("System"), QStringLiteral("WelcomScreen"), QString()), QStringLiteral("1"));
-        QVERIFY(app.Main()->StateText(0).trimmed().isEmpty());
-        app.Finish();
+        QCOMPARE(ini.readString(QStringLiteral("System"), QStringLiteral("WelcomScreen"), QString()), QStringLiteral("1"));
+        QVERIFY(app.mainWindow()->stateText(0).trimmed().isEmpty());
+        app.finish();
     }
 
     // The main window's menu and button reach the about, traffic and
@@ -145,32 +145,32 @@ private slots:
         WriteTestFile(iniPath(dir), "[System]\r\nLanguage=0\r\nWelcomScreen=0\r\n");
         FakeServices services;
         ToolApplication app(services, dir.path());
-        app.CreateForms();
-        app.Run();
+        app.createForms();
+        app.run();
         settle();
-        QVERIFY(app.Main()->isVisible());
+        QVERIFY(app.mainWindow()->isVisible());
 
-        app.Main()->N2->trigger();
-        QVERIFY(app.About()->isVisible());
-        app.About()->close();
+        app.mainWindow()->m_aboutAction->trigger();
+        QVERIFY(app.about()->isVisible());
+        app.about()->close();
 
-        app.Main()->N1Click();
-        QVERIFY(app.Traffic()->isVisible());
+        app.mainWindow()->n1Click();
+        QVERIFY(app.traffic()->isVisible());
         services.DialogsFake.InputAnswer = QStringLiteral("10.66.0.20");
-        app.Main()->btn_AddDevClick();
-        app.Main()->OnIOTDevClick(0, 0);
+        app.mainWindow()->btnAddDevClick();
+        app.mainWindow()->onIotDevClick(0, 0);
         services.Tcp->AcceptConnection();
-        QCOMPARE(app.Traffic()->mmo1->toPlainText().count(QLatin1Char('\n')) + 1, 1);
-        QVERIFY(app.Traffic()->mmo1->toPlainText().endsWith(QStringLiteral("7E ")));
+        QCOMPARE(app.traffic()->mmo1->toPlainText().count(QLatin1Char('\n')) + 1, 1);
+        QVERIFY(app.traffic()->mmo1->toPlainText().endsWith(QStringLiteral("7E ")));
 
         // A modal window: closed at once should it wait (an earlier test's
         // end of the program lets it return at once).
-        QTimer::singleShot(0, app.WebUp(), [&app] { app.WebUp()->reject(); });
-        app.Main()->btn_WebUp->click();
-        QCOMPARE(app.WebUp()->lbledt_IP->text(), QStringLiteral("10.66.0.20"));
-        app.Main()->close();
-        QVERIFY(app.Terminated());
-        app.Finish();
+        QTimer::singleShot(0, app.webUp(), [&app] { app.webUp()->reject(); });
+        app.mainWindow()->m_webUpButton->click();
+        QCOMPARE(app.webUp()->m_addressEdit->text(), QStringLiteral("10.66.0.20"));
+        app.mainWindow()->close();
+        QVERIFY(app.terminated());
+        app.finish();
     }
 
     // A request from outside (the session ending, a kill) ends the program
@@ -195,15 +195,15 @@ private slots:
         WriteTestFile(iniPath(dir), "[System]\r\nLanguage=0\r\nWelcomScreen=" + welcomScreen + "\r\n");
         FakeServices services;
         ToolApplication app(services, dir.path());
-        app.CreateForms();
-        app.Run();
+        app.createForms();
+        app.run();
         settle();
         const bool mainShown = welcomScreen == "0";
-        QCOMPARE(app.Main()->isVisible(), mainShown);
+        QCOMPARE(app.mainWindow()->isVisible(), mainShown);
         if (mainShown) {
             services.DialogsFake.InputAnswer = QStringLiteral("10.66.0.20");
-            app.Main()->btn_AddDevClick();
-            QCOMPARE(app.Main()->Devices->count(), 1);
+            app.mainWindow()->btnAddDevClick();
+            QCOMPARE(app.mainWindow()->m_devices->count(), 1);
         }
 
         if (dialogOpen) {
@@ -212,11 +212,11 @@ private slots:
             // once after an earlier row's end of the program.)
             bool handlerWentOn = false;
             QTimer::singleShot(0, &app, [&app, &handlerWentOn] {
-                QDialog dialog(app.Main());
-                QTimer::singleShot(0, &dialog, [&app] { app.Close(); });
+                QDialog dialog(app.mainWindow());
+                QTimer::singleShot(0, &dialog, [&app] { app.close(); });
                 const int result = dialog.exec();
-                handlerWentOn = result == QDialog::Rejected && app.Main()->isVisible() && app.Main()->IOTDev
-                                && !app.Terminated();
+                handlerWentOn = result == QDialog::Rejected && app.mainWindow()->isVisible() && app.mainWindow()->m_deviceList
+                                && !app.terminated();
             });
             QTimer limit;
             limit.setSingleShot(true);
@@ -224,18 +224,18 @@ private slots:
             limit.start(10000);
             QCOMPARE(QCoreApplication::exec(), 0);
             QVERIFY(handlerWentOn);
-            QVERIFY(app.Terminated());
+            QVERIFY(app.terminated());
         } else {
-            app.Close();
-            QVERIFY(app.Terminated());
+            app.close();
+            QVERIFY(app.terminated());
         }
-        QVERIFY(!app.Main()->isVisible());
-        QVERIFY(!app.Welcome()->isVisible());
+        QVERIFY(!app.mainWindow()->isVisible());
+        QVERIFY(!app.welcome()->isVisible());
         QVERIFY(!SettingsIni);
         const QByteArray ini = ReadTestFile(iniPath(dir));
         QVERIFY(ini.contains("GPIOPort=8899"));
         QCOMPARE(ini.contains("IP=10.66.0.20"), mainShown);
-        QVERIFY(app.Finish());
+        QVERIFY(app.finish());
         QVERIFY(services.ShellFake.Started.isEmpty());
     }
 
@@ -248,15 +248,15 @@ private slots:
         WriteTestFile(iniPath(dir), "[System]\r\nLanguage=0\r\n");
         FakeServices services;
         ToolApplication app(services, dir.path());
-        app.CreateForms();
+        app.createForms();
         services.DialogsFake.InputAnswer = QStringLiteral("10.66.0.21");
-        app.Main()->btn_AddDevClick();
-        app.Main()->English1->trigger();
-        QVERIFY(app.RestartRequested());
+        app.mainWindow()->btnAddDevClick();
+        app.mainWindow()->m_languageAction->trigger();
+        QVERIFY(app.restartRequested());
         const QByteArray ini = ReadTestFile(iniPath(dir));
         QVERIFY(ini.contains("Language=1"));
         QVERIFY(ini.contains("IP=10.66.0.21"));
-        QVERIFY(app.Finish());
+        QVERIFY(app.finish());
         QCOMPARE(services.ShellFake.Started.size(), 1);
     }
 
@@ -279,14 +279,14 @@ private slots:
         WriteTestFile(iniPath(dir), "[System]\r\nLanguage=" + language + "\r\n");
         FakeServices services;
         ToolApplication app(services, dir.path());
-        app.CreateForms();
+        app.createForms();
 
-        QCOMPARE(app.Welcome()->windowTitle(), title);
-        QCOMPARE(app.Main()->windowTitle(), title);
-        QCOMPARE(app.Title(), title);
-        QCOMPARE(app.About()->lbl_About_version->text(), versionCaption);
-        QCOMPARE(app.About()->lbl_version->text(), QStringLiteral(" V2.1.1.0"));
-        app.Finish();
+        QCOMPARE(app.welcome()->windowTitle(), title);
+        QCOMPARE(app.mainWindow()->windowTitle(), title);
+        QCOMPARE(app.title(), title);
+        QCOMPARE(app.about()->m_aboutVersionLabel->text(), versionCaption);
+        QCOMPARE(app.about()->m_versionLabel->text(), QStringLiteral(" V2.1.1.0"));
+        app.finish();
     }
 
     // Each control of the about window where it was designed to be; Slack
@@ -344,17 +344,17 @@ private slots:
         QVERIFY(dir.isValid());
         OpenTestSettings(dir.path());
         const auto close = qScopeGuard([] { CloseTestSettings(); });
-        LangList->LangBool = chinese;
+        LangList->m_chinese = chinese;
         FakeServices services;
         AboutDialog about(services, dir.path());
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
-        QCOMPARE(about.lbl_About_Contact->text(), chinese ? QStringLiteral("联系我们：") : QStringLiteral("Contact Us:"));
+        QCOMPARE(about.m_contactLabel->text(), chinese ? QStringLiteral("联系我们：") : QStringLiteral("Contact Us:"));
         QCOMPARE(ClippedTexts(&about), QStringList());
-        const std::pair<QWidget *, QWidget *> rows[] = {{about.lbl_About_version, about.lbl_version},
-                                                        {about.lbl_About_Contact, about.lbl_About_Website},
-                                                        {about.lbl_About_Tel, about.lbl_About_Email},
-                                                        {about.lbl_About_Website, about.btn_About_Yes}};
+        const std::pair<QWidget *, QWidget *> rows[] = {{about.m_aboutVersionLabel, about.m_versionLabel},
+                                                        {about.m_contactLabel, about.m_websiteLabel},
+                                                        {about.m_phoneLabel, about.m_emailLabel},
+                                                        {about.m_websiteLabel, about.m_okButton}};
         for (const auto &[caption, next] : rows)
             QVERIFY2(caption->geometry().right() < next->x(), qPrintable(caption->objectName()));
     }

@@ -51,8 +51,8 @@ private:
     std::unique_ptr<MainWindow> FMain;
 
     FakeClientSocket &tcp() { return *FServices->Tcp; }
-    QCheckBox *box() const { return FMain->IOTCtrl->IOT_In->WatchBox(); }
-    bool indicator(int index) const { return FMain->IOTCtrl->IOT_In->FGet(index)->State(); }
+    QCheckBox *box() const { return FMain->m_ioArea->m_inputPanel->watchBox(); }
+    bool indicator(int index) const { return FMain->m_ioArea->m_inputPanel->fGet(index)->state(); }
 
     // Settings (with program.ini's text when given) and the window.
     void openWindow(const QByteArray &programIni = QByteArray(), bool chinese = false)
@@ -60,9 +60,9 @@ private:
         if (!programIni.isNull())
             WriteTestFile(FDir->filePath(QStringLiteral("program.ini")), programIni);
         OpenTestSettings(FDir->path());
-        LangList->LangBool = chinese;
+        LangList->m_chinese = chinese;
         FMain = std::make_unique<MainWindow>(*FServices);
-        FMain->Devices->clear();
+        FMain->m_devices->clear();
         FMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
     }
@@ -75,7 +75,7 @@ private:
         tcp().Arrive(QByteArray::fromHex("8a00"));
         tcp().Arrive(QByteArray::fromHex("9400"));
         tcp().Arrive(QByteArray::fromHex("a4" "0a01f4" "0a01f4"));
-        QVERIFY(!FMain->IoLink->readSequenceRunning());
+        QVERIFY(!FMain->m_ioLink->readSequenceRunning());
         tcp().Sent.clear();
     }
 
@@ -85,11 +85,11 @@ private:
         QVERIFY(box()->isEnabled());
         QTest::mouseClick(box(), Qt::LeftButton, {}, QPoint(6, box()->height() / 2));
         QVERIFY(box()->isChecked());
-        QVERIFY(FMain->InputsWatch->isRunning());
+        QVERIFY(FMain->m_inputWatch->isRunning());
     }
 
 private slots:
-    void initTestCase() { InstallFontSubstitutes(); }
+    void initTestCase() { installFontSubstitutes(); }
 
     void init()
     {
@@ -132,11 +132,11 @@ private slots:
         QCOMPARE(spokenName(box()), name);
         QCOMPARE(spokenDescription(box()), description);
         // Inside the inputs panel's title band.
-        QVERIFY(FMain->IOTCtrl->IOT_In->rect().contains(box()->geometry()));
-        QVERIFY(box()->geometry().bottom() < TKivoIOPanel::TitleHeight);
+        QVERIFY(FMain->m_ioArea->m_inputPanel->rect().contains(box()->geometry()));
+        QVERIFY(box()->geometry().bottom() < IoPanel::TitleHeight);
         QTest::mouseClick(box(), Qt::LeftButton, {}, QPoint(6, box()->height() / 2));
         QVERIFY(!box()->isChecked());
-        QVERIFY(!FMain->InputsWatch->isRunning());
+        QVERIFY(!FMain->m_inputWatch->isRunning());
     }
 
     // Connected, the box is usable but still off: nothing is read until
@@ -147,7 +147,7 @@ private slots:
         connectDevice();
         QVERIFY(box()->isEnabled());
         QVERIFY(!box()->isChecked());
-        FMain->InputsWatch->tick();
+        FMain->m_inputWatch->tick();
         QVERIFY(tcp().Sent.isEmpty());
     }
 
@@ -158,22 +158,22 @@ private slots:
         openWindow();
         connectDevice();
         checkBox();
-        const QString status = FMain->StateText(0);
-        FMain->InputsWatch->tick();
+        const QString status = FMain->stateText(0);
+        FMain->m_inputWatch->tick();
         QCOMPARE(tcp().Sent, QList<QByteArray>{ReadInputs});
         tcp().Arrive(QByteArray::fromHex("9404"));
         QVERIFY(indicator(2));
         QVERIFY(!indicator(0));
-        FMain->InputsWatch->tick();
+        FMain->m_inputWatch->tick();
         QCOMPARE(tcp().Sent.size(), 2);
         tcp().Arrive(QByteArray::fromHex("9409"));
         QVERIFY(indicator(0));
         QVERIFY(!indicator(2));
         QVERIFY(indicator(3));
-        QCOMPARE(FMain->StateText(0), status);
+        QCOMPARE(FMain->stateText(0), status);
         // The user's own action still speaks.
-        FMain->OnOutClick(FMain->IOTCtrl->IOT_Out->FGet(1));
-        QCOMPARE(FMain->StateText(0), QLatin1Char(' ') + LangText("lang_Hint_Sending"));
+        FMain->onOutClick(FMain->m_ioArea->m_outputPanel->fGet(1));
+        QCOMPARE(FMain->stateText(0), QLatin1Char(' ') + langText("lang_Hint_Sending"));
     }
 
     // Unchecking stops the reads.
@@ -184,8 +184,8 @@ private slots:
         checkBox();
         QTest::mouseClick(box(), Qt::LeftButton, {}, QPoint(6, box()->height() / 2));
         QVERIFY(!box()->isChecked());
-        QVERIFY(!FMain->InputsWatch->isRunning());
-        FMain->InputsWatch->tick();
+        QVERIFY(!FMain->m_inputWatch->isRunning());
+        FMain->m_inputWatch->tick();
         QVERIFY(tcp().Sent.isEmpty());
     }
 
@@ -207,21 +207,21 @@ private slots:
         connectDevice();
         checkBox();
         switch (how) {
-        case 0: tcp().Close(); break;
+        case 0: tcp().close(); break;
         case 1: tcp().Refuse(); break;
-        case 2: FMain->btn_SearchClick(); break;
-        case 3: FMain->OnIOTDevClick(0, TKivo_IOTDev::TagRefresh); break;
+        case 2: FMain->btnSearchClick(); break;
+        case 3: FMain->onIotDevClick(0, DeviceTile::TagRefresh); break;
         }
         QVERIFY(!box()->isChecked());
         QVERIFY(!box()->isEnabled());
-        QVERIFY(!FMain->InputsWatch->isRunning());
+        QVERIFY(!FMain->m_inputWatch->isRunning());
         if (how == 3) {
             tcp().AcceptConnection();
             QVERIFY(box()->isEnabled());
             QVERIFY(!box()->isChecked());
         }
         tcp().Sent.clear();
-        FMain->InputsWatch->tick();
+        FMain->m_inputWatch->tick();
         QVERIFY(tcp().Sent.isEmpty());
     }
 
@@ -235,16 +235,16 @@ private slots:
         bool pausedInside = false;
         int sentInside = -1;
         connect(FMain.get(), &MainWindow::upgradeWindowRequested, this, [&] {
-            pausedInside = FMain->InputsWatch->isPaused();
-            FMain->InputsWatch->tick();
+            pausedInside = FMain->m_inputWatch->isPaused();
+            FMain->m_inputWatch->tick();
             sentInside = int(tcp().Sent.size());
         });
-        FMain->btn_WebUpClick();
+        FMain->btnWebUpClick();
         QVERIFY(pausedInside);
         QCOMPARE(sentInside, 0);
-        QVERIFY(!FMain->InputsWatch->isPaused());
+        QVERIFY(!FMain->m_inputWatch->isPaused());
         QVERIFY(box()->isChecked());
-        FMain->InputsWatch->tick();
+        FMain->m_inputWatch->tick();
         QCOMPARE(tcp().Sent, QList<QByteArray>{ReadInputs});
     }
 
@@ -255,19 +255,19 @@ private slots:
         openWindow();
         connectDevice();
         checkBox();
-        QVERIFY(FMain->Upload->start(Dev1, QByteArray(1024, 'x')));
+        QVERIFY(FMain->m_upload->start(Dev1, QByteArray(1024, 'x')));
         QVERIFY(!box()->isChecked());
-        QVERIFY(!FMain->InputsWatch->isRunning());
+        QVERIFY(!FMain->m_inputWatch->isRunning());
         connectDevice();
         checkBox();
-        QVERIFY(FMain->InputsWatch->isPaused());
-        FMain->InputsWatch->tick();
+        QVERIFY(FMain->m_inputWatch->isPaused());
+        FMain->m_inputWatch->tick();
         QVERIFY(tcp().Sent.isEmpty());
         // The upgrade's connection fails: the upgrade is over.
         FServices->WebTcp->Refuse();
-        QVERIFY(!FMain->Upload->isRunning());
-        QVERIFY(!FMain->InputsWatch->isPaused());
-        FMain->InputsWatch->tick();
+        QVERIFY(!FMain->m_upload->isRunning());
+        QVERIFY(!FMain->m_inputWatch->isPaused());
+        FMain->m_inputWatch->tick();
         QCOMPARE(tcp().Sent, QList<QByteArray>{ReadInputs});
     }
 
@@ -295,7 +295,7 @@ private slots:
         QFETCH(int, interval);
         const QByteArray ini = "[System]\r\nLanguage=0\r\n" + line + "\r\nGPIOPort=8899\r\n";
         openWindow(ini);
-        QCOMPARE(FMain->InputsWatch->interval(), interval);
+        QCOMPARE(FMain->m_inputWatch->interval(), interval);
         QCOMPARE(spokenDescription(box()), QStringLiteral("reads the inputs every %1 ms").arg(interval));
         FMain.reset();
         CloseTestSettings();

@@ -28,13 +28,13 @@ namespace {
 class CountingDialogs : public FakeDialogs
 {
 public:
-    QString SelectFolder(QWidget *parent, const QString &caption, const QString &start) override
+    QString selectFolder(QWidget *parent, const QString &caption, const QString &start) override
     {
         ++FolderDialogs;
         Captions << caption;
         if (OnSelectFolder)
             OnSelectFolder();
-        return FakeDialogs::SelectFolder(parent, caption, start);
+        return FakeDialogs::selectFolder(parent, caption, start);
     }
     int FolderDialogs = 0;
     QStringList Captions;
@@ -44,7 +44,7 @@ public:
 class WebUpServices : public FakeServices
 {
 public:
-    Dialogs &GetDialogs() override { return Counting; }
+    Dialogs &getDialogs() override { return Counting; }
     CountingDialogs Counting;
 };
 
@@ -69,42 +69,42 @@ private:
 
     FakeClientSocket *tcp() const { return FServices->WebTcp; }
     CountingDialogs &dialogs() const { return FServices->Counting; }
-    QString info() const { return FWebUp->lbl_Info->text(); }
+    QString info() const { return FWebUp->m_infoLabel->text(); }
 
     // Upgrade button pressed with Image ready, the device accepts the
     // connection; the request is checked and the sent frames cleared.
     void connectUpgrade(const QByteArray &Image)
     {
-        FWebUp->SetWebImage(Image);
-        FWebUp->lbledt_Path->setText(QStringLiteral("/srv/pages"));
-        FWebUp->lbledt_IP->setText(QStringLiteral("10.66.0.11"));
-        FWebUp->btn_Up->click();
-        QVERIFY(FMain->Upload->isRunning());
+        FWebUp->setWebImage(Image);
+        FWebUp->m_folderEdit->setText(QStringLiteral("/srv/pages"));
+        FWebUp->m_addressEdit->setText(QStringLiteral("10.66.0.11"));
+        FWebUp->m_uploadButton->click();
+        QVERIFY(FMain->m_upload->isRunning());
         QCOMPARE(tcp()->Opens, 1);
-        QCOMPARE(tcp()->Host(), QStringLiteral("10.66.0.11"));
-        QCOMPARE(tcp()->Port(), quint16(1902));
+        QCOMPARE(tcp()->host(), QStringLiteral("10.66.0.11"));
+        QCOMPARE(tcp()->port(), quint16(1902));
         QCOMPARE(info(), QStringLiteral("Connecting..."));
-        QVERIFY(FWebUp->btn_Up->isEnabled());
+        QVERIFY(FWebUp->m_uploadButton->isEnabled());
 
         tcp()->AcceptConnection();
         QCOMPARE(info(), QStringLiteral("Connect"));
-        QVERIFY(!FWebUp->btn_Up->isEnabled());
+        QVERIFY(!FWebUp->m_uploadButton->isEnabled());
         QCOMPARE(tcp()->Sent, QList<QByteArray>{Request});
-        QVERIFY(FMain->Upload->replyTimerActive());
+        QVERIFY(FMain->m_upload->replyTimerActive());
         tcp()->Sent.clear();
     }
 
     void verifyIdle()
     {
-        QVERIFY(!FMain->Upload->isRunning());
-        QVERIFY(FWebUp->btn_Up->isEnabled());
-        QCOMPARE(FWebUp->pb_WebUp->value(), 0);
+        QVERIFY(!FMain->m_upload->isRunning());
+        QVERIFY(FWebUp->m_uploadButton->isEnabled());
+        QCOMPARE(FWebUp->m_progressBar->value(), 0);
     }
 
 private slots:
     void initTestCase()
     {
-        InstallFontSubstitutes();
+        installFontSubstitutes();
         QVERIFY(FDir.isValid());
     }
 
@@ -113,10 +113,10 @@ private slots:
         OpenTestSettings(FDir.path());
         FServices = std::make_unique<WebUpServices>();
         FMain = std::make_unique<MainWindow>(*FServices);
-        FWebUp = std::make_unique<UpgradeDialog>(*FMain->Upload, FServices->Counting);
+        FWebUp = std::make_unique<UpgradeDialog>(*FMain->m_upload, FServices->Counting);
         // As the application wires them.
         connect(FMain.get(), &MainWindow::upgradeWindowRequested, FWebUp.get(),
-                [this](const std::optional<QString> &address) { FWebUp->ShowFor(address); });
+                [this](const std::optional<QString> &address) { FWebUp->showFor(address); });
     }
 
     void cleanup()
@@ -158,10 +158,10 @@ private slots:
             QCOMPARE(block.size(), 4 + lengths.at(n));
             received += block.mid(4);
             if (!progress.isEmpty())
-                QCOMPARE(FWebUp->pb_WebUp->value(), progress.at(n));
-            QVERIFY(FMain->Upload->isRunning());
-            QVERIFY(!FWebUp->btn_Up->isEnabled());
-            QVERIFY(FMain->Upload->replyTimerActive());
+                QCOMPARE(FWebUp->m_progressBar->value(), progress.at(n));
+            QVERIFY(FMain->m_upload->isRunning());
+            QVERIFY(!FWebUp->m_uploadButton->isEnabled());
+            QVERIFY(FMain->m_upload->replyTimerActive());
             tcp()->Arrive(ack(n));
         }
         QCOMPARE(received, image);
@@ -169,8 +169,8 @@ private slots:
         verifyIdle();
         QCOMPARE(info(), QStringLiteral("Upgrade is complete."));
         // The connection is left open.
-        QVERIFY(tcp()->Connected());
-        QVERIFY(!FMain->Upload->replyTimerActive());
+        QVERIFY(tcp()->isConnected());
+        QVERIFY(!FMain->m_upload->replyTimerActive());
     }
 
     // The next block is the acknowledged number plus one, whatever was sent.
@@ -205,8 +205,8 @@ private slots:
         const QByteArray block = tcp()->Sent.takeFirst();
         QCOMPARE(block.left(4), frame(0x03, next));
         QCOMPARE(block.mid(4), image.mid(512 * next, 512));
-        QCOMPARE(FWebUp->pb_WebUp->value(), 100 * (512 * next + 512) / 3000);
-        QVERIFY(FMain->Upload->isRunning());
+        QCOMPARE(FWebUp->m_progressBar->value(), 100 * (512 * next + 512) / 3000);
+        QVERIFY(FMain->m_upload->isRunning());
     }
 
     // Only a read that is exactly one of the two device frames counts;
@@ -229,16 +229,16 @@ private slots:
         for (const QByteArray &r : reads)
             tcp()->Arrive(r);
         QVERIFY(tcp()->Sent.isEmpty());
-        QVERIFY(FMain->Upload->replyTimerActive());
-        QCOMPARE(FWebUp->pb_WebUp->value(), 51);
+        QVERIFY(FMain->m_upload->replyTimerActive());
+        QCOMPARE(FWebUp->m_progressBar->value(), 51);
 
         const int closes = tcp()->Closes;
-        FMain->Upload->replyTimedOut();
+        FMain->m_upload->replyTimedOut();
         QCOMPARE(tcp()->Closes, closes + 1);
-        QVERIFY(!tcp()->Connected());
-        QVERIFY(!FMain->Upload->isRunning());
-        QVERIFY(FWebUp->btn_Up->isEnabled());
-        QVERIFY(!FMain->Upload->replyTimerActive());
+        QVERIFY(!tcp()->isConnected());
+        QVERIFY(!FMain->m_upload->isRunning());
+        QVERIFY(FWebUp->m_uploadButton->isEnabled());
+        QVERIFY(!FMain->m_upload->replyTimerActive());
         // The upgrade failed, and the window says so and why.
         QCOMPARE(info(), QStringLiteral("Upgrade failed: the device did not answer in time (0 of 1000 bytes confirmed)."));
     }
@@ -256,20 +256,20 @@ private slots:
     {
         QFETCH(QByteArray, reply);
         connectUpgrade(QByteArray());
-        FWebUp->pb_WebUp->setValue(30);
+        FWebUp->m_progressBar->setValue(30);
         tcp()->Arrive(reply);
         QVERIFY(tcp()->Sent.isEmpty());
         verifyIdle();
         QCOMPARE(info(), QStringLiteral("Connect"));
-        QVERIFY(!FMain->Upload->replyTimerActive());
+        QVERIFY(!FMain->m_upload->replyTimerActive());
     }
 
     // A connection that cannot be made ends the upgrade, and says so.
     void connectionFails()
     {
-        FWebUp->lbledt_Path->setText(QStringLiteral("/srv/pages"));
-        FWebUp->btn_Up->click();
-        QVERIFY(FMain->Upload->isRunning());
+        FWebUp->m_folderEdit->setText(QStringLiteral("/srv/pages"));
+        FWebUp->m_uploadButton->click();
+        QVERIFY(FMain->m_upload->isRunning());
         tcp()->Refuse();
         QCOMPARE(info(), QStringLiteral("Upgrade failed: the device could not be reached."));
         verifyIdle();
@@ -283,7 +283,7 @@ private slots:
         connectUpgrade(pattern(3000));
         tcp()->Arrive(Ready);
         tcp()->Arrive(ack(0));
-        tcp()->Close();
+        tcp()->close();
         QCOMPARE(info(), QStringLiteral("Upgrade failed: the connection was lost after the device confirmed 512 of 3000 bytes."));
         verifyIdle();
     }
@@ -306,20 +306,20 @@ private slots:
     {
         QFETCH(bool, chinese);
         QFETCH(QString, kind);
-        LangList->LangBool = chinese;
-        const auto restore = qScopeGuard([] { LangList->LangBool = false; });
+        LangList->m_chinese = chinese;
+        const auto restore = qScopeGuard([] { LangList->m_chinese = false; });
         const QString big = QString::number(WebImageMaxSize);
         QString text;
         if (kind == QLatin1String("size"))
-            text = LangText("lang_Hint_CanUpgrade") + big;
+            text = langText("lang_Hint_CanUpgrade") + big;
         else
-            text = LangText("lang_Hint_UpgradeFailed")
-                       .arg(LangText(kind == QLatin1String("lost") ? "lang_Hint_UpgradeLinkLost" : "lang_Hint_UpgradeNoReply")
+            text = langText("lang_Hint_UpgradeFailed")
+                       .arg(langText(kind == QLatin1String("lost") ? "lang_Hint_UpgradeLinkLost" : "lang_Hint_UpgradeNoReply")
                                 .arg(big, big));
-        QLabel *label = FWebUp->lbl_Info;
+        QLabel *label = FWebUp->m_infoLabel;
         label->setText(text);
         QVERIFY(FWebUp->rect().contains(label->geometry()));
-        QVERIFY(!label->geometry().intersects(FWebUp->pb_WebUp->geometry()));
+        QVERIFY(!label->geometry().intersects(FWebUp->m_progressBar->geometry()));
         const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 1000),
                                                                Qt::TextWordWrap | Qt::AlignLeft, text);
         QVERIFY2(needed.height() <= label->height() && needed.width() <= label->width(), qPrintable(text));
@@ -351,8 +351,8 @@ private slots:
         QCOMPARE(FWebUp->size(), QSize(382, 159));
         QCOMPARE(FWebUp->minimumSize(), FWebUp->maximumSize());
         const QString editName = name.section(QLatin1Char(':'), 0, 0);
-        auto *edit = FWebUp->findChild<TLabeledEdit *>(editName);
-        QWidget *widget = name.endsWith(QLatin1String(":caption")) && edit ? edit->EditLabel()
+        auto *edit = FWebUp->findChild<LabeledEdit *>(editName);
+        QWidget *widget = name.endsWith(QLatin1String(":caption")) && edit ? edit->editLabel()
                                                                             : FWebUp->findChild<QWidget *>(name);
         QVERIFY(widget);
         // A caption's width is its text's in the font.
@@ -370,18 +370,18 @@ private slots:
     void textsFit()
     {
         QFETCH(bool, chinese);
-        LangList->LangBool = chinese;
-        const auto restore = qScopeGuard([] { LangList->LangBool = false; });
-        UpgradeDialog dialog(*FMain->Upload, FServices->Counting);
+        LangList->m_chinese = chinese;
+        const auto restore = qScopeGuard([] { LangList->m_chinese = false; });
+        UpgradeDialog dialog(*FMain->m_upload, FServices->Counting);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QCOMPARE(dialog.btn_Up->text(), chinese ? QStringLiteral("升级") : QStringLiteral("Upgrade"));
+        QCOMPARE(dialog.m_uploadButton->text(), chinese ? QStringLiteral("升级") : QStringLiteral("Upgrade"));
         QCOMPARE(ClippedTexts(&dialog), QStringList());
-        const QRect address = dialog.lbledt_IP->geometry();
-        const QRect caption = dialog.lbledt_IP->EditLabel()->geometry();
+        const QRect address = dialog.m_addressEdit->geometry();
+        const QRect caption = dialog.m_addressEdit->editLabel()->geometry();
         QCOMPARE(caption.right() + 1 + 3, address.left());
         QCOMPARE(caption.center().y(), address.center().y());
-        QCOMPARE(dialog.lbledt_Path->EditLabel()->geometry().bottom() + 1 + 3, dialog.lbledt_Path->y());
+        QCOMPARE(dialog.m_folderEdit->editLabel()->geometry().bottom() + 1 + 3, dialog.m_folderEdit->y());
     }
 
     // An empty address is refused with a text instead of a connection
@@ -396,24 +396,24 @@ private slots:
     void emptyHostRefused()
     {
         QFETCH(QString, host);
-        FWebUp->SetWebImage(pattern(100));
-        FWebUp->lbledt_Path->setText(QStringLiteral("/srv/pages"));
-        FWebUp->lbledt_IP->setText(host);
-        FWebUp->btn_Up->click();
+        FWebUp->setWebImage(pattern(100));
+        FWebUp->m_folderEdit->setText(QStringLiteral("/srv/pages"));
+        FWebUp->m_addressEdit->setText(host);
+        FWebUp->m_uploadButton->click();
         QCOMPARE(info(), QStringLiteral("Please enter the target IP first!"));
         QCOMPARE(tcp()->Opens, 0);
-        QVERIFY(!FMain->Upload->isRunning());
-        QVERIFY(FWebUp->btn_Up->isEnabled());
+        QVERIFY(!FMain->m_upload->isRunning());
+        QVERIFY(FWebUp->m_uploadButton->isEnabled());
         QVERIFY(dialogs().Messages.isEmpty());
     }
 
     void emptyPathMessage()
     {
-        FWebUp->SetWebImage(pattern(100));
-        FWebUp->btn_Up->click();
+        FWebUp->setWebImage(pattern(100));
+        FWebUp->m_uploadButton->click();
         QCOMPARE(dialogs().Messages, QStringList{QStringLiteral("Please select a webpage folder path！")});
         QCOMPARE(tcp()->Opens, 0);
-        QVERIFY(!FMain->Upload->isRunning());
+        QVERIFY(!FMain->m_upload->isRunning());
     }
 
     // The image sent is the one ready when the device said ready, even when
@@ -423,7 +423,7 @@ private slots:
         const QByteArray first = pattern(1000);
         connectUpgrade(first);
         tcp()->Arrive(Ready);
-        FWebUp->SetWebImage(QByteArray(1000, 'x'));
+        FWebUp->setWebImage(QByteArray(1000, 'x'));
         tcp()->Arrive(ack(0));
         QCOMPARE(tcp()->Sent.at(1).mid(4), first.mid(512));
     }
@@ -434,19 +434,19 @@ private slots:
         QTemporaryDir pages;
         WriteTestFile(pages.filePath(QStringLiteral("index.html")), pattern(100));
         dialogs().FolderAnswer = pages.path();
-        FWebUp->btn_path->click();
+        FWebUp->m_folderButton->click();
 
         QCOMPARE(dialogs().Captions, QStringList{QStringLiteral("Please select a webpage folder path！")});
-        QCOMPARE(FWebUp->lbledt_Path->text(), pages.path());
-        QCOMPARE(FWebUp->WebImageSize(), qint64(136));
-        const QByteArray image = FWebUp->WebImage();
+        QCOMPARE(FWebUp->m_folderEdit->text(), pages.path());
+        QCOMPARE(FWebUp->webImageSize(), qint64(136));
+        const QByteArray image = FWebUp->webImage();
         QCOMPARE(image.size(), 136);
         QCOMPARE(image.mid(4, 12), QByteArray("/index.html", 12));
         QCOMPARE(image.mid(16, 100), pattern(100));
         QCOMPARE(info(), QStringLiteral("Finished processing, can begin to upgrade... The file size: 136"));
         QVERIFY(dialogs().Messages.isEmpty());
-        QVERIFY(FWebUp->btn_path->isEnabled());
-        QVERIFY(!FWebUp->Building());
+        QVERIFY(FWebUp->m_folderButton->isEnabled());
+        QVERIFY(!FWebUp->building());
     }
 
     // Every failed build keeps the image that was ready.
@@ -468,8 +468,8 @@ private slots:
         QTemporaryDir good;
         WriteTestFile(good.filePath(QStringLiteral("index.html")), pattern(100));
         dialogs().FolderAnswer = good.path();
-        FWebUp->btn_path->click();
-        const QByteArray before = FWebUp->WebImage();
+        FWebUp->m_folderButton->click();
+        const QByteArray before = FWebUp->webImage();
         QCOMPARE(before.size(), 136);
 
         QTemporaryDir bad;
@@ -484,11 +484,11 @@ private slots:
             QCOMPARE(::mkfifo(QFile::encodeName(culprit).constData(), 0600), 0);
         }
         dialogs().FolderAnswer = kind == QLatin1String("cancel") ? QString() : bad.path();
-        FWebUp->btn_path->click();
+        FWebUp->m_folderButton->click();
 
-        QCOMPARE(FWebUp->WebImage(), before);
-        QCOMPARE(FWebUp->WebImageSize(), qint64(136));
-        QVERIFY(FWebUp->btn_path->isEnabled());
+        QCOMPARE(FWebUp->webImage(), before);
+        QCOMPARE(FWebUp->webImageSize(), qint64(136));
+        QVERIFY(FWebUp->m_folderButton->isEnabled());
         if (text.isEmpty()) {
             QCOMPARE(dialogs().Messages.size(), 1);
             QVERIFY2(dialogs().Messages.first().contains(culprit), qPrintable(dialogs().Messages.first()));
@@ -499,7 +499,7 @@ private slots:
         }
 
         // The kept image is the one an upgrade sends.
-        connectUpgrade(FWebUp->WebImage());
+        connectUpgrade(FWebUp->webImage());
         tcp()->Arrive(Ready);
         QCOMPARE(tcp()->Sent.first().mid(4), before);
     }
@@ -519,21 +519,21 @@ private slots:
         QString shown;
         QTimer::singleShot(0, FWebUp.get(), [&] {
             ran = true;
-            buttonEnabled = FWebUp->btn_path->isEnabled();
-            building = FWebUp->Building();
+            buttonEnabled = FWebUp->m_folderButton->isEnabled();
+            building = FWebUp->building();
             shown = info();
-            FWebUp->btn_pathClick();
+            FWebUp->btnPathClick();
         });
-        FWebUp->btn_path->click();
+        FWebUp->m_folderButton->click();
 
         QVERIFY(ran);
         QVERIFY(!buttonEnabled);
         QVERIFY(building);
         QCOMPARE(shown, QStringLiteral("Searching file..."));
         QCOMPARE(dialogs().FolderDialogs, 1);
-        QVERIFY(FWebUp->btn_path->isEnabled());
-        QVERIFY(!FWebUp->Building());
-        QCOMPARE(FWebUp->WebImage(), MakeWebImage(pages.path()).WebImage);
+        QVERIFY(FWebUp->m_folderButton->isEnabled());
+        QVERIFY(!FWebUp->building());
+        QCOMPARE(FWebUp->webImage(), makeWebImage(pages.path()).webImage);
     }
 
     // The main window's button opens the window for the current tile, whose
@@ -541,15 +541,15 @@ private slots:
     void mainButtonTakesCurrentTileAddress()
     {
         dialogs().InputAnswer = QString();
-        FMain->btn_AddDevClick();
-        QCOMPARE(FMain->IOTDev->Count(), 1);
-        FWebUp->lbledt_IP->setText(QStringLiteral("192.168.0.77"));
+        FMain->btnAddDevClick();
+        QCOMPARE(FMain->m_deviceList->count(), 1);
+        FWebUp->m_addressEdit->setText(QStringLiteral("192.168.0.77"));
         QString seen = QStringLiteral("unchanged");
         QTimer::singleShot(0, FWebUp.get(), [&] {
-            seen = FWebUp->lbledt_IP->text();
+            seen = FWebUp->m_addressEdit->text();
             FWebUp->reject();
         });
-        FMain->btn_WebUp->click();
+        FMain->m_webUpButton->click();
         QCOMPARE(seen, QString());
     }
 
@@ -568,15 +568,15 @@ private slots:
     {
         QFETCH(std::optional<QString>, ip);
         QFETCH(QString, shown);
-        FWebUp->lbledt_IP->setText(QStringLiteral("192.168.0.77"));
+        FWebUp->m_addressEdit->setText(QStringLiteral("192.168.0.77"));
         QString seen;
         bool modal = false;
         QTimer::singleShot(0, FWebUp.get(), [&] {
-            seen = FWebUp->lbledt_IP->text();
+            seen = FWebUp->m_addressEdit->text();
             modal = FWebUp->isModal() && FWebUp->isVisible();
             FWebUp->reject();
         });
-        FWebUp->ShowFor(ip);
+        FWebUp->showFor(ip);
         QCOMPARE(seen, shown);
         QVERIFY(modal);
     }

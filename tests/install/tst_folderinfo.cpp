@@ -20,7 +20,7 @@ class TestFolderInfo : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { InstallFontSubstitutes(); }
+    void initTestCase() { installFontSubstitutes(); }
 
     void folderShown_data()
     {
@@ -39,10 +39,10 @@ private slots:
         WriteTestFile(dir.filePath(QStringLiteral("program.ini")), "[System]\r\nLanguage=" + language + "\r\n");
         FakeServices services;
         ToolApplication app(services, dir.path());
-        app.CreateForms();
+        app.createForms();
         const QString whole = caption + QDir::toNativeSeparators(dir.path());
 
-        auto *panel = app.Main()->findChild<QLabel *>(QStringLiteral("stat_IOT_Panel2"));
+        auto *panel = app.mainWindow()->findChild<QLabel *>(QStringLiteral("stat_IOT_Panel2"));
         QVERIFY(panel);
         QCOMPARE(panel->toolTip(), whole);
         // The panel is narrow: the path is shortened in the middle, the
@@ -51,15 +51,15 @@ private slots:
         QVERIFY(panel->fontMetrics().horizontalAdvance(panel->text()) <= panel->width());
         QVERIFY(panel->text() == QLatin1Char(' ') + whole || panel->text().contains(QChar(0x2026)));
 
-        AboutDialog *about = app.About();
-        QCOMPARE(about->lbl_About_Settings->toolTip(), whole);
-        QVERIFY(about->lbl_About_Settings->text().startsWith(caption.left(4)));
-        QVERIFY(about->rect().contains(about->lbl_About_Settings->geometry()));
+        AboutDialog *about = app.about();
+        QCOMPARE(about->m_settingsLabel->toolTip(), whole);
+        QVERIFY(about->m_settingsLabel->text().startsWith(caption.left(4)));
+        QVERIFY(about->rect().contains(about->m_settingsLabel->geometry()));
         // Below the contact rows and the button, overlapping none.
-        for (QWidget *other : {static_cast<QWidget *>(about->lbl_About_Tel), static_cast<QWidget *>(about->lbl_About_Email),
-                               static_cast<QWidget *>(about->btn_About_Yes), static_cast<QWidget *>(about->Bevel1)})
-            QVERIFY(!other->geometry().intersects(about->lbl_About_Settings->geometry()));
-        QVERIFY(app.Finish());
+        for (QWidget *other : {static_cast<QWidget *>(about->m_phoneLabel), static_cast<QWidget *>(about->m_emailLabel),
+                               static_cast<QWidget *>(about->m_okButton), static_cast<QWidget *>(about->m_bevel)})
+            QVERIFY(!other->geometry().intersects(about->m_settingsLabel->geometry()));
+        QVERIFY(app.finish());
     }
 
     void restartKeepsNamedFolder_data()
@@ -77,11 +77,11 @@ private slots:
         WriteTestFile(dir.filePath(QStringLiteral("program.ini")), "[System]\r\nLanguage=0\r\n");
         FakeServices services;
         ToolApplication app(services, dir.path());
-        app.SetRestartArguments(arguments);
-        app.CreateForms();
-        app.Main()->English1->trigger();
-        QVERIFY(app.RestartRequested());
-        QVERIFY(app.Finish());
+        app.setRestartArguments(arguments);
+        app.createForms();
+        app.mainWindow()->m_languageAction->trigger();
+        QVERIFY(app.restartRequested());
+        QVERIFY(app.finish());
         QCOMPARE(services.ShellFake.Started.size(), 1);
         QCOMPARE(services.ShellFake.Started.first().second, arguments);
     }

@@ -112,7 +112,7 @@ private slots:
         QFETCH(QList<NetInterface>, interfaces);
         QFETCH(QStringList, limit);
         QFETCH(QStringList, targets);
-        QCOMPARE(described(ChooseBroadcastTargets(interfaces, limit)), targets);
+        QCOMPARE(described(chooseBroadcastTargets(interfaces, limit)), targets);
     }
 
     // Per target the limited broadcast first; the directed one only where the
@@ -141,11 +141,11 @@ private slots:
         QFETCH(QStringList, refused);
         QFETCH(QStringList, tried);
         QFETCH(QStringList, failed);
-        const QList<BroadcastTarget> targets = ChooseBroadcastTargets(
+        const QList<BroadcastTarget> targets = chooseBroadcastTargets(
             {iface("eth0", 2, Usable, {Site}), iface("eth1", 3, Usable, {Office})}, {});
         QCOMPARE(targets.size(), 2);
         QStringList seen;
-        const QStringList result = BroadcastThrough(targets, [&](const BroadcastTarget &t, const QHostAddress &to) {
+        const QStringList result = broadcastThrough(targets, [&](const BroadcastTarget &t, const QHostAddress &to) {
             const QString what = t.name + QLatin1Char(' ') + to.toString();
             seen << what;
             return !refused.contains(what);
@@ -171,18 +171,18 @@ private slots:
         QFETCH(QStringList, limit);
         QFETCH(QString, name);
         QFETCH(bool, selected);
-        QCOMPARE(InterfaceSelected(limit, name), selected);
+        QCOMPARE(interfaceSelected(limit, name), selected);
     }
 
     // The machine's own table reads without sending anything: the loopback is
     // there and is never chosen.
     void systemTableKeepsLoopbackOut()
     {
-        const QList<NetInterface> all = SystemInterfaces();
+        const QList<NetInterface> all = systemInterfaces();
         const auto lo = std::find_if(all.begin(), all.end(), [](const NetInterface &i) { return i.loopback; });
         QVERIFY(lo != all.end());
         QVERIFY(lo->index > 0);
-        for (const BroadcastTarget &t : ChooseBroadcastTargets(all, {}))
+        for (const BroadcastTarget &t : chooseBroadcastTargets(all, {}))
             QVERIFY2(t.name != lo->name, qPrintable(t.name));
     }
 };

@@ -2,9 +2,9 @@
 
 #include "protocol/untChangeFormat.h"
 
-Q_DECLARE_METATYPE(TBuf2)
-Q_DECLARE_METATYPE(TBuf4)
-Q_DECLARE_METATYPE(TBuf6)
+Q_DECLARE_METATYPE(Bytes2)
+Q_DECLARE_METATYPE(Bytes4)
+Q_DECLARE_METATYPE(Bytes6)
 
 class TestChangeFormat : public QObject
 {
@@ -56,36 +56,36 @@ void TestChangeFormat::commaTextSplit()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, items);
-    QCOMPARE(CommaTextSplit(text), items);
+    QCOMPARE(::commaTextSplit(text), items);
 }
 
 void TestChangeFormat::macToText()
 {
-    const TBuf6 mac{0xD8, 0xB0, 0x4C, 0x01, 0x02, 0x0A};
-    QCOMPARE(MACToStr(mac), QStringLiteral("D8 B0 4C 01 02 0A "));
-    QCOMPARE(MACToEditStr(mac), QStringLiteral("D8 B0 4C 01 02 0A"));
-    const TBuf6 lower{0xab, 0xcd, 0xef, 0, 0, 0};
-    QCOMPARE(MACToStr(lower), QStringLiteral("AB CD EF 00 00 00 "));
-    QCOMPARE(MACToEditStr(lower).size(), 17);
+    const Bytes6 mac{0xD8, 0xB0, 0x4C, 0x01, 0x02, 0x0A};
+    QCOMPARE(macToStr(mac), QStringLiteral("D8 B0 4C 01 02 0A "));
+    QCOMPARE(macToEditStr(mac), QStringLiteral("D8 B0 4C 01 02 0A"));
+    const Bytes6 lower{0xab, 0xcd, 0xef, 0, 0, 0};
+    QCOMPARE(macToStr(lower), QStringLiteral("AB CD EF 00 00 00 "));
+    QCOMPARE(macToEditStr(lower).size(), 17);
 }
 
 void TestChangeFormat::strToMAC_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<TBuf6>("mac");
-    QTest::newRow("padded") << "d8b04c 1 2" << TBuf6{0xD8, 0xB0, 0x4C, 0x12, 0x00, 0x00};
-    QTest::newRow("empty") << "" << TBuf6{};
-    QTest::newRow("saved form") << "D8 B0 4C 01 02 0A " << TBuf6{0xD8, 0xB0, 0x4C, 0x01, 0x02, 0x0A};
-    QTest::newRow("seventh pair ignored") << "01 02 03 04 05 06 07" << TBuf6{1, 2, 3, 4, 5, 6};
-    QTest::newRow("short ini value") << "AC CF 23 1" << TBuf6{0xAC, 0xCF, 0x23, 0x10, 0x00, 0x00};
-    QTest::newRow("mixed case") << "aBcDeF012345" << TBuf6{0xAB, 0xCD, 0xEF, 0x01, 0x23, 0x45};
+    QTest::addColumn<Bytes6>("mac");
+    QTest::newRow("padded") << "d8b04c 1 2" << Bytes6{0xD8, 0xB0, 0x4C, 0x12, 0x00, 0x00};
+    QTest::newRow("empty") << "" << Bytes6{};
+    QTest::newRow("saved form") << "D8 B0 4C 01 02 0A " << Bytes6{0xD8, 0xB0, 0x4C, 0x01, 0x02, 0x0A};
+    QTest::newRow("seventh pair ignored") << "01 02 03 04 05 06 07" << Bytes6{1, 2, 3, 4, 5, 6};
+    QTest::newRow("short ini value") << "AC CF 23 1" << Bytes6{0xAC, 0xCF, 0x23, 0x10, 0x00, 0x00};
+    QTest::newRow("mixed case") << "aBcDeF012345" << Bytes6{0xAB, 0xCD, 0xEF, 0x01, 0x23, 0x45};
 }
 
 void TestChangeFormat::strToMAC()
 {
     QFETCH(QString, text);
-    QFETCH(TBuf6, mac);
-    QCOMPARE(StrToMAC(text), mac);
+    QFETCH(Bytes6, mac);
+    QCOMPARE(strToMac(text), mac);
 }
 
 void TestChangeFormat::strToMACRejectsBadPairs_data()
@@ -102,46 +102,46 @@ void TestChangeFormat::strToMACRejectsBadPairs()
 {
     QFETCH(QString, text);
     try {
-        StrToMAC(text);
+        strToMac(text);
         QFAIL("no conversion error");
-    } catch (const EConvertError &e) {
-        QCOMPARE(e.kind(), EConvertError::Conversion);
+    } catch (const ConvertError &e) {
+        QCOMPARE(e.kind(), ConvertError::Conversion);
     }
 }
 
 void TestChangeFormat::ipTexts()
 {
     const quint8 wire[4] = {0xC0, 0xA8, 0x00, 0x07};
-    QCOMPARE(IPToStr(wire), QStringLiteral("192.168.0.7"));
-    QCOMPARE(IPToStrRev(TBuf4{0x07, 0x00, 0xA8, 0xC0}), QStringLiteral("192.168.0.7"));
-    QCOMPARE(IPToStrRev(TBuf4{}), QStringLiteral("0.0.0.0"));
+    QCOMPARE(ipToStr(wire), QStringLiteral("192.168.0.7"));
+    QCOMPARE(ipToStrRev(Bytes4{0x07, 0x00, 0xA8, 0xC0}), QStringLiteral("192.168.0.7"));
+    QCOMPARE(ipToStrRev(Bytes4{}), QStringLiteral("0.0.0.0"));
 }
 
 void TestChangeFormat::strToIPRev_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<TBuf4>("ip");
-    QTest::newRow("lan") << "192.168.0.7" << TBuf4{0x07, 0x00, 0xA8, 0xC0};
-    QTest::newRow("ten") << "10.0.0.1" << TBuf4{0x01, 0x00, 0x00, 0x0A};
-    QTest::newRow("fifth ignored") << "10.0.0.1.5" << TBuf4{0x01, 0x00, 0x00, 0x0A};
-    QTest::newRow("cut to 8 bits") << "300.0.0.1" << TBuf4{0x01, 0x00, 0x00, 44};
+    QTest::addColumn<Bytes4>("ip");
+    QTest::newRow("lan") << "192.168.0.7" << Bytes4{0x07, 0x00, 0xA8, 0xC0};
+    QTest::newRow("ten") << "10.0.0.1" << Bytes4{0x01, 0x00, 0x00, 0x0A};
+    QTest::newRow("fifth ignored") << "10.0.0.1.5" << Bytes4{0x01, 0x00, 0x00, 0x0A};
+    QTest::newRow("cut to 8 bits") << "300.0.0.1" << Bytes4{0x01, 0x00, 0x00, 44};
 }
 
 void TestChangeFormat::strToIPRev()
 {
     QFETCH(QString, text);
-    QFETCH(TBuf4, ip);
-    QCOMPARE(StrToIPRev(text), ip);
+    QFETCH(Bytes4, ip);
+    QCOMPARE(strToIpRev(text), ip);
 }
 
 void TestChangeFormat::strToIPRevErrors_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("kind");
-    QTest::newRow("three items") << "10.0.0" << int(EConvertError::ListIndex);
-    QTest::newRow("empty") << "" << int(EConvertError::ListIndex);
-    QTest::newRow("empty item") << "10..0.1" << int(EConvertError::Conversion);
-    QTest::newRow("letters") << "10.a.0.1" << int(EConvertError::Conversion);
+    QTest::newRow("three items") << "10.0.0" << int(ConvertError::ListIndex);
+    QTest::newRow("empty") << "" << int(ConvertError::ListIndex);
+    QTest::newRow("empty item") << "10..0.1" << int(ConvertError::Conversion);
+    QTest::newRow("letters") << "10.a.0.1" << int(ConvertError::Conversion);
 }
 
 void TestChangeFormat::strToIPRevErrors()
@@ -149,9 +149,9 @@ void TestChangeFormat::strToIPRevErrors()
     QFETCH(QString, text);
     QFETCH(int, kind);
     try {
-        StrToIPRev(text);
+        strToIpRev(text);
         QFAIL("no error");
-    } catch (const EConvertError &e) {
+    } catch (const ConvertError &e) {
         QCOMPARE(int(e.kind()), kind);
     }
 }
@@ -159,54 +159,54 @@ void TestChangeFormat::strToIPRevErrors()
 void TestChangeFormat::strToBuf2_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<TBuf2>("buf");
-    QTest::newRow("8080") << "8080" << TBuf2{0x90, 0x1F};
-    QTest::newRow("65535") << "65535" << TBuf2{0xFF, 0xFF};
-    QTest::newRow("65536 loses high bits") << "65536" << TBuf2{0x00, 0x00};
-    QTest::newRow("zero") << "0" << TBuf2{0, 0};
-    QTest::newRow("leading zero") << "080" << TBuf2{80, 0};
+    QTest::addColumn<Bytes2>("buf");
+    QTest::newRow("8080") << "8080" << Bytes2{0x90, 0x1F};
+    QTest::newRow("65535") << "65535" << Bytes2{0xFF, 0xFF};
+    QTest::newRow("65536 loses high bits") << "65536" << Bytes2{0x00, 0x00};
+    QTest::newRow("zero") << "0" << Bytes2{0, 0};
+    QTest::newRow("leading zero") << "080" << Bytes2{80, 0};
 }
 
 void TestChangeFormat::strToBuf2()
 {
     QFETCH(QString, text);
-    QFETCH(TBuf2, buf);
-    QCOMPARE(StrToBuf2(text), buf);
-    QCOMPARE(Buf2ToUInt(buf), quint16(text.toUInt() & 0xFFFF));
+    QFETCH(Bytes2, buf);
+    QCOMPARE(::strToBuf2(text), buf);
+    QCOMPARE(buf2ToUInt(buf), quint16(text.toUInt() & 0xFFFF));
 }
 
 void TestChangeFormat::strToFixedBuf_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<TBuf6>("buf");
-    QTest::newRow("five of six") << "admin" << TBuf6{'a', 'd', 'm', 'i', 'n', 0};
-    QTest::newRow("seven cut") << "abcdefg" << TBuf6{'a', 'b', 'c', 'd', 'e', 'f'};
-    QTest::newRow("empty") << "" << TBuf6{};
-    QTest::newRow("latin1 kept") << QString::fromUtf8("é") << TBuf6{0xE9, 0, 0, 0, 0, 0};
+    QTest::addColumn<Bytes6>("buf");
+    QTest::newRow("five of six") << "admin" << Bytes6{'a', 'd', 'm', 'i', 'n', 0};
+    QTest::newRow("seven cut") << "abcdefg" << Bytes6{'a', 'b', 'c', 'd', 'e', 'f'};
+    QTest::newRow("empty") << "" << Bytes6{};
+    QTest::newRow("latin1 kept") << QString::fromUtf8("é") << Bytes6{0xE9, 0, 0, 0, 0, 0};
 }
 
 void TestChangeFormat::strToFixedBuf()
 {
     QFETCH(QString, text);
-    QFETCH(TBuf6, buf);
-    TBuf6 out;
+    QFETCH(Bytes6, buf);
+    Bytes6 out;
     out.fill(0xAA);
-    StrToFixedBuf(out, text);
+    ::strToFixedBuf(out, text);
     QCOMPARE(out, buf);
 }
 
 void TestChangeFormat::bufToStrKeepsZeros()
 {
-    const TBuf6 zeros{};
-    const QString s = BufToStr(zeros);
+    const Bytes6 zeros{};
+    const QString s = bufToStr(zeros);
     QCOMPARE(s.size(), 6);
     QCOMPARE(s, QString(6, QChar(0)));
     const quint8 name[16] = {'R', 'e', 'l', 'a', 'y'};
-    const QString n = BufToStr(name, 16);
+    const QString n = bufToStr(name, 16);
     QCOMPARE(n.size(), 16);
-    QCOMPARE(UntilFirstZero(n), QStringLiteral("Relay"));
+    QCOMPARE(untilFirstZero(n), QStringLiteral("Relay"));
     const quint8 high[2] = {0xB0, 0xFF};
-    QCOMPARE(BufToStr(high, 2), QString::fromUtf8("°ÿ"));
+    QCOMPARE(bufToStr(high, 2), QString::fromUtf8("°ÿ"));
 }
 
 void TestChangeFormat::isModuleReplyText_data()
@@ -226,19 +226,19 @@ void TestChangeFormat::isModuleReplyText()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, accepted);
-    QCOMPARE(IsModuleReplyText(bytes), accepted);
+    QCOMPARE(::isModuleReplyText(bytes), accepted);
 }
 
 void TestChangeFormat::macIsSet()
 {
-    QVERIFY(!MACIsSet(TBuf6{}));
-    QVERIFY(MACIsSet(TBuf6{0, 0, 0, 0, 0, 1}));
-    QVERIFY(MACIsSet(TBuf6{0x80, 0, 0, 0, 0, 0}));
+    QVERIFY(!::macIsSet(Bytes6{}));
+    QVERIFY(::macIsSet(Bytes6{0, 0, 0, 0, 0, 1}));
+    QVERIFY(::macIsSet(Bytes6{0x80, 0, 0, 0, 0, 0}));
 }
 
 void TestChangeFormat::ansiPass()
 {
-    QCOMPARE(AnsiPass(QString::fromUtf8("aé中")), QString::fromUtf8("aé?"));
+    QCOMPARE(::ansiPass(QString::fromUtf8("aé中")), QString::fromUtf8("aé?"));
 }
 
 QTEST_GUILESS_MAIN(TestChangeFormat)

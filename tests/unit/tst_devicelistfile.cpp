@@ -7,44 +7,44 @@
 #include "settings/DeviceListFile.h"
 #include "settings/DeviceListMerge.h"
 
-Q_DECLARE_METATYPE(QList<TDevListEntry>)
+Q_DECLARE_METATYPE(QList<DeviceListEntry>)
 
 namespace {
 
 // "name|mac|address|r": mac may be empty, r is 1 for a remote device.
-TDevListEntry dev(const QString &text)
+DeviceListEntry dev(const QString &text)
 {
     const QStringList f = text.split(u'|');
-    TDevListEntry e;
-    e.Name = f.value(0);
+    DeviceListEntry e;
+    e.name = f.value(0);
     if (!f.value(1).isEmpty()) {
-        const bool ok = DeviceListFile::ParseMac(f.value(1), &e.MAC);
+        const bool ok = DeviceListFile::parseMac(f.value(1), &e.mac);
         Q_ASSERT(ok);
-        e.MACRead = true;
+        e.macRead = true;
     }
-    e.IP = f.value(2);
-    e.IsRemote = f.value(3) == QLatin1String("1");
+    e.ip = f.value(2);
+    e.isRemote = f.value(3) == QLatin1String("1");
     return e;
 }
 
-QList<TDevListEntry> devs(const QStringList &texts)
+QList<DeviceListEntry> devs(const QStringList &texts)
 {
-    QList<TDevListEntry> list;
+    QList<DeviceListEntry> list;
     for (const QString &s : texts)
         list << dev(s);
     return list;
 }
 
-QString describe(const TDevListEntry &e)
+QString describe(const DeviceListEntry &e)
 {
     return QStringLiteral("%1|%2|%3|%4")
-        .arg(e.Name, e.MACRead ? DeviceListFile::MacText(e.MAC) : QString(), e.IP, e.IsRemote ? QStringLiteral("1") : QStringLiteral("0"));
+        .arg(e.name, e.macRead ? DeviceListFile::macText(e.mac) : QString(), e.ip, e.isRemote ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-QStringList describe(const QList<TDevListEntry> &list)
+QStringList describe(const QList<DeviceListEntry> &list)
 {
     QStringList out;
-    for (const TDevListEntry &e : list)
+    for (const DeviceListEntry &e : list)
         out << describe(e);
     return out;
 }
@@ -148,10 +148,10 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(int, capacity);
         QFETCH(QString, error);
-        const DeviceListReadResult r = DeviceListFile::ReadJson(content, capacity);
-        QCOMPARE(r.Error, error);
-        QVERIFY(!r.Ok());
-        QVERIFY(r.Entries.isEmpty());
+        const DeviceListReadResult r = DeviceListFile::readJson(content, capacity);
+        QCOMPARE(r.error, error);
+        QVERIFY(!r.ok());
+        QVERIFY(r.entries.isEmpty());
     }
 
     void refusesMalformedCsv_data()
@@ -200,9 +200,9 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(int, capacity);
         QFETCH(QString, error);
-        const DeviceListReadResult r = DeviceListFile::ReadCsv(content, capacity);
-        QCOMPARE(r.Error, error);
-        QVERIFY(r.Entries.isEmpty());
+        const DeviceListReadResult r = DeviceListFile::readCsv(content, capacity);
+        QCOMPARE(r.error, error);
+        QVERIFY(r.entries.isEmpty());
     }
 
     void readsWhatItWrites_data()
@@ -231,25 +231,25 @@ private slots:
     {
         QFETCH(QStringList, list);
         // dev() splits on '|': the formula row carries one more.
-        QList<TDevListEntry> entries;
+        QList<DeviceListEntry> entries;
         for (const QString &s : list) {
             if (s.startsWith(QLatin1String("=cmd"))) {
-                TDevListEntry e = dev(QStringLiteral("x|D8:B0:4C:00:00:03|10.66.0.14|0"));
-                e.Name = QStringLiteral("=cmd|' /C calc'!A0");
+                DeviceListEntry e = dev(QStringLiteral("x|D8:B0:4C:00:00:03|10.66.0.14|0"));
+                e.name = QStringLiteral("=cmd|' /C calc'!A0");
                 entries << e;
             } else {
                 entries << dev(s);
             }
         }
         for (DeviceListFormat format : {DeviceListFormat::Json, DeviceListFormat::Csv}) {
-            const QByteArray bytes = DeviceListFile::Write(entries, format);
+            const QByteArray bytes = DeviceListFile::write(entries, format);
             QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
-            QCOMPARE(DeviceListFile::FormatOf(QString(), bytes), format);
-            const DeviceListReadResult back = DeviceListFile::Read(bytes, format);
-            QVERIFY2(back.Ok(), qPrintable(back.Error));
-            QCOMPARE(describe(back.Entries), describe(entries));
+            QCOMPARE(DeviceListFile::formatOf(QString(), bytes), format);
+            const DeviceListReadResult back = DeviceListFile::read(bytes, format);
+            QVERIFY2(back.ok(), qPrintable(back.error));
+            QCOMPARE(describe(back.entries), describe(entries));
             // Into an empty list: the same list, every device added.
-            const DeviceListMerge::Result merged = DeviceListMerge::merge({}, back.Entries);
+            const DeviceListMerge::Result merged = DeviceListMerge::merge({}, back.entries);
             QCOMPARE(describe(merged.entries), describe(entries));
             QCOMPARE(merged.added, entries.size());
             QCOMPARE(merged.updated + merged.skipped, 0);
@@ -258,11 +258,11 @@ private slots:
 
     void csvGuardsFormulasAndQuotes()
     {
-        TDevListEntry formula = dev(QStringLiteral("x||10.0.0.1|0"));
-        formula.Name = QStringLiteral("=HYPERLINK(\"http://x\",\"y\")");
-        const QList<TDevListEntry> entries{formula, dev(QStringLiteral("-1||10.0.0.2|0")),
+        DeviceListEntry formula = dev(QStringLiteral("x||10.0.0.1|0"));
+        formula.name = QStringLiteral("=HYPERLINK(\"http://x\",\"y\")");
+        const QList<DeviceListEntry> entries{formula, dev(QStringLiteral("-1||10.0.0.2|0")),
                                            dev(QStringLiteral("a, b||10.0.0.3|0"))};
-        const QByteArray csv = DeviceListFile::ToCsv(entries);
+        const QByteArray csv = DeviceListFile::toCsv(entries);
         QCOMPARE(csv, CsvHead + "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",,10.0.0.1,false\r\n"
                                 "'-1,,10.0.0.2,false\r\n"
                                 "\"a, b\",,10.0.0.3,false\r\n");
@@ -271,35 +271,35 @@ private slots:
             for (const QByteArray &cell : line.split(','))
                 QVERIFY2(cell.isEmpty() || !QByteArray("=+-@").contains(cell.at(0)), cell.constData());
         }
-        QCOMPARE(describe(DeviceListFile::ReadCsv(csv).Entries), describe(entries));
-        QCOMPARE(DeviceListFile::CsvCell(QStringLiteral("two\nlines")), QStringLiteral("\"two\nlines\""));
+        QCOMPARE(describe(DeviceListFile::readCsv(csv).entries), describe(entries));
+        QCOMPARE(DeviceListFile::csvCell(QStringLiteral("two\nlines")), QStringLiteral("\"two\nlines\""));
     }
 
     void writerKeepsNamesAsTheListKeepsThem()
     {
         // A name from a device may hold control characters; the file gets
         // the blanks program.ini would keep, so it reads back.
-        const QList<TDevListEntry> entries{dev(QStringLiteral(" Pump\r\nhouse\t||10.0.0.1|0"))};
+        const QList<DeviceListEntry> entries{dev(QStringLiteral(" Pump\r\nhouse\t||10.0.0.1|0"))};
         for (DeviceListFormat format : {DeviceListFormat::Json, DeviceListFormat::Csv}) {
-            const DeviceListReadResult back = DeviceListFile::Read(DeviceListFile::Write(entries, format), format);
-            QVERIFY2(back.Ok(), qPrintable(back.Error));
-            QCOMPARE(back.Entries.value(0).Name, QStringLiteral("Pump  house"));
+            const DeviceListReadResult back = DeviceListFile::read(DeviceListFile::write(entries, format), format);
+            QVERIFY2(back.ok(), qPrintable(back.error));
+            QCOMPARE(back.entries.value(0).name, QStringLiteral("Pump  house"));
         }
     }
 
     void acceptsByteOrderMarkAndOtherSpellings()
     {
         const QByteArray bom("\xEF\xBB\xBF");
-        const DeviceListReadResult csv = DeviceListFile::ReadCsv(
+        const DeviceListReadResult csv = DeviceListFile::readCsv(
             bom + "name,mac,address,remote\nA,d8-b0-4c-00-00-01,10.0.0.1,TRUE\nB,,10.0.0.2,0\nC,00:00:00:00:00:00,10.0.0.3,\n");
-        QVERIFY2(csv.Ok(), qPrintable(csv.Error));
-        QCOMPARE(describe(csv.Entries), (QStringList{"A|D8:B0:4C:00:00:01|10.0.0.1|1", "B||10.0.0.2|0", "C||10.0.0.3|0"}));
+        QVERIFY2(csv.ok(), qPrintable(csv.error));
+        QCOMPARE(describe(csv.entries), (QStringList{"A|D8:B0:4C:00:00:01|10.0.0.1|1", "B||10.0.0.2|0", "C||10.0.0.3|0"}));
         const QByteArray json = bom + jsonDoc(R"([{"name":"A","address":"10.0.0.1"}])");
         // The mark is no content: the brace after it tells JSON.
-        QCOMPARE(DeviceListFile::FormatOf(QStringLiteral("list.txt"), json), DeviceListFormat::Json);
-        const DeviceListReadResult j = DeviceListFile::ReadJson(json);
-        QVERIFY2(j.Ok(), qPrintable(j.Error));
-        QCOMPARE(describe(j.Entries), QStringList{"A||10.0.0.1|0"});
+        QCOMPARE(DeviceListFile::formatOf(QStringLiteral("list.txt"), json), DeviceListFormat::Json);
+        const DeviceListReadResult j = DeviceListFile::readJson(json);
+        QVERIFY2(j.ok(), qPrintable(j.error));
+        QCOMPARE(describe(j.entries), QStringList{"A||10.0.0.1|0"});
     }
 
     void formatFromNameOrContent_data()
@@ -317,7 +317,7 @@ private slots:
         QFETCH(QString, fileName);
         QFETCH(QByteArray, content);
         QFETCH(int, format);
-        QCOMPARE(int(DeviceListFile::FormatOf(fileName, content)), format);
+        QCOMPARE(int(DeviceListFile::formatOf(fileName, content)), format);
     }
 
     void merge_data()

@@ -8,7 +8,7 @@ namespace {
 // must not touch.
 QByteArray sampleRecord()
 {
-    QByteArray b(TUDP_Dev_Param_Recd::Size, '\0');
+    QByteArray b(DeviceParamRecord::Size, '\0');
     for (int i = 0; i < b.size(); ++i)
         b[i] = char(i * 7 + 3);
     b[3] = char(0x81);                       // static, plus a bit the write drops
@@ -60,7 +60,7 @@ private slots:
 void TestDevParam::roundTripKeepsEveryByte()
 {
     const QByteArray raw = sampleRecord();
-    const auto rec = TUDP_Dev_Param_Recd::fromBytes(raw);
+    const auto rec = DeviceParamRecord::fromBytes(raw);
     QVERIFY(rec);
     QCOMPARE(rec->toBytes(), raw);
     QCOMPARE(rec->writePrefix(), raw.left(67));
@@ -78,20 +78,20 @@ void TestDevParam::rejectsOtherLengths_data()
 void TestDevParam::rejectsOtherLengths()
 {
     QFETCH(int, size);
-    QVERIFY(!TUDP_Dev_Param_Recd::fromBytes(QByteArray(size, 'x')));
+    QVERIFY(!DeviceParamRecord::fromBytes(QByteArray(size, 'x')));
 }
 
 void TestDevParam::fieldOffsets()
 {
-    const auto rec = TUDP_Dev_Param_Recd::fromBytes(sampleRecord());
+    const auto rec = DeviceParamRecord::fromBytes(sampleRecord());
     QVERIFY(rec);
     QCOMPARE(rec->ucFlags, quint8(0x81));
-    QCOMPARE(Buf2ToUInt(rec->usLocationURLPort), quint16(8080));
+    QCOMPARE(buf2ToUInt(rec->usLocationURLPort), quint16(8080));
     QCOMPARE(rec->httpPort(), quint16(80));
     QCOMPARE(rec->deviceId(), quint16(12345));
     QCOMPARE(rec->ucIdType, quint8(3));
-    QCOMPARE(IPToStrRev(rec->ulStaticIP), QStringLiteral("192.168.0.7"));
-    QCOMPARE(MACToStr(rec->ucUserMAC), QStringLiteral("D8 B0 4C 00 00 01 "));
+    QCOMPARE(ipToStrRev(rec->ulStaticIP), QStringLiteral("192.168.0.7"));
+    QCOMPARE(macToStr(rec->ucUserMAC), QStringLiteral("D8 B0 4C 00 00 01 "));
     QCOMPARE(rec->countsText(), QStringLiteral("8 / 8 / 2"));
     QCOMPARE(rec->ucReserved[0], quint8(59 * 7 + 3));
     QCOMPARE(rec->usFlag, quint8(286 * 7 + 3));
@@ -99,28 +99,28 @@ void TestDevParam::fieldOffsets()
 
 void TestDevParam::recordToFields()
 {
-    const auto rec = TUDP_Dev_Param_Recd::fromBytes(sampleRecord());
-    const TBasicFields f = RecordToBasicFields(*rec);
-    QCOMPARE(f.UPNP, QStringLiteral("8080"));
-    QCOMPARE(f.Http, QStringLiteral("80"));
-    QCOMPARE(f.DevID, QStringLiteral("12345"));
-    QCOMPARE(f.DevType, QStringLiteral("3"));
-    QCOMPARE(f.User, QStringLiteral("admin"));
-    QCOMPARE(f.PSD, QStringLiteral("tesvo"));
-    QCOMPARE(f.DevName, QStringLiteral("Relay-Box"));
-    QCOMPARE(f.MAC, QStringLiteral("D8 B0 4C 00 00 01"));
-    QCOMPARE(f.IPType, 1);
-    QCOMPARE(f.StaticIP, QStringLiteral("192.168.0.7"));
-    QCOMPARE(f.Gateway, QStringLiteral("192.168.0.1"));
-    QCOMPARE(f.Mask, QStringLiteral("255.255.255.0"));
+    const auto rec = DeviceParamRecord::fromBytes(sampleRecord());
+    const BasicFields f = recordToBasicFields(*rec);
+    QCOMPARE(f.upnp, QStringLiteral("8080"));
+    QCOMPARE(f.http, QStringLiteral("80"));
+    QCOMPARE(f.devId, QStringLiteral("12345"));
+    QCOMPARE(f.devType, QStringLiteral("3"));
+    QCOMPARE(f.user, QStringLiteral("admin"));
+    QCOMPARE(f.psd, QStringLiteral("tesvo"));
+    QCOMPARE(f.devName, QStringLiteral("Relay-Box"));
+    QCOMPARE(f.mac, QStringLiteral("D8 B0 4C 00 00 01"));
+    QCOMPARE(f.ipType, 1);
+    QCOMPARE(f.staticIp, QStringLiteral("192.168.0.7"));
+    QCOMPARE(f.gateway, QStringLiteral("192.168.0.1"));
+    QCOMPARE(f.mask, QStringLiteral("255.255.255.0"));
 }
 
 void TestDevParam::sixteenCharacterName()
 {
-    auto rec = *TUDP_Dev_Param_Recd::fromBytes(sampleRecord());
-    StrToFixedBuf(rec.ucModName, QStringLiteral("ABCDEFGHIJKLMNOPQ"));
+    auto rec = *DeviceParamRecord::fromBytes(sampleRecord());
+    strToFixedBuf(rec.ucModName, QStringLiteral("ABCDEFGHIJKLMNOPQ"));
     QCOMPARE(rec.modName(), QStringLiteral("ABCDEFGHIJKLMNOP"));
-    QCOMPARE(RecordToBasicFields(rec).DevName.size(), 16);
+    QCOMPARE(recordToBasicFields(rec).devName.size(), 16);
 }
 
 void TestDevParam::fieldsToRecord_data()
@@ -136,40 +136,40 @@ void TestDevParam::fieldsToRecord()
 {
     QFETCH(int, ipType);
     QFETCH(int, flags);
-    auto rec = *TUDP_Dev_Param_Recd::fromBytes(sampleRecord());
-    TBasicFields f = RecordToBasicFields(rec);
-    f.IPType = ipType;
-    f.UPNP = QStringLiteral(" 80 81");      // blanks are removed from numbers
-    f.Http = QStringLiteral("8080");
-    f.DevID = QStringLiteral("65535");
-    f.DevType = QStringLiteral("260");      // cut to 8 bits
-    f.User = QStringLiteral("a b");         // keeps its blank
-    f.PSD = QStringLiteral("secret7");      // cut to six
-    f.DevName = QStringLiteral("Hall");
-    f.MAC = QStringLiteral("D8 B0 4C 00 00 02");
-    f.StaticIP = QStringLiteral("10.0.0.1");
-    f.Gateway = QStringLiteral("10.0.0.254");
-    f.Mask = QStringLiteral("255.0.0.0");
-    BasicFieldsToRecord(f, rec);
+    auto rec = *DeviceParamRecord::fromBytes(sampleRecord());
+    BasicFields f = recordToBasicFields(rec);
+    f.ipType = ipType;
+    f.upnp = QStringLiteral(" 80 81");      // blanks are removed from numbers
+    f.http = QStringLiteral("8080");
+    f.devId = QStringLiteral("65535");
+    f.devType = QStringLiteral("260");      // cut to 8 bits
+    f.user = QStringLiteral("a b");         // keeps its blank
+    f.psd = QStringLiteral("secret7");      // cut to six
+    f.devName = QStringLiteral("Hall");
+    f.mac = QStringLiteral("D8 B0 4C 00 00 02");
+    f.staticIp = QStringLiteral("10.0.0.1");
+    f.gateway = QStringLiteral("10.0.0.254");
+    f.mask = QStringLiteral("255.0.0.0");
+    basicFieldsToRecord(f, rec);
     QCOMPARE(rec.ucFlags, quint8(flags));
-    QCOMPARE(rec.usLocationURLPort, (TBuf2{0x91, 0x1F}));
-    QCOMPARE(rec.usHTTPServerPort, (TBuf2{0x90, 0x1F}));
-    QCOMPARE(rec.uiId, (TBuf2{0xFF, 0xFF}));
+    QCOMPARE(rec.usLocationURLPort, (Bytes2{0x91, 0x1F}));
+    QCOMPARE(rec.usHTTPServerPort, (Bytes2{0x90, 0x1F}));
+    QCOMPARE(rec.uiId, (Bytes2{0xFF, 0xFF}));
     QCOMPARE(rec.ucIdType, quint8(4));
-    QCOMPARE(rec.username, (TBuf6{'a', ' ', 'b', 0, 0, 0}));
-    QCOMPARE(rec.Password, (TBuf6{'s', 'e', 'c', 'r', 'e', 't'}));
-    QCOMPARE(UntilFirstZero(rec.modName()), QStringLiteral("Hall"));
-    QCOMPARE(rec.ulStaticIP, (TBuf4{0x01, 0x00, 0x00, 0x0A}));
-    QCOMPARE(rec.ulGatewayIP, (TBuf4{0xFE, 0x00, 0x00, 0x0A}));
-    QCOMPARE(rec.ulSubnetMask, (TBuf4{0x00, 0x00, 0x00, 0xFF}));
-    QCOMPARE(rec.ucUserMAC, (TBuf6{0xD8, 0xB0, 0x4C, 0, 0, 2}));
+    QCOMPARE(rec.username, (Bytes6{'a', ' ', 'b', 0, 0, 0}));
+    QCOMPARE(rec.password, (Bytes6{'s', 'e', 'c', 'r', 'e', 't'}));
+    QCOMPARE(untilFirstZero(rec.modName()), QStringLiteral("Hall"));
+    QCOMPARE(rec.ulStaticIP, (Bytes4{0x01, 0x00, 0x00, 0x0A}));
+    QCOMPARE(rec.ulGatewayIP, (Bytes4{0xFE, 0x00, 0x00, 0x0A}));
+    QCOMPARE(rec.ulSubnetMask, (Bytes4{0x00, 0x00, 0x00, 0xFF}));
+    QCOMPARE(rec.ucUserMAC, (Bytes6{0xD8, 0xB0, 0x4C, 0, 0, 2}));
 }
 
 void TestDevParam::writePrefixKeepsUninterpretedBytes()
 {
     const QByteArray raw = sampleRecord();
-    auto rec = *TUDP_Dev_Param_Recd::fromBytes(raw);
-    BasicFieldsToRecord(RecordToBasicFields(rec), rec);
+    auto rec = *DeviceParamRecord::fromBytes(raw);
+    basicFieldsToRecord(recordToBasicFields(rec), rec);
     const QByteArray prefix = rec.writePrefix();
     QCOMPARE(prefix.size(), 67);
     for (int offset : {0, 1, 2, 8, 49, 59, 60, 61, 62, 63, 64, 65, 66})
@@ -194,15 +194,15 @@ void TestDevParam::failedConversionLeavesRecord()
     QFETCH(QString, field);
     QFETCH(QString, value);
     const QByteArray raw = sampleRecord();
-    auto rec = *TUDP_Dev_Param_Recd::fromBytes(raw);
-    TBasicFields f = RecordToBasicFields(rec);
-    f.DevName = QStringLiteral("Changed");
-    f.IPType = 0;
-    if (field == "Gateway") f.Gateway = value;
-    if (field == "MAC") f.MAC = value;
-    if (field == "Mask") f.Mask = value;
-    if (field == "DevID") f.DevID = value;
-    QVERIFY_THROWS_EXCEPTION(EConvertError, BasicFieldsToRecord(f, rec));
+    auto rec = *DeviceParamRecord::fromBytes(raw);
+    BasicFields f = recordToBasicFields(rec);
+    f.devName = QStringLiteral("Changed");
+    f.ipType = 0;
+    if (field == "Gateway") f.gateway = value;
+    if (field == "MAC") f.mac = value;
+    if (field == "Mask") f.mask = value;
+    if (field == "DevID") f.devId = value;
+    QVERIFY_THROWS_EXCEPTION(ConvertError, basicFieldsToRecord(f, rec));
     QCOMPARE(rec.toBytes(), raw);
 }
 
@@ -228,24 +228,24 @@ void TestDevParam::checks()
     QFETCH(QString, http);
     QFETCH(QString, id);
     QFETCH(QString, key);
-    TBasicFields f;
-    f.UPNP = upnp;
-    f.Http = http;
-    f.DevID = id;
-    QCOMPARE(CheckBasicFields(f), key);
+    BasicFields f;
+    f.upnp = upnp;
+    f.http = http;
+    f.devId = id;
+    QCOMPARE(checkBasicFields(f), key);
 }
 
 void TestDevParam::loginRecordDefaults()
 {
-    const TLog_Rec log = TLog_Rec::withCredentials(QStringLiteral("admin"), QStringLiteral("tesvo"));
-    QVERIFY(!log.IsLog);
-    QCOMPARE(log.UsrName, (TBuf6{'a', 'd', 'm', 'i', 'n', 0}));
-    QCOMPARE(log.Password, (TBuf6{'t', 'e', 's', 'v', 'o', 0}));
-    TBasicFields empty;
-    empty.UPNP = QStringLiteral("80");
-    empty.Http = QStringLiteral("81");
+    const LogRecord log = LogRecord::withCredentials(QStringLiteral("admin"), QStringLiteral("tesvo"));
+    QVERIFY(!log.isLog);
+    QCOMPARE(log.usrName, (Bytes6{'a', 'd', 'm', 'i', 'n', 0}));
+    QCOMPARE(log.password, (Bytes6{'t', 'e', 's', 'v', 'o', 0}));
+    BasicFields empty;
+    empty.upnp = QStringLiteral("80");
+    empty.http = QStringLiteral("81");
     // An empty ID is not a number: the write stops without a message.
-    QVERIFY_THROWS_EXCEPTION(EConvertError, CheckBasicFields(empty));
+    QVERIFY_THROWS_EXCEPTION(ConvertError, checkBasicFields(empty));
 }
 
 QTEST_GUILESS_MAIN(TestDevParam)

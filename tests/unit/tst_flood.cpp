@@ -72,10 +72,10 @@ private slots:
     void validRecordIsARecord()
     {
         const QByteArray bytes = FloodFrames::ValidRecord(QStringLiteral("Flood-7"), {10, 66, 0, 107}, {0xD8, 0xB0, 0x4C, 1, 2, 3});
-        QCOMPARE(ClassifyUdpReply(bytes).kind, TUdpReply::ParamRecord);
-        const auto record = TUDP_Dev_Param_Recd::fromBytes(bytes);
+        QCOMPARE(classifyUdpReply(bytes).kind, UdpReply::ParamRecord);
+        const auto record = DeviceParamRecord::fromBytes(bytes);
         QVERIFY(record);
-        QCOMPARE(UntilFirstZero(BufToStr(record->ucModName)), QStringLiteral("Flood-7"));
+        QCOMPARE(untilFirstZero(bufToStr(record->ucModName)), QStringLiteral("Flood-7"));
     }
 
     // Each kind of the flood is what it says, from the same seed the same bytes.
@@ -88,27 +88,27 @@ private slots:
                 QCOMPARE(d.bytes, again.make(Kind(k)).bytes);
                 QVERIFY(d.bytes.size() <= 1472);
                 QVERIFY(d.targetPort == 1901 || d.targetPort == 48899);
-                const TUdpReply::Kind seen = ClassifyUdpReply(d.bytes).kind;
+                const UdpReply::Kind seen = classifyUdpReply(d.bytes).kind;
                 switch (Kind(k)) {
-                case Kind::Announcement: QCOMPARE(seen, TUdpReply::Announce); break;
-                case Kind::RandomRecord: QCOMPARE(seen, TUdpReply::ParamRecord); break;
+                case Kind::Announcement: QCOMPARE(seen, UdpReply::Announce); break;
+                case Kind::RandomRecord: QCOMPARE(seen, UdpReply::ParamRecord); break;
                 case Kind::StatusReply:
-                    QVERIFY(seen == TUdpReply::Ack || seen == TUdpReply::OtherErr || seen == TUdpReply::PswdErr);
+                    QVERIFY(seen == UdpReply::Ack || seen == UdpReply::OtherErr || seen == UdpReply::PswdErr);
                     break;
                 // Shorter than the frame it was cut from: never a whole record.
                 case Kind::TruncatedFrame:
-                    QVERIFY(d.bytes.size() < TUDP_Dev_Param_Recd::Size);
-                    QVERIFY(seen != TUdpReply::ParamRecord && seen != TUdpReply::Announce);
+                    QVERIFY(d.bytes.size() < DeviceParamRecord::Size);
+                    QVERIFY(seen != UdpReply::ParamRecord && seen != UdpReply::Announce);
                     break;
                 // Longer than an announcement or a status reply: one of them no more.
                 case Kind::OverlongFrame:
                     QVERIFY(d.bytes.size() > AnnounceSize);
-                    QVERIFY(seen != TUdpReply::Announce);
+                    QVERIFY(seen != UdpReply::Announce);
                     break;
                 // A configuration frame: the tool's own kind of datagram, no reply.
                 case Kind::BadCheckSum:
                     QCOMPARE(quint8(d.bytes.at(0)), quint8(0xFF));
-                    QVERIFY(seen != TUdpReply::ParamRecord && seen != TUdpReply::Announce);
+                    QVERIFY(seen != UdpReply::ParamRecord && seen != UdpReply::Announce);
                     break;
                 case Kind::ModuleReply: QCOMPARE(d.targetPort, quint16(48899)); break;
                 default: break;

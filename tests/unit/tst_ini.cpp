@@ -16,24 +16,24 @@ QString iniPath(const QTemporaryDir &dir)
     return dir.filePath(QStringLiteral("program.ini"));
 }
 
-TDevListEntry entry(bool remote, const QString &ip, const QString &name, TBuf6 mac, bool macRead)
+DeviceListEntry entry(bool remote, const QString &ip, const QString &name, Bytes6 mac, bool macRead)
 {
-    TDevListEntry e;
-    e.IsRemote = remote;
-    e.IP = ip;
-    e.Name = name;
-    e.MAC = mac;
-    e.MACRead = macRead;
+    DeviceListEntry e;
+    e.isRemote = remote;
+    e.ip = ip;
+    e.name = name;
+    e.mac = mac;
+    e.macRead = macRead;
     return e;
 }
 
-void compareEntry(const TDevListEntry &got, const TDevListEntry &want)
+void compareEntry(const DeviceListEntry &got, const DeviceListEntry &want)
 {
-    QCOMPARE(got.IsRemote, want.IsRemote);
-    QCOMPARE(got.IP, want.IP);
-    QCOMPARE(got.Name, want.Name);
-    QCOMPARE(got.MAC, want.MAC);
-    QCOMPARE(got.MACRead, want.MACRead);
+    QCOMPARE(got.isRemote, want.isRemote);
+    QCOMPARE(got.ip, want.ip);
+    QCOMPARE(got.name, want.name);
+    QCOMPARE(got.mac, want.mac);
+    QCOMPARE(got.macRead, want.macRead);
 }
 
 } // namespace
@@ -47,14 +47,14 @@ private slots:
     {
         // A language list that starts in English, as from a non-Chinese locale.
         QVERIFY(langDir.isValid());
-        CreateLangList(langDir.path(), QStringLiteral("C"));
-        QVERIFY(!LangList->LangBool);
+        createLangList(langDir.path(), QStringLiteral("C"));
+        QVERIFY(!LangList->m_chinese);
     }
 
     void cleanup()
     {
-        CloseSettings();
-        FreeLangList();
+        closeSettings();
+        freeLangList();
         WelcomScreen = true;
         GPIOPort = 8899;
     }
@@ -88,8 +88,8 @@ private slots:
         QFETCH(int, expected);
         QTemporaryDir dir;
         WriteTestFile(iniPath(dir), "[S]\r\nK=" + text.toUtf8() + "\r\n");
-        TIniFile ini(iniPath(dir));
-        QCOMPARE(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("K"), -7), expected);
+        IniFile ini(iniPath(dir));
+        QCOMPARE(ini.readInteger(QStringLiteral("S"), QStringLiteral("K"), -7), expected);
     }
 
     void readBool_data()
@@ -112,24 +112,24 @@ private slots:
         QFETCH(bool, byDefaultTrue);
         QTemporaryDir dir;
         WriteTestFile(iniPath(dir), "[S]\r\nK=" + text.toUtf8() + "\r\n");
-        TIniFile ini(iniPath(dir));
-        QCOMPARE(ini.ReadBool(QStringLiteral("S"), QStringLiteral("K"), false), byDefaultFalse);
-        QCOMPARE(ini.ReadBool(QStringLiteral("S"), QStringLiteral("K"), true), byDefaultTrue);
+        IniFile ini(iniPath(dir));
+        QCOMPARE(ini.readBool(QStringLiteral("S"), QStringLiteral("K"), false), byDefaultFalse);
+        QCOMPARE(ini.readBool(QStringLiteral("S"), QStringLiteral("K"), true), byDefaultTrue);
     }
 
     void missingFileGivesDefaultsAndWritesNothing()
     {
         QTemporaryDir dir;
-        OpenSettings(dir.path());
-        QVERIFY(LangList->LangBool); // Chinese, whatever the locale said
+        openSettings(dir.path());
+        QVERIFY(LangList->m_chinese); // Chinese, whatever the locale said
         QVERIFY(WelcomScreen);
         QCOMPARE(GPIOPort, 8899);
-        QCOMPARE(DefaultUserName(), QStringLiteral("admin"));
-        QCOMPARE(DefaultPassword(), QStringLiteral("tesvo"));
-        QCOMPARE(ReadDevList().Entries.size(), 0);
+        QCOMPARE(defaultUserName(), QStringLiteral("admin"));
+        QCOMPARE(defaultPassword(), QStringLiteral("tesvo"));
+        QCOMPARE(readDevList().entries.size(), 0);
         QVERIFY(!QFile::exists(iniPath(dir)));
         // The first normal exit creates it with the port only.
-        QVERIFY(CloseSettings());
+        QVERIFY(closeSettings());
         QVERIFY(!SettingsIni);
         QCOMPARE(ReadTestFile(iniPath(dir)), QByteArray("[System]\r\nGPIOPort=8899\r\n"));
     }
@@ -160,8 +160,8 @@ private slots:
         QFETCH(int, port);
         QTemporaryDir dir;
         WriteTestFile(iniPath(dir), file);
-        OpenSettings(dir.path());
-        QCOMPARE(LangList->LangBool, language);
+        openSettings(dir.path());
+        QCOMPARE(LangList->m_chinese, language);
         QCOMPARE(WelcomScreen, welcome);
         QCOMPARE(GPIOPort, port);
         QCOMPARE(ReadTestFile(iniPath(dir)), file); // reading never writes
@@ -171,12 +171,12 @@ private slots:
     {
         QTemporaryDir dir;
         WriteTestFile(iniPath(dir), "[System]\r\nDefaultUserName = root \r\nDefaultPassword=pw1234\r\n");
-        OpenSettings(dir.path());
-        QCOMPARE(DefaultUserName(), QStringLiteral("root"));
-        QCOMPARE(DefaultPassword(), QStringLiteral("pw1234"));
-        QVERIFY(SaveLanguage());
-        QVERIFY(SaveWelcomScreen());
-        QVERIFY(CloseSettings());
+        openSettings(dir.path());
+        QCOMPARE(defaultUserName(), QStringLiteral("root"));
+        QCOMPARE(defaultPassword(), QStringLiteral("pw1234"));
+        QVERIFY(saveLanguage());
+        QVERIFY(saveWelcomScreen());
+        QVERIFY(closeSettings());
         QCOMPARE(ReadTestFile(iniPath(dir)),
                  QByteArray("[System]\r\nDefaultUserName = root \r\nDefaultPassword=pw1234\r\n"
                             "Language=1\r\nWelcomScreen=1\r\nGPIOPort=8899\r\n"));
@@ -195,13 +195,13 @@ private slots:
             "[DevList]\r\n"
             "Count=0\r\n";
         WriteTestFile(iniPath(dir), before);
-        OpenSettings(dir.path());
-        QVERIFY(LangList->LangBool);
-        LangList->LangBool = false;
-        QVERIFY(SaveLanguage());           // replaced in place
+        openSettings(dir.path());
+        QVERIFY(LangList->m_chinese);
+        LangList->m_chinese = false;
+        QVERIFY(saveLanguage());           // replaced in place
         WelcomScreen = false;
-        QVERIFY(SaveWelcomScreen());       // appended to its section, before the blank line
-        QVERIFY(SettingsIni->WriteString(QStringLiteral("Extra"), QStringLiteral("Key"), QStringLiteral("v")));
+        QVERIFY(saveWelcomScreen());       // appended to its section, before the blank line
+        QVERIFY(SettingsIni->writeString(QStringLiteral("Extra"), QStringLiteral("Key"), QStringLiteral("v")));
         QCOMPARE(ReadTestFile(iniPath(dir)),
                  QByteArray("; settings\r\n"
                             "[system]\r\n"
@@ -216,32 +216,32 @@ private slots:
                             "Key=v\r\n"));
         // Each call goes to the file: a change made behind our back is seen.
         WriteTestFile(iniPath(dir), "[System]\r\nGPIOPort=1234\r\n");
-        QCOMPARE(SettingsIni->ReadInteger(QStringLiteral("System"), QStringLiteral("GPIOPort"), 0), 1234);
+        QCOMPARE(SettingsIni->readInteger(QStringLiteral("System"), QStringLiteral("GPIOPort"), 0), 1234);
     }
 
     void valueWithLineBreakStaysOneLine()
     {
         QTemporaryDir dir;
-        TIniFile ini(iniPath(dir));
-        QVERIFY(ini.WriteString(QStringLiteral("0"), QStringLiteral("Name"),
+        IniFile ini(iniPath(dir));
+        QVERIFY(ini.writeString(QStringLiteral("0"), QStringLiteral("Name"),
                                 QStringLiteral("a\r\n[System]\nLanguage=0")));
-        QVERIFY(!ini.SectionExists(QStringLiteral("System")));
-        QCOMPARE(ini.ReadString(QStringLiteral("0"), QStringLiteral("Name"), QString()),
+        QVERIFY(!ini.sectionExists(QStringLiteral("System")));
+        QCOMPARE(ini.readString(QStringLiteral("0"), QStringLiteral("Name"), QString()),
                  QStringLiteral("a  [System] Language=0"));
-        QCOMPARE(ini.ReadSection(QStringLiteral("0")), QStringList{QStringLiteral("Name")});
+        QCOMPARE(ini.readSection(QStringLiteral("0")), QStringList{QStringLiteral("Name")});
     }
 
     void devListRoundTrip()
     {
         QTemporaryDir dir;
         WriteTestFile(iniPath(dir), "[System]\r\nLanguage=0\r\n");
-        OpenSettings(dir.path());
-        const QList<TDevListEntry> list{
-            entry(false, QStringLiteral("192.168.1.20"), QStringLiteral("车间 1"), TBuf6{0xAC, 0xCF, 0x23, 0x10, 0x00, 0x01}, true),
-            entry(true, QStringLiteral("io.tarvex.example"), QString(), TBuf6{}, false),
-            entry(true, QStringLiteral("10.0.0.9"), QStringLiteral("Pump"), TBuf6{0xD8, 0xB0, 0x4C, 0x01, 0x02, 0x0A}, true),
+        openSettings(dir.path());
+        const QList<DeviceListEntry> list{
+            entry(false, QStringLiteral("192.168.1.20"), QStringLiteral("车间 1"), Bytes6{0xAC, 0xCF, 0x23, 0x10, 0x00, 0x01}, true),
+            entry(true, QStringLiteral("io.tarvex.example"), QString(), Bytes6{}, false),
+            entry(true, QStringLiteral("10.0.0.9"), QStringLiteral("Pump"), Bytes6{0xD8, 0xB0, 0x4C, 0x01, 0x02, 0x0A}, true),
         };
-        QVERIFY(WriteDevList(list));
+        QVERIFY(writeDevList(list));
         const QByteArray bytes = ReadTestFile(iniPath(dir));
         QCOMPARE(bytes,
                  QByteArray("[System]\r\nLanguage=0\r\n"
@@ -249,44 +249,44 @@ private slots:
                             "[0]\r\nIsRemote=0\r\nIP=192.168.1.20\r\nName=\xE8\xBD\xA6\xE9\x97\xB4 1\r\nMAC=AC CF 23 10 00 01 \r\n"
                             "[1]\r\nIsRemote=1\r\nIP=io.tarvex.example\r\nName=\r\nMAC=00 00 00 00 00 00 \r\n"
                             "[2]\r\nIsRemote=1\r\nIP=10.0.0.9\r\nName=Pump\r\nMAC=D8 B0 4C 01 02 0A \r\n"));
-        const TDevListData back = ReadDevList();
-        QVERIFY(back.Skipped.isEmpty());
-        QCOMPARE(back.Entries.size(), 3);
+        const DeviceListData back = readDevList();
+        QVERIFY(back.skipped.isEmpty());
+        QCOMPARE(back.entries.size(), 3);
         for (int i = 0; i < 3; ++i)
-            compareEntry(back.Entries.at(i), list.at(i));
+            compareEntry(back.entries.at(i), list.at(i));
     }
 
     void shorterCountIgnoresLaterSections()
     {
         QTemporaryDir dir;
-        TIniFile ini(iniPath(dir));
-        const QList<TDevListEntry> three{
-            entry(false, QStringLiteral("10.0.0.1"), QStringLiteral("a"), TBuf6{}, false),
-            entry(false, QStringLiteral("10.0.0.2"), QStringLiteral("b"), TBuf6{}, false),
-            entry(false, QStringLiteral("10.0.0.3"), QStringLiteral("c"), TBuf6{}, false),
+        IniFile ini(iniPath(dir));
+        const QList<DeviceListEntry> three{
+            entry(false, QStringLiteral("10.0.0.1"), QStringLiteral("a"), Bytes6{}, false),
+            entry(false, QStringLiteral("10.0.0.2"), QStringLiteral("b"), Bytes6{}, false),
+            entry(false, QStringLiteral("10.0.0.3"), QStringLiteral("c"), Bytes6{}, false),
         };
-        QVERIFY(WriteDevList(ini, three));
-        QVERIFY(ini.WriteInteger(QStringLiteral("DevList"), QStringLiteral("Count"), 2));
-        const TDevListData two = ReadDevList(ini);
-        QCOMPARE(two.Entries.size(), 2);
-        QCOMPARE(two.Entries.at(1).Name, QStringLiteral("b"));
-        QVERIFY(ini.SectionExists(QStringLiteral("2")));
+        QVERIFY(writeDevList(ini, three));
+        QVERIFY(ini.writeInteger(QStringLiteral("DevList"), QStringLiteral("Count"), 2));
+        const DeviceListData two = readDevList(ini);
+        QCOMPARE(two.entries.size(), 2);
+        QCOMPARE(two.entries.at(1).name, QStringLiteral("b"));
+        QVERIFY(ini.sectionExists(QStringLiteral("2")));
         // Saving two entries leaves section "2" as it was.
-        QVERIFY(WriteDevList(ini, two.Entries));
-        QCOMPARE(ini.ReadString(QStringLiteral("2"), QStringLiteral("Name"), QString()), QStringLiteral("c"));
-        QCOMPARE(ReadDevList(ini).Entries.size(), 2);
+        QVERIFY(writeDevList(ini, two.entries));
+        QCOMPARE(ini.readString(QStringLiteral("2"), QStringLiteral("Name"), QString()), QStringLiteral("c"));
+        QCOMPARE(readDevList(ini).entries.size(), 2);
     }
 
     void missingSectionsGiveDefaults()
     {
         QTemporaryDir dir;
         WriteTestFile(iniPath(dir), "[DevList]\r\nCount=3\r\n[1]\r\nName=only\r\nIsRemote=1\r\n");
-        const TDevListData data = ReadDevList(TIniFile(iniPath(dir)));
-        QVERIFY(data.Skipped.isEmpty());
-        QCOMPARE(data.Entries.size(), 3);
-        compareEntry(data.Entries.at(0), entry(false, QStringLiteral("192.168.0.66"), QString(), TBuf6{}, false));
-        compareEntry(data.Entries.at(1), entry(true, QStringLiteral("192.168.0.66"), QStringLiteral("only"), TBuf6{}, false));
-        compareEntry(data.Entries.at(2), entry(false, QStringLiteral("192.168.0.66"), QString(), TBuf6{}, false));
+        const DeviceListData data = readDevList(IniFile(iniPath(dir)));
+        QVERIFY(data.skipped.isEmpty());
+        QCOMPARE(data.entries.size(), 3);
+        compareEntry(data.entries.at(0), entry(false, QStringLiteral("192.168.0.66"), QString(), Bytes6{}, false));
+        compareEntry(data.entries.at(1), entry(true, QStringLiteral("192.168.0.66"), QStringLiteral("only"), Bytes6{}, false));
+        compareEntry(data.entries.at(2), entry(false, QStringLiteral("192.168.0.66"), QString(), Bytes6{}, false));
     }
 
     // Count is capped at the limit; missing sections give entries of
@@ -325,39 +325,39 @@ private slots:
         for (int i : sections)
             file += "[" + QByteArray::number(i) + "]\r\nName=x\r\n";
         WriteTestFile(iniPath(dir), file);
-        const TDevListData data = ReadDevList(TIniFile(iniPath(dir)));
-        QCOMPARE(data.Entries.size(), entries);
+        const DeviceListData data = readDevList(IniFile(iniPath(dir)));
+        QCOMPARE(data.entries.size(), entries);
         // Entries beyond the limit are not dropped without a word.
-        QCOMPARE(data.DroppedBeyondLimit, dropped);
+        QCOMPARE(data.droppedBeyondLimit, dropped);
     }
 
     void macTexts_data()
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<bool>("read");
-        QTest::addColumn<TBuf6>("mac");
-        QTest::newRow("short text padded") << QByteArray("AC CF 23 1") << true << TBuf6{0xAC, 0xCF, 0x23, 0x10, 0, 0};
-        QTest::newRow("as written") << QByteArray("D8 B0 4C 01 02 0A ") << true << TBuf6{0xD8, 0xB0, 0x4C, 1, 2, 0x0A};
-        QTest::newRow("all-zero text") << QByteArray("00 00 00 00 00 00") << false << TBuf6{};
-        QTest::newRow("zeros in another form are converted") << QByteArray("000000000000") << true << TBuf6{};
-        QTest::newRow("missing key") << QByteArray() << false << TBuf6{};
+        QTest::addColumn<Bytes6>("mac");
+        QTest::newRow("short text padded") << QByteArray("AC CF 23 1") << true << Bytes6{0xAC, 0xCF, 0x23, 0x10, 0, 0};
+        QTest::newRow("as written") << QByteArray("D8 B0 4C 01 02 0A ") << true << Bytes6{0xD8, 0xB0, 0x4C, 1, 2, 0x0A};
+        QTest::newRow("all-zero text") << QByteArray("00 00 00 00 00 00") << false << Bytes6{};
+        QTest::newRow("zeros in another form are converted") << QByteArray("000000000000") << true << Bytes6{};
+        QTest::newRow("missing key") << QByteArray() << false << Bytes6{};
     }
 
     void macTexts()
     {
         QFETCH(QByteArray, text);
         QFETCH(bool, read);
-        QFETCH(TBuf6, mac);
+        QFETCH(Bytes6, mac);
         QTemporaryDir dir;
         QByteArray file = "[DevList]\r\nCount=1\r\n[0]\r\nIP=1.2.3.4\r\n";
         if (!text.isNull())
             file += "MAC=" + text + "\r\n";
         WriteTestFile(iniPath(dir), file);
-        const TDevListData data = ReadDevList(TIniFile(iniPath(dir)));
-        QVERIFY(data.Skipped.isEmpty());
-        QCOMPARE(data.Entries.size(), 1);
-        QCOMPARE(data.Entries.at(0).MACRead, read);
-        QCOMPARE(data.Entries.at(0).MAC, mac);
+        const DeviceListData data = readDevList(IniFile(iniPath(dir)));
+        QVERIFY(data.skipped.isEmpty());
+        QCOMPARE(data.entries.size(), 1);
+        QCOMPARE(data.entries.at(0).macRead, read);
+        QCOMPARE(data.entries.at(0).mac, mac);
     }
 
     // A bad entry costs only itself: the rest loads, and saving the list
@@ -371,36 +371,36 @@ private slots:
                    "[1]\r\nIsRemote=1\r\nIP=bad.example\r\nName=second\r\nMAC=AC ZZ 23 10 00 00 \r\n"
                    "[2]\r\nIsRemote=0\r\nIP=10.0.0.3\r\nName=third\r\nMAC=01 02 03 04 05 07 \r\n"
                    "[3]\r\nIsRemote=0\r\nIP=10.0.0.4\r\nName=fourth\r\nMAC=\x01\xFF garbage\r\n");
-        TIniFile ini(iniPath(dir));
-        const TDevListData data = ReadDevList(ini);
-        QCOMPARE(data.Skipped.size(), 2);
-        QCOMPARE(data.Skipped.at(0).Section, QStringLiteral("1"));
-        QCOMPARE(data.Skipped.at(1).Section, QStringLiteral("3"));
-        QVERIFY(!data.Skipped.at(0).Reason.isEmpty());
-        QCOMPARE(data.Entries.size(), 2);
-        compareEntry(data.Entries.at(0), entry(false, QStringLiteral("10.0.0.1"), QStringLiteral("first"), TBuf6{1, 2, 3, 4, 5, 6}, true));
-        compareEntry(data.Entries.at(1), entry(false, QStringLiteral("10.0.0.3"), QStringLiteral("third"), TBuf6{1, 2, 3, 4, 5, 7}, true));
+        IniFile ini(iniPath(dir));
+        const DeviceListData data = readDevList(ini);
+        QCOMPARE(data.skipped.size(), 2);
+        QCOMPARE(data.skipped.at(0).section, QStringLiteral("1"));
+        QCOMPARE(data.skipped.at(1).section, QStringLiteral("3"));
+        QVERIFY(!data.skipped.at(0).reason.isEmpty());
+        QCOMPARE(data.entries.size(), 2);
+        compareEntry(data.entries.at(0), entry(false, QStringLiteral("10.0.0.1"), QStringLiteral("first"), Bytes6{1, 2, 3, 4, 5, 6}, true));
+        compareEntry(data.entries.at(1), entry(false, QStringLiteral("10.0.0.3"), QStringLiteral("third"), Bytes6{1, 2, 3, 4, 5, 7}, true));
 
-        QVERIFY(WriteDevList(ini, data.Entries));
-        const TDevListData again = ReadDevList(ini);
-        QVERIFY(again.Skipped.isEmpty());
-        QCOMPARE(again.Entries.size(), 2);
-        compareEntry(again.Entries.at(1), data.Entries.at(1));
+        QVERIFY(writeDevList(ini, data.entries));
+        const DeviceListData again = readDevList(ini);
+        QVERIFY(again.skipped.isEmpty());
+        QCOMPARE(again.entries.size(), 2);
+        compareEntry(again.entries.at(1), data.entries.at(1));
     }
 
     // The message names the file and each entry left out.
     void loadTextNamesFileAndSections()
     {
-        TDevListData data;
-        data.Skipped << TDevListProblem{QStringLiteral("1"), QStringLiteral("bad MAC")}
-                     << TDevListProblem{QStringLiteral("7"), QStringLiteral("worse MAC")};
-        const QString text = DevListLoadText(data, QStringLiteral("/cfg/program.ini"));
+        DeviceListData data;
+        data.skipped << DeviceListProblem{QStringLiteral("1"), QStringLiteral("bad MAC")}
+                     << DeviceListProblem{QStringLiteral("7"), QStringLiteral("worse MAC")};
+        const QString text = devListLoadText(data, QStringLiteral("/cfg/program.ini"));
         QCOMPARE(text, QStringLiteral("/cfg/program.ini: the device entry [1] was skipped: bad MAC\n"
                                       "/cfg/program.ini: the device entry [7] was skipped: worse MAC"));
-        data.Skipped.clear();
-        QVERIFY(DevListLoadText(data, QStringLiteral("/cfg/program.ini")).isEmpty());
-        data.DroppedBeyondLimit = 5;
-        QCOMPARE(DevListLoadText(data, QStringLiteral("%2.ini")),
+        data.skipped.clear();
+        QVERIFY(devListLoadText(data, QStringLiteral("/cfg/program.ini")).isEmpty());
+        data.droppedBeyondLimit = 5;
+        QCOMPARE(devListLoadText(data, QStringLiteral("%2.ini")),
                  QStringLiteral("%2.ini lists 1005 devices; only the first 1000 are loaded."));
     }
 
@@ -409,16 +409,16 @@ private slots:
         QTemporaryDir dir;
         const QString notADir = dir.filePath(QStringLiteral("plain"));
         WriteTestFile(notADir, "x");
-        TIniFile ini(QDir(notADir).filePath(QStringLiteral("program.ini")));
-        QVERIFY(!ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v")));
-        QVERIFY(!WriteDevList(ini, {TDevListEntry()}));
+        IniFile ini(QDir(notADir).filePath(QStringLiteral("program.ini")));
+        QVERIFY(!ini.writeString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v")));
+        QVERIFY(!writeDevList(ini, {DeviceListEntry()}));
 
-        OpenSettings(notADir);
-        QVERIFY(LangList->LangBool);
+        openSettings(notADir);
+        QVERIFY(LangList->m_chinese);
         QCOMPARE(GPIOPort, 8899);
-        QVERIFY(!SaveLanguage());
-        QVERIFY(!SaveWelcomScreen());
-        QVERIFY(!CloseSettings());
+        QVERIFY(!saveLanguage());
+        QVERIFY(!saveWelcomScreen());
+        QVERIFY(!closeSettings());
         QVERIFY(!SettingsIni); // released all the same
         QCOMPARE(ReadTestFile(notADir), QByteArray("x"));
     }
@@ -426,11 +426,11 @@ private slots:
     void nothingOpen()
     {
         QVERIFY(!SettingsIni);
-        QVERIFY(!SaveLanguage());
-        QVERIFY(!SaveWelcomScreen());
-        QVERIFY(!CloseSettings());
-        QVERIFY(!WriteDevList(QList<TDevListEntry>{}));
-        QCOMPARE(ReadDevList().Entries.size(), 0);
+        QVERIFY(!saveLanguage());
+        QVERIFY(!saveWelcomScreen());
+        QVERIFY(!closeSettings());
+        QVERIFY(!writeDevList(QList<DeviceListEntry>{}));
+        QCOMPARE(readDevList().entries.size(), 0);
     }
 
     // A file goes back in the encoding it came in, and lines that were not
@@ -473,8 +473,8 @@ private slots:
         QFETCH(QByteArray, after);
         QTemporaryDir dir;
         WriteTestFile(iniPath(dir), before);
-        TIniFile ini(iniPath(dir));
-        QVERIFY(ini.WriteString(QStringLiteral("0"), QStringLiteral("IP"), QStringLiteral("1.2.3.4")));
+        IniFile ini(iniPath(dir));
+        QVERIFY(ini.writeString(QStringLiteral("0"), QStringLiteral("IP"), QStringLiteral("1.2.3.4")));
         QCOMPARE(ReadTestFile(iniPath(dir)), after);
     }
 
@@ -484,11 +484,11 @@ private slots:
     {
         QTemporaryDir dir;
         WriteTestFile(iniPath(dir), "[DevList]\r\nCount=\x81\r\n[Site]\r\nName=\xE8\xBD\xA6\xE9\x97\xB4\r\n");
-        TIniFile ini(iniPath(dir));
-        QCOMPARE(ini.ReadString(QStringLiteral("Site"), QStringLiteral("Name"), QString()), QStringLiteral("车间"));
-        QVERIFY(WriteDevList(ini, {}));
-        QCOMPARE(ini.ReadString(QStringLiteral("Site"), QStringLiteral("Name"), QString()), QStringLiteral("车间"));
-        QCOMPARE(ini.ReadInteger(QStringLiteral("DevList"), QStringLiteral("Count"), -1), 0);
+        IniFile ini(iniPath(dir));
+        QCOMPARE(ini.readString(QStringLiteral("Site"), QStringLiteral("Name"), QString()), QStringLiteral("车间"));
+        QVERIFY(writeDevList(ini, {}));
+        QCOMPARE(ini.readString(QStringLiteral("Site"), QStringLiteral("Name"), QString()), QStringLiteral("车间"));
+        QCOMPARE(ini.readInteger(QStringLiteral("DevList"), QStringLiteral("Count"), -1), 0);
     }
 
     // A name whose GB18030 bytes would read as UTF-8 goes in UTF-8, so it
@@ -497,11 +497,11 @@ private slots:
     {
         QTemporaryDir dir;
         WriteTestFile(iniPath(dir), "[0]\r\nName=\xB3\xB5\r\n"); // GB18030
-        TIniFile ini(iniPath(dir));
-        QCOMPARE(ini.ReadString(QStringLiteral("0"), QStringLiteral("Name"), QString()), QStringLiteral("车"));
+        IniFile ini(iniPath(dir));
+        QCOMPARE(ini.readString(QStringLiteral("0"), QStringLiteral("Name"), QString()), QStringLiteral("车"));
         for (const QString &name : {QStringLiteral("摹"), QStringLiteral("间"), QStringLiteral("Hall")}) {
-            QVERIFY(ini.WriteString(QStringLiteral("0"), QStringLiteral("IP"), name));
-            QCOMPARE(ini.ReadString(QStringLiteral("0"), QStringLiteral("IP"), QString()), name);
+            QVERIFY(ini.writeString(QStringLiteral("0"), QStringLiteral("IP"), name));
+            QCOMPARE(ini.readString(QStringLiteral("0"), QStringLiteral("IP"), QString()), name);
         }
         QVERIFY(ReadTestFile(iniPath(dir)).startsWith("[0]\r\nName=\xB3\xB5\r\n"));
     }
@@ -512,14 +512,14 @@ private slots:
     {
         QTemporaryDir dir;
         WriteTestFile(iniPath(dir), QByteArray("[DevList]\r\nCount=1\r\n[0]\r\nIP=\0 10.0.0.5\r\nName=a\0b\r\n", 50));
-        TIniFile ini(iniPath(dir));
-        const TDevListData data = ReadDevList(ini);
-        QCOMPARE(data.Entries.at(0).Name, QStringLiteral("a"));
-        QCOMPARE(data.Entries.at(0).IP, QString());
-        QVERIFY(WriteDevList(ini, data.Entries));
-        const TDevListData again = ReadDevList(ini);
-        QCOMPARE(again.Entries.at(0).Name, QStringLiteral("a"));
-        QCOMPARE(again.Entries.at(0).IP, QString());
+        IniFile ini(iniPath(dir));
+        const DeviceListData data = readDevList(ini);
+        QCOMPARE(data.entries.at(0).name, QStringLiteral("a"));
+        QCOMPARE(data.entries.at(0).ip, QString());
+        QVERIFY(writeDevList(ini, data.entries));
+        const DeviceListData again = readDevList(ini);
+        QCOMPARE(again.entries.at(0).name, QStringLiteral("a"));
+        QCOMPARE(again.entries.at(0).ip, QString());
     }
 
     // The device list saved over a Latin-1 file leaves its lines as they were.
@@ -530,17 +530,17 @@ private slots:
                                 "[DevList]\r\nCount=1\r\n"
                                 "[0]\r\nIsRemote=1\r\nIP=10.0.0.9\r\nName=M\xFCller Stra\xDF\x65\r\nMAC=00 00 00 00 00 00 \r\n";
         WriteTestFile(iniPath(dir), file);
-        TIniFile ini(iniPath(dir));
-        const TDevListData data = ReadDevList(ini);
-        QCOMPARE(data.Entries.size(), 1);
-        QVERIFY(WriteDevList(ini, data.Entries));
+        IniFile ini(iniPath(dir));
+        const DeviceListData data = readDevList(ini);
+        QCOMPARE(data.entries.size(), 1);
+        QVERIFY(writeDevList(ini, data.entries));
         QCOMPARE(ReadTestFile(iniPath(dir)), file);
         // A name given anew goes in the file's own encoding.
-        QList<TDevListEntry> renamed = data.Entries;
-        renamed[0].Name = QStringLiteral("车间");
-        QVERIFY(WriteDevList(ini, renamed));
+        QList<DeviceListEntry> renamed = data.entries;
+        renamed[0].name = QStringLiteral("车间");
+        QVERIFY(writeDevList(ini, renamed));
         QVERIFY(ReadTestFile(iniPath(dir)).contains(QByteArray(QStringEncoder("GB18030").encode(QStringLiteral("Name=车间\r\n")))));
-        QCOMPARE(ReadDevList(ini).Entries.at(0).Name, QStringLiteral("车间"));
+        QCOMPARE(readDevList(ini).entries.at(0).name, QStringLiteral("车间"));
     }
 
     // Writing what the file already says leaves it alone: no rewrite, so an
@@ -555,10 +555,10 @@ private slots:
         };
         const ino_t first = inode();
         QVERIFY(first != 0);
-        TIniFile ini(iniPath(dir));
-        QVERIFY(WriteDevList(ini, {}));
+        IniFile ini(iniPath(dir));
+        QVERIFY(writeDevList(ini, {}));
         QCOMPARE(inode(), first);
-        QVERIFY(WriteDevList(ini, {TDevListEntry()}));
+        QVERIFY(writeDevList(ini, {DeviceListEntry()}));
         QVERIFY(inode() != first); // a real change is written through a new file
     }
 
@@ -566,27 +566,27 @@ private slots:
     // name wins, also after many sections were added.
     void sectionLookupAfterManyAppends()
     {
-        TIniText text = TIniText::FromBytes("[Sys]\r\nA=1\r\n[SYS]\r\nA=2\r\n");
+        IniText text = IniText::fromBytes("[Sys]\r\nA=1\r\n[SYS]\r\nA=2\r\n");
         for (int i = 0; i < 3000; ++i)
-            text.WriteString(QString::number(i), QStringLiteral("K"), QString::number(i));
-        text.WriteString(QStringLiteral("sys"), QStringLiteral("B"), QStringLiteral("3"));
-        QCOMPARE(text.ReadString(QStringLiteral("sYs"), QStringLiteral("a"), QString()), QStringLiteral("1"));
-        QCOMPARE(text.ReadString(QStringLiteral("2999"), QStringLiteral("K"), QString()), QStringLiteral("2999"));
-        const TIniText back = TIniText::FromBytes(text.ToBytes());
-        QCOMPARE(back.ReadSection(QStringLiteral("SYS")), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
-        QCOMPARE(back.ReadString(QStringLiteral("1500"), QStringLiteral("K"), QString()), QStringLiteral("1500"));
+            text.writeString(QString::number(i), QStringLiteral("K"), QString::number(i));
+        text.writeString(QStringLiteral("sys"), QStringLiteral("B"), QStringLiteral("3"));
+        QCOMPARE(text.readString(QStringLiteral("sYs"), QStringLiteral("a"), QString()), QStringLiteral("1"));
+        QCOMPARE(text.readString(QStringLiteral("2999"), QStringLiteral("K"), QString()), QStringLiteral("2999"));
+        const IniText back = IniText::fromBytes(text.toBytes());
+        QCOMPARE(back.readSection(QStringLiteral("SYS")), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+        QCOMPARE(back.readString(QStringLiteral("1500"), QStringLiteral("K"), QString()), QStringLiteral("1500"));
     }
 
     // A key whose name reads as a header becomes one, as when the file is read again.
     void headerLikeKeyStartsSection()
     {
-        TIniText text = TIniText::FromBytes("[A]\r\nX=1\r\n");
-        text.WriteString(QStringLiteral("A"), QStringLiteral("[B"), QStringLiteral("v"));
-        text.WriteString(QStringLiteral("B=v"), QStringLiteral("Y"), QStringLiteral("2"));
-        const TIniText back = TIniText::FromBytes(text.ToBytes());
-        QCOMPARE(text.ToBytes(), back.ToBytes());
-        QCOMPARE(text.ReadString(QStringLiteral("B=v"), QStringLiteral("Y"), QString()), QStringLiteral("2"));
-        QCOMPARE(back.ReadString(QStringLiteral("B=v"), QStringLiteral("Y"), QString()), QStringLiteral("2"));
+        IniText text = IniText::fromBytes("[A]\r\nX=1\r\n");
+        text.writeString(QStringLiteral("A"), QStringLiteral("[B"), QStringLiteral("v"));
+        text.writeString(QStringLiteral("B=v"), QStringLiteral("Y"), QStringLiteral("2"));
+        const IniText back = IniText::fromBytes(text.toBytes());
+        QCOMPARE(text.toBytes(), back.toBytes());
+        QCOMPARE(text.readString(QStringLiteral("B=v"), QStringLiteral("Y"), QString()), QStringLiteral("2"));
+        QCOMPARE(back.readString(QStringLiteral("B=v"), QStringLiteral("Y"), QString()), QStringLiteral("2"));
     }
 
 private:

@@ -24,92 +24,92 @@ class TestLang : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { FreeLangList(); }
+    void cleanup() { freeLangList(); }
 
     void tableOrderAndSize()
     {
-        TKivoLangList list;
-        AddDefaultTexts(list);
-        QCOMPARE(list.DefaultName().size(), RowCount);
-        QCOMPARE(list.DefaultCN().size(), RowCount);
-        QCOMPARE(list.DefaultEN().size(), RowCount);
-        QCOMPARE(list.DefaultName().at(0), QStringLiteral("lang_Wel_Title"));
-        QCOMPARE(list.DefaultName().at(34), QStringLiteral("lang_Lbl_DevName"));
-        QCOMPARE(list.DefaultName().at(42), QStringLiteral("lang_Lbl_DevName"));
-        QCOMPARE(list.DefaultCN().at(42), QStringLiteral("Tarvex"));
-        QCOMPARE(list.DefaultName().at(44), QStringLiteral("lang_Lbl_DevID"));
-        QCOMPARE(list.DefaultEN().at(44), QStringLiteral(" Dev ID:"));
-        QCOMPARE(list.DefaultName().at(124), QStringLiteral("lang_Hint_Remote"));
-        QCOMPARE(list.DefaultName().at(135), QStringLiteral("lang_Hint_NoTargetDev"));
-        QCOMPARE(list.DefaultName().at(136), QStringLiteral("lang_Hint_OtherErr"));
-        QCOMPARE(list.DefaultName().at(137), QStringLiteral("lang_Hint_IniWriteErr"));
-        QCOMPARE(list.DefaultName().at(138), QStringLiteral("lang_Hint_HttpPortErr"));
-        QCOMPARE(list.DefaultName().at(139), QStringLiteral("lang_Hint_AddressErr"));
-        QCOMPARE(list.DefaultName().at(140), QStringLiteral("lang_Hint_UpWebNoHost"));
-        QCOMPARE(list.DefaultName().at(141), QStringLiteral("lang_Hint_IOTCountsRefused"));
-        QCOMPARE(list.DefaultName().at(149), QStringLiteral("lang_Hint_UpgradeNoReply"));
-        QCOMPARE(list.DefaultName().at(150), QStringLiteral("lang_Hint_Interface"));
-        QCOMPARE(list.DefaultEN().at(150), QStringLiteral("Network interface: %1"));
-        QCOMPARE(list.DefaultName().at(151), QStringLiteral("lang_Hint_NoNetwork"));
-        QCOMPARE(list.DefaultName().at(152), QStringLiteral("lang_Hint_NotConnected"));
-        QCOMPARE(list.DefaultCN().at(152), QStringLiteral("未连接设备，请先点击设备！"));
-        QCOMPARE(list.DefaultEN().at(152), QStringLiteral("No device is connected: click a device first!"));
-        QCOMPARE(list.DefaultCN().at(151), QStringLiteral("没有可用的网络，请检查网线和网络设置！"));
-        QCOMPARE(list.DefaultEN().at(151),
+        LanguageList list;
+        addDefaultTexts(list);
+        QCOMPARE(list.defaultName().size(), RowCount);
+        QCOMPARE(list.defaultCn().size(), RowCount);
+        QCOMPARE(list.defaultEn().size(), RowCount);
+        QCOMPARE(list.defaultName().at(0), QStringLiteral("lang_Wel_Title"));
+        QCOMPARE(list.defaultName().at(34), QStringLiteral("lang_Lbl_DevName"));
+        QCOMPARE(list.defaultName().at(42), QStringLiteral("lang_Lbl_DevName"));
+        QCOMPARE(list.defaultCn().at(42), QStringLiteral("Tarvex"));
+        QCOMPARE(list.defaultName().at(44), QStringLiteral("lang_Lbl_DevID"));
+        QCOMPARE(list.defaultEn().at(44), QStringLiteral(" Dev ID:"));
+        QCOMPARE(list.defaultName().at(124), QStringLiteral("lang_Hint_Remote"));
+        QCOMPARE(list.defaultName().at(135), QStringLiteral("lang_Hint_NoTargetDev"));
+        QCOMPARE(list.defaultName().at(136), QStringLiteral("lang_Hint_OtherErr"));
+        QCOMPARE(list.defaultName().at(137), QStringLiteral("lang_Hint_IniWriteErr"));
+        QCOMPARE(list.defaultName().at(138), QStringLiteral("lang_Hint_HttpPortErr"));
+        QCOMPARE(list.defaultName().at(139), QStringLiteral("lang_Hint_AddressErr"));
+        QCOMPARE(list.defaultName().at(140), QStringLiteral("lang_Hint_UpWebNoHost"));
+        QCOMPARE(list.defaultName().at(141), QStringLiteral("lang_Hint_IOTCountsRefused"));
+        QCOMPARE(list.defaultName().at(149), QStringLiteral("lang_Hint_UpgradeNoReply"));
+        QCOMPARE(list.defaultName().at(150), QStringLiteral("lang_Hint_Interface"));
+        QCOMPARE(list.defaultEn().at(150), QStringLiteral("Network interface: %1"));
+        QCOMPARE(list.defaultName().at(151), QStringLiteral("lang_Hint_NoNetwork"));
+        QCOMPARE(list.defaultName().at(152), QStringLiteral("lang_Hint_NotConnected"));
+        QCOMPARE(list.defaultCn().at(152), QStringLiteral("未连接设备，请先点击设备！"));
+        QCOMPARE(list.defaultEn().at(152), QStringLiteral("No device is connected: click a device first!"));
+        QCOMPARE(list.defaultCn().at(151), QStringLiteral("没有可用的网络，请检查网线和网络设置！"));
+        QCOMPARE(list.defaultEn().at(151),
                  QStringLiteral("No network is up: check the cable and the network settings!"));
-        QCOMPARE(list.DefaultName().at(153), QStringLiteral("lang_Hint_SettingsFolder"));
-        QCOMPARE(list.DefaultCN().at(153), QStringLiteral("设置文件夹：%1"));
-        QCOMPARE(list.DefaultEN().at(153), QStringLiteral("Settings folder: %1"));
-        QCOMPARE(list.DefaultName().at(154), QStringLiteral("lang_Hint_DevFilter"));
-        QCOMPARE(list.DefaultName().at(155), QStringLiteral("lang_Menu_DevConnect"));
-        QCOMPARE(list.DefaultEN().at(155), QStringLiteral("&Connect"));
-        QCOMPARE(list.DefaultName().at(156), QStringLiteral("lang_Acc_SetBasic"));
+        QCOMPARE(list.defaultName().at(153), QStringLiteral("lang_Hint_SettingsFolder"));
+        QCOMPARE(list.defaultCn().at(153), QStringLiteral("设置文件夹：%1"));
+        QCOMPARE(list.defaultEn().at(153), QStringLiteral("Settings folder: %1"));
+        QCOMPARE(list.defaultName().at(154), QStringLiteral("lang_Hint_DevFilter"));
+        QCOMPARE(list.defaultName().at(155), QStringLiteral("lang_Menu_DevConnect"));
+        QCOMPARE(list.defaultEn().at(155), QStringLiteral("&Connect"));
+        QCOMPARE(list.defaultName().at(156), QStringLiteral("lang_Acc_SetBasic"));
         // The device list file: menu entries, dialogs and results.
-        QCOMPARE(list.DefaultName().at(157), QStringLiteral("lang_Menu_ExportDevList"));
-        QCOMPARE(list.DefaultCN().at(157), QStringLiteral("导出设备列表(&E)..."));
-        QCOMPARE(list.DefaultEN().at(157), QStringLiteral("&Export device list..."));
-        QCOMPARE(list.DefaultName().at(158), QStringLiteral("lang_Menu_ImportDevList"));
-        QCOMPARE(list.DefaultEN().at(158), QStringLiteral("&Import device list..."));
-        QCOMPARE(list.DefaultName().at(163), QStringLiteral("lang_Hint_DevListImportFull"));
-        QCOMPARE(list.DefaultName().at(164), QStringLiteral("lang_Hint_DevListImportFailed"));
-        QCOMPARE(list.DefaultCN().at(164), QStringLiteral("%1 未导入，设备列表保持不变：%2"));
-        QCOMPARE(list.DefaultEN().at(164), QStringLiteral("%1 was not imported; the device list is unchanged: %2"));
+        QCOMPARE(list.defaultName().at(157), QStringLiteral("lang_Menu_ExportDevList"));
+        QCOMPARE(list.defaultCn().at(157), QStringLiteral("导出设备列表(&E)..."));
+        QCOMPARE(list.defaultEn().at(157), QStringLiteral("&Export device list..."));
+        QCOMPARE(list.defaultName().at(158), QStringLiteral("lang_Menu_ImportDevList"));
+        QCOMPARE(list.defaultEn().at(158), QStringLiteral("&Import device list..."));
+        QCOMPARE(list.defaultName().at(163), QStringLiteral("lang_Hint_DevListImportFull"));
+        QCOMPARE(list.defaultName().at(164), QStringLiteral("lang_Hint_DevListImportFailed"));
+        QCOMPARE(list.defaultCn().at(164), QStringLiteral("%1 未导入，设备列表保持不变：%2"));
+        QCOMPARE(list.defaultEn().at(164), QStringLiteral("%1 was not imported; the device list is unchanged: %2"));
         // The inputs panel's watch.
-        QCOMPARE(list.DefaultName().at(165), QStringLiteral("lang_Chk_WatchInputs"));
-        QCOMPARE(list.DefaultCN().at(165), QStringLiteral("监视输入"));
-        QCOMPARE(list.DefaultEN().at(165), QStringLiteral("Watch inputs"));
-        QCOMPARE(list.DefaultName().at(166), QStringLiteral("lang_Acc_WatchInputs"));
-        QCOMPARE(list.DefaultEN().at(166), QStringLiteral("reads the inputs every %1 ms"));
+        QCOMPARE(list.defaultName().at(165), QStringLiteral("lang_Chk_WatchInputs"));
+        QCOMPARE(list.defaultCn().at(165), QStringLiteral("监视输入"));
+        QCOMPARE(list.defaultEn().at(165), QStringLiteral("Watch inputs"));
+        QCOMPARE(list.defaultName().at(166), QStringLiteral("lang_Acc_WatchInputs"));
+        QCOMPARE(list.defaultEn().at(166), QStringLiteral("reads the inputs every %1 ms"));
         // The traffic window's filter and Save.
-        QCOMPARE(list.DefaultName().at(167), QStringLiteral("lang_Lbl_TrafficPeer"));
-        QCOMPARE(list.DefaultEN().at(167), QStringLiteral("Device:"));
-        QCOMPARE(list.DefaultName().at(173), QStringLiteral("lang_Acc_TrafficLog"));
-        QCOMPARE(list.DefaultCN().at(173), QStringLiteral("通信记录"));
-        QCOMPARE(list.DefaultEN().at(173), QStringLiteral("Traffic log"));
+        QCOMPARE(list.defaultName().at(167), QStringLiteral("lang_Lbl_TrafficPeer"));
+        QCOMPARE(list.defaultEn().at(167), QStringLiteral("Device:"));
+        QCOMPARE(list.defaultName().at(173), QStringLiteral("lang_Acc_TrafficLog"));
+        QCOMPARE(list.defaultCn().at(173), QStringLiteral("通信记录"));
+        QCOMPARE(list.defaultEn().at(173), QStringLiteral("Traffic log"));
         // A tile's address marks and the search's count.
-        QCOMPARE(list.DefaultName().at(174), QStringLiteral("lang_Hint_AddrConflict"));
-        QCOMPARE(list.DefaultEN().at(175), QStringLiteral("not reachable from this PC without a route"));
-        QCOMPARE(list.DefaultName().at(176), QStringLiteral("lang_Hint_AddrConflicts"));
-        QCOMPARE(list.DefaultCN().at(176), QStringLiteral("搜索发现 %1 处地址冲突！"));
+        QCOMPARE(list.defaultName().at(174), QStringLiteral("lang_Hint_AddrConflict"));
+        QCOMPARE(list.defaultEn().at(175), QStringLiteral("not reachable from this PC without a route"));
+        QCOMPARE(list.defaultName().at(176), QStringLiteral("lang_Hint_AddrConflicts"));
+        QCOMPARE(list.defaultCn().at(176), QStringLiteral("搜索发现 %1 处地址冲突！"));
         // Settings applied to several devices.
-        QCOMPARE(list.DefaultName().at(177), QStringLiteral("lang_Menu_BatchSettings"));
-        QCOMPARE(list.DefaultEN().at(177), QStringLiteral("&Apply settings..."));
-        QCOMPARE(list.DefaultName().at(179), QStringLiteral("lang_Hint_BatchUnchanged"));
-        QCOMPARE(list.DefaultCN().at(179), QStringLiteral("留空＝不变"));
-        QCOMPARE(list.DefaultName().at(RowCount - 1), QStringLiteral("lang_Acc_BatchResults"));
-        QCOMPARE(list.DefaultEN().at(RowCount - 1), QStringLiteral("result per device"));
+        QCOMPARE(list.defaultName().at(177), QStringLiteral("lang_Menu_BatchSettings"));
+        QCOMPARE(list.defaultEn().at(177), QStringLiteral("&Apply settings..."));
+        QCOMPARE(list.defaultName().at(179), QStringLiteral("lang_Hint_BatchUnchanged"));
+        QCOMPARE(list.defaultCn().at(179), QStringLiteral("留空＝不变"));
+        QCOMPARE(list.defaultName().at(RowCount - 1), QStringLiteral("lang_Acc_BatchResults"));
+        QCOMPARE(list.defaultEn().at(RowCount - 1), QStringLiteral("result per device"));
         // Only the two known keys are duplicated.
-        QCOMPARE(QSet<QString>(list.DefaultName().begin(), list.DefaultName().end()).size(), RowCount - 2);
+        QCOMPARE(QSet<QString>(list.defaultName().begin(), list.defaultName().end()).size(), RowCount - 2);
         // The two texts of each row are either both set or both empty.
         for (int i = 0; i < RowCount; ++i)
-            QCOMPARE(list.DefaultCN().at(i).isEmpty(), list.DefaultEN().at(i).isEmpty());
+            QCOMPARE(list.defaultCn().at(i).isEmpty(), list.defaultEn().at(i).isEmpty());
     }
 
     void missingFileIsWrittenFromTable()
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        CreateLangList(dir.path(), QStringLiteral("en_US"));
+        createLangList(dir.path(), QStringLiteral("en_US"));
         const QByteArray bytes = ReadTestFile(langPath(dir));
         QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
         QVERIFY(bytes.endsWith("\r\n"));
@@ -137,20 +137,20 @@ private slots:
         QCOMPARE(lines.at(4).count(QLatin1Char('|')), 2);
 
         // Read back: the file rows are in use and agree with the table.
-        QCOMPARE(LangList->FileRowCount(), RowCount);
-        LangList->LangBool = true;
-        QCOMPARE(LangText(QStringLiteral("lang_Wel_Litle1Info")),
-                 QString(LangList->DefaultCN().at(3)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        QCOMPARE(LangList->fileRowCount(), RowCount);
+        LangList->m_chinese = true;
+        QCOMPARE(langText(QStringLiteral("lang_Wel_Litle1Info")),
+                 QString(LangList->defaultCn().at(3)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     }
 
     void existingEmptyFileIsNotRewritten()
     {
         QTemporaryDir dir;
         WriteTestFile(langPath(dir), QByteArray());
-        CreateLangList(dir.path(), QStringLiteral("en_US"));
+        createLangList(dir.path(), QStringLiteral("en_US"));
         QCOMPARE(QFileInfo(langPath(dir)).size(), 0);
-        QCOMPARE(LangList->FileRowCount(), 0);
-        QCOMPARE(LangText(QStringLiteral("lang_Btn_SearchDev")), QStringLiteral("Search Device"));
+        QCOMPARE(LangList->fileRowCount(), 0);
+        QCOMPARE(langText(QStringLiteral("lang_Btn_SearchDev")), QStringLiteral("Search Device"));
     }
 
     void unwritableFileLeavesBuiltInRows()
@@ -158,11 +158,11 @@ private slots:
         QTemporaryDir dir;
         const QString notADir = dir.filePath(QStringLiteral("plain"));
         WriteTestFile(notADir, "x");
-        CreateLangList(notADir, QStringLiteral("zh_CN"));
+        createLangList(notADir, QStringLiteral("zh_CN"));
         QVERIFY(!QFile::exists(QDir(notADir).filePath(QStringLiteral("lang.txt"))));
-        QVERIFY(LangList->LangBool);
-        QCOMPARE(LangList->FileRowCount(), 0);
-        QCOMPARE(LangText(QStringLiteral("lang_Btn_SearchDev")), QStringLiteral("搜索设备"));
+        QVERIFY(LangList->m_chinese);
+        QCOMPARE(LangList->fileRowCount(), 0);
+        QCOMPARE(langText(QStringLiteral("lang_Btn_SearchDev")), QStringLiteral("搜索设备"));
     }
 
     void readRules_data()
@@ -207,9 +207,9 @@ private slots:
         QFETCH(QString, expected);
         QTemporaryDir dir;
         WriteTestFile(langPath(dir), file);
-        CreateLangList(dir.path(), QStringLiteral("C"));
-        LangList->LangBool = chinese;
-        QCOMPARE(LangText(lookup), expected);
+        createLangList(dir.path(), QStringLiteral("C"));
+        LangList->m_chinese = chinese;
+        QCOMPARE(langText(lookup), expected);
         QCOMPARE(ReadTestFile(langPath(dir)), file); // an existing file is never rewritten
     }
 
@@ -217,12 +217,12 @@ private slots:
     {
         QTemporaryDir dir;
         WriteTestFile(langPath(dir), "no bar here\r\n\r\nk|a|b\r\n");
-        CreateLangList(dir.path(), QStringLiteral("C"));
-        QCOMPARE(LangList->FileRowCount(), 2);
+        createLangList(dir.path(), QStringLiteral("C"));
+        QCOMPARE(LangList->fileRowCount(), 2);
         // The empty entry answers the empty string before any table row does.
-        LangList->LangBool = false;
-        QCOMPARE(LangText(QString()), QString());
-        QCOMPARE(LangText(QStringLiteral("no bar here")), QStringLiteral("no bar here"));
+        LangList->m_chinese = false;
+        QCOMPARE(langText(QString()), QString());
+        QCOMPARE(langText(QStringLiteral("no bar here")), QStringLiteral("no bar here"));
     }
 
     void gb18030File()
@@ -234,13 +234,13 @@ private slots:
         QVERIFY(!gb.hasError());
         QTemporaryDir dir;
         WriteTestFile(langPath(dir), bytes);
-        CreateLangList(dir.path(), QStringLiteral("C"));
-        QCOMPARE(LangList->FileRowCount(), 2);
-        LangList->LangBool = true;
-        QCOMPARE(LangText(QStringLiteral("lang_Btn_SearchDev")), QStringLiteral("查找设备"));
-        QCOMPARE(LangText(QStringLiteral("英文")), QStringLiteral("中文"));
-        LangList->LangBool = false;
-        QCOMPARE(LangText(QStringLiteral("lang_Btn_SearchDev")), QStringLiteral("x"));
+        createLangList(dir.path(), QStringLiteral("C"));
+        QCOMPARE(LangList->fileRowCount(), 2);
+        LangList->m_chinese = true;
+        QCOMPARE(langText(QStringLiteral("lang_Btn_SearchDev")), QStringLiteral("查找设备"));
+        QCOMPARE(langText(QStringLiteral("英文")), QStringLiteral("中文"));
+        LangList->m_chinese = false;
+        QCOMPARE(langText(QStringLiteral("lang_Btn_SearchDev")), QStringLiteral("x"));
     }
 
     void decodeTextFile_data()
@@ -260,7 +260,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, expected);
-        QCOMPARE(DecodeTextFile(bytes), expected);
+        QCOMPARE(::decodeTextFile(bytes), expected);
     }
 
     void builtInTexts_data()
@@ -296,45 +296,45 @@ private slots:
         QFETCH(QString, cn);
         QFETCH(QString, en);
         QTemporaryDir dir;
-        CreateLangList(dir.path(), QStringLiteral("en_US")); // file written and read back
-        LangList->LangBool = true;
-        QCOMPARE(LangText(key), cn);
-        LangList->LangBool = false;
-        QCOMPARE(LangText(key), en);
+        createLangList(dir.path(), QStringLiteral("en_US")); // file written and read back
+        LangList->m_chinese = true;
+        QCOMPARE(langText(key), cn);
+        LangList->m_chinese = false;
+        QCOMPARE(langText(key), en);
         if (!key.isEmpty()) {
-            QCOMPARE(LangList->CNLangFun(key), cn);
-            QCOMPARE(LangList->ENLangFun(key), en);
+            QCOMPARE(LangList->cnLangFun(key), cn);
+            QCOMPARE(LangList->enLangFun(key), en);
         }
     }
 
     void keyOnlyLookups()
     {
-        TKivoLangList list;
-        AddDefaultTexts(list); // no file: built-in rows only
-        list.LangBool = false;
-        QCOMPARE(list.NameLangFun(QStringLiteral("lang_log_title")), QStringLiteral("User login"));
-        list.LangBool = true;
-        QCOMPARE(list.NameLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("用户登陆"));
+        LanguageList list;
+        addDefaultTexts(list); // no file: built-in rows only
+        list.m_chinese = false;
+        QCOMPARE(list.nameLangFun(QStringLiteral("lang_log_title")), QStringLiteral("User login"));
+        list.m_chinese = true;
+        QCOMPARE(list.nameLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("用户登陆"));
         // Texts are not keys for these three.
-        QCOMPARE(list.NameLangFun(QStringLiteral("User login")), QStringLiteral("User login"));
-        QCOMPARE(list.CNLangFun(QStringLiteral("User login")), QString());
-        QCOMPARE(list.NameLangFun(QStringLiteral("lang_No_Such")), QStringLiteral("lang_No_Such"));
-        QCOMPARE(list.CNLangFun(QStringLiteral("lang_No_Such")), QString());
-        QCOMPARE(list.ENLangFun(QStringLiteral("lang_No_Such")), QString());
-        // Fixed language whatever LangBool says.
-        QCOMPARE(list.ENLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("User login"));
-        list.LangBool = false;
-        QCOMPARE(list.CNLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("用户登陆"));
+        QCOMPARE(list.nameLangFun(QStringLiteral("User login")), QStringLiteral("User login"));
+        QCOMPARE(list.cnLangFun(QStringLiteral("User login")), QString());
+        QCOMPARE(list.nameLangFun(QStringLiteral("lang_No_Such")), QStringLiteral("lang_No_Such"));
+        QCOMPARE(list.cnLangFun(QStringLiteral("lang_No_Such")), QString());
+        QCOMPARE(list.enLangFun(QStringLiteral("lang_No_Such")), QString());
+        // Fixed language whatever m_chinese says.
+        QCOMPARE(list.enLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("User login"));
+        list.m_chinese = false;
+        QCOMPARE(list.cnLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("用户登陆"));
     }
 
     void fileRowsComeFirstForKeyLookups()
     {
         QTemporaryDir dir;
         WriteTestFile(langPath(dir), "lang_Log_Title|登录|Sign in\r\n");
-        CreateLangList(dir.path(), QStringLiteral("C"));
-        QCOMPARE(LangList->CNLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("登录"));
-        QCOMPARE(LangList->ENLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("Sign in"));
-        QCOMPARE(LangList->NameLangFun(QStringLiteral("LANG_LOG_TITLE")), QStringLiteral("Sign in"));
+        createLangList(dir.path(), QStringLiteral("C"));
+        QCOMPARE(LangList->cnLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("登录"));
+        QCOMPARE(LangList->enLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("Sign in"));
+        QCOMPARE(LangList->nameLangFun(QStringLiteral("LANG_LOG_TITLE")), QStringLiteral("Sign in"));
     }
 
     // Lookups are remembered: rows added or read afterwards must still win.
@@ -343,26 +343,26 @@ private slots:
         QTemporaryDir dir;
         const QString path = langPath(dir);
         WriteTestFile(path, "lang_Log_Title|登录|Sign in\r\nlang_New_Key|新|New\r\n");
-        TKivoLangList list;
-        list.LangBool = false;
-        QCOMPARE(list.AllLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("lang_Log_Title"));
-        QCOMPARE(list.NameLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("lang_Log_Title"));
-        AddDefaultTexts(list);
-        QCOMPARE(list.AllLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("User login"));
-        QCOMPARE(list.NameLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("User login"));
-        QCOMPARE(list.AllLangFun(QStringLiteral("lang_New_Key")), QStringLiteral("lang_New_Key"));
-        list.ReadOnly(path);
-        QCOMPARE(list.AllLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("Sign in"));
-        QCOMPARE(list.NameLangFun(QStringLiteral("lang_log_title")), QStringLiteral("Sign in"));
-        QCOMPARE(list.CNLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("登录"));
-        QCOMPARE(list.AllLangFun(QStringLiteral("lang_New_Key")), QStringLiteral("New"));
+        LanguageList list;
+        list.m_chinese = false;
+        QCOMPARE(list.allLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("lang_Log_Title"));
+        QCOMPARE(list.nameLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("lang_Log_Title"));
+        addDefaultTexts(list);
+        QCOMPARE(list.allLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("User login"));
+        QCOMPARE(list.nameLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("User login"));
+        QCOMPARE(list.allLangFun(QStringLiteral("lang_New_Key")), QStringLiteral("lang_New_Key"));
+        list.readOnly(path);
+        QCOMPARE(list.allLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("Sign in"));
+        QCOMPARE(list.nameLangFun(QStringLiteral("lang_log_title")), QStringLiteral("Sign in"));
+        QCOMPARE(list.cnLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("登录"));
+        QCOMPARE(list.allLangFun(QStringLiteral("lang_New_Key")), QStringLiteral("New"));
         // The language is read at each lookup, not remembered with it.
-        list.LangBool = true;
-        QCOMPARE(list.AllLangFun(QStringLiteral("lang_New_Key")), QStringLiteral("新"));
-        TKivoLangList copy;
-        QCOMPARE(copy.NameLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("lang_Log_Title"));
-        copy.CopyDefaults(list);
-        QCOMPARE(copy.NameLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("User login"));
+        list.m_chinese = true;
+        QCOMPARE(list.allLangFun(QStringLiteral("lang_New_Key")), QStringLiteral("新"));
+        LanguageList copy;
+        QCOMPARE(copy.nameLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("lang_Log_Title"));
+        copy.copyDefaults(list);
+        QCOMPARE(copy.nameLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("User login"));
     }
 
     void localeDecidesInitialLanguage_data()
@@ -381,16 +381,16 @@ private slots:
     {
         QFETCH(QString, locale);
         QFETCH(bool, chinese);
-        QCOMPARE(IsChineseLocale(locale), chinese);
+        QCOMPARE(isChineseLocale(locale), chinese);
         QTemporaryDir dir;
-        CreateLangList(dir.path(), locale);
-        QCOMPARE(LangList->LangBool, chinese);
+        createLangList(dir.path(), locale);
+        QCOMPARE(LangList->m_chinese, chinese);
     }
 
     void noListGivesKey()
     {
-        FreeLangList();
-        QCOMPARE(LangText(QStringLiteral("lang_Btn_AddDev")), QStringLiteral("lang_Btn_AddDev"));
+        freeLangList();
+        QCOMPARE(langText(QStringLiteral("lang_Btn_AddDev")), QStringLiteral("lang_Btn_AddDev"));
     }
 };
 

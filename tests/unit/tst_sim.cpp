@@ -14,15 +14,15 @@ QByteArray hx(const char *text)
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }
 
-TBuf6 buf6(const QString &text)
+Bytes6 buf6(const QString &text)
 {
-    TBuf6 b{};
-    StrToFixedBuf(b, text);
+    Bytes6 b{};
+    strToFixedBuf(b, text);
     return b;
 }
 
-const TBuf6 Mac1{0xD8, 0xB0, 0x4C, 0x00, 0x00, 0x01};
-const TBuf6 Mac2{0xD8, 0xB0, 0x4C, 0x00, 0x00, 0x02};
+const Bytes6 Mac1{0xD8, 0xB0, 0x4C, 0x00, 0x00, 0x01};
+const Bytes6 Mac2{0xD8, 0xB0, 0x4C, 0x00, 0x00, 0x02};
 
 // 4 outputs (1 and 3 ON), 4 inputs (2 and 4 ON), PWM 50 % at 1000 and 25 % at 14000.
 TSimConfig benchConfig()
@@ -30,20 +30,20 @@ TSimConfig benchConfig()
     TSimConfig c;
     c.name = QStringLiteral("Bench1");
     c.mac = Mac1;
-    c.ip = TBuf4{10, 66, 0, 11};
+    c.ip = Bytes4{10, 66, 0, 11};
     c.outputs = 4;
     c.inputs = 4;
     c.pwms = 2;
     c.outputStates = {true, false, true, false};
     c.inputStates = {false, true, false, true};
-    c.pwm = {TPWM_Rec::make(50, 1000), TPWM_Rec::make(25, 14000)};
+    c.pwm = {PwmRecord::make(50, 1000), PwmRecord::make(25, 14000)};
     return c;
 }
 
-QByteArray frame(quint8 command, const TBuf6 &mac = Mac1, const QString &user = QStringLiteral("admin"),
+QByteArray frame(quint8 command, const Bytes6 &mac = Mac1, const QString &user = QStringLiteral("admin"),
                  const QString &password = QStringLiteral("tesvo"), QByteArrayView payload = {})
 {
-    return BuildParamFrame(command, mac, buf6(user), buf6(password), payload);
+    return buildParamFrame(command, mac, buf6(user), buf6(password), payload);
 }
 
 QByteArray announce(const char *ipHex, const char *macHex)
@@ -190,8 +190,8 @@ void TestSim::readAnswersTheRecord()
 {
     TSimDevice dev(benchConfig());
     const QByteArray r = dev.paramDatagram(frame(UdpCmdReadParam)).reply;
-    QCOMPARE(r.size(), TUDP_Dev_Param_Recd::Size);
-    QCOMPARE(ClassifyUdpReply(r).kind, TUdpReply::ParamRecord);
+    QCOMPARE(r.size(), DeviceParamRecord::Size);
+    QCOMPARE(classifyUdpReply(r).kind, UdpReply::ParamRecord);
     QCOMPARE(r.mid(3, 1), hx("80"));                    // static IP
     QCOMPARE(r.mid(4, 4), hx("40 1F 50 00"));           // UPNP 8000, HTTP 80, low byte first
     QCOMPARE(r.mid(9, 4), hx("0B 00 42 0A"));           // 10.66.0.11 in record order
@@ -207,16 +207,16 @@ void TestSim::readAnswersTheRecord()
 void TestSim::writeTakesEffectNowAndSurvivesOnlyWhenSaved()
 {
     TSimDevice dev(benchConfig());
-    TUDP_Dev_Param_Recd rec = *TUDP_Dev_Param_Recd::fromBytes(dev.paramDatagram(frame(UdpCmdReadParam)).reply);
-    StrToFixedBuf(rec.ucModName, QStringLiteral("Hall-2"));
-    StrToFixedBuf(rec.Password, QStringLiteral("secret"));
+    DeviceParamRecord rec = *DeviceParamRecord::fromBytes(dev.paramDatagram(frame(UdpCmdReadParam)).reply);
+    strToFixedBuf(rec.ucModName, QStringLiteral("Hall-2"));
+    strToFixedBuf(rec.password, QStringLiteral("secret"));
     const QByteArray write = frame(UdpCmdWriteParam, Mac1, "admin", "tesvo", rec.writePrefix());
     QCOMPARE(write.size(), 89);
     QCOMPARE(dev.paramDatagram(write).reply, hx("FF 01 05 4B"));
 
     QCOMPARE(dev.paramDatagram(frame(UdpCmdReadParam)).reply, hx("FF 01 03 50"));
     const QByteArray changed = dev.paramDatagram(frame(UdpCmdReadParam, Mac1, "admin", "secret")).reply;
-    QCOMPARE(TUDP_Dev_Param_Recd::fromBytes(changed)->modName().left(7), QStringLiteral("Hall-2") + QChar(0));
+    QCOMPARE(DeviceParamRecord::fromBytes(changed)->modName().left(7), QStringLiteral("Hall-2") + QChar(0));
 
     // A plain restart brings back what was saved.
     QCOMPARE(dev.paramDatagram(frame(UdpCmdRestart, Mac1, "admin", "secret")).reply, hx("FF 01 02 4B"));
@@ -232,15 +232,15 @@ void TestSim::writeTakesEffectNowAndSurvivesOnlyWhenSaved()
 void TestSim::newMACIsUsedAfterRestart()
 {
     TSimDevice dev(benchConfig());
-    TUDP_Dev_Param_Recd rec = *TUDP_Dev_Param_Recd::fromBytes(dev.paramDatagram(frame(UdpCmdReadParam)).reply);
+    DeviceParamRecord rec = *DeviceParamRecord::fromBytes(dev.paramDatagram(frame(UdpCmdReadParam)).reply);
     rec.ucUserMAC = Mac2;
     QCOMPARE(dev.paramDatagram(frame(UdpCmdWriteParam, Mac1, "admin", "tesvo", rec.writePrefix())).reply,
              hx("FF 01 05 4B"));
     QVERIFY(dev.paramDatagram(frame(UdpCmdReadParam, Mac2)).reply.isEmpty());
     QCOMPARE(dev.paramDatagram(frame(UdpCmdSaveRestart)).reply, hx("FF 01 04 4B"));
     QVERIFY(dev.paramDatagram(frame(UdpCmdReadParam)).reply.isEmpty());
-    QCOMPARE(dev.paramDatagram(frame(UdpCmdReadParam, Mac2)).reply.size(), TUDP_Dev_Param_Recd::Size);
-    QCOMPARE(dev.paramDatagram(SearchFrame()).reply, announce("0A 42 00 0B", "D8 B0 4C 00 00 02"));
+    QCOMPARE(dev.paramDatagram(frame(UdpCmdReadParam, Mac2)).reply.size(), DeviceParamRecord::Size);
+    QCOMPARE(dev.paramDatagram(searchFrame()).reply, announce("0A 42 00 0B", "D8 B0 4C 00 00 02"));
 }
 
 void TestSim::ioRequests_data()
@@ -283,7 +283,7 @@ void TestSim::ioRequests()
         const TSimAnswer a = dev.ioRequest(requests.at(i));
         QCOMPARE(a.reply.toHex(' '), replies.at(i).toHex(' '));
         // Every reply the device sends is one the tool accepts.
-        QVERIFY2(DecodeIOTReply(a.reply).kind != TIOTReply::Ignored, a.reply.toHex(' ').constData());
+        QVERIFY2(decodeIotReply(a.reply).kind != IoReply::Ignored, a.reply.toHex(' ').constData());
     }
 }
 
@@ -513,12 +513,12 @@ void TestSim::checkWebImage()
 
 void TestSim::moduleReply()
 {
-    const TBuf4 ip{10, 66, 0, 14};
-    const TBuf6 mac{0xAC, 0xCF, 0x23, 0x00, 0x00, 0x04};
+    const Bytes4 ip{10, 66, 0, 14};
+    const Bytes6 mac{0xAC, 0xCF, 0x23, 0x00, 0x00, 0x04};
     const QByteArray reply = ModuleReply("HF-A11ASSISTHREAD", ip, mac, QStringLiteral("Module-4"));
     QCOMPARE(reply, QByteArray("10.66.0.14,ACCF23000004,Module-4"));
-    QVERIFY(IsModuleReplyText(reply));
-    QCOMPARE(CommaTextSplit(QString::fromLatin1(reply)).value(1), QStringLiteral("ACCF23000004"));
+    QVERIFY(isModuleReplyText(reply));
+    QCOMPARE(commaTextSplit(QString::fromLatin1(reply)).value(1), QStringLiteral("ACCF23000004"));
     QVERIFY(ModuleReply("HF-A11ASSISTHREADX", ip, mac, QStringLiteral("M")).isEmpty());
     QVERIFY(ModuleReply("HF-A11ASSISTHREA", ip, mac, QStringLiteral("M")).isEmpty());
 }
@@ -537,7 +537,7 @@ void TestSim::passwordsMasked_data()
     QTest::newRow("write frame") << MaskedParamRequestHex(write) << write
                                  << QList<int>{15, 16, 17, 18, 19, 20, 64, 65, 66, 67, 68, 69};
     QTest::newRow("record") << MaskedRecordHex(record) << record << QList<int>{43, 44, 45, 46, 47, 48};
-    QTest::newRow("search") << MaskedParamRequestHex(SearchFrame()) << SearchFrame() << QList<int>{};
+    QTest::newRow("search") << MaskedParamRequestHex(searchFrame()) << searchFrame() << QList<int>{};
 }
 
 void TestSim::passwordsMasked()
@@ -583,11 +583,11 @@ void TestSim::options()
     if (QTest::currentDataTag() == QLatin1String("full")) {
         QCOMPARE(o.device.name, QStringLiteral("Hall"));
         QCOMPARE(o.device.mac, Mac2);
-        QCOMPARE(o.device.ip, (TBuf4{10, 66, 0, 12}));
+        QCOMPARE(o.device.ip, (Bytes4{10, 66, 0, 12}));
         QVERIFY(o.ipGiven);
         QCOMPARE(o.device.outputStates, (QList<bool>{true, false, true, false}));
         QCOMPARE(o.device.pwm.size(), 2);
-        QCOMPARE(o.device.pwm[1].Percentage, quint8(25));
+        QCOMPARE(o.device.pwm[1].percentage, quint8(25));
         QCOMPARE(o.device.pwm[1].frequency(), DefaultPWMFrequency);
         QVERIFY(o.device.busy.contains(0x7E) && o.device.busy.contains(0x0A) && !o.device.busy.contains(0x02));
         QCOMPARE(o.gpioPort, quint16(9000));

@@ -3,7 +3,7 @@
 #include "protocol/udpframes.h"
 #include "protocol/untDevParam.h"
 
-Q_DECLARE_METATYPE(TUdpReply::Kind)
+Q_DECLARE_METATYPE(UdpReply::Kind)
 
 class TestUdpFrames : public QObject
 {
@@ -38,53 +38,53 @@ void TestUdpFrames::checksum()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(int, sum);
-    QCOMPARE(int(FrameCheckSum(bytes)), sum);
+    QCOMPARE(int(frameCheckSum(bytes)), sum);
 }
 
 void TestUdpFrames::searchFrame()
 {
-    QCOMPARE(SearchFrame(), QByteArray::fromHex("ff010102"));
+    QCOMPARE(::searchFrame(), QByteArray::fromHex("ff010102"));
 }
 
 void TestUdpFrames::restartFrameExample()
 {
-    const QByteArray f = BuildParamFrame(UdpCmdRestart, TBuf6{0xD8, 0xB0, 0x4C, 0, 0, 1}, TBuf6{}, TBuf6{});
+    const QByteArray f = buildParamFrame(UdpCmdRestart, Bytes6{0xD8, 0xB0, 0x4C, 0, 0, 1}, Bytes6{}, Bytes6{});
     QCOMPARE(f.size(), 22);
     QCOMPARE(f, QByteArray::fromHex("ff1302d8b04c000001") + QByteArray(12, '\0') + QByteArray::fromHex("ea"));
 }
 
 void TestUdpFrames::writeFrame()
 {
-    QByteArray raw(TUDP_Dev_Param_Recd::Size, '\0');
+    QByteArray raw(DeviceParamRecord::Size, '\0');
     raw[21] = 'X';
     raw[66] = char(0x77);
-    const auto rec = TUDP_Dev_Param_Recd::fromBytes(raw);
-    const TBuf6 user{'a', 'd', 'm', 'i', 'n', 0};
-    const TBuf6 pwd{'t', 'e', 's', 'v', 'o', 0};
-    const QByteArray f = BuildParamFrame(UdpCmdWriteParam, TBuf6{1, 2, 3, 4, 5, 6}, user, pwd, rec->writePrefix());
+    const auto rec = DeviceParamRecord::fromBytes(raw);
+    const Bytes6 user{'a', 'd', 'm', 'i', 'n', 0};
+    const Bytes6 pwd{'t', 'e', 's', 'v', 'o', 0};
+    const QByteArray f = buildParamFrame(UdpCmdWriteParam, Bytes6{1, 2, 3, 4, 5, 6}, user, pwd, rec->writePrefix());
     QCOMPARE(f.size(), 89);
     QCOMPARE(quint8(f.at(1)), quint8(0x56));
     QCOMPARE(f.mid(9, 6), QByteArray("admin\0", 6));
     QCOMPARE(f.mid(21, 67), raw.left(67));
-    QCOMPARE(quint8(f.at(88)), FrameCheckSum(f.mid(1, 87)));
+    QCOMPARE(quint8(f.at(88)), frameCheckSum(f.mid(1, 87)));
     // The checksum covers the payload: changing a payload byte changes it.
     QByteArray other = raw;
     other[66] = char(0x78);
-    const QByteArray g = BuildParamFrame(UdpCmdWriteParam, TBuf6{1, 2, 3, 4, 5, 6}, user, pwd, other.left(67));
+    const QByteArray g = buildParamFrame(UdpCmdWriteParam, Bytes6{1, 2, 3, 4, 5, 6}, user, pwd, other.left(67));
     QCOMPARE(quint8(g.at(88)), quint8(quint8(f.at(88)) + 1));
 }
 
 void TestUdpFrames::parseRoundTrip()
 {
-    const TBuf6 mac{0xD8, 0xB0, 0x4C, 0, 0, 1};
+    const Bytes6 mac{0xD8, 0xB0, 0x4C, 0, 0, 1};
     const QByteArray payload("payload-bytes");
-    const QByteArray f = BuildParamFrame(UdpCmdWriteParam, mac, TBuf6{'u'}, TBuf6{'p'}, payload);
-    TParamFrame p;
-    QCOMPARE(ParseParamFrame(f, &p), TParamFrameCheck::Ok);
+    const QByteArray f = buildParamFrame(UdpCmdWriteParam, mac, Bytes6{'u'}, Bytes6{'p'}, payload);
+    ParamFrame p;
+    QCOMPARE(parseParamFrame(f, &p), ParamFrameCheck::Ok);
     QCOMPARE(p.command, quint8(UdpCmdWriteParam));
     QCOMPARE(p.mac, mac);
-    QCOMPARE(p.userName, (TBuf6{'u'}));
-    QCOMPARE(p.password, (TBuf6{'p'}));
+    QCOMPARE(p.userName, (Bytes6{'u'}));
+    QCOMPARE(p.password, (Bytes6{'p'}));
     QCOMPARE(p.payload, payload);
 }
 
@@ -92,76 +92,76 @@ void TestUdpFrames::parseRejects_data()
 {
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<int>("result");
-    QByteArray good = BuildParamFrame(UdpCmdReadParam, TBuf6{1, 2, 3, 4, 5, 6}, TBuf6{}, TBuf6{});
+    QByteArray good = buildParamFrame(UdpCmdReadParam, Bytes6{1, 2, 3, 4, 5, 6}, Bytes6{}, Bytes6{});
     QByteArray badSum = good;
     badSum[21] = char(quint8(badSum.at(21)) + 1);
     QByteArray badLen = good;
     badLen[1] = 0x14;
-    QTest::newRow("search frame is short") << SearchFrame() << int(TParamFrameCheck::BadForm);
-    QTest::newRow("bad checksum") << badSum << int(TParamFrameCheck::BadCheckSum);
-    QTest::newRow("length byte wrong") << badLen << int(TParamFrameCheck::BadForm);
-    QTest::newRow("cut") << good.left(21) << int(TParamFrameCheck::BadForm);
+    QTest::newRow("search frame is short") << ::searchFrame() << int(ParamFrameCheck::BadForm);
+    QTest::newRow("bad checksum") << badSum << int(ParamFrameCheck::BadCheckSum);
+    QTest::newRow("length byte wrong") << badLen << int(ParamFrameCheck::BadForm);
+    QTest::newRow("cut") << good.left(21) << int(ParamFrameCheck::BadForm);
 }
 
 void TestUdpFrames::parseRejects()
 {
     QFETCH(QByteArray, frame);
     QFETCH(int, result);
-    QCOMPARE(int(ParseParamFrame(frame, nullptr)), result);
+    QCOMPARE(int(parseParamFrame(frame, nullptr)), result);
 }
 
 void TestUdpFrames::classify_data()
 {
     QTest::addColumn<QByteArray>("datagram");
-    QTest::addColumn<TUdpReply::Kind>("kind");
+    QTest::addColumn<UdpReply::Kind>("kind");
     QTest::addColumn<int>("code");
-    QTest::newRow("ack any byte 2") << QByteArray::fromHex("ff01034b") << TUdpReply::Ack << 0;
-    QTest::newRow("other error") << QByteArray::fromHex("ff010545") << TUdpReply::OtherErr << 0;
-    QTest::newRow("password") << QByteArray::fromHex("ff010350") << TUdpReply::PswdErr << 0;
-    QTest::newRow("bad second byte") << QByteArray::fromHex("ff02004b") << TUdpReply::Ignored << 0;
-    QTest::newRow("unknown status") << QByteArray::fromHex("ff010041") << TUdpReply::Ignored << 0;
-    QTest::newRow("checksum error") << QByteArray::fromHex("451f") << TUdpReply::CheckErr << 0x1F;
-    QTest::newRow("two bytes other") << QByteArray::fromHex("461f") << TUdpReply::Ignored << 0;
+    QTest::newRow("ack any byte 2") << QByteArray::fromHex("ff01034b") << UdpReply::Ack << 0;
+    QTest::newRow("other error") << QByteArray::fromHex("ff010545") << UdpReply::OtherErr << 0;
+    QTest::newRow("password") << QByteArray::fromHex("ff010350") << UdpReply::PswdErr << 0;
+    QTest::newRow("bad second byte") << QByteArray::fromHex("ff02004b") << UdpReply::Ignored << 0;
+    QTest::newRow("unknown status") << QByteArray::fromHex("ff010041") << UdpReply::Ignored << 0;
+    QTest::newRow("checksum error") << QByteArray::fromHex("451f") << UdpReply::CheckErr << 0x1F;
+    QTest::newRow("two bytes other") << QByteArray::fromHex("461f") << UdpReply::Ignored << 0;
     QByteArray ann(36, '\0');
     ann[0] = char(0xFF); ann[1] = 0x24; ann[2] = 0x01;
-    QTest::newRow("announce") << ann << TUdpReply::Announce << 0;
+    QTest::newRow("announce") << ann << UdpReply::Announce << 0;
     QByteArray badAnn = ann;
     badAnn[2] = 0x02;
-    QTest::newRow("announce wrong head") << badAnn << TUdpReply::Ignored << 0;
-    QTest::newRow("record arbitrary bytes") << QByteArray(287, char(0x5A)) << TUdpReply::ParamRecord << 0;
-    QTest::newRow("other length") << QByteArray(3, char(0xFF)) << TUdpReply::Ignored << 0;
-    QTest::newRow("empty") << QByteArray() << TUdpReply::Ignored << 0;
+    QTest::newRow("announce wrong head") << badAnn << UdpReply::Ignored << 0;
+    QTest::newRow("record arbitrary bytes") << QByteArray(287, char(0x5A)) << UdpReply::ParamRecord << 0;
+    QTest::newRow("other length") << QByteArray(3, char(0xFF)) << UdpReply::Ignored << 0;
+    QTest::newRow("empty") << QByteArray() << UdpReply::Ignored << 0;
 }
 
 void TestUdpFrames::classify()
 {
     QFETCH(QByteArray, datagram);
-    QFETCH(TUdpReply::Kind, kind);
+    QFETCH(UdpReply::Kind, kind);
     QFETCH(int, code);
-    const TUdpReply r = ClassifyUdpReply(datagram);
+    const UdpReply r = classifyUdpReply(datagram);
     QCOMPARE(r.kind, kind);
     QCOMPARE(int(r.code), code);
 }
 
 void TestUdpFrames::statusKeys()
 {
-    QCOMPARE(UdpReplyStatusKey(TUdpReply::Ack), QStringLiteral("lang_Hint_ACK"));
-    QCOMPARE(UdpReplyStatusKey(TUdpReply::PswdErr), QStringLiteral("lang_Hint_PswdErr"));
-    QCOMPARE(UdpReplyStatusKey(TUdpReply::CheckErr), QStringLiteral("lang_Hint_CheckErr"));
-    QCOMPARE(UdpReplyStatusKey(TUdpReply::OtherErr), QStringLiteral("lang_Hint_OtherErr"));
-    QVERIFY(UdpReplyStatusKey(TUdpReply::ParamRecord).isEmpty());
+    QCOMPARE(udpReplyStatusKey(UdpReply::Ack), QStringLiteral("lang_Hint_ACK"));
+    QCOMPARE(udpReplyStatusKey(UdpReply::PswdErr), QStringLiteral("lang_Hint_PswdErr"));
+    QCOMPARE(udpReplyStatusKey(UdpReply::CheckErr), QStringLiteral("lang_Hint_CheckErr"));
+    QCOMPARE(udpReplyStatusKey(UdpReply::OtherErr), QStringLiteral("lang_Hint_OtherErr"));
+    QVERIFY(udpReplyStatusKey(UdpReply::ParamRecord).isEmpty());
 }
 
 void TestUdpFrames::announce()
 {
-    const TBuf6 mac{0xD8, 0xB0, 0x4C, 0x11, 0x22, 0x33};
-    const QByteArray a = BuildAnnounce(TBuf4{192, 168, 0, 7}, mac);
+    const Bytes6 mac{0xD8, 0xB0, 0x4C, 0x11, 0x22, 0x33};
+    const QByteArray a = buildAnnounce(Bytes4{192, 168, 0, 7}, mac);
     QCOMPARE(a.size(), 36);
-    QCOMPARE(ClassifyUdpReply(a).kind, TUdpReply::Announce);
-    QCOMPARE(AnnounceIP(a), QStringLiteral("192.168.0.7"));
-    QCOMPARE(AnnounceMAC(a), mac);
-    QVERIFY(AnnounceIP(a.left(8)).isEmpty());
-    QCOMPARE(AnnounceMAC(a.left(14)), TBuf6{});
+    QCOMPARE(classifyUdpReply(a).kind, UdpReply::Announce);
+    QCOMPARE(announceIp(a), QStringLiteral("192.168.0.7"));
+    QCOMPARE(announceMac(a), mac);
+    QVERIFY(announceIp(a.left(8)).isEmpty());
+    QCOMPARE(announceMac(a.left(14)), Bytes6{});
 }
 
 QTEST_GUILESS_MAIN(TestUdpFrames)

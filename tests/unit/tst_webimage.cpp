@@ -33,23 +33,23 @@ quint32 le32(const QByteArray &image, qsizetype at)
          | quint32(quint8(image[at + 2])) << 16 | quint32(quint8(image[at + 3])) << 24;
 }
 
-TStruct entryOf(const QByteArray &image, int i)
+ImageDirEntry entryOf(const QByteArray &image, int i)
 {
-    const auto e = ReadStruct(image, image.size() - 16 * (i + 1));
-    return e.value_or(TStruct{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF});
+    const auto e = readStruct(image, image.size() - 16 * (i + 1));
+    return e.value_or(ImageDirEntry{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF});
 }
 
 // Checks everything the device relies on: header, chain, names, data, padding.
-void checkImage(const TWebImageResult &r, const QStringList &names, const QList<QByteArray> &data)
+void checkImage(const WebImageResult &r, const QStringList &names, const QList<QByteArray> &data)
 {
-    QVERIFY(r.Ok());
-    QCOMPARE(r.StatusKey, QStringLiteral("lang_Hint_CanUpgrade"));
-    const QByteArray &img = r.WebImage;
+    QVERIFY(r.ok());
+    QCOMPARE(r.statusKey, QStringLiteral("lang_Hint_CanUpgrade"));
+    const QByteArray &img = r.webImage;
     const int n = names.size();
-    QCOMPARE(r.WebImageSize, img.size());
+    QCOMPARE(r.webImageSize, img.size());
     QVERIFY(img.size() <= WebImageMaxSize);
     QCOMPARE(img.size() % 4, 0);
-    QCOMPARE(r.Files.size(), n);
+    QCOMPARE(r.files.size(), n);
 
     qsizetype offset = 4;
     quint32 next = le32(img, 0);
@@ -57,18 +57,18 @@ void checkImage(const TWebImageResult &r, const QStringList &names, const QList<
     for (int i = 0; i < n; ++i) {
         const qsizetype at = img.size() - 16 * (i + 1);
         QCOMPARE(next, WebImageBase + quint32(at));
-        const TStruct e = entryOf(img, i);
-        QCOMPARE(r.Files[i].Struct, e);
-        QCOMPARE(r.Files[i].WriteFileName, names[i]);
-        QCOMPARE(e.FileAddr, WebImageBase + quint32(offset));
+        const ImageDirEntry e = entryOf(img, i);
+        QCOMPARE(r.files[i].entry, e);
+        QCOMPARE(r.files[i].writeFileName, names[i]);
+        QCOMPARE(e.fileAddr, WebImageBase + quint32(offset));
         const QByteArray stored = names[i].toLatin1() + '\0';
         QCOMPARE(img.mid(offset, stored.size()), stored);
         offset += stored.size();
-        QCOMPARE(e.DataAddr, WebImageBase + quint32(offset));
-        QCOMPARE(e.DataSize, quint32(data[i].size()));
+        QCOMPARE(e.dataAddr, WebImageBase + quint32(offset));
+        QCOMPARE(e.dataSize, quint32(data[i].size()));
         QCOMPARE(img.mid(offset, data[i].size()), data[i]);
         offset += data[i].size();
-        next = e.LastAddr;
+        next = e.lastAddr;
     }
     QCOMPARE(next, 0u);
     const qsizetype dirStart = img.size() - 16 * n;
@@ -112,9 +112,9 @@ void TestWebImage::singleFile()
     const QByteArray data = filled(100, 'a');
     writeFile(dir.path(), "index.html", data);
 
-    const TWebImageResult r = MakeWebImage(dir.path());
-    QVERIFY(r.Ok());
-    const QByteArray &img = r.WebImage;
+    const WebImageResult r = makeWebImage(dir.path());
+    QVERIFY(r.ok());
+    const QByteArray &img = r.webImage;
     QCOMPARE(img.size(), 136);
     // 86016 + 120 = 0x15078, little-endian.
     QCOMPARE(img.left(4), QByteArray::fromHex("78500100"));
@@ -122,7 +122,7 @@ void TestWebImage::singleFile()
     QCOMPARE(img.mid(16, 100), data);
     QCOMPARE(img.mid(116, 4), QByteArray(4, '\0'));
     QCOMPARE(img.mid(120, 16), QByteArray::fromHex("00000000" "04500100" "10500100" "64000000"));
-    QCOMPARE(entryOf(img, 0), (TStruct{0, WebImageBase + 4, WebImageBase + 16, 100}));
+    QCOMPARE(entryOf(img, 0), (ImageDirEntry{0, WebImageBase + 4, WebImageBase + 16, 100}));
     checkImage(r, {"/index.html"}, {data});
 }
 
@@ -132,12 +132,12 @@ void TestWebImage::twoFiles()
     writeFile(dir.path(), "a", "AAA");
     writeFile(dir.path(), "b", "BBBBB");
 
-    const TWebImageResult r = MakeWebImage(dir.path());
-    QVERIFY(r.Ok());
-    QCOMPARE(r.WebImage.size(), 52);
-    QCOMPARE(le32(r.WebImage, 0), WebImageBase + 36);
-    QCOMPARE(entryOf(r.WebImage, 0), (TStruct{WebImageBase + 20, WebImageBase + 4, WebImageBase + 7, 3}));
-    QCOMPARE(entryOf(r.WebImage, 1), (TStruct{0, WebImageBase + 10, WebImageBase + 13, 5}));
+    const WebImageResult r = makeWebImage(dir.path());
+    QVERIFY(r.ok());
+    QCOMPARE(r.webImage.size(), 52);
+    QCOMPARE(le32(r.webImage, 0), WebImageBase + 36);
+    QCOMPARE(entryOf(r.webImage, 0), (ImageDirEntry{WebImageBase + 20, WebImageBase + 4, WebImageBase + 7, 3}));
+    QCOMPARE(entryOf(r.webImage, 1), (ImageDirEntry{0, WebImageBase + 10, WebImageBase + 13, 5}));
     checkImage(r, {"/a", "/b"}, {"AAA", "BBBBB"});
 }
 
@@ -161,11 +161,11 @@ void TestWebImage::padding()
     const QByteArray data(dataSize, '\xFF');
     writeFile(dir.path(), "a", data);
 
-    const TWebImageResult r = MakeWebImage(dir.path());
+    const WebImageResult r = makeWebImage(dir.path());
     checkImage(r, {"/a"}, {data});
     const int E = 4 + 3 + dataSize;
-    QCOMPARE(r.WebImage.size(), E + padding + 16);
-    QCOMPARE(r.WebImage.mid(E, padding), QByteArray(padding, '\0'));
+    QCOMPARE(r.webImage.size(), E + padding + 16);
+    QCOMPARE(r.webImage.mid(E, padding), QByteArray(padding, '\0'));
 }
 
 void TestWebImage::sizeLimit_data()
@@ -197,14 +197,14 @@ void TestWebImage::sizeLimit()
         writeFile(dir.path(), names.last().mid(1), data.last());
     }
 
-    const TWebImageResult r = MakeWebImage(dir.path());
-    QCOMPARE(r.WebImageSize, imageSize);
+    const WebImageResult r = makeWebImage(dir.path());
+    QCOMPARE(r.webImageSize, imageSize);
     if (accepted) {
         checkImage(r, names, data);
     } else {
-        QCOMPARE(r.Status, TWebImageStatus::OverSize);
-        QCOMPARE(r.StatusKey, QStringLiteral("lang_Hint_OverSize"));
-        QVERIFY(r.WebImage.isEmpty());
+        QCOMPARE(r.status, WebImageStatus::OverSize);
+        QCOMPARE(r.statusKey, QStringLiteral("lang_Hint_OverSize"));
+        QVERIFY(r.webImage.isEmpty());
     }
 }
 
@@ -218,10 +218,10 @@ void TestWebImage::subfolders()
     writeFile(dir.path(), ".hidden/h", "h");
 
     // Byte order of names within each folder, a folder's files in its place.
-    const TWebImageResult r = MakeWebImage(dir.path() + "/");
+    const WebImageResult r = makeWebImage(dir.path() + "/");
     checkImage(r, {"/.hidden/h", "/img/logo.gif", "/img/sub/x.js", "/index.html", "/z.txt"},
                {"h", "GIF89a", "js", "<html>", "zz"});
-    QCOMPARE(r.Files[2].RealFileName, dir.path() + "/img/sub/x.js");
+    QCOMPARE(r.files[2].realFileName, dir.path() + "/img/sub/x.js");
 }
 
 void TestWebImage::emptyFiles()
@@ -231,13 +231,13 @@ void TestWebImage::emptyFiles()
     writeFile(dir.path(), "b", "123");
     writeFile(dir.path(), "c", "");
 
-    const TWebImageResult r = MakeWebImage(dir.path());
+    const WebImageResult r = makeWebImage(dir.path());
     checkImage(r, {"/a", "/b", "/c"}, {"", "123", ""});
-    QCOMPARE(r.Files[0].Struct.DataSize, 0u);
-    QCOMPARE(r.Files[0].Struct.DataAddr, r.Files[1].Struct.FileAddr);
+    QCOMPARE(r.files[0].entry.dataSize, 0u);
+    QCOMPARE(r.files[0].entry.dataAddr, r.files[1].entry.fileAddr);
     // E = 4 + 9 + 3 = 16: the last empty file's data address is where the padding starts.
-    QCOMPARE(r.Files[2].Struct.DataAddr, WebImageBase + 16);
-    QCOMPARE(r.WebImage.size(), 20 + 48);
+    QCOMPARE(r.files[2].entry.dataAddr, WebImageBase + 16);
+    QCOMPARE(r.webImage.size(), 20 + 48);
 }
 
 void TestWebImage::latin1Name()
@@ -245,34 +245,34 @@ void TestWebImage::latin1Name()
     QTemporaryDir dir;
     writeFile(dir.path(), QStringLiteral("caf\u00e9.html"), "x");
 
-    const TWebImageResult r = MakeWebImage(dir.path());
+    const WebImageResult r = makeWebImage(dir.path());
     checkImage(r, {QStringLiteral("/caf\u00e9.html")}, {"x"});
-    QCOMPARE(r.WebImage.mid(4, 11), QByteArray("/caf\xe9.html", 11)); // one byte per character
+    QCOMPARE(r.webImage.mid(4, 11), QByteArray("/caf\xe9.html", 11)); // one byte per character
 }
 
 void TestWebImage::failures_data()
 {
     QTest::addColumn<QString>("setup");
-    QTest::addColumn<TWebImageStatus>("status");
+    QTest::addColumn<WebImageStatus>("status");
     QTest::addColumn<QString>("named"); // relative to the folder; "." is the folder itself
 
-    QTest::newRow("empty folder") << "" << TWebImageStatus::EmptyFolder << ".";
-    QTest::newRow("only empty subfolders") << "dirs" << TWebImageStatus::EmptyFolder << ".";
-    QTest::newRow("missing folder") << "missing" << TWebImageStatus::NoFolder << ".";
-    QTest::newRow("name outside Latin-1") << "cjk" << TWebImageStatus::BadName << QStringLiteral("sub/网页.html");
-    QTest::newRow("dangling link") << "dangling" << TWebImageStatus::Unreadable << "b.html";
+    QTest::newRow("empty folder") << "" << WebImageStatus::EmptyFolder << ".";
+    QTest::newRow("only empty subfolders") << "dirs" << WebImageStatus::EmptyFolder << ".";
+    QTest::newRow("missing folder") << "missing" << WebImageStatus::NoFolder << ".";
+    QTest::newRow("name outside Latin-1") << "cjk" << WebImageStatus::BadName << QStringLiteral("sub/网页.html");
+    QTest::newRow("dangling link") << "dangling" << WebImageStatus::Unreadable << "b.html";
     // A name the file system holds as bytes that are no text: leaving the
     // file out would give the device a site with a page missing.
-    QTest::newRow("file name not UTF-8") << "notutf8" << TWebImageStatus::BadName
+    QTest::newRow("file name not UTF-8") << "notutf8" << WebImageStatus::BadName
                                          << QStringLiteral("sub/") + QFile::decodeName("M\xFCller.htm");
-    QTest::newRow("folder name not UTF-8") << "dirnotutf8" << TWebImageStatus::BadName
+    QTest::newRow("folder name not UTF-8") << "dirnotutf8" << WebImageStatus::BadName
                                            << QFile::decodeName("d\xFF");
 }
 
 void TestWebImage::failures()
 {
     QFETCH(QString, setup);
-    QFETCH(TWebImageStatus, status);
+    QFETCH(WebImageStatus, status);
     QFETCH(QString, named);
     QTemporaryDir tmp;
     QString folder = tmp.path() + "/web";
@@ -306,17 +306,17 @@ void TestWebImage::failures()
         writeFile(folder, "c.html", "c");
     }
 
-    const TWebImageResult r = MakeWebImage(folder);
-    QCOMPARE(r.Status, status);
-    QVERIFY(!r.Ok());
-    QVERIFY(r.StatusKey.isEmpty());
-    QVERIFY(r.WebImage.isEmpty());
-    QCOMPARE(r.WebImageSize, 0);
-    QVERIFY(r.Files.isEmpty());
+    const WebImageResult r = makeWebImage(folder);
+    QCOMPARE(r.status, status);
+    QVERIFY(!r.ok());
+    QVERIFY(r.statusKey.isEmpty());
+    QVERIFY(r.webImage.isEmpty());
+    QCOMPARE(r.webImageSize, 0);
+    QVERIFY(r.files.isEmpty());
     const QString expected = named == "." ? folder : folder + "/" + named;
-    QCOMPARE(r.FileName, expected);
-    QVERIFY(WebImageFailureText(r, false).contains(expected));
-    QVERIFY(WebImageFailureText(r, true).contains(expected));
+    QCOMPARE(r.fileName, expected);
+    QVERIFY(webImageFailureText(r, false).contains(expected));
+    QVERIFY(webImageFailureText(r, true).contains(expected));
 }
 
 void TestWebImage::linkToFolderNotFollowed()
@@ -327,10 +327,10 @@ void TestWebImage::linkToFolderNotFollowed()
     QVERIFY(QFile::link(dir.path(), dir.path() + "/loop"));
     QVERIFY(QFile::link(dir.path() + "/sub", dir.path() + "/sub/back"));
 
-    const TWebImageResult r = MakeWebImage(dir.path());
+    const WebImageResult r = makeWebImage(dir.path());
     checkImage(r, {"/index.html", "/sub/s.html"}, {"i", "s"});
-    QCOMPARE(MakeFileList(dir.path(), ".*").size(), 2);
-    QCOMPARE(FolderSize(dir.path()), 2u);
+    QCOMPARE(::makeFileList(dir.path(), ".*").size(), 2);
+    QCOMPARE(::folderSize(dir.path()), 2u);
 }
 
 void TestWebImage::linkToFileRead()
@@ -340,7 +340,7 @@ void TestWebImage::linkToFileRead()
     writeFile(tmp.path(), "web/a.html", "a");
     QVERIFY(QFile::link(tmp.path() + "/outside.txt", tmp.path() + "/web/l.html"));
 
-    const TWebImageResult r = MakeWebImage(tmp.path() + "/web");
+    const WebImageResult r = makeWebImage(tmp.path() + "/web");
     checkImage(r, {"/a.html", "/l.html"}, {"a", "linked content"});
 }
 
@@ -365,16 +365,16 @@ void TestWebImage::fileChangesAfterWalk()
 
     // The walk is over when the window is told to show "initializing";
     // change the file in that very moment.
-    const TWebImageResult r = MakeWebImage(dir.path(), [&](const QString &key) {
+    const WebImageResult r = makeWebImage(dir.path(), [&](const QString &key) {
         if (key == "lang_Hint_Initializing")
             writeFile(dir.path(), "a.html", changed);
     });
     if (accepted) {
         checkImage(r, {"/a.html", "/b.html"}, {changed, filled(50, 'b')});
     } else {
-        QCOMPARE(r.Status, TWebImageStatus::OverSize);
-        QVERIFY(r.WebImage.isEmpty());
-        QVERIFY(r.WebImageSize > WebImageMaxSize);
+        QCOMPARE(r.status, WebImageStatus::OverSize);
+        QVERIFY(r.webImage.isEmpty());
+        QVERIFY(r.webImageSize > WebImageMaxSize);
     }
 }
 
@@ -386,30 +386,30 @@ void TestWebImage::progress()
     writeFile(dir.path(), "s/t/c", "3");
 
     QStringList keys;
-    const TWebImageResult r = MakeWebImage(dir.path(), [&](const QString &key) { keys << key; });
-    QVERIFY(r.Ok());
+    const WebImageResult r = makeWebImage(dir.path(), [&](const QString &key) { keys << key; });
+    QVERIFY(r.ok());
     // Six entries: a, s, s/b, s/t, s/t/c, then the walk is done.
     QCOMPARE(keys.size(), 6);
     QCOMPARE(keys.count("lang_Hint_SearchingFile"), 5);
     QCOMPARE(keys.last(), QStringLiteral("lang_Hint_Initializing"));
 
     int walked = 0;
-    QCOMPARE(MakeFileList(dir.path(), ".*", [&] { ++walked; }).size(), 3);
+    QCOMPARE(::makeFileList(dir.path(), ".*", [&] { ++walked; }).size(), 3);
     QCOMPARE(walked, 5);
 }
 
 void TestWebImage::structBytesAndBounds()
 {
     QByteArray buf(20, '\0');
-    QVERIFY(WriteStruct(buf, 4, TStruct{0x01020304, 0x0A0B0C0D, 0xFFFFFFFE, 7}));
+    QVERIFY(writeStruct(buf, 4, ImageDirEntry{0x01020304, 0x0A0B0C0D, 0xFFFFFFFE, 7}));
     QCOMPARE(buf.mid(4, 16), QByteArray::fromHex("04030201" "0D0C0B0A" "FEFFFFFF" "07000000"));
-    QCOMPARE(ReadStruct(buf, 4), std::optional<TStruct>(TStruct{0x01020304, 0x0A0B0C0D, 0xFFFFFFFE, 7}));
-    QVERIFY(!ReadStruct(buf, 5).has_value());
-    QVERIFY(!ReadStruct(buf, -1).has_value());
-    QVERIFY(!ReadStruct(QByteArrayView(), 0).has_value());
+    QCOMPARE(readStruct(buf, 4), std::optional<ImageDirEntry>(ImageDirEntry{0x01020304, 0x0A0B0C0D, 0xFFFFFFFE, 7}));
+    QVERIFY(!readStruct(buf, 5).has_value());
+    QVERIFY(!readStruct(buf, -1).has_value());
+    QVERIFY(!readStruct(QByteArrayView(), 0).has_value());
     const QByteArray before = buf;
-    QVERIFY(!WriteStruct(buf, 5, TStruct{1, 2, 3, 4}));
-    QVERIFY(!WriteStruct(buf, -1, TStruct{1, 2, 3, 4}));
+    QVERIFY(!writeStruct(buf, 5, ImageDirEntry{1, 2, 3, 4}));
+    QVERIFY(!writeStruct(buf, -1, ImageDirEntry{1, 2, 3, 4}));
     QCOMPARE(buf, before);
 }
 
@@ -439,7 +439,7 @@ void TestWebImage::makeFileList()
     QStringList want;
     for (const QString &e : expected)
         want << dir.path() + "/" + e;
-    QCOMPARE(MakeFileList(dir.path(), ext), want);
+    QCOMPARE(::makeFileList(dir.path(), ext), want);
 }
 
 void TestWebImage::makeFileListPath()
@@ -447,13 +447,13 @@ void TestWebImage::makeFileListPath()
     QTemporaryDir dir;
     writeFile(dir.path(), "a.html", "x");
     const QStringList want = {dir.path() + "/a.html"};
-    QCOMPARE(MakeFileList(dir.path(), ".*"), want);
-    QCOMPARE(MakeFileList(dir.path() + "/", ".*"), want);
-    QCOMPARE(MakeFileList(" \t" + dir.path() + " \n\r", ".*"), want);
-    QVERIFY(MakeFileList(dir.path() + "/missing", ".*").isEmpty());
-    QVERIFY(MakeFileList(dir.path() + "/a.html", ".*").isEmpty()); // a file, not a folder
-    QVERIFY(MakeFileList("  ", ".*").isEmpty()); // never the root
-    QCOMPARE(MakeWebImage(" ").Status, TWebImageStatus::NoFolder);
+    QCOMPARE(::makeFileList(dir.path(), ".*"), want);
+    QCOMPARE(::makeFileList(dir.path() + "/", ".*"), want);
+    QCOMPARE(::makeFileList(" \t" + dir.path() + " \n\r", ".*"), want);
+    QVERIFY(::makeFileList(dir.path() + "/missing", ".*").isEmpty());
+    QVERIFY(::makeFileList(dir.path() + "/a.html", ".*").isEmpty()); // a file, not a folder
+    QVERIFY(::makeFileList("  ", ".*").isEmpty()); // never the root
+    QCOMPARE(makeWebImage(" ").status, WebImageStatus::NoFolder);
 }
 
 void TestWebImage::folderSize()
@@ -463,9 +463,9 @@ void TestWebImage::folderSize()
     writeFile(dir.path(), ".b", filled(24, 'b'));
     writeFile(dir.path(), "s/t/c", filled(70000, 'c'));
     QVERIFY(QDir().mkpath(dir.path() + "/empty"));
-    QCOMPARE(FolderSize(dir.path()), 71024u);
-    QCOMPARE(FolderSize(dir.path() + "/s"), 70000u);
-    QCOMPARE(FolderSize(dir.path() + "/missing"), 0u);
+    QCOMPARE(::folderSize(dir.path()), 71024u);
+    QCOMPARE(::folderSize(dir.path() + "/s"), 70000u);
+    QCOMPARE(::folderSize(dir.path() + "/missing"), 0u);
 }
 
 QTEST_GUILESS_MAIN(TestWebImage)

@@ -44,14 +44,14 @@ QByteArray FloodFrames::someWholeFrame()
 {
     switch (between(0, 2)) {
     case 0: {
-        const TBuf4 ip{10, 66, 0, quint8(between(0, 255))};
-        TBuf6 mac{};
+        const Bytes4 ip{10, 66, 0, quint8(between(0, 255))};
+        Bytes6 mac{};
         for (quint8 &m : mac)
             m = quint8(between(0, 255));
-        return BuildAnnounce(ip, mac);
+        return buildAnnounce(ip, mac);
     }
     case 1:
-        return randomBytes(TUDP_Dev_Param_Recd::Size);
+        return randomBytes(DeviceParamRecord::Size);
     default:
         return QByteArray::fromHex("FF0103") + QByteArray(1, char(UdpStatusAck));
     }
@@ -84,14 +84,14 @@ Datagram FloodFrames::make(Kind kind)
         break;
     }
     case Kind::BadCheckSum: {
-        TBuf6 mac{};
-        TBuf6 user{};
-        TBuf6 password{};
+        Bytes6 mac{};
+        Bytes6 user{};
+        Bytes6 password{};
         for (quint8 &m : mac)
             m = quint8(between(0, 255));
         const quint8 command = quint8(between(1, 5));
-        QByteArray frame = BuildParamFrame(command, mac, user, password,
-                                           command == UdpCmdWriteParam ? randomBytes(TUDP_Dev_Param_Recd::WritePrefixSize)
+        QByteArray frame = buildParamFrame(command, mac, user, password,
+                                           command == UdpCmdWriteParam ? randomBytes(DeviceParamRecord::WritePrefixSize)
                                                                        : QByteArray());
         frame[frame.size() - 1] = char(quint8(frame.back()) + quint8(between(1, 255)));
         d.bytes = frame;
@@ -110,7 +110,7 @@ Datagram FloodFrames::make(Kind kind)
         break;
     }
     case Kind::RandomRecord:
-        d.bytes = randomBytes(TUDP_Dev_Param_Recd::Size);
+        d.bytes = randomBytes(DeviceParamRecord::Size);
         break;
     case Kind::ModuleReply: {
         QByteArray text = QByteArrayLiteral("10.66.0.") + QByteArray::number(between(0, 255)) + ',';
@@ -137,20 +137,20 @@ Datagram FloodFrames::make(Kind kind)
 QByteArray FloodFrames::ValidRecord(const QString &name, const std::array<quint8, 4> &ip,
                                     const std::array<quint8, 6> &mac)
 {
-    TUDP_Dev_Param_Recd r;
+    DeviceParamRecord r;
     r.ucVersion = 0x01;
-    r.ucFlags = TUDP_Dev_Param_Recd::StaticIPFlag;
-    r.usLocationURLPort = TBuf2{0x40, 0x1F};   // 8000
-    r.usHTTPServerPort = TBuf2{80, 0};
-    r.ulStaticIP = TBuf4{ip[3], ip[2], ip[1], ip[0]};
-    r.ulGatewayIP = TBuf4{1, ip[2], ip[1], ip[0]};
-    r.ulSubnetMask = TBuf4{0, 255, 255, 255};
-    StrToFixedBuf(r.ucModName, name);
-    r.uiId = TBuf2{ip[3], 0};
+    r.ucFlags = DeviceParamRecord::StaticIPFlag;
+    r.usLocationURLPort = Bytes2{0x40, 0x1F};   // 8000
+    r.usHTTPServerPort = Bytes2{80, 0};
+    r.ulStaticIP = Bytes4{ip[3], ip[2], ip[1], ip[0]};
+    r.ulGatewayIP = Bytes4{1, ip[2], ip[1], ip[0]};
+    r.ulSubnetMask = Bytes4{0, 255, 255, 255};
+    strToFixedBuf(r.ucModName, name);
+    r.uiId = Bytes2{ip[3], 0};
     r.ucUserMAC = mac;
-    r.OutputMax = 4;
-    r.InputMax = 4;
-    r.PwmMax = 1;
+    r.outputMax = 4;
+    r.inputMax = 4;
+    r.pwmMax = 1;
     return r.toBytes();
 }
 

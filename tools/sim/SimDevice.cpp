@@ -11,9 +11,9 @@ quint8 u8(QByteArrayView v, qsizetype i)
     return quint8(v.at(i));
 }
 
-TBuf2 lowFirst(quint16 v)
+Bytes2 lowFirst(quint16 v)
 {
-    return TBuf2{quint8(v & 0xFF), quint8(v >> 8)};
+    return Bytes2{quint8(v & 0xFF), quint8(v >> 8)};
 }
 
 QByteArray bytes(std::initializer_list<int> list)
@@ -57,7 +57,7 @@ QString stateBits(const QList<bool> &states)
 // A bit set never goes out empty: a device without channels still sends one byte.
 QByteArray stateReply(quint8 code, const QList<bool> &states)
 {
-    QByteArray bits = MakeBitSet(states);
+    QByteArray bits = makeBitSet(states);
     if (bits.isEmpty())
         bits.append('\0');
     return QByteArray(1, char(code)) + bits;
@@ -67,25 +67,25 @@ QByteArray stateReply(quint8 code, const QList<bool> &states)
 
 TSimDevice::TSimDevice(const TSimConfig &config) : m_config(config)
 {
-    TUDP_Dev_Param_Recd &r = m_live;
+    DeviceParamRecord &r = m_live;
     r.ucVersion = 0x01;
-    r.ucFlags = config.staticIP ? TUDP_Dev_Param_Recd::StaticIPFlag : 0x00;
+    r.ucFlags = config.staticIP ? DeviceParamRecord::StaticIPFlag : 0x00;
     r.usLocationURLPort = lowFirst(config.upnpPort);
     r.usHTTPServerPort = lowFirst(config.httpPort);
-    const TBuf4 &ip = config.ip;
+    const Bytes4 &ip = config.ip;
     // Record order: the last byte is the first number.
-    r.ulStaticIP = TBuf4{ip[3], ip[2], ip[1], ip[0]};
-    r.ulGatewayIP = TBuf4{1, ip[2], ip[1], ip[0]};
-    r.ulSubnetMask = TBuf4{0, 255, 255, 255};
-    StrToFixedBuf(r.ucModName, AnsiPass(config.name));
-    StrToFixedBuf(r.username, AnsiPass(config.user));
-    StrToFixedBuf(r.Password, AnsiPass(config.password));
+    r.ulStaticIP = Bytes4{ip[3], ip[2], ip[1], ip[0]};
+    r.ulGatewayIP = Bytes4{1, ip[2], ip[1], ip[0]};
+    r.ulSubnetMask = Bytes4{0, 255, 255, 255};
+    strToFixedBuf(r.ucModName, ansiPass(config.name));
+    strToFixedBuf(r.username, ansiPass(config.user));
+    strToFixedBuf(r.password, ansiPass(config.password));
     r.uiId = lowFirst(config.deviceId);
     r.ucIdType = config.idType;
     r.ucUserMAC = config.mac;
-    r.OutputMax = quint8(qBound(0, config.outputs, MaxOutputs));
-    r.InputMax = quint8(qBound(0, config.inputs, MaxInputs));
-    r.PwmMax = quint8(qBound(0, config.pwms, MaxPWMs));
+    r.outputMax = quint8(qBound(0, config.outputs, MaxOutputs));
+    r.inputMax = quint8(qBound(0, config.inputs, MaxInputs));
+    r.pwmMax = quint8(qBound(0, config.pwms, MaxPWMs));
     m_saved = m_live;
     powerOn();
 }
@@ -96,34 +96,34 @@ void TSimDevice::powerOn()
     m_outputs.clear();
     m_inputs.clear();
     m_pwm.clear();
-    for (int i = 0; i < m_live.OutputMax; ++i)
+    for (int i = 0; i < m_live.outputMax; ++i)
         m_outputs.append(m_config.outputStates.value(i, false));
-    for (int i = 0; i < m_live.InputMax; ++i)
+    for (int i = 0; i < m_live.inputMax; ++i)
         m_inputs.append(m_config.inputStates.value(i, false));
-    for (int i = 0; i < m_live.PwmMax; ++i)
-        m_pwm.append(m_config.pwm.value(i, TPWM_Rec::make(0, DefaultPWMFrequency)));
+    for (int i = 0; i < m_live.pwmMax; ++i)
+        m_pwm.append(m_config.pwm.value(i, PwmRecord::make(0, DefaultPWMFrequency)));
 }
 
 void TSimDevice::resize(int outputs, int inputs, int pwms)
 {
     m_outputs.resize(outputs, false);
     m_inputs.resize(inputs, false);
-    m_pwm.resize(pwms, TPWM_Rec::make(0, DefaultPWMFrequency));
-    m_live.OutputMax = quint8(outputs);
-    m_live.InputMax = quint8(inputs);
-    m_live.PwmMax = quint8(pwms);
+    m_pwm.resize(pwms, PwmRecord::make(0, DefaultPWMFrequency));
+    m_live.outputMax = quint8(outputs);
+    m_live.inputMax = quint8(inputs);
+    m_live.pwmMax = quint8(pwms);
 }
 
 QByteArray TSimDevice::recordBytes() const
 {
-    TUDP_Dev_Param_Recd r = m_live;
-    const QByteArray outBits = MakeBitSet(m_outputs);
-    for (int i = 0; i < int(r.OutputStatus.size()); ++i)
-        r.OutputStatus[i] = i < outBits.size() ? quint8(outBits.at(i)) : 0;
+    DeviceParamRecord r = m_live;
+    const QByteArray outBits = makeBitSet(m_outputs);
+    for (int i = 0; i < int(r.outputStatus.size()); ++i)
+        r.outputStatus[i] = i < outBits.size() ? quint8(outBits.at(i)) : 0;
     for (int k = 0; k < m_pwm.size() && k < MaxPWMs; ++k) {
-        r.PWMArr[3 * k] = m_pwm.at(k).Percentage;
-        r.PWMArr[3 * k + 1] = m_pwm.at(k).Frequency[0];
-        r.PWMArr[3 * k + 2] = m_pwm.at(k).Frequency[1];
+        r.pwmArr[3 * k] = m_pwm.at(k).percentage;
+        r.pwmArr[3 * k + 1] = m_pwm.at(k).frequencyBytes[0];
+        r.pwmArr[3 * k + 2] = m_pwm.at(k).frequencyBytes[1];
     }
     return r.toBytes();
 }
@@ -132,8 +132,8 @@ TSimAnswer TSimDevice::searchAnswer(const QString &meaning) const
 {
     TSimAnswer a;
     a.meaning = meaning;
-    a.reply = BuildAnnounce(m_config.ip, m_activeMAC);
-    a.replyMeaning = QStringLiteral("announcement %1 %2").arg(IPToStr(m_config.ip), MACToEditStr(m_activeMAC));
+    a.reply = buildAnnounce(m_config.ip, m_activeMAC);
+    a.replyMeaning = QStringLiteral("announcement %1 %2").arg(ipToStr(m_config.ip), macToEditStr(m_activeMAC));
     return a;
 }
 
@@ -151,7 +151,7 @@ TSimAnswer TSimDevice::paramDatagram(QByteArrayView d)
 {
     // The short search form carries no MAC and no credentials.
     if (d.size() == 4 && u8(d, 0) == 0xFF && u8(d, 1) == 0x01) {
-        const quint8 sum = FrameCheckSum(d.sliced(1, 2));
+        const quint8 sum = frameCheckSum(d.sliced(1, 2));
         if (sum != u8(d, 3)) {
             TSimAnswer a;
             a.meaning = QStringLiteral("short frame with a wrong checksum");
@@ -164,37 +164,37 @@ TSimAnswer TSimDevice::paramDatagram(QByteArrayView d)
         return {QStringLiteral("short frame for %1, ignored").arg(commandName(u8(d, 2))), {}, {}};
     }
 
-    TParamFrame f;
-    switch (ParseParamFrame(d, &f)) {
-    case TParamFrameCheck::BadForm:
+    ParamFrame f;
+    switch (parseParamFrame(d, &f)) {
+    case ParamFrameCheck::BadForm:
         return {QStringLiteral("not a configuration frame, ignored"), {}, {}};
-    case TParamFrameCheck::BadCheckSum: {
-        TBuf6 mac{};
+    case ParamFrameCheck::BadCheckSum: {
+        Bytes6 mac{};
         for (int i = 0; i < 6; ++i)
             mac[i] = u8(d, 3 + i);
         if (mac != m_activeMAC)
-            return {QStringLiteral("frame with a wrong checksum for %1, ignored").arg(MACToEditStr(mac)), {}, {}};
+            return {QStringLiteral("frame with a wrong checksum for %1, ignored").arg(macToEditStr(mac)), {}, {}};
         // The code is the checksum this device expected.
-        const quint8 sum = FrameCheckSum(d.sliced(1, d.size() - 2));
+        const quint8 sum = frameCheckSum(d.sliced(1, d.size() - 2));
         TSimAnswer a;
         a.meaning = QStringLiteral("%1 with a wrong checksum").arg(commandName(u8(d, 2)));
         a.reply = bytes({UdpCheckErrHeader, sum});
         a.replyMeaning = QStringLiteral("checksum error, expected %1").arg(hex2(sum));
         return a;
     }
-    case TParamFrameCheck::Ok:
+    case ParamFrameCheck::Ok:
         break;
     }
 
     const QString name = commandName(f.command);
     if (f.mac != m_activeMAC)
-        return {QStringLiteral("%1 for %2, another device, ignored").arg(name, MACToEditStr(f.mac)), {}, {}};
+        return {QStringLiteral("%1 for %2, another device, ignored").arg(name, macToEditStr(f.mac)), {}, {}};
     if (f.command == UdpCmdSearch)
         return searchAnswer(QStringLiteral("search addressed to this device"));
 
-    const QString user = UntilFirstZero(BufToStr(f.userName));
+    const QString user = untilFirstZero(bufToStr(f.userName));
     const QString meaning = QStringLiteral("%1, user \"%2\"").arg(name, user);
-    if (f.userName != m_live.username || f.password != m_live.Password)
+    if (f.userName != m_live.username || f.password != m_live.password)
         return statusAnswer(meaning, f.command, UdpStatusPswdErr, QStringLiteral("user name or password wrong"));
 
     switch (f.command) {
@@ -206,12 +206,12 @@ TSimAnswer TSimDevice::paramDatagram(QByteArrayView d)
         return a;
     }
     case UdpCmdWriteParam: {
-        if (f.payload.size() != TUDP_Dev_Param_Recd::WritePrefixSize)
+        if (f.payload.size() != DeviceParamRecord::WritePrefixSize)
             return statusAnswer(QStringLiteral("%1 with %2 payload bytes").arg(meaning).arg(f.payload.size()),
                                 f.command, UdpStatusOtherErr, QStringLiteral("other error: wrong payload length"));
         QByteArray block = m_live.toBytes();
-        block.replace(0, TUDP_Dev_Param_Recd::WritePrefixSize, f.payload);
-        m_live = *TUDP_Dev_Param_Recd::fromBytes(block);
+        block.replace(0, DeviceParamRecord::WritePrefixSize, f.payload);
+        m_live = *DeviceParamRecord::fromBytes(block);
         return statusAnswer(QStringLiteral("%1, new name \"%2\"").arg(meaning, m_live.modName().section(QChar(0), 0, 0)),
                             f.command, UdpStatusAck, QStringLiteral("acknowledged"));
     }
@@ -318,7 +318,7 @@ TSimAnswer TSimDevice::ioRequest(QByteArrayView r)
             return failed(QStringLiteral("no PWM %1").arg(ch));
         if (duty > 100)
             return failed(QStringLiteral("duty above 100 %"));
-        m_pwm[ch - 1].Percentage = quint8(duty);
+        m_pwm[ch - 1].percentage = quint8(duty);
         a.reply = bytes({0xA2, ch, duty});
         a.replyMeaning = QStringLiteral("PWM %1 duty %2 %").arg(ch).arg(duty);
         return a;
@@ -326,11 +326,11 @@ TSimAnswer TSimDevice::ioRequest(QByteArrayView r)
     case IOTReqReadPWM: {
         a.reply = QByteArray(1, char(0xA4));
         QStringList parts;
-        for (const TPWM_Rec &p : std::as_const(m_pwm)) {
-            a.reply.append(char(p.Percentage));
-            a.reply.append(char(p.Frequency[0]));
-            a.reply.append(char(p.Frequency[1]));
-            parts << QStringLiteral("%1 %@%2").arg(p.Percentage).arg(p.frequency());
+        for (const PwmRecord &p : std::as_const(m_pwm)) {
+            a.reply.append(char(p.percentage));
+            a.reply.append(char(p.frequencyBytes[0]));
+            a.reply.append(char(p.frequencyBytes[1]));
+            parts << QStringLiteral("%1 %@%2").arg(p.percentage).arg(p.frequency());
         }
         a.replyMeaning = QStringLiteral("PWM %1").arg(parts.isEmpty() ? QStringLiteral("none") : parts.join(QStringLiteral(", ")));
         return a;
@@ -339,7 +339,7 @@ TSimAnswer TSimDevice::ioRequest(QByteArrayView r)
         const int ch = u8(r, 1);
         if (ch < 1 || ch > pwms())
             return failed(QStringLiteral("no PWM %1").arg(ch));
-        m_pwm[ch - 1].Frequency = TBuf2{u8(r, 2), u8(r, 3)};
+        m_pwm[ch - 1].frequencyBytes = Bytes2{u8(r, 2), u8(r, 3)};
         a.reply = bytes({0xB2, ch, u8(r, 2), u8(r, 3)});
         a.replyMeaning = QStringLiteral("PWM %1 frequency %2").arg(ch).arg(m_pwm[ch - 1].frequency());
         return a;
@@ -356,9 +356,9 @@ TSimAnswer TSimDevice::ioRequest(QByteArrayView r)
         return a;
     }
     case IOTReqSaveConfig:
-        m_saved.OutputMax = m_live.OutputMax;
-        m_saved.InputMax = m_live.InputMax;
-        m_saved.PwmMax = m_live.PwmMax;
+        m_saved.outputMax = m_live.outputMax;
+        m_saved.inputMax = m_live.inputMax;
+        m_saved.pwmMax = m_live.pwmMax;
         a.reply = bytes({0xFA});
         a.replyMeaning = QStringLiteral("I/O configuration saved");
         return a;
@@ -395,10 +395,10 @@ bool TSimDevice::setOutput(int channel, bool on)
 QString TSimDevice::stateText() const
 {
     QStringList pwm;
-    for (const TPWM_Rec &p : m_pwm)
-        pwm << QStringLiteral("%1%@%2").arg(p.Percentage).arg(p.frequency());
+    for (const PwmRecord &p : m_pwm)
+        pwm << QStringLiteral("%1%@%2").arg(p.percentage).arg(p.frequency());
     return QStringLiteral("name \"%1\" mac %2 outputs %3 inputs %4 pwm %5")
-        .arg(m_live.modName().section(QChar(0), 0, 0), MACToEditStr(m_activeMAC), stateBits(m_outputs),
+        .arg(m_live.modName().section(QChar(0), 0, 0), macToEditStr(m_activeMAC), stateBits(m_outputs),
              stateBits(m_inputs), pwm.isEmpty() ? QStringLiteral("-") : pwm.join(QLatin1Char(' ')));
 }
 
@@ -445,14 +445,14 @@ QList<QByteArray> TakeIORequests(QByteArray &buffer)
     return out;
 }
 
-QByteArray ModuleReply(QByteArrayView datagram, const TBuf4 &ip, const TBuf6 &mac, const QString &name)
+QByteArray ModuleReply(QByteArrayView datagram, const Bytes4 &ip, const Bytes6 &mac, const QString &name)
 {
     if (datagram != QByteArrayView(ModuleKeyword))
         return {};
     QString macHex;
     for (quint8 b : mac)
         macHex += hex2(b);
-    return (IPToStr(ip) + QLatin1Char(',') + macHex + QLatin1Char(',') + name).toLatin1();
+    return (ipToStr(ip) + QLatin1Char(',') + macHex + QLatin1Char(',') + name).toLatin1();
 }
 
 namespace {
@@ -497,7 +497,7 @@ QString MaskedParamRequestHex(QByteArrayView d)
 QString MaskedRecordHex(QByteArrayView record)
 {
     QStringList t = hexTokens(record);
-    if (record.size() == TUDP_Dev_Param_Recd::Size)
+    if (record.size() == DeviceParamRecord::Size)
         mask(t, RecordPasswordOffset, 6);
     return t.join(QLatin1Char(' '));
 }

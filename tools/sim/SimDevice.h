@@ -16,7 +16,7 @@
 namespace sim {
 
 // The largest configuration the parameter block can describe: 32 output bits
-// in OutputStatus, six 3-byte PWM records in PWMArr.
+// in outputStatus, six 3-byte PWM records in pwmArr.
 constexpr int MaxOutputs = 32;
 constexpr int MaxInputs = 32;
 constexpr int MaxPWMs = 6;
@@ -33,8 +33,8 @@ struct TCodeSet
 struct TSimConfig
 {
     QString name = QStringLiteral("Tarvex-Sim");
-    TBuf6 mac{0xD8, 0xB0, 0x4C, 0x00, 0x00, 0x01};
-    TBuf4 ip{};                  // wire order, first number first
+    Bytes6 mac{0xD8, 0xB0, 0x4C, 0x00, 0x00, 0x01};
+    Bytes4 ip{};                  // wire order, first number first
     QString user = QStringLiteral("admin");
     QString password = QStringLiteral("tesvo");
     int outputs = 8;
@@ -47,7 +47,7 @@ struct TSimConfig
     bool staticIP = true;
     QList<bool> outputStates;    // power-on states; missing channels are OFF
     QList<bool> inputStates;
-    QList<TPWM_Rec> pwm;         // missing channels: 0 % at DefaultPWMFrequency
+    QList<PwmRecord> pwm;         // missing channels: 0 % at DefaultPWMFrequency
     TCodeSet busy;               // requests answered 7F 7F
     TCodeSet fail;               // requests answered 00 00
 };
@@ -80,16 +80,16 @@ public:
     bool setOutput(int channel, bool on);
 
     const TSimConfig &config() const { return m_config; }
-    TBuf6 activeMAC() const { return m_activeMAC; }
+    Bytes6 activeMAC() const { return m_activeMAC; }
     // The parameter block as a read answers it, with the current counts and states.
     QByteArray recordBytes() const;
-    TUDP_Dev_Param_Recd live() const { return m_live; }
+    DeviceParamRecord live() const { return m_live; }
     int outputs() const { return int(m_outputs.size()); }
     int inputs() const { return int(m_inputs.size()); }
     int pwms() const { return int(m_pwm.size()); }
     bool output(int channel) const { return m_outputs.value(channel - 1); }
     bool input(int channel) const { return m_inputs.value(channel - 1); }
-    TPWM_Rec pwm(int channel) const { return m_pwm.value(channel - 1); }
+    PwmRecord pwm(int channel) const { return m_pwm.value(channel - 1); }
     QString stateText() const;
 
 private:
@@ -100,12 +100,12 @@ private:
     void resize(int outputs, int inputs, int pwms);
 
     TSimConfig m_config;
-    TUDP_Dev_Param_Recd m_saved;   // what survives a restart
-    TUDP_Dev_Param_Recd m_live;    // what a read answers and a write changes
-    TBuf6 m_activeMAC{};           // frames are accepted for this MAC until the next restart
+    DeviceParamRecord m_saved;   // what survives a restart
+    DeviceParamRecord m_live;    // what a read answers and a write changes
+    Bytes6 m_activeMAC{};           // frames are accepted for this MAC until the next restart
     QList<bool> m_outputs;
     QList<bool> m_inputs;
-    QList<TPWM_Rec> m_pwm;
+    QList<PwmRecord> m_pwm;
 };
 
 // Length of the request that starts with this code; 0 for an unknown code.
@@ -118,7 +118,7 @@ QList<QByteArray> TakeIORequests(QByteArray &buffer);
 
 // The text reply "ip,MAC,NAME" of a module to the discovery keyword; empty for
 // any other datagram.
-QByteArray ModuleReply(QByteArrayView datagram, const TBuf4 &ip, const TBuf6 &mac,
+QByteArray ModuleReply(QByteArrayView datagram, const Bytes4 &ip, const Bytes6 &mac,
                        const QString &name);
 
 // Bytes as "FF 01 ..." with the password fields shown as "**": the password of

@@ -35,7 +35,7 @@ bool parseChannels(const QString &text, int max, QList<bool> &states)
 }
 
 // "50@1000,25@14000": duty in percent at a frequency, channel 1 first.
-bool parsePWM(const QString &text, QList<TPWM_Rec> &pwm)
+bool parsePWM(const QString &text, QList<PwmRecord> &pwm)
 {
     pwm.clear();
     for (const QString &item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -46,20 +46,20 @@ bool parsePWM(const QString &text, QList<TPWM_Rec> &pwm)
             return false;
         if (parts.size() == 2 && !parseInt(parts.at(1), 0, 65535, freq))
             return false;
-        pwm.append(TPWM_Rec::make(quint8(duty), quint16(freq)));
+        pwm.append(PwmRecord::make(quint8(duty), quint16(freq)));
     }
     return pwm.size() <= MaxPWMs;
 }
 
 } // namespace
 
-bool ParseMAC(const QString &text, TBuf6 &mac)
+bool ParseMAC(const QString &text, Bytes6 &mac)
 {
     QString hex = text;
     hex.remove(QRegularExpression(QStringLiteral("[\\s:-]")));
     if (hex.size() != 12)
         return false;
-    TBuf6 out{};
+    Bytes6 out{};
     for (int i = 0; i < 6; ++i) {
         bool ok = false;
         out[i] = quint8(hex.mid(2 * i, 2).toUInt(&ok, 16));
@@ -70,12 +70,12 @@ bool ParseMAC(const QString &text, TBuf6 &mac)
     return true;
 }
 
-bool ParseIP(const QString &text, TBuf4 &ip)
+bool ParseIP(const QString &text, Bytes4 &ip)
 {
     const QStringList parts = text.split(QLatin1Char('.'));
     if (parts.size() != 4)
         return false;
-    TBuf4 out{};
+    Bytes4 out{};
     for (int i = 0; i < 4; ++i) {
         int v = 0;
         if (!parseInt(parts.at(i), 0, 255, v))

@@ -41,9 +41,9 @@ constexpr int MaxPushesPerConnection = 100;
 bool ParseSimOptions(const QStringList &args, TSimOptions &options, QString &error, QString *helpText = nullptr);
 
 // "D8 B0 4C 00 00 01", "D8:B0:4C:00:00:01", "d8-b0-4c-00-00-01" or "D8B04C000001".
-bool ParseMAC(const QString &text, TBuf6 &mac);
+bool ParseMAC(const QString &text, Bytes6 &mac);
 // "10.66.0.11" into wire order.
-bool ParseIP(const QString &text, TBuf4 &ip);
+bool ParseIP(const QString &text, Bytes4 &ip);
 // "all" or hexadecimal request codes separated by commas ("7e,0x0a").
 bool ParseCodeSet(const QString &text, TCodeSet &set);
 // "FEFFFFFF,FE040402": counts replies (FE and three counts) to push.

@@ -76,9 +76,9 @@ QString TSimServer::banner() const
     const TSimConfig &d = m_device.config();
     if (!m_options.moduleName.isEmpty())
         return QStringLiteral("tarvex-sim: module \"%1\" %2 at %3, UDP %4")
-            .arg(m_options.moduleName, MACToEditStr(d.mac), IPToStr(d.ip)).arg(ModulePort);
+            .arg(m_options.moduleName, macToEditStr(d.mac), ipToStr(d.ip)).arg(ModulePort);
     return QStringLiteral("tarvex-sim: \"%1\" %2 at %3, UDP %4, I/O TCP %5, upgrade TCP %6")
-        .arg(d.name, MACToEditStr(d.mac), IPToStr(d.ip))
+        .arg(d.name, macToEditStr(d.mac), ipToStr(d.ip))
         .arg(ParamPort)
         .arg(m_options.gpioPort)
         .arg(UpgradePort);
@@ -175,7 +175,7 @@ void TSimServer::sendDatagram(QUdpSocket *socket, const QByteArray &bytes, const
 {
     const auto send = [this, socket, bytes, to, port, meaning, restart] {
         socket->writeDatagram(bytes, to, port);
-        const QString hex = bytes.size() == TUDP_Dev_Param_Recd::Size ? MaskedRecordHex(bytes) : HexText(bytes);
+        const QString hex = bytes.size() == DeviceParamRecord::Size ? MaskedRecordHex(bytes) : HexText(bytes);
         m_log.frame(QStringLiteral("udp"), QStringLiteral("out"), socket->localPort(), peerText(to, port), hex, meaning);
         if (restart)
             dropConnections();

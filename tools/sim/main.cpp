@@ -26,14 +26,14 @@ void onStopSignal(int)
 
 // The address the device announces: the first IPv4 address of this (network
 // namespace's) machine that is not loopback.
-bool firstIPv4(TBuf4 &ip)
+bool firstIPv4(Bytes4 &ip)
 {
     const auto all = QNetworkInterface::allAddresses();
     for (const QHostAddress &a : all) {
         if (a.protocol() != QAbstractSocket::IPv4Protocol || a.isLoopback())
             continue;
         const quint32 v = a.toIPv4Address();
-        ip = TBuf4{quint8(v >> 24), quint8(v >> 16), quint8(v >> 8), quint8(v)};
+        ip = Bytes4{quint8(v >> 24), quint8(v >> 16), quint8(v >> 8), quint8(v)};
         return true;
     }
     return false;

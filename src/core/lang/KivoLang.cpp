@@ -9,7 +9,7 @@ namespace {
 
 const QString LineBreakMark = QStringLiteral("///");
 
-int IndexOfText(const QStringList &list, const QString &str)
+int indexOfText(const QStringList &list, const QString &str)
 {
     for (int i = 0; i < list.size(); ++i) {
         if (QString::compare(list.at(i), str, Qt::CaseInsensitive) == 0)
@@ -19,7 +19,7 @@ int IndexOfText(const QStringList &list, const QString &str)
 }
 
 // A file line holds one row, so no line break may survive inside a text.
-QString EscapeLineBreaks(QString text)
+QString escapeLineBreaks(QString text)
 {
     text.replace(QStringLiteral("\r\n"), LineBreakMark);
     text.replace(QLatin1Char('\r'), LineBreakMark);
@@ -27,16 +27,16 @@ QString EscapeLineBreaks(QString text)
     return text;
 }
 
-QString UnescapeLineBreaks(QString text)
+QString unescapeLineBreaks(QString text)
 {
     return text.replace(LineBreakMark, QStringLiteral("\n"));
 }
 
 } // namespace
 
-QList<TRawLine> SplitRawLines(QByteArrayView bytes)
+QList<RawLine> splitRawLines(QByteArrayView bytes)
 {
-    QList<TRawLine> lines;
+    QList<RawLine> lines;
     qsizetype start = 0;
     const qsizetype n = bytes.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -44,23 +44,23 @@ QList<TRawLine> SplitRawLines(QByteArrayView bytes)
         if (c != '\r' && c != '\n')
             continue;
         const qsizetype endSize = c == '\r' && i + 1 < n && bytes.at(i + 1) == '\n' ? 2 : 1;
-        lines.append(TRawLine{bytes.sliced(start, i - start), bytes.sliced(i, endSize)});
+        lines.append(RawLine{bytes.sliced(start, i - start), bytes.sliced(i, endSize)});
         i += endSize - 1;
         start = i + 1;
     }
     if (start < n)
-        lines.append(TRawLine{bytes.sliced(start), QByteArrayView()});
+        lines.append(RawLine{bytes.sliced(start), QByteArrayView()});
     return lines;
 }
 
-bool IsValidUtf8(QByteArrayView bytes)
+bool isValidUtf8(QByteArrayView bytes)
 {
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString text = utf8.decode(bytes); // decodes only when taken as a string
     return !utf8.hasError();
 }
 
-QString DecodeTextLine(QByteArrayView line, bool *utf8)
+QString decodeTextLine(QByteArrayView line, bool *utf8)
 {
     QStringDecoder fromUtf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = fromUtf8.decode(line);
@@ -73,19 +73,19 @@ QString DecodeTextLine(QByteArrayView line, bool *utf8)
     return gb.isValid() ? QString(gb.decode(line)) : text;
 }
 
-QString DecodeTextFile(const QByteArray &bytes)
+QString decodeTextFile(const QByteArray &bytes)
 {
     QByteArrayView body(bytes);
     if (body.startsWith("\xEF\xBB\xBF"))
         body = body.sliced(3);
     QString text;
     text.reserve(body.size());
-    for (const TRawLine &line : SplitRawLines(body))
-        text += DecodeTextLine(line.Text) + QString::fromLatin1(line.End);
+    for (const RawLine &line : splitRawLines(body))
+        text += decodeTextLine(line.text) + QString::fromLatin1(line.end);
     return text;
 }
 
-QStringList SplitTextLines(const QString &text)
+QStringList splitTextLines(const QString &text)
 {
     QStringList lines;
     qsizetype start = 0;
@@ -106,110 +106,110 @@ QStringList SplitTextLines(const QString &text)
     return lines;
 }
 
-bool IsChineseLocale(const QString &LocaleName)
+bool isChineseLocale(const QString &localeName)
 {
-    if (LocaleName.isEmpty())
+    if (localeName.isEmpty())
         return false;
-    const QLocale loc(LocaleName);
+    const QLocale loc(localeName);
     return loc.language() == QLocale::Chinese && loc.script() == QLocale::SimplifiedHanScript
         && loc.territory() == QLocale::China;
 }
 
-void TKivoLangList::AddDefault(const QString &Name, const QString &CN, const QString &EN)
+void LanguageList::addDefault(const QString &name, const QString &cn, const QString &en)
 {
-    FDefaultName << Name;
-    FDefaultCN << CN;
-    FDefaultEN << EN;
-    RowsChanged();
+    m_defaultName << name;
+    m_defaultCn << cn;
+    m_defaultEn << en;
+    rowsChanged();
 }
 
-void TKivoLangList::CopyDefaults(const TKivoLangList &From)
+void LanguageList::copyDefaults(const LanguageList &from)
 {
-    FDefaultName = From.FDefaultName;
-    FDefaultCN = From.FDefaultCN;
-    FDefaultEN = From.FDefaultEN;
-    RowsChanged();
+    m_defaultName = from.m_defaultName;
+    m_defaultCn = from.m_defaultCn;
+    m_defaultEn = from.m_defaultEn;
+    rowsChanged();
 }
 
-void TKivoLangList::Init(const QString &FileName)
+void LanguageList::init(const QString &fileName)
 {
-    Init(FileName, QLocale::system().name());
+    init(fileName, QLocale::system().name());
 }
 
-void TKivoLangList::Init(const QString &FileName, const QString &LocaleName)
+void LanguageList::init(const QString &fileName, const QString &localeName)
 {
-    if (!QFile::exists(FileName))
-        WriteLangFile(FileName); // on failure the built-in rows serve alone
-    LangBool = IsChineseLocale(LocaleName);
-    ReadLangFile(FileName);
+    if (!QFile::exists(fileName))
+        writeLangFile(fileName); // on failure the built-in rows serve alone
+    m_chinese = isChineseLocale(localeName);
+    readLangFile(fileName);
 }
 
-void TKivoLangList::ReadOnly(const QString &FileName)
+void LanguageList::readOnly(const QString &fileName)
 {
-    if (QFile::exists(FileName))
-        ReadLangFile(FileName);
+    if (QFile::exists(fileName))
+        readLangFile(fileName);
 }
 
-void TKivoLangList::RowsChanged()
+void LanguageList::rowsChanged()
 {
-    FAnyTextFound.clear();
-    FNameFound.clear();
+    m_anyTextFound.clear();
+    m_nameFound.clear();
 }
 
 namespace {
 
-template<typename Value, typename Find>
-Value Remembered(QHash<QString, Value> &memo, qsizetype maxRemembered, const QString &key, Find find)
+template<typename value, typename Find>
+value remembered(QHash<QString, value> &memo, qsizetype maxRemembered, const QString &key, Find find)
 {
     if (const auto known = memo.constFind(key); known != memo.cend())
         return *known;
     if (memo.size() >= maxRemembered)
         memo.clear();
-    const Value found = find();
+    const value found = find();
     memo.insert(key, found);
     return found;
 }
 
 } // namespace
 
-TKivoLangList::Found TKivoLangList::findAnyText(const QString &Str) const
+LanguageList::Found LanguageList::findAnyText(const QString &str) const
 {
-    return Remembered(FAnyTextFound, MaxRemembered, Str, [&] {
-        int i = IndexOfText(FNameLangList, Str);
+    return remembered(m_anyTextFound, MaxRemembered, str, [&] {
+        int i = indexOfText(m_nameLangList, str);
         if (i < 0)
-            i = IndexOfText(FCNLangList, Str);
+            i = indexOfText(m_cnLangList, str);
         if (i < 0)
-            i = IndexOfText(FENLangList, Str);
+            i = indexOfText(m_enLangList, str);
         if (i >= 0)
             return Found{Found::File, i};
-        int j = IndexOfText(FDefaultName, Str);
+        int j = indexOfText(m_defaultName, str);
         if (j < 0)
-            j = IndexOfText(FDefaultCN, Str);
+            j = indexOfText(m_defaultCn, str);
         if (j < 0)
-            j = IndexOfText(FDefaultEN, Str);
+            j = indexOfText(m_defaultEn, str);
         return j >= 0 ? Found{Found::Default, j} : Found{};
     });
 }
 
-TKivoLangList::Found TKivoLangList::findName(const QString &Name) const
+LanguageList::Found LanguageList::findName(const QString &name) const
 {
-    return Remembered(FNameFound, MaxRemembered, Name, [&] {
-        if (const int i = IndexOfText(FNameLangList, Name); i >= 0)
+    return remembered(m_nameFound, MaxRemembered, name, [&] {
+        if (const int i = indexOfText(m_nameLangList, name); i >= 0)
             return Found{Found::File, i};
-        if (const int j = IndexOfText(FDefaultName, Name); j >= 0)
+        if (const int j = indexOfText(m_defaultName, name); j >= 0)
             return Found{Found::Default, j};
         return Found{};
     });
 }
 
 // The row's text in one language; a null string when the row has none.
-QString TKivoLangList::Text(const Found &found, bool Chinese) const
+QString LanguageList::text(const Found &found, bool chinese) const
 {
     switch (found.source) {
     case Found::File:
-        return Chinese ? FCNLangList.at(found.index) : FENLangList.at(found.index);
+        return chinese ? m_cnLangList.at(found.index) : m_enLangList.at(found.index);
     case Found::Default: {
-        const QStringList &texts = Chinese ? FDefaultCN : FDefaultEN;
+        const QStringList &texts = chinese ? m_defaultCn : m_defaultEn;
         return found.index < texts.size() ? texts.at(found.index) : QString();
     }
     case Found::None:
@@ -220,44 +220,44 @@ QString TKivoLangList::Text(const Found &found, bool Chinese) const
 
 // The row's text in the current language; the key back when there is no row,
 // or only a built-in row short of either text.
-QString TKivoLangList::TextOrKey(const Found &found, const QString &Key) const
+QString LanguageList::textOrKey(const Found &found, const QString &key) const
 {
     if (found.source == Found::None
-        || (found.source == Found::Default && (found.index >= FDefaultCN.size() || found.index >= FDefaultEN.size())))
-        return Key;
-    return Text(found, LangBool);
+        || (found.source == Found::Default && (found.index >= m_defaultCn.size() || found.index >= m_defaultEn.size())))
+        return key;
+    return text(found, m_chinese);
 }
 
-QString TKivoLangList::AllLangFun(const QString &Str) const
+QString LanguageList::allLangFun(const QString &str) const
 {
-    return TextOrKey(findAnyText(Str), Str);
+    return textOrKey(findAnyText(str), str);
 }
 
-QString TKivoLangList::NameLangFun(const QString &Name) const
+QString LanguageList::nameLangFun(const QString &name) const
 {
-    return TextOrKey(findName(Name), Name);
+    return textOrKey(findName(name), name);
 }
 
-QString TKivoLangList::CNLangFun(const QString &Name) const
+QString LanguageList::cnLangFun(const QString &name) const
 {
-    return Text(findName(Name), true);
+    return text(findName(name), true);
 }
 
-QString TKivoLangList::ENLangFun(const QString &Name) const
+QString LanguageList::enLangFun(const QString &name) const
 {
-    return Text(findName(Name), false);
+    return text(findName(name), false);
 }
 
-bool TKivoLangList::WriteLangFile(const QString &FileName) const
+bool LanguageList::writeLangFile(const QString &fileName) const
 {
     QString text = QString::fromUtf8(LangFileHeader) + QStringLiteral("\r\n");
-    const qsizetype rows = qMin(FDefaultName.size(), qMin(FDefaultCN.size(), FDefaultEN.size()));
+    const qsizetype rows = qMin(m_defaultName.size(), qMin(m_defaultCn.size(), m_defaultEn.size()));
     for (qsizetype i = 0; i < rows; ++i) {
-        text += FDefaultName.at(i) + QLatin1Char('|') + EscapeLineBreaks(FDefaultCN.at(i))
-            + QLatin1Char('|') + EscapeLineBreaks(FDefaultEN.at(i)) + QStringLiteral("\r\n");
+        text += m_defaultName.at(i) + QLatin1Char('|') + escapeLineBreaks(m_defaultCn.at(i))
+            + QLatin1Char('|') + escapeLineBreaks(m_defaultEn.at(i)) + QStringLiteral("\r\n");
     }
     // All or nothing: a half-written file would later be read as the truth.
-    QSaveFile file(FileName);
+    QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QByteArray bytes = text.toUtf8();
@@ -268,12 +268,12 @@ bool TKivoLangList::WriteLangFile(const QString &FileName) const
     return file.commit();
 }
 
-void TKivoLangList::ReadLangFile(const QString &FileName)
+void LanguageList::readLangFile(const QString &fileName)
 {
-    QFile file(FileName);
+    QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QStringList lines = SplitTextLines(DecodeTextFile(file.readAll()));
+    const QStringList lines = splitTextLines(decodeTextFile(file.readAll()));
     for (const QString &line : lines) {
         if (line.isEmpty() || line.at(0) == QLatin1Char(';'))
             continue;
@@ -286,9 +286,9 @@ void TKivoLangList::ReadLangFile(const QString &FileName)
                 cn = line.mid(first + 1, second - first - 1);
             en = line.mid(line.lastIndexOf(QLatin1Char('|')) + 1);
         }
-        FNameLangList << key;
-        FCNLangList << UnescapeLineBreaks(cn);
-        FENLangList << UnescapeLineBreaks(en);
+        m_nameLangList << key;
+        m_cnLangList << unescapeLineBreaks(cn);
+        m_enLangList << unescapeLineBreaks(en);
     }
-    RowsChanged();
+    rowsChanged();
 }

@@ -11,43 +11,43 @@
 #include <QString>
 #include <QStringList>
 
-class TKivoLangList
+class LanguageList
 {
 public:
-    TKivoLangList() = default;
-    ~TKivoLangList() = default;
-    TKivoLangList(const TKivoLangList &) = delete;
-    TKivoLangList &operator=(const TKivoLangList &) = delete;
+    LanguageList() = default;
+    ~LanguageList() = default;
+    LanguageList(const LanguageList &) = delete;
+    LanguageList &operator=(const LanguageList &) = delete;
 
     // Appends one built-in row; duplicates are kept.
-    void AddDefault(const QString &Name, const QString &CN, const QString &EN);
+    void addDefault(const QString &name, const QString &cn, const QString &en);
     // The built-in rows of another list instead of these (shared, not copied).
-    void CopyDefaults(const TKivoLangList &From);
+    void copyDefaults(const LanguageList &from);
 
     // Writes the file from the built-in rows when it does not exist, takes the
     // language from the locale, then reads the file. Never fails: whatever
     // cannot be written or read leaves the built-in rows to serve.
-    void Init(const QString &FileName);
-    void Init(const QString &FileName, const QString &LocaleName);
+    void init(const QString &fileName);
+    void init(const QString &fileName, const QString &localeName);
     // Reads the file's rows when it exists; never writes it and leaves the
     // language as it is (for tools that only read the program's folder).
-    void ReadOnly(const QString &FileName);
+    void readOnly(const QString &fileName);
 
     // Key or either text of any row -> that row's text in the current language.
-    QString AllLangFun(const QString &Str) const;
+    QString allLangFun(const QString &str) const;
     // Key -> text in the current language; an unknown key comes back as is.
-    QString NameLangFun(const QString &Name) const;
+    QString nameLangFun(const QString &name) const;
     // Key -> Chinese / English text whatever the current language; unknown -> "".
-    QString CNLangFun(const QString &Name) const;
-    QString ENLangFun(const QString &Name) const;
+    QString cnLangFun(const QString &name) const;
+    QString enLangFun(const QString &name) const;
 
     // Rows read from the file (for inspection; lookups use them first).
-    int FileRowCount() const { return int(FNameLangList.size()); }
+    int fileRowCount() const { return int(m_nameLangList.size()); }
 
-    const QStringList &DefaultName() const { return FDefaultName; }
-    const QStringList &DefaultCN() const { return FDefaultCN; }
-    const QStringList &DefaultEN() const { return FDefaultEN; }
-    bool LangBool = false; // true = Chinese, false = English
+    const QStringList &defaultName() const { return m_defaultName; }
+    const QStringList &defaultCn() const { return m_defaultCn; }
+    const QStringList &defaultEn() const { return m_defaultEn; }
+    bool m_chinese = false; // true = Chinese, false = English
 
 private:
     // Where a lookup ends: a row of the file, a built-in row, or nowhere.
@@ -57,59 +57,59 @@ private:
         int index = -1;
     };
     // Keys, then Chinese, then English texts, of the file and then of the
-    // built-in rows (AllLangFun).
-    Found findAnyText(const QString &Str) const;
+    // built-in rows (allLangFun).
+    Found findAnyText(const QString &str) const;
     // Keys only, of the file and then of the built-in rows.
-    Found findName(const QString &Name) const;
-    QString Text(const Found &found, bool Chinese) const;
-    QString TextOrKey(const Found &found, const QString &Key) const;
-    void RowsChanged();
+    Found findName(const QString &name) const;
+    QString text(const Found &found, bool chinese) const;
+    QString textOrKey(const Found &found, const QString &key) const;
+    void rowsChanged();
 
-    bool WriteLangFile(const QString &FileName) const;
-    void ReadLangFile(const QString &FileName);
+    bool writeLangFile(const QString &fileName) const;
+    void readLangFile(const QString &fileName);
 
-    QStringList FDefaultName;
-    QStringList FDefaultCN;
-    QStringList FDefaultEN;
+    QStringList m_defaultName;
+    QStringList m_defaultCn;
+    QStringList m_defaultEn;
 
-    QStringList FNameLangList;
-    QStringList FCNLangList;
-    QStringList FENLangList;
+    QStringList m_nameLangList;
+    QStringList m_cnLangList;
+    QStringList m_enLangList;
     // Lookups already made, by the exact text asked for. Bounded: a caller
     // that looks up texts from outside must not grow it without end.
     static constexpr qsizetype MaxRemembered = 4096;
-    mutable QHash<QString, Found> FAnyTextFound;
-    mutable QHash<QString, Found> FNameFound;
+    mutable QHash<QString, Found> m_anyTextFound;
+    mutable QHash<QString, Found> m_nameFound;
 };
 
 // True exactly when the locale's abbreviated language name is "CHS":
 // Chinese, simplified script, China.
-bool IsChineseLocale(const QString &LocaleName);
+bool isChineseLocale(const QString &localeName);
 
 // One line of a text file's bytes: its text and its end (CR LF, CR or LF;
 // empty for a last line without one), both views into the bytes split.
-struct TRawLine
+struct RawLine
 {
-    QByteArrayView Text;
-    QByteArrayView End;
+    QByteArrayView text;
+    QByteArrayView end;
 };
 // CR and LF never occur inside a character of UTF-8 or GB18030, so a file's
 // bytes split into lines before they are decoded.
-QList<TRawLine> SplitRawLines(QByteArrayView bytes);
+QList<RawLine> splitRawLines(QByteArrayView bytes);
 
-bool IsValidUtf8(QByteArrayView bytes);
+bool isValidUtf8(QByteArrayView bytes);
 
 // A line that is valid UTF-8 as UTF-8, any other as GB18030, the code page
 // of Chinese Windows editors. Deciding line by line keeps a stray byte from
 // turning every other line into other characters. utf8 tells which it was.
-QString DecodeTextLine(QByteArrayView line, bool *utf8 = nullptr);
+QString decodeTextLine(QByteArrayView line, bool *utf8 = nullptr);
 
-// Decodes a text file's bytes line by line (DecodeTextLine); a leading UTF-8
+// Decodes a text file's bytes line by line (decodeTextLine); a leading UTF-8
 // byte-order mark is dropped and the line ends stay as they are.
-QString DecodeTextFile(const QByteArray &bytes);
+QString decodeTextFile(const QByteArray &bytes);
 
 // Splits at CR LF, CR or LF; a final line without a line end counts too.
-QStringList SplitTextLines(const QString &text);
+QStringList splitTextLines(const QString &text);
 
 inline constexpr char LangFileHeader[] =
     ";语言文件格式为: 名称|中文|英文，竖线分割，逗号与分号为注释，///为换行 空行自动忽略";

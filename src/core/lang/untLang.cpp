@@ -3,16 +3,16 @@
 
 namespace {
 
-struct TDefaultText
+struct DefaultText
 {
-    const char *Name;
-    const char *CN;
-    const char *EN;
+    const char *name;
+    const char *cn;
+    const char *en;
 };
 
 // Row order matters: a new lang.txt lists the rows in this order, and of two
 // rows with the same key the first one answers every lookup by key.
-const TDefaultText DefaultTexts[] = {
+const DefaultText DefaultTexts[] = {
     {"lang_Wel_Title", "欢迎使用Tarvex", "Welcom to use Tarvex"}, // 1
     {"lang_Wel_Related", "相关资料...", "Related data ..."}, // 2
     {"lang_Wel_Litle1", "想了解 Tarvex 的其他方案吗？", "Want to see the other Tarvex solutions?"}, // 3
@@ -246,8 +246,8 @@ const TDefaultText DefaultTexts[] = {
 
 } // namespace
 
-void AddDefaultTexts(TKivoLangList &list)
+void addDefaultTexts(LanguageList &list)
 {
-    for (const TDefaultText &row : DefaultTexts)
-        list.AddDefault(QString::fromUtf8(row.Name), QString::fromUtf8(row.CN), QString::fromUtf8(row.EN));
+    for (const DefaultText &row : DefaultTexts)
+        list.addDefault(QString::fromUtf8(row.name), QString::fromUtf8(row.cn), QString::fromUtf8(row.en));
 }

@@ -8,5 +8,5 @@
 // Name of the language file in the program's folder.
 inline constexpr char LangFileName[] = "lang.txt";
 
-// Passes every built-in row, in table order, to AddDefault.
-void AddDefaultTexts(TKivoLangList &list);
+// Passes every built-in row, in table order, to addDefault.
+void addDefaultTexts(LanguageList &list);

@@ -14,12 +14,12 @@ quint8 at(QByteArrayView d, qsizetype i)
 
 } // namespace
 
-QByteArray IOTFrame(TIOTRequest code)
+QByteArray iotFrame(IoRequestCode code)
 {
     return QByteArray(1, char(code));
 }
 
-QByteArray IOTOutputFrame(int panelIndex, bool switchOn)
+QByteArray iotOutputFrame(int panelIndex, bool switchOn)
 {
     QByteArray f;
     f.append(char(switchOn ? IOTReqOutputOn : IOTReqOutputOff));
@@ -27,7 +27,7 @@ QByteArray IOTOutputFrame(int panelIndex, bool switchOn)
     return f;
 }
 
-QByteArray IOTPWMDutyFrame(int panelIndex, int duty)
+QByteArray iotPwmDutyFrame(int panelIndex, int duty)
 {
     QByteArray f;
     f.append(char(IOTReqPWMDuty));
@@ -36,7 +36,7 @@ QByteArray IOTPWMDutyFrame(int panelIndex, int duty)
     return f;
 }
 
-QByteArray IOTPWMFreqFrame(int panelIndex, int frequency)
+QByteArray iotPwmFrequencyFrame(int panelIndex, int frequency)
 {
     QByteArray f;
     f.append(char(IOTReqPWMFreq));
@@ -46,7 +46,7 @@ QByteArray IOTPWMFreqFrame(int panelIndex, int frequency)
     return f;
 }
 
-QByteArray IOTConfigFrame(int outputs, int inputs, int pwms)
+QByteArray iotConfigFrame(int outputs, int inputs, int pwms)
 {
     QByteArray f;
     f.append(char(IOTReqConfig));
@@ -56,63 +56,63 @@ QByteArray IOTConfigFrame(int outputs, int inputs, int pwms)
     return f;
 }
 
-TIOTReply DecodeIOTReply(QByteArrayView d)
+IoReply decodeIotReply(QByteArrayView d)
 {
-    TIOTReply r;
+    IoReply r;
     const qsizetype n = d.size();
     if (n == 0)
         return r;
     switch (at(d, 0)) {
     case 0x00:
         if (n == 2 && at(d, 1) == 0x00)
-            r.kind = TIOTReply::Failed;
+            r.kind = IoReply::Failed;
         break;
     case 0x7F:
         if (n == 2 && at(d, 1) == 0x7F)
-            r.kind = TIOTReply::Busy;
+            r.kind = IoReply::Busy;
         break;
     case 0x81:
     case 0x82:
         if (n == 3) {
-            r.kind = at(d, 0) == 0x81 ? TIOTReply::OutputOff : TIOTReply::OutputOn;
+            r.kind = at(d, 0) == 0x81 ? IoReply::OutputOff : IoReply::OutputOn;
             r.channel = at(d, 1);
         }
         break;
     case 0x84:
         if (n == 2 && at(d, 1) == 0x00)
-            r.kind = TIOTReply::AllOff;
+            r.kind = IoReply::AllOff;
         break;
     case 0x85:
         if (n == 2 && at(d, 1) == 0x01)
-            r.kind = TIOTReply::AllOn;
+            r.kind = IoReply::AllOn;
         break;
     case 0x86:
     case 0x8A:
     case 0x94:
-        r.kind = at(d, 0) == 0x86 ? TIOTReply::Inverted
-               : at(d, 0) == 0x8A ? TIOTReply::OutputStates
-                                  : TIOTReply::InputStates;
+        r.kind = at(d, 0) == 0x86 ? IoReply::Inverted
+               : at(d, 0) == 0x8A ? IoReply::OutputStates
+                                  : IoReply::InputStates;
         r.bits = d.sliced(1).toByteArray();
         break;
     case 0xA2:
     case 0xA3:
         if (n >= 3) {
-            r.kind = TIOTReply::PWMDuty;
+            r.kind = IoReply::PWMDuty;
             r.channel = at(d, 1);
             r.duty = at(d, 2);
         }
         break;
     case 0xA4:
-        r.kind = TIOTReply::PWMStates;
-        for (qsizetype k = 0; k < (n - 1) / TPWM_Rec::Size; ++k) {
-            const qsizetype o = 1 + k * TPWM_Rec::Size;
-            r.pwm.append(TPWM_Rec{at(d, o), TBuf2{at(d, o + 1), at(d, o + 2)}});
+        r.kind = IoReply::PWMStates;
+        for (qsizetype k = 0; k < (n - 1) / PwmRecord::Size; ++k) {
+            const qsizetype o = 1 + k * PwmRecord::Size;
+            r.pwm.append(PwmRecord{at(d, o), Bytes2{at(d, o + 1), at(d, o + 2)}});
         }
         break;
     case 0xB2:
     case 0xB3:
         if (n >= 4) {
-            r.kind = TIOTReply::PWMFreq;
+            r.kind = IoReply::PWMFreq;
             r.channel = at(d, 1);
             r.frequency = 256 * at(d, 2) + at(d, 3);
         }
@@ -120,14 +120,14 @@ TIOTReply DecodeIOTReply(QByteArrayView d)
     case 0xF2:
     case 0xFE:
         if (n == 4) {
-            r.kind = at(d, 0) == 0xF2 ? TIOTReply::ConfigCounts : TIOTReply::Counts;
+            r.kind = at(d, 0) == 0xF2 ? IoReply::ConfigCounts : IoReply::Counts;
             r.outputs = at(d, 1);
             r.inputs = at(d, 2);
             r.pwms = at(d, 3);
         }
         break;
     case 0xFA:
-        r.kind = TIOTReply::Saved;
+        r.kind = IoReply::Saved;
         break;
     default:
         break;
@@ -135,14 +135,14 @@ TIOTReply DecodeIOTReply(QByteArrayView d)
     return r;
 }
 
-std::optional<bool> BitSetState(QByteArrayView bits, int panelIndex)
+std::optional<bool> bitSetState(QByteArrayView bits, int panelIndex)
 {
     if (panelIndex < 0 || panelIndex / 8 >= bits.size())
         return std::nullopt;
     return (at(bits, panelIndex / 8) >> (panelIndex % 8)) & 1;
 }
 
-QByteArray MakeBitSet(const QList<bool> &states)
+QByteArray makeBitSet(const QList<bool> &states)
 {
     QByteArray bits((states.size() + 7) / 8, '\0');
     for (qsizetype i = 0; i < states.size(); ++i) {

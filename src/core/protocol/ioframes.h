@@ -12,7 +12,7 @@
 
 constexpr quint16 DefaultGPIOPort = 8899;
 
-enum TIOTRequest : quint8 {
+enum IoRequestCode : quint8 {
     IOTReqOutputOff = 0x01,
     IOTReqOutputOn = 0x02,
     IOTReqAllOff = 0x04,
@@ -29,28 +29,28 @@ enum TIOTRequest : quint8 {
 };
 
 // One PWM channel in the 0xA4 reply: duty in percent, frequency high byte first.
-struct TPWM_Rec
+struct PwmRecord
 {
     static constexpr int Size = 3;
-    quint8 Percentage = 0;
-    TBuf2 Frequency{};   // [0] high, [1] low
+    quint8 percentage = 0;
+    Bytes2 frequencyBytes{};   // [0] high, [1] low
 
-    quint16 frequency() const { return quint16(256 * Frequency[0] + Frequency[1]); }
-    static TPWM_Rec make(quint8 percentage, quint16 frequency)
+    quint16 frequency() const { return quint16(256 * frequencyBytes[0] + frequencyBytes[1]); }
+    static PwmRecord make(quint8 percentage, quint16 frequency)
     {
-        return TPWM_Rec{percentage, TBuf2{quint8(frequency >> 8), quint8(frequency & 0xFF)}};
+        return PwmRecord{percentage, Bytes2{quint8(frequency >> 8), quint8(frequency & 0xFF)}};
     }
 };
 
 // Request encoders; panel indexes count from 0.
-QByteArray IOTFrame(TIOTRequest code);                      // the one-byte requests
-QByteArray IOTOutputFrame(int panelIndex, bool switchOn);  // 0x02 ch to switch on, 0x01 ch off
-QByteArray IOTPWMDutyFrame(int panelIndex, int duty);
-QByteArray IOTPWMFreqFrame(int panelIndex, int frequency);
-QByteArray IOTConfigFrame(int outputs, int inputs, int pwms);
+QByteArray iotFrame(IoRequestCode code);                      // the one-byte requests
+QByteArray iotOutputFrame(int panelIndex, bool switchOn);  // 0x02 ch to switch on, 0x01 ch off
+QByteArray iotPwmDutyFrame(int panelIndex, int duty);
+QByteArray iotPwmFrequencyFrame(int panelIndex, int frequency);
+QByteArray iotConfigFrame(int outputs, int inputs, int pwms);
 
 // A reply as the receiver reads it.
-struct TIOTReply
+struct IoReply
 {
     enum Kind {
         Ignored,
@@ -78,14 +78,14 @@ struct TIOTReply
     int inputs = 0;
     int pwms = 0;
     QByteArray bits;          // state bit set of 86, 8A, 94
-    QList<TPWM_Rec> pwm;      // whole records of A4
+    QList<PwmRecord> pwm;      // whole records of A4
 };
 
 // Reads one receive event's bytes as one reply; never reads past the data.
 // Replies too short for their layout are ignored.
-TIOTReply DecodeIOTReply(QByteArrayView data);
+IoReply decodeIotReply(QByteArrayView data);
 
 // State of panel index i in a bit set; nothing when the set is too short.
-std::optional<bool> BitSetState(QByteArrayView bits, int panelIndex);
+std::optional<bool> bitSetState(QByteArrayView bits, int panelIndex);
 // Bit set for the given states, channel 1 in bit 0 of the first byte.
-QByteArray MakeBitSet(const QList<bool> &states);
+QByteArray makeBitSet(const QList<bool> &states);

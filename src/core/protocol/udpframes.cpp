@@ -18,7 +18,7 @@ void copyOut(QByteArrayView v, qsizetype offset, std::array<quint8, N> &dest)
 
 } // namespace
 
-quint8 FrameCheckSum(const quint8 *bytes, int count)
+quint8 frameCheckSum(const quint8 *bytes, int count)
 {
     quint16 sum = 0;
     for (int i = 0; i < count; ++i)
@@ -26,23 +26,23 @@ quint8 FrameCheckSum(const quint8 *bytes, int count)
     return quint8(sum & 0xFF);
 }
 
-quint8 FrameCheckSum(QByteArrayView bytes)
+quint8 frameCheckSum(QByteArrayView bytes)
 {
-    return FrameCheckSum(reinterpret_cast<const quint8 *>(bytes.data()), int(bytes.size()));
+    return frameCheckSum(reinterpret_cast<const quint8 *>(bytes.data()), int(bytes.size()));
 }
 
-QByteArray SearchFrame()
+QByteArray searchFrame()
 {
     QByteArray f(4, '\0');
     f[0] = char(0xFF);
     f[1] = char(0x01);
     f[2] = char(UdpCmdSearch);
-    f[3] = char(FrameCheckSum(QByteArrayView(f).sliced(1, 2)));
+    f[3] = char(frameCheckSum(QByteArrayView(f).sliced(1, 2)));
     return f;
 }
 
-QByteArray BuildParamFrame(quint8 command, const TBuf6 &mac, const TBuf6 &userName,
-                           const TBuf6 &password, QByteArrayView payload)
+QByteArray buildParamFrame(quint8 command, const Bytes6 &mac, const Bytes6 &userName,
+                           const Bytes6 &password, QByteArrayView payload)
 {
     const qsizetype n = payload.size();
     QByteArray f(ParamFrameSize + n, '\0');
@@ -57,36 +57,36 @@ QByteArray BuildParamFrame(quint8 command, const TBuf6 &mac, const TBuf6 &userNa
     for (qsizetype i = 0; i < n; ++i)
         f[21 + i] = payload.at(i);
     // Bytes 1 to 20 + N; the checksum byte itself is still zero.
-    f[21 + n] = char(FrameCheckSum(QByteArrayView(f).sliced(1, 20 + n)));
+    f[21 + n] = char(frameCheckSum(QByteArrayView(f).sliced(1, 20 + n)));
     return f;
 }
 
-TUdpReply ClassifyUdpReply(QByteArrayView d)
+UdpReply classifyUdpReply(QByteArrayView d)
 {
-    TUdpReply r;
+    UdpReply r;
     switch (d.size()) {
     case 2:
         if (byteAt(d, 0) == UdpCheckErrHeader) {
-            r.kind = TUdpReply::CheckErr;
+            r.kind = UdpReply::CheckErr;
             r.code = byteAt(d, 1);
         }
         break;
     case 4:
         if (byteAt(d, 0) == 0xFF && byteAt(d, 1) == 0x01) {
             switch (byteAt(d, 3)) {
-            case UdpStatusAck: r.kind = TUdpReply::Ack; break;
-            case UdpStatusOtherErr: r.kind = TUdpReply::OtherErr; break;
-            case UdpStatusPswdErr: r.kind = TUdpReply::PswdErr; break;
+            case UdpStatusAck: r.kind = UdpReply::Ack; break;
+            case UdpStatusOtherErr: r.kind = UdpReply::OtherErr; break;
+            case UdpStatusPswdErr: r.kind = UdpReply::PswdErr; break;
             default: break;
             }
         }
         break;
     case AnnounceSize:
         if (byteAt(d, 0) == 0xFF && byteAt(d, 1) == 0x24 && byteAt(d, 2) == 0x01)
-            r.kind = TUdpReply::Announce;
+            r.kind = UdpReply::Announce;
         break;
-    case TUDP_Dev_Param_Recd::Size:
-        r.kind = TUdpReply::ParamRecord;
+    case DeviceParamRecord::Size:
+        r.kind = UdpReply::ParamRecord;
         break;
     default:
         break;
@@ -94,33 +94,33 @@ TUdpReply ClassifyUdpReply(QByteArrayView d)
     return r;
 }
 
-QString UdpReplyStatusKey(TUdpReply::Kind kind)
+QString udpReplyStatusKey(UdpReply::Kind kind)
 {
     switch (kind) {
-    case TUdpReply::CheckErr: return QStringLiteral("lang_Hint_CheckErr");
-    case TUdpReply::Ack: return QStringLiteral("lang_Hint_ACK");
-    case TUdpReply::OtherErr: return QStringLiteral("lang_Hint_OtherErr");
-    case TUdpReply::PswdErr: return QStringLiteral("lang_Hint_PswdErr");
+    case UdpReply::CheckErr: return QStringLiteral("lang_Hint_CheckErr");
+    case UdpReply::Ack: return QStringLiteral("lang_Hint_ACK");
+    case UdpReply::OtherErr: return QStringLiteral("lang_Hint_OtherErr");
+    case UdpReply::PswdErr: return QStringLiteral("lang_Hint_PswdErr");
     default: return QString();
     }
 }
 
-QString AnnounceIP(QByteArrayView a)
+QString announceIp(QByteArrayView a)
 {
     if (a.size() < AnnounceIPOffset + 4)
         return QString();
-    return IPToStr(reinterpret_cast<const quint8 *>(a.data()) + AnnounceIPOffset);
+    return ipToStr(reinterpret_cast<const quint8 *>(a.data()) + AnnounceIPOffset);
 }
 
-TBuf6 AnnounceMAC(QByteArrayView a)
+Bytes6 announceMac(QByteArrayView a)
 {
-    TBuf6 mac{};
+    Bytes6 mac{};
     if (a.size() >= AnnounceMACOffset + 6)
         copyOut(a, AnnounceMACOffset, mac);
     return mac;
 }
 
-QByteArray BuildAnnounce(const TBuf4 &ip, const TBuf6 &mac)
+QByteArray buildAnnounce(const Bytes4 &ip, const Bytes6 &mac)
 {
     QByteArray a(AnnounceSize, '\0');
     a[0] = char(0xFF);
@@ -133,14 +133,14 @@ QByteArray BuildAnnounce(const TBuf4 &ip, const TBuf6 &mac)
     return a;
 }
 
-TParamFrameCheck ParseParamFrame(QByteArrayView f, TParamFrame *out)
+ParamFrameCheck parseParamFrame(QByteArrayView f, ParamFrame *out)
 {
     if (f.size() < ParamFrameSize || byteAt(f, 0) != 0xFF
         || byteAt(f, 1) != quint8((f.size() - 3) & 0xFF))
-        return TParamFrameCheck::BadForm;
+        return ParamFrameCheck::BadForm;
     const qsizetype last = f.size() - 1;
-    if (FrameCheckSum(f.sliced(1, last - 1)) != byteAt(f, last))
-        return TParamFrameCheck::BadCheckSum;
+    if (frameCheckSum(f.sliced(1, last - 1)) != byteAt(f, last))
+        return ParamFrameCheck::BadCheckSum;
     if (out) {
         out->command = byteAt(f, 2);
         copyOut(f, 3, out->mac);
@@ -148,5 +148,5 @@ TParamFrameCheck ParseParamFrame(QByteArrayView f, TParamFrame *out)
         copyOut(f, 15, out->password);
         out->payload = f.sliced(21, last - 21).toByteArray();
     }
-    return TParamFrameCheck::Ok;
+    return ParamFrameCheck::Ok;
 }

@@ -12,7 +12,7 @@ constexpr quint16 ModulePort = 48899;     // discovery keyword of the other modu
 inline constexpr char ModuleKeyword[] = "HF-A11ASSISTHREAD"; // sent without terminator
 inline constexpr char BroadcastAddress[] = "255.255.255.255";
 
-enum TUdpCommand : quint8 {
+enum UdpCommand : quint8 {
     UdpCmdSearch = 1,
     UdpCmdRestart = 2,
     UdpCmdReadParam = 3,
@@ -32,18 +32,18 @@ constexpr int AnnounceIPOffset = 5;     // wire order
 constexpr int AnnounceMACOffset = 9;
 
 // Sum of the bytes, each unsigned, modulo 256.
-quint8 FrameCheckSum(const quint8 *bytes, int count);
-quint8 FrameCheckSum(QByteArrayView bytes);
+quint8 frameCheckSum(const quint8 *bytes, int count);
+quint8 frameCheckSum(QByteArrayView bytes);
 
 // FF 01 01 02: header, length 1, command 1, checksum.
-QByteArray SearchFrame();
+QByteArray searchFrame();
 
 // General frame: FF, 19 + N, command, MAC, user name, password, payload, checksum.
-QByteArray BuildParamFrame(quint8 command, const TBuf6 &mac, const TBuf6 &userName,
-                           const TBuf6 &password, QByteArrayView payload = {});
+QByteArray buildParamFrame(quint8 command, const Bytes6 &mac, const Bytes6 &userName,
+                           const Bytes6 &password, QByteArrayView payload = {});
 
 // What a datagram from a device's port 1901 means.
-struct TUdpReply
+struct UdpReply
 {
     enum Kind {
         Ignored,       // no known form
@@ -58,25 +58,25 @@ struct TUdpReply
     quint8 code = 0;   // the checksum-error code of a CheckErr reply
 };
 
-TUdpReply ClassifyUdpReply(QByteArrayView datagram);
+UdpReply classifyUdpReply(QByteArrayView datagram);
 
 // Text key of the status line for a status reply; empty for the other kinds.
-QString UdpReplyStatusKey(TUdpReply::Kind kind);
+QString udpReplyStatusKey(UdpReply::Kind kind);
 
 // Fields of a 36-byte announcement; the caller has classified it first.
-QString AnnounceIP(QByteArrayView announce);
-TBuf6 AnnounceMAC(QByteArrayView announce);
-QByteArray BuildAnnounce(const TBuf4 &wireOrderIP, const TBuf6 &mac);
+QString announceIp(QByteArrayView announce);
+Bytes6 announceMac(QByteArrayView announce);
+QByteArray buildAnnounce(const Bytes4 &wireOrderIP, const Bytes6 &mac);
 
 // The parts of a general frame as a receiving device sees them.
-struct TParamFrame
+struct ParamFrame
 {
     quint8 command = 0;
-    TBuf6 mac{};
-    TBuf6 userName{};
-    TBuf6 password{};
+    Bytes6 mac{};
+    Bytes6 userName{};
+    Bytes6 password{};
     QByteArray payload;
 };
 
-enum class TParamFrameCheck { Ok, BadForm, BadCheckSum };
-TParamFrameCheck ParseParamFrame(QByteArrayView frame, TParamFrame *out);
+enum class ParamFrameCheck { Ok, BadForm, BadCheckSum };
+ParamFrameCheck parseParamFrame(QByteArrayView frame, ParamFrame *out);

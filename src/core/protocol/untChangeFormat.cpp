@@ -26,7 +26,7 @@ int hexDigit(QChar c)
 
 } // namespace
 
-QStringList CommaTextSplit(const QString &text)
+QStringList commaTextSplit(const QString &text)
 {
     QStringList items;
     const int len = text.size();
@@ -72,7 +72,7 @@ QStringList CommaTextSplit(const QString &text)
     return items;
 }
 
-QString AnsiPass(const QString &text)
+QString ansiPass(const QString &text)
 {
     QString out = text;
     for (QChar &c : out) {
@@ -82,18 +82,18 @@ QString AnsiPass(const QString &text)
     return out;
 }
 
-qint32 StrToInt32(const QString &text)
+qint32 strToInt32(const QString &text)
 {
     bool ok = false;
     // toInt accepts surrounding blanks; the conversions do not.
     const qint32 v = text.trimmed() == text ? text.toInt(&ok, 10) : 0;
     if (!ok)
-        throw EConvertError(EConvertError::Conversion,
+        throw ConvertError(ConvertError::Conversion,
                             QStringLiteral("'%1' is not a valid integer value").arg(text));
     return v;
 }
 
-QString BufToStr(const quint8 *bytes, int n)
+QString bufToStr(const quint8 *bytes, int n)
 {
     QString s;
     s.reserve(n);
@@ -102,12 +102,12 @@ QString BufToStr(const quint8 *bytes, int n)
     return s;
 }
 
-QString BufToStr(QByteArrayView bytes)
+QString bufToStr(QByteArrayView bytes)
 {
-    return BufToStr(reinterpret_cast<const quint8 *>(bytes.data()), int(bytes.size()));
+    return bufToStr(reinterpret_cast<const quint8 *>(bytes.data()), int(bytes.size()));
 }
 
-QString MACToStr(const TBuf6 &mac)
+QString macToStr(const Bytes6 &mac)
 {
     QString s;
     for (quint8 b : mac)
@@ -115,76 +115,76 @@ QString MACToStr(const TBuf6 &mac)
     return s;
 }
 
-QString MACToEditStr(const TBuf6 &mac)
+QString macToEditStr(const Bytes6 &mac)
 {
-    return MACToStr(mac).chopped(1);
+    return macToStr(mac).chopped(1);
 }
 
-TBuf6 StrToMAC(const QString &text)
+Bytes6 strToMac(const QString &text)
 {
-    TBuf6 mac{};
-    QString s = AnsiPass(RemoveBlanks(text));
+    Bytes6 mac{};
+    QString s = ansiPass(removeBlanks(text));
     while (s.size() < 12)
         s += QLatin1Char('0');
     for (int i = 0; i < 6; ++i) {
         const int hi = hexDigit(s.at(2 * i));
         const int lo = hexDigit(s.at(2 * i + 1));
         if (hi < 0 || lo < 0)
-            throw EConvertError(EConvertError::Conversion,
+            throw ConvertError(ConvertError::Conversion,
                                 QStringLiteral("'%1' is not a valid hexadecimal pair").arg(s.mid(2 * i, 2)));
         mac[i] = quint8(hi * 16 + lo);
     }
     return mac;
 }
 
-QString IPToStr(const quint8 *b)
+QString ipToStr(const quint8 *b)
 {
     return QStringLiteral("%1.%2.%3.%4").arg(b[0]).arg(b[1]).arg(b[2]).arg(b[3]);
 }
 
-QString IPToStr(const TBuf4 &wireOrder)
+QString ipToStr(const Bytes4 &wireOrder)
 {
-    return IPToStr(wireOrder.data());
+    return ipToStr(wireOrder.data());
 }
 
-QString IPToStrRev(const TBuf4 &b)
+QString ipToStrRev(const Bytes4 &b)
 {
     return QStringLiteral("%1.%2.%3.%4").arg(b[3]).arg(b[2]).arg(b[1]).arg(b[0]);
 }
 
-TBuf4 StrToIPRev(const QString &text)
+Bytes4 strToIpRev(const QString &text)
 {
     QString s = text;
     s.replace(QLatin1Char('.'), QLatin1Char(','));
-    const QStringList items = CommaTextSplit(s);
-    TBuf4 ip{};
+    const QStringList items = commaTextSplit(s);
+    Bytes4 ip{};
     for (int i = 0; i < 4; ++i) {
         if (i >= items.size())
-            throw EConvertError(EConvertError::ListIndex,
+            throw ConvertError(ConvertError::ListIndex,
                                 QStringLiteral("List index out of bounds (%1)").arg(i));
-        ip[3 - i] = quint8(StrToInt32(items.at(i)) & 0xFF);
+        ip[3 - i] = quint8(strToInt32(items.at(i)) & 0xFF);
     }
     return ip;
 }
 
-TBuf2 StrToBuf2(const QString &text)
+Bytes2 strToBuf2(const QString &text)
 {
-    const quint32 v = quint32(StrToInt32(text));
-    return TBuf2{quint8(v & 0xFF), quint8((v >> 8) & 0xFF)};
+    const quint32 v = quint32(strToInt32(text));
+    return Bytes2{quint8(v & 0xFF), quint8((v >> 8) & 0xFF)};
 }
 
-quint16 Buf2ToUInt(const TBuf2 &b)
+quint16 buf2ToUInt(const Bytes2 &b)
 {
     return quint16(b[0] + 256 * b[1]);
 }
 
-void StrToFixedBuf(quint8 *dest, const QString &text, int n)
+void strToFixedBuf(quint8 *dest, const QString &text, int n)
 {
     for (int i = 0; i < n; ++i)
         dest[i] = i < text.size() ? quint8(text.at(i).unicode() & 0xFF) : 0;
 }
 
-bool IsModuleReplyText(const quint8 *bytes, int count)
+bool isModuleReplyText(const quint8 *bytes, int count)
 {
     int dots = 0;
     int commas = 0;
@@ -202,12 +202,12 @@ bool IsModuleReplyText(const quint8 *bytes, int count)
     return commas >= 2;
 }
 
-bool IsModuleReplyText(QByteArrayView bytes)
+bool isModuleReplyText(QByteArrayView bytes)
 {
-    return IsModuleReplyText(reinterpret_cast<const quint8 *>(bytes.data()), int(bytes.size()));
+    return isModuleReplyText(reinterpret_cast<const quint8 *>(bytes.data()), int(bytes.size()));
 }
 
-bool MACIsSet(const TBuf6 &mac)
+bool macIsSet(const Bytes6 &mac)
 {
     for (quint8 b : mac) {
         if (b != 0)
@@ -216,13 +216,13 @@ bool MACIsSet(const TBuf6 &mac)
     return false;
 }
 
-QString UntilFirstZero(const QString &text)
+QString untilFirstZero(const QString &text)
 {
     const qsizetype z = text.indexOf(QChar(0));
     return z < 0 ? text : text.left(z);
 }
 
-QString RemoveBlanks(const QString &text)
+QString removeBlanks(const QString &text)
 {
     QString s = text;
     s.remove(QLatin1Char(' '));

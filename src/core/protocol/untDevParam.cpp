@@ -39,11 +39,11 @@ private:
 
 } // namespace
 
-std::optional<TUDP_Dev_Param_Recd> TUDP_Dev_Param_Recd::fromBytes(QByteArrayView data)
+std::optional<DeviceParamRecord> DeviceParamRecord::fromBytes(QByteArrayView data)
 {
     if (data.size() != Size)
         return std::nullopt;
-    TUDP_Dev_Param_Recd r;
+    DeviceParamRecord r;
     FieldReader in(data);
     in.read(r.ucSequenceNum);
     in.read(r.ucCRC);
@@ -57,25 +57,25 @@ std::optional<TUDP_Dev_Param_Recd> TUDP_Dev_Param_Recd::fromBytes(QByteArrayView
     in.read(r.ulSubnetMask);
     in.read(r.ucModName);
     in.read(r.username);
-    in.read(r.Password);
+    in.read(r.password);
     in.read(r.ucNetSendTime);
     in.read(r.uiId);
     in.read(r.ucIdType);
     in.read(r.ucUserMAC);
     in.read(r.ucReserved);
-    in.read(r.PortArr);
-    in.read(r.OutputMax);
-    in.read(r.InputMax);
-    in.read(r.PwmMax);
-    in.read(r.Unused);
-    in.read(r.OutputStatus);
-    in.read(r.PWMArr);
+    in.read(r.portArr);
+    in.read(r.outputMax);
+    in.read(r.inputMax);
+    in.read(r.pwmMax);
+    in.read(r.unused);
+    in.read(r.outputStatus);
+    in.read(r.pwmArr);
     in.read(r.usFlag);
     Q_ASSERT(in.pos() == Size);
     return r;
 }
 
-QByteArray TUDP_Dev_Param_Recd::toBytes() const
+QByteArray DeviceParamRecord::toBytes() const
 {
     FieldWriter out;
     out.write(ucSequenceNum);
@@ -90,95 +90,95 @@ QByteArray TUDP_Dev_Param_Recd::toBytes() const
     out.write(ulSubnetMask);
     out.write(ucModName);
     out.write(username);
-    out.write(Password);
+    out.write(password);
     out.write(ucNetSendTime);
     out.write(uiId);
     out.write(ucIdType);
     out.write(ucUserMAC);
     out.write(ucReserved);
-    out.write(PortArr);
-    out.write(OutputMax);
-    out.write(InputMax);
-    out.write(PwmMax);
-    out.write(Unused);
-    out.write(OutputStatus);
-    out.write(PWMArr);
+    out.write(portArr);
+    out.write(outputMax);
+    out.write(inputMax);
+    out.write(pwmMax);
+    out.write(unused);
+    out.write(outputStatus);
+    out.write(pwmArr);
     out.write(usFlag);
     QByteArray bytes = out.take();
     Q_ASSERT(bytes.size() == Size);
     return bytes;
 }
 
-QByteArray TUDP_Dev_Param_Recd::writePrefix() const
+QByteArray DeviceParamRecord::writePrefix() const
 {
     return toBytes().left(WritePrefixSize);
 }
 
-QString TUDP_Dev_Param_Recd::countsText() const
+QString DeviceParamRecord::countsText() const
 {
-    return QStringLiteral("%1 / %2 / %3").arg(OutputMax).arg(InputMax).arg(PwmMax);
+    return QStringLiteral("%1 / %2 / %3").arg(outputMax).arg(inputMax).arg(pwmMax);
 }
 
-TLog_Rec TLog_Rec::withCredentials(const QString &userName, const QString &password)
+LogRecord LogRecord::withCredentials(const QString &userName, const QString &password)
 {
-    TLog_Rec log;
-    StrToFixedBuf(log.UsrName, AnsiPass(userName));
-    StrToFixedBuf(log.Password, AnsiPass(password));
+    LogRecord log;
+    strToFixedBuf(log.usrName, ansiPass(userName));
+    strToFixedBuf(log.password, ansiPass(password));
     return log;
 }
 
-TBasicFields RecordToBasicFields(const TUDP_Dev_Param_Recd &r)
+BasicFields recordToBasicFields(const DeviceParamRecord &r)
 {
-    TBasicFields f;
-    f.UPNP = QString::number(Buf2ToUInt(r.usLocationURLPort));
-    f.Http = QString::number(Buf2ToUInt(r.usHTTPServerPort));
-    f.DevID = QString::number(Buf2ToUInt(r.uiId));
-    f.DevType = QString::number(r.ucIdType);
+    BasicFields f;
+    f.upnp = QString::number(buf2ToUInt(r.usLocationURLPort));
+    f.http = QString::number(buf2ToUInt(r.usHTTPServerPort));
+    f.devId = QString::number(buf2ToUInt(r.uiId));
+    f.devType = QString::number(r.ucIdType);
     // An edit shows a zero-padded byte field up to its first zero.
-    f.User = UntilFirstZero(BufToStr(r.username));
-    f.PSD = UntilFirstZero(BufToStr(r.Password));
-    f.DevName = UntilFirstZero(BufToStr(r.ucModName));
-    f.MAC = MACToEditStr(r.ucUserMAC);
-    f.IPType = (r.ucFlags & TUDP_Dev_Param_Recd::StaticIPFlag) ? 1 : 0;
-    f.StaticIP = IPToStrRev(r.ulStaticIP);
-    f.Gateway = IPToStrRev(r.ulGatewayIP);
-    f.Mask = IPToStrRev(r.ulSubnetMask);
+    f.user = untilFirstZero(bufToStr(r.username));
+    f.psd = untilFirstZero(bufToStr(r.password));
+    f.devName = untilFirstZero(bufToStr(r.ucModName));
+    f.mac = macToEditStr(r.ucUserMAC);
+    f.ipType = (r.ucFlags & DeviceParamRecord::StaticIPFlag) ? 1 : 0;
+    f.staticIp = ipToStrRev(r.ulStaticIP);
+    f.gateway = ipToStrRev(r.ulGatewayIP);
+    f.mask = ipToStrRev(r.ulSubnetMask);
     return f;
 }
 
-QString CheckBasicFields(const TBasicFields &fields)
+QString checkBasicFields(const BasicFields &fields)
 {
-    const QString upnp = RemoveBlanks(fields.UPNP);
-    const QString http = RemoveBlanks(fields.Http);
-    const QString id = RemoveBlanks(fields.DevID);
+    const QString upnp = removeBlanks(fields.upnp);
+    const QString http = removeBlanks(fields.http);
+    const QString id = removeBlanks(fields.devId);
     // Compared as texts: 80 and 080 are different ports here.
     if (upnp == http)
         return QStringLiteral("lang_Hint_BasicEqualPort");
-    if (StrToInt32(upnp) > 65535)
+    if (strToInt32(upnp) > 65535)
         return QStringLiteral("lang_Hint_BasicUPNPOver");
-    if (StrToInt32(http) > 65535)
+    if (strToInt32(http) > 65535)
         return QStringLiteral("lang_Hint_BasicHttpOver");
-    if (StrToInt32(id) > 65535)
+    if (strToInt32(id) > 65535)
         return QStringLiteral("lang_Hint_BasicDevIDOver");
     return QString();
 }
 
-void BasicFieldsToRecord(const TBasicFields &fields, TUDP_Dev_Param_Recd &rec)
+void basicFieldsToRecord(const BasicFields &fields, DeviceParamRecord &rec)
 {
-    auto numeric = [](const QString &s) { return AnsiPass(RemoveBlanks(s)); };
-    TUDP_Dev_Param_Recd r = rec;
-    r.ucFlags = fields.IPType == 0 ? 0x00 : TUDP_Dev_Param_Recd::StaticIPFlag;
-    r.usLocationURLPort = StrToBuf2(numeric(fields.UPNP));
-    r.usHTTPServerPort = StrToBuf2(numeric(fields.Http));
-    r.uiId = StrToBuf2(numeric(fields.DevID));
-    r.ucIdType = quint8(StrToInt32(numeric(fields.DevType)) & 0xFF);
+    auto numeric = [](const QString &s) { return ansiPass(removeBlanks(s)); };
+    DeviceParamRecord r = rec;
+    r.ucFlags = fields.ipType == 0 ? 0x00 : DeviceParamRecord::StaticIPFlag;
+    r.usLocationURLPort = strToBuf2(numeric(fields.upnp));
+    r.usHTTPServerPort = strToBuf2(numeric(fields.http));
+    r.uiId = strToBuf2(numeric(fields.devId));
+    r.ucIdType = quint8(strToInt32(numeric(fields.devType)) & 0xFF);
     // User name, password and name keep their blanks.
-    StrToFixedBuf(r.username, AnsiPass(fields.User));
-    StrToFixedBuf(r.Password, AnsiPass(fields.PSD));
-    StrToFixedBuf(r.ucModName, AnsiPass(fields.DevName));
-    r.ulStaticIP = StrToIPRev(numeric(fields.StaticIP));
-    r.ulGatewayIP = StrToIPRev(numeric(fields.Gateway));
-    r.ulSubnetMask = StrToIPRev(numeric(fields.Mask));
-    r.ucUserMAC = StrToMAC(numeric(fields.MAC));
+    strToFixedBuf(r.username, ansiPass(fields.user));
+    strToFixedBuf(r.password, ansiPass(fields.psd));
+    strToFixedBuf(r.ucModName, ansiPass(fields.devName));
+    r.ulStaticIP = strToIpRev(numeric(fields.staticIp));
+    r.ulGatewayIP = strToIpRev(numeric(fields.gateway));
+    r.ulSubnetMask = strToIpRev(numeric(fields.mask));
+    r.ucUserMAC = strToMac(numeric(fields.mac));
     rec = r;
 }

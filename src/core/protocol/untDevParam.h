@@ -12,7 +12,7 @@
 #include <array>
 #include <optional>
 
-struct TUDP_Dev_Param_Recd
+struct DeviceParamRecord
 {
     static constexpr int Size = 287;
     static constexpr int WritePrefixSize = 67;   // bytes 0..66 go back with a write
@@ -22,75 +22,75 @@ struct TUDP_Dev_Param_Recd
     quint8 ucCRC = 0;
     quint8 ucVersion = 0;
     quint8 ucFlags = 0;                  // bit 7: static IP
-    TBuf2 usLocationURLPort{};           // low byte first
-    TBuf2 usHTTPServerPort{};            // low byte first
+    Bytes2 usLocationURLPort{};           // low byte first
+    Bytes2 usHTTPServerPort{};            // low byte first
     quint8 ucUserFlag = 0;
-    TBuf4 ulStaticIP{};                  // record order
-    TBuf4 ulGatewayIP{};
-    TBuf4 ulSubnetMask{};
+    Bytes4 ulStaticIP{};                  // record order
+    Bytes4 ulGatewayIP{};
+    Bytes4 ulSubnetMask{};
     std::array<quint8, 16> ucModName{};
-    TBuf6 username{};
-    TBuf6 Password{};
+    Bytes6 username{};
+    Bytes6 password{};
     quint8 ucNetSendTime = 0;
-    TBuf2 uiId{};                        // low byte first
+    Bytes2 uiId{};                        // low byte first
     quint8 ucIdType = 0;
-    TBuf6 ucUserMAC{};
+    Bytes6 ucUserMAC{};
     std::array<quint8, 8> ucReserved{};
-    std::array<quint8, 189> PortArr{};
-    quint8 OutputMax = 0;
-    quint8 InputMax = 0;
-    quint8 PwmMax = 0;
-    std::array<quint8, 5> Unused{};
-    TBuf4 OutputStatus{};
-    std::array<quint8, 18> PWMArr{};
+    std::array<quint8, 189> portArr{};
+    quint8 outputMax = 0;
+    quint8 inputMax = 0;
+    quint8 pwmMax = 0;
+    std::array<quint8, 5> unused{};
+    Bytes4 outputStatus{};
+    std::array<quint8, 18> pwmArr{};
     quint8 usFlag = 0;
 
     // Nothing unless the data is exactly 287 bytes.
-    static std::optional<TUDP_Dev_Param_Recd> fromBytes(QByteArrayView data);
+    static std::optional<DeviceParamRecord> fromBytes(QByteArrayView data);
     QByteArray toBytes() const;
     QByteArray writePrefix() const;
 
-    quint16 httpPort() const { return Buf2ToUInt(usHTTPServerPort); }
-    quint16 deviceId() const { return Buf2ToUInt(uiId); }
-    QString modName() const { return BufToStr(ucModName); }
+    quint16 httpPort() const { return buf2ToUInt(usHTTPServerPort); }
+    quint16 deviceId() const { return buf2ToUInt(uiId); }
+    QString modName() const { return bufToStr(ucModName); }
     // "O / I / P" as the tile shows the counts.
     QString countsText() const;
 };
-using PUDP_Dev_Param_Recd = TUDP_Dev_Param_Recd *;
+using PUDP_Dev_Param_Recd = DeviceParamRecord *;
 
-struct TLog_Rec
+struct LogRecord
 {
     static constexpr int Size = 13;
-    bool IsLog = false;
-    TBuf6 UsrName{};
-    TBuf6 Password{};
+    bool isLog = false;
+    Bytes6 usrName{};
+    Bytes6 password{};
 
-    static TLog_Rec withCredentials(const QString &userName, const QString &password);
+    static LogRecord withCredentials(const QString &userName, const QString &password);
 };
 
 // Texts of the basic-settings fields, as the edits hold them.
-struct TBasicFields
+struct BasicFields
 {
-    QString UPNP;
-    QString Http;
-    QString DevID;
-    QString DevType;
-    QString User;
-    QString PSD;
-    QString DevName;
-    QString MAC;
-    int IPType = 0;          // 0 DHCP, 1 or later static
-    QString StaticIP;
-    QString Gateway;
-    QString Mask;
+    QString upnp;
+    QString http;
+    QString devId;
+    QString devType;
+    QString user;
+    QString psd;
+    QString devName;
+    QString mac;
+    int ipType = 0;          // 0 DHCP, 1 or later static
+    QString staticIp;
+    QString gateway;
+    QString mask;
 };
 
-TBasicFields RecordToBasicFields(const TUDP_Dev_Param_Recd &rec);
+BasicFields recordToBasicFields(const DeviceParamRecord &rec);
 
 // The checks before a write, in their order; the text key of the first that
-// fails, or an empty text. A field that is not a number raises EConvertError.
-QString CheckBasicFields(const TBasicFields &fields);
+// fails, or an empty text. A field that is not a number raises ConvertError.
+QString checkBasicFields(const BasicFields &fields);
 
 // Converts every field first and changes the record only when all of them
-// converted; raises EConvertError and leaves the record untouched otherwise.
-void BasicFieldsToRecord(const TBasicFields &fields, TUDP_Dev_Param_Recd &rec);
+// converted; raises ConvertError and leaves the record untouched otherwise.
+void basicFieldsToRecord(const BasicFields &fields, DeviceParamRecord &rec);

@@ -1,11 +1,11 @@
 #include "protocol/uploadframes.h"
 
-QByteArray WebUpRequestFrame()
+QByteArray webUpRequestFrame()
 {
     return QByteArray(6, char(0xFF));
 }
 
-QByteArray WebUpBlockFrame(quint16 number, QByteArrayView data)
+QByteArray webUpBlockFrame(quint16 number, QByteArrayView data)
 {
     const qsizetype length = qMin<qsizetype>(data.size(), WebUpBlockSize);
     QByteArray frame;
@@ -18,24 +18,24 @@ QByteArray WebUpBlockFrame(quint16 number, QByteArrayView data)
     return frame;
 }
 
-TWebUpReply DecodeWebUpReply(QByteArrayView bytes)
+WebUpReply decodeWebUpReply(QByteArrayView bytes)
 {
-    TWebUpReply reply;
+    WebUpReply reply;
     if (bytes.size() != 4)
         return reply;
     const auto b = [&](int i) { return quint8(bytes.at(i)); };
     if (b(0) == 0x00 && b(1) == 0x04) {
-        reply.kind = TWebUpReply::Acknowledge;
+        reply.kind = WebUpReply::Acknowledge;
         reply.block = quint16(b(2) * 256 + b(3));
     } else if (b(0) == 0xAA && b(1) == 0xAA && b(2) == 0xAA && b(3) == 0xAA) {
-        reply.kind = TWebUpReply::Ready;
+        reply.kind = WebUpReply::Ready;
     }
     return reply;
 }
 
-TWebUpBlock WebUpBlockAt(quint16 number, qint64 imageSize)
+WebUpBlock webUpBlockAt(quint16 number, qint64 imageSize)
 {
-    TWebUpBlock block;
+    WebUpBlock block;
     block.offset = qint64(WebUpBlockSize) * number;
     if (imageSize < block.offset || imageSize <= 0) {
         block.pastEnd = imageSize < block.offset;

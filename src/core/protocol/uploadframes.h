@@ -11,12 +11,12 @@ constexpr quint16 WebUpPort = 1902;
 constexpr int WebUpBlockSize = 512;
 
 // FF FF FF FF FF FF: asks the device to take a new image.
-QByteArray WebUpRequestFrame();
+QByteArray webUpRequestFrame();
 
 // 00 03 NH NL and the data bytes (at most WebUpBlockSize).
-QByteArray WebUpBlockFrame(quint16 number, QByteArrayView data);
+QByteArray webUpBlockFrame(quint16 number, QByteArrayView data);
 
-struct TWebUpReply
+struct WebUpReply
 {
     enum Kind {
         Ignored,    // anything else, split or glued replies included
@@ -30,16 +30,16 @@ struct TWebUpReply
     // modulo 65536; 0 after Ready).
     quint16 nextBlock() const { return kind == Acknowledge ? quint16(block + 1) : 0; }
 };
-TWebUpReply DecodeWebUpReply(QByteArrayView bytes);
+WebUpReply decodeWebUpReply(QByteArrayView bytes);
 
 // Where block number starts in an image of imageSize bytes and how many data
 // bytes it carries. A size that is a whole number of blocks ends with a block
 // without data, so the device knows the block before it was the last.
-struct TWebUpBlock
+struct WebUpBlock
 {
     bool pastEnd = false;  // the image is complete; nothing more to send
     qint64 offset = 0;
     qint64 length = 0;
     int percent = 0;       // progress once this block is sent, truncated
 };
-TWebUpBlock WebUpBlockAt(quint16 number, qint64 imageSize);
+WebUpBlock webUpBlockAt(quint16 number, qint64 imageSize);

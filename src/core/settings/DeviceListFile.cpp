@@ -33,7 +33,7 @@ QString codePoint(QChar c)
 DeviceListReadResult refuse(const QString &error)
 {
     DeviceListReadResult result;
-    result.Error = error;
+    result.error = error;
     return result;
 }
 
@@ -54,7 +54,7 @@ struct FieldFault
     bool isFault() const { return !field.isEmpty(); }
 };
 
-FieldFault checkDevice(const RawDevice &raw, TDevListEntry *entry)
+FieldFault checkDevice(const RawDevice &raw, DeviceListEntry *entry)
 {
     if (raw.name.size() > MaxNameLength)
         return {QStringLiteral("name"), QStringLiteral("longer than %1 characters").arg(MaxNameLength)};
@@ -62,8 +62,8 @@ FieldFault checkDevice(const RawDevice &raw, TDevListEntry *entry)
         if (isControl(c))
             return {QStringLiteral("name"), QStringLiteral("holds the control character %1").arg(codePoint(c))};
     }
-    TBuf6 mac{};
-    if (!raw.mac.isEmpty() && !DeviceListFile::ParseMac(raw.mac, &mac))
+    Bytes6 mac{};
+    if (!raw.mac.isEmpty() && !DeviceListFile::parseMac(raw.mac, &mac))
         return {QStringLiteral("mac"), QStringLiteral("not a MAC address")};
     if (raw.address.size() > MaxAddressLength)
         return {QStringLiteral("address"), QStringLiteral("longer than %1 characters").arg(MaxAddressLength)};
@@ -71,17 +71,17 @@ FieldFault checkDevice(const RawDevice &raw, TDevListEntry *entry)
         if (c.isSpace() || isControl(c))
             return {QStringLiteral("address"), QStringLiteral("holds a blank or a control character")};
     }
-    const bool hasMac = MACIsSet(mac);
+    const bool hasMac = macIsSet(mac);
     if (raw.address.isEmpty() && raw.remote)
         return {QStringLiteral("address"), QStringLiteral("empty for a remote device")};
     if (raw.address.isEmpty() && !hasMac)
         return {QStringLiteral("address"), QStringLiteral("empty for a device without a MAC")};
-    entry->Name = raw.name.trimmed();
-    entry->IP = raw.address;
-    entry->IsRemote = raw.remote;
+    entry->name = raw.name.trimmed();
+    entry->ip = raw.address;
+    entry->isRemote = raw.remote;
     // The all-zero MAC means "none", as in the settings file.
-    entry->MAC = hasMac ? mac : TBuf6{};
-    entry->MACRead = hasMac;
+    entry->mac = hasMac ? mac : Bytes6{};
+    entry->macRead = hasMac;
     return {};
 }
 
@@ -91,25 +91,25 @@ class DuplicateCheck
 {
 public:
     // The earlier place that holds the same device, or an empty text.
-    QString add(const TDevListEntry &entry, const QString &place)
+    QString add(const DeviceListEntry &entry, const QString &place)
     {
-        const QString key = entry.MACRead ? QStringLiteral("mac:") + DeviceListFile::MacText(entry.MAC)
-                                          : QStringLiteral("address:") + entry.IP;
-        const auto it = FSeen.constFind(key);
-        if (it != FSeen.constEnd())
+        const QString key = entry.macRead ? QStringLiteral("mac:") + DeviceListFile::macText(entry.mac)
+                                          : QStringLiteral("address:") + entry.ip;
+        const auto it = m_seen.constFind(key);
+        if (it != m_seen.constEnd())
             return *it;
-        FSeen.insert(key, place);
+        m_seen.insert(key, place);
         return {};
     }
 
 private:
-    QHash<QString, QString> FSeen;
+    QHash<QString, QString> m_seen;
 };
 
-QString duplicateText(const TDevListEntry &entry, const QString &earlier)
+QString duplicateText(const DeviceListEntry &entry, const QString &earlier)
 {
-    return entry.MACRead ? QStringLiteral("%1 is also at %2").arg(DeviceListFile::MacText(entry.MAC), earlier)
-                         : QStringLiteral("%1 is also at %2").arg(entry.IP, earlier);
+    return entry.macRead ? QStringLiteral("%1 is also at %2").arg(DeviceListFile::macText(entry.mac), earlier)
+                         : QStringLiteral("%1 is also at %2").arg(entry.ip, earlier);
 }
 
 QString tooMany(int count, int capacity)
@@ -237,12 +237,12 @@ QString splitCsv(const QString &text, QList<CsvRecord> *records)
 
 } // namespace
 
-QString DeviceListFile::MacText(const TBuf6 &mac)
+QString DeviceListFile::macText(const Bytes6 &mac)
 {
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(mac.data()), int(mac.size())).toHex(':').toUpper());
 }
 
-bool DeviceListFile::ParseMac(const QString &text, TBuf6 *mac)
+bool DeviceListFile::parseMac(const QString &text, Bytes6 *mac)
 {
     if (text.size() != 17)
         return false;
@@ -263,7 +263,7 @@ bool DeviceListFile::ParseMac(const QString &text, TBuf6 *mac)
     return true;
 }
 
-QString DeviceListFile::CleanName(const QString &name)
+QString DeviceListFile::cleanName(const QString &name)
 {
     QString clean = name;
     for (QChar &c : clean) {
@@ -273,7 +273,7 @@ QString DeviceListFile::CleanName(const QString &name)
     return clean.trimmed();
 }
 
-QString DeviceListFile::CsvCell(const QString &text)
+QString DeviceListFile::csvCell(const QString &text)
 {
     QString cell = needsFormulaGuard(text) ? QLatin1Char('\'') + text : text;
     if (cell.contains(u',') || cell.contains(u'"') || cell.contains(u'\n') || cell.contains(u'\r')) {
@@ -283,15 +283,15 @@ QString DeviceListFile::CsvCell(const QString &text)
     return cell;
 }
 
-QByteArray DeviceListFile::ToJson(const QList<TDevListEntry> &entries)
+QByteArray DeviceListFile::toJson(const QList<DeviceListEntry> &entries)
 {
     QJsonArray devices;
-    for (const TDevListEntry &e : entries) {
+    for (const DeviceListEntry &e : entries) {
         QJsonObject d;
-        d.insert(QStringLiteral("name"), CleanName(e.Name));
-        d.insert(QStringLiteral("mac"), e.MACRead && MACIsSet(e.MAC) ? QJsonValue(MacText(e.MAC)) : QJsonValue());
-        d.insert(QStringLiteral("address"), e.IP);
-        d.insert(QStringLiteral("remote"), e.IsRemote);
+        d.insert(QStringLiteral("name"), cleanName(e.name));
+        d.insert(QStringLiteral("mac"), e.macRead && macIsSet(e.mac) ? QJsonValue(macText(e.mac)) : QJsonValue());
+        d.insert(QStringLiteral("address"), e.ip);
+        d.insert(QStringLiteral("remote"), e.isRemote);
         devices.append(d);
     }
     QJsonObject doc;
@@ -301,23 +301,23 @@ QByteArray DeviceListFile::ToJson(const QList<TDevListEntry> &entries)
     return QJsonDocument(doc).toJson(QJsonDocument::Indented);
 }
 
-QByteArray DeviceListFile::ToCsv(const QList<TDevListEntry> &entries)
+QByteArray DeviceListFile::toCsv(const QList<DeviceListEntry> &entries)
 {
     QString out = QString::fromLatin1(CsvHeader) + QStringLiteral("\r\n");
-    for (const TDevListEntry &e : entries) {
-        const QString mac = e.MACRead && MACIsSet(e.MAC) ? MacText(e.MAC) : QString();
-        out += CsvCell(CleanName(e.Name)) + u',' + CsvCell(mac) + u',' + CsvCell(e.IP) + u','
-               + (e.IsRemote ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral("\r\n");
+    for (const DeviceListEntry &e : entries) {
+        const QString mac = e.macRead && macIsSet(e.mac) ? macText(e.mac) : QString();
+        out += csvCell(cleanName(e.name)) + u',' + csvCell(mac) + u',' + csvCell(e.ip) + u','
+               + (e.isRemote ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral("\r\n");
     }
     return out.toUtf8();
 }
 
-QByteArray DeviceListFile::Write(const QList<TDevListEntry> &entries, DeviceListFormat format)
+QByteArray DeviceListFile::write(const QList<DeviceListEntry> &entries, DeviceListFormat format)
 {
-    return format == DeviceListFormat::Csv ? ToCsv(entries) : ToJson(entries);
+    return format == DeviceListFormat::Csv ? toCsv(entries) : toJson(entries);
 }
 
-DeviceListFormat DeviceListFile::FormatOf(const QString &fileName, const QByteArray &content)
+DeviceListFormat DeviceListFile::formatOf(const QString &fileName, const QByteArray &content)
 {
     if (fileName.endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
         return DeviceListFormat::Json;
@@ -331,12 +331,12 @@ DeviceListFormat DeviceListFile::FormatOf(const QString &fileName, const QByteAr
     return DeviceListFormat::Csv;
 }
 
-DeviceListReadResult DeviceListFile::Read(const QByteArray &content, DeviceListFormat format, int capacity)
+DeviceListReadResult DeviceListFile::read(const QByteArray &content, DeviceListFormat format, int capacity)
 {
-    return format == DeviceListFormat::Csv ? ReadCsv(content, capacity) : ReadJson(content, capacity);
+    return format == DeviceListFormat::Csv ? readCsv(content, capacity) : readJson(content, capacity);
 }
 
-DeviceListReadResult DeviceListFile::ReadJson(const QByteArray &content, int capacity)
+DeviceListReadResult DeviceListFile::readJson(const QByteArray &content, int capacity)
 {
     DeviceListReadResult result;
     const QByteArray bytes = withoutBom(content);
@@ -402,20 +402,20 @@ DeviceListReadResult DeviceListFile::ReadJson(const QByteArray &content, int cap
         if (!remote.isUndefined() && !remote.isBool())
             return refuse(place + QStringLiteral(".remote: not true or false"));
         raw.remote = remote.toBool(false);
-        TDevListEntry entry;
+        DeviceListEntry entry;
         const FieldFault fault = checkDevice(raw, &entry);
         if (fault.isFault())
             return refuse(QStringLiteral("%1.%2: %3").arg(place, fault.field, fault.what));
         const QString earlier = duplicates.add(entry, place);
         if (!earlier.isEmpty())
-            return refuse(QStringLiteral("%1.%2: %3").arg(place, entry.MACRead ? QStringLiteral("mac") : QStringLiteral("address"),
+            return refuse(QStringLiteral("%1.%2: %3").arg(place, entry.macRead ? QStringLiteral("mac") : QStringLiteral("address"),
                                                           duplicateText(entry, earlier)));
-        result.Entries << entry;
+        result.entries << entry;
     }
     return result;
 }
 
-DeviceListReadResult DeviceListFile::ReadCsv(const QByteArray &content, int capacity)
+DeviceListReadResult DeviceListFile::readCsv(const QByteArray &content, int capacity)
 {
     DeviceListReadResult result;
     const QByteArray bytes = withoutBom(content);
@@ -467,41 +467,41 @@ DeviceListReadResult DeviceListFile::ReadCsv(const QByteArray &content, int capa
             raw.remote = false;
         else
             return refuse(cellPlace(QStringLiteral("remote")) + QStringLiteral(": not true or false"));
-        TDevListEntry entry;
+        DeviceListEntry entry;
         const FieldFault fault = checkDevice(raw, &entry);
         if (fault.isFault())
             return refuse(QStringLiteral("%1: %2").arg(cellPlace(fault.field), fault.what));
         const QString earlier = duplicates.add(entry, place);
         if (!earlier.isEmpty())
-            return refuse(QStringLiteral("%1: %2").arg(cellPlace(entry.MACRead ? QStringLiteral("mac") : QStringLiteral("address")),
+            return refuse(QStringLiteral("%1: %2").arg(cellPlace(entry.macRead ? QStringLiteral("mac") : QStringLiteral("address")),
                                                       duplicateText(entry, earlier)));
-        result.Entries << entry;
+        result.entries << entry;
     }
     return result;
 }
 
-DeviceListReadResult DeviceListFile::ReadFile(const QString &path, int capacity)
+DeviceListReadResult DeviceListFile::readFile(const QString &path, int capacity)
 {
     DeviceListReadResult result;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        result.Error = file.errorString();
-        result.Unreadable = true;
+        result.error = file.errorString();
+        result.unreadable = true;
         return result;
     }
     const qint64 limit = BytesPerDevice * (qint64(capacity) + 1);
     const QByteArray content = file.read(limit + 1);
     if (content.size() > limit) {
-        result.Error = QStringLiteral("larger than a list of %1 devices can be").arg(capacity);
+        result.error = QStringLiteral("larger than a list of %1 devices can be").arg(capacity);
         return result;
     }
-    return Read(content, FormatOf(path, content), capacity);
+    return read(content, formatOf(path, content), capacity);
 }
 
-bool DeviceListFile::WriteFile(const QString &path, const QList<TDevListEntry> &entries, DeviceListFormat format,
+bool DeviceListFile::writeFile(const QString &path, const QList<DeviceListEntry> &entries, DeviceListFormat format,
                                QString *error)
 {
-    const QByteArray bytes = Write(entries, format);
+    const QByteArray bytes = write(entries, format);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         *error = file.errorString();

@@ -21,15 +21,15 @@ enum class DeviceListFormat { Json, Csv };
 
 struct DeviceListReadResult
 {
-    QList<TDevListEntry> Entries;
+    QList<DeviceListEntry> entries;
     // Empty when the file was read; else where and what the first fault is,
     // e.g. "devices[3].mac: not a MAC address" or
     // "line 4, column B (mac): not a MAC address".
-    QString Error;
+    QString error;
     // The file itself could not be read (Error is the system's reason).
-    bool Unreadable = false;
+    bool unreadable = false;
 
-    bool Ok() const { return Error.isEmpty(); }
+    bool ok() const { return error.isEmpty(); }
 };
 
 class DeviceListFile
@@ -41,38 +41,38 @@ public:
     // The CSV header, in this order.
     static constexpr char CsvHeader[] = "name,mac,address,remote";
 
-    static QByteArray ToJson(const QList<TDevListEntry> &entries);
+    static QByteArray toJson(const QList<DeviceListEntry> &entries);
     // UTF-8 without byte-order mark, CRLF line ends, RFC 4180 quoting. A
     // cell that a spreadsheet would take for a formula (leading = + - @)
     // gets a leading ', as does one that starts with ' itself; the reader
     // removes one leading ' again.
-    static QByteArray ToCsv(const QList<TDevListEntry> &entries);
-    static QByteArray Write(const QList<TDevListEntry> &entries, DeviceListFormat format);
+    static QByteArray toCsv(const QList<DeviceListEntry> &entries);
+    static QByteArray write(const QList<DeviceListEntry> &entries, DeviceListFormat format);
 
     // .json or .csv (any letter case) decides; otherwise JSON when the
     // first character that is not blank is '{', else CSV.
-    static DeviceListFormat FormatOf(const QString &fileName, const QByteArray &content);
+    static DeviceListFormat formatOf(const QString &fileName, const QByteArray &content);
 
     // At most capacity devices; a byte-order mark is accepted.
-    static DeviceListReadResult Read(const QByteArray &content, DeviceListFormat format,
+    static DeviceListReadResult read(const QByteArray &content, DeviceListFormat format,
                                      int capacity = MaxDevListCount);
-    static DeviceListReadResult ReadJson(const QByteArray &content, int capacity = MaxDevListCount);
-    static DeviceListReadResult ReadCsv(const QByteArray &content, int capacity = MaxDevListCount);
+    static DeviceListReadResult readJson(const QByteArray &content, int capacity = MaxDevListCount);
+    static DeviceListReadResult readCsv(const QByteArray &content, int capacity = MaxDevListCount);
 
-    // The file at path, its format by FormatOf. A file larger than any
+    // The file at path, its format by formatOf. A file larger than any
     // list of capacity devices can be is refused unread.
-    static DeviceListReadResult ReadFile(const QString &path, int capacity = MaxDevListCount);
+    static DeviceListReadResult readFile(const QString &path, int capacity = MaxDevListCount);
     // Replaces path whole (or leaves it as it was); false with the reason.
-    static bool WriteFile(const QString &path, const QList<TDevListEntry> &entries, DeviceListFormat format,
+    static bool writeFile(const QString &path, const QList<DeviceListEntry> &entries, DeviceListFormat format,
                           QString *error);
 
     // The MAC as the file writes it: D8:B0:4C:00:00:01.
-    static QString MacText(const TBuf6 &mac);
+    static QString macText(const Bytes6 &mac);
     // Six pairs of hexadecimal digits separated by ':' or '-' (the same one
     // throughout); false otherwise.
-    static bool ParseMac(const QString &text, TBuf6 *mac);
+    static bool parseMac(const QString &text, Bytes6 *mac);
     // One CSV cell as written, quoted when needed.
-    static QString CsvCell(const QString &text);
+    static QString csvCell(const QString &text);
     // A name as the list keeps it: control characters become blanks, trimmed.
-    static QString CleanName(const QString &name);
+    static QString cleanName(const QString &name);
 };

@@ -2,40 +2,40 @@
 
 namespace {
 
-bool hasMac(const TDevListEntry &e)
+bool hasMac(const DeviceListEntry &e)
 {
-    return e.MACRead && MACIsSet(e.MAC);
+    return e.macRead && macIsSet(e.mac);
 }
 
 } // namespace
 
-bool DeviceListMerge::sameDevice(const TDevListEntry &a, const TDevListEntry &b)
+bool DeviceListMerge::sameDevice(const DeviceListEntry &a, const DeviceListEntry &b)
 {
     if (hasMac(a) && hasMac(b))
-        return a.MAC == b.MAC;
-    return !a.IP.isEmpty() && a.IP == b.IP;
+        return a.mac == b.mac;
+    return !a.ip.isEmpty() && a.ip == b.ip;
 }
 
-bool DeviceListMerge::sameFields(const TDevListEntry &a, const TDevListEntry &b)
+bool DeviceListMerge::sameFields(const DeviceListEntry &a, const DeviceListEntry &b)
 {
-    return a.IsRemote == b.IsRemote && a.IP == b.IP && a.Name == b.Name && hasMac(a) == hasMac(b)
-           && (!hasMac(a) || a.MAC == b.MAC);
+    return a.isRemote == b.isRemote && a.ip == b.ip && a.name == b.name && hasMac(a) == hasMac(b)
+           && (!hasMac(a) || a.mac == b.mac);
 }
 
-DeviceListMerge::Result DeviceListMerge::merge(const QList<TDevListEntry> &current,
-                                               const QList<TDevListEntry> &imported, int capacity)
+DeviceListMerge::Result DeviceListMerge::merge(const QList<DeviceListEntry> &current,
+                                               const QList<DeviceListEntry> &imported, int capacity)
 {
     Result r;
     r.entries = current;
     for (int i = 0; i < imported.size(); ++i) {
-        const TDevListEntry &in = imported.at(i);
+        const DeviceListEntry &in = imported.at(i);
         Change change;
         change.importIndex = i;
         // A MAC match comes before an address match: a device that moved to
         // another address is still the same device.
         int match = -1;
         for (int k = 0; k < r.entries.size() && match < 0; ++k) {
-            if (hasMac(in) && hasMac(r.entries.at(k)) && in.MAC == r.entries.at(k).MAC)
+            if (hasMac(in) && hasMac(r.entries.at(k)) && in.mac == r.entries.at(k).mac)
                 match = k;
         }
         for (int k = 0; k < r.entries.size() && match < 0; ++k) {
@@ -44,17 +44,17 @@ DeviceListMerge::Result DeviceListMerge::merge(const QList<TDevListEntry> &curre
         }
         if (match >= 0) {
             change.listIndex = match;
-            TDevListEntry &target = r.entries[match];
+            DeviceListEntry &target = r.entries[match];
             if (sameFields(target, in)) {
                 change.outcome = Outcome::Skipped;
                 ++r.skipped;
             } else {
                 // A MAC the file does not know is kept: the list learnt it.
-                const TDevListEntry old = target;
+                const DeviceListEntry old = target;
                 target = in;
                 if (!hasMac(in) && hasMac(old)) {
-                    target.MAC = old.MAC;
-                    target.MACRead = true;
+                    target.mac = old.mac;
+                    target.macRead = true;
                 }
                 if (sameFields(target, old)) {
                     change.outcome = Outcome::Skipped;

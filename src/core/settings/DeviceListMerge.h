@@ -25,7 +25,7 @@ public:
 
     struct Result
     {
-        QList<TDevListEntry> entries; // the merged list
+        QList<DeviceListEntry> entries; // the merged list
         QList<Change> changes;        // one per imported entry, in file order
         int added = 0;
         int updated = 0;
@@ -33,11 +33,11 @@ public:
         int skippedFull = 0; // of those, beyond capacity
     };
 
-    static Result merge(const QList<TDevListEntry> &current, const QList<TDevListEntry> &imported,
+    static Result merge(const QList<DeviceListEntry> &current, const QList<DeviceListEntry> &imported,
                         int capacity = MaxDevListCount);
 
     // Both name the same device.
-    static bool sameDevice(const TDevListEntry &a, const TDevListEntry &b);
+    static bool sameDevice(const DeviceListEntry &a, const DeviceListEntry &b);
     // Every field the list keeps is the same.
-    static bool sameFields(const TDevListEntry &a, const TDevListEntry &b);
+    static bool sameFields(const DeviceListEntry &a, const DeviceListEntry &b);
 };

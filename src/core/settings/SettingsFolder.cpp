@@ -19,9 +19,9 @@ const char *const UserFolderName = "tarvex";
 
 SettingsFolder::SettingsFolder(QString programFolder, QString userFolder, QString installedFolder,
                                WritableCheck writable)
-    : FProgramFolder(cleanAbsolute(programFolder)), FUserFolder(cleanAbsolute(userFolder)),
-      FInstalledFolder(installedFolder.isEmpty() ? QString() : cleanAbsolute(installedFolder)),
-      FWritable(std::move(writable))
+    : m_programFolder(cleanAbsolute(programFolder)), m_userFolder(cleanAbsolute(userFolder)),
+      m_installedFolder(installedFolder.isEmpty() ? QString() : cleanAbsolute(installedFolder)),
+      m_writable(std::move(writable))
 {
 }
 
@@ -62,17 +62,17 @@ SettingsFolderChoice SettingsFolder::decide(const QString &explicitFolder) const
         choice.folder = cleanAbsolute(explicitFolder);
         return choice;
     }
-    const bool installed = !FInstalledFolder.isEmpty() && FProgramFolder == FInstalledFolder;
-    const bool holds = holdsSettings(FProgramFolder);
-    if (FWritable(FProgramFolder) && (holds || !installed)) {
+    const bool installed = !m_installedFolder.isEmpty() && m_programFolder == m_installedFolder;
+    const bool holds = holdsSettings(m_programFolder);
+    if (m_writable(m_programFolder) && (holds || !installed)) {
         choice.kind = SettingsFolderChoice::Kind::Portable;
-        choice.folder = FProgramFolder;
+        choice.folder = m_programFolder;
         return choice;
     }
     choice.kind = SettingsFolderChoice::Kind::User;
-    choice.folder = FUserFolder;
-    const QDir program(FProgramFolder);
-    const QDir user(FUserFolder);
+    choice.folder = m_userFolder;
+    const QDir program(m_programFolder);
+    const QDir user(m_userFolder);
     for (const QString &name : settingsFiles()) {
         if (QFileInfo::exists(program.filePath(name)) && !QFileInfo::exists(user.filePath(name)))
             choice.startingFiles << name;
@@ -96,7 +96,7 @@ SettingsFolderChoice SettingsFolder::prepare(const QString &explicitFolder) cons
         choice.folder.clear();
         return choice;
     }
-    const QDir program(FProgramFolder);
+    const QDir program(m_programFolder);
     const QDir target(choice.folder);
     QStringList failed;
     for (const QString &name : std::as_const(choice.startingFiles)) {
@@ -111,6 +111,6 @@ SettingsFolderChoice SettingsFolder::prepare(const QString &explicitFolder) cons
     }
     if (!failed.isEmpty())
         choice.warning = QStringLiteral("%1 could not be copied from %2 to %3")
-                             .arg(failed.join(QStringLiteral(", ")), FProgramFolder, choice.folder);
+                             .arg(failed.join(QStringLiteral(", ")), m_programFolder, choice.folder);
     return choice;
 }

@@ -60,8 +60,8 @@ public:
 private:
     bool holdsSettings(const QString &folder) const;
 
-    QString FProgramFolder;
-    QString FUserFolder;
-    QString FInstalledFolder;
-    WritableCheck FWritable;
+    QString m_programFolder;
+    QString m_userFolder;
+    QString m_installedFolder;
+    WritableCheck m_writable;
 };

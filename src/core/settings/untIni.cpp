@@ -13,12 +13,12 @@
 
 namespace {
 
-bool SameName(QStringView a, QStringView b)
+bool sameName(QStringView a, QStringView b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-bool ParseSectionLine(QStringView line, QString *name)
+bool parseSectionLine(QStringView line, QString *name)
 {
     const QStringView t = line.trimmed();
     if (!t.startsWith(QLatin1Char('[')))
@@ -29,7 +29,7 @@ bool ParseSectionLine(QStringView line, QString *name)
 }
 
 // A line end read, shared: the three kinds need no copy of their own.
-QByteArray LineEnd(QByteArrayView end)
+QByteArray lineEnd(QByteArrayView end)
 {
     if (end == "\r\n")
         return QByteArrayLiteral("\r\n");
@@ -42,7 +42,7 @@ QByteArray LineEnd(QByteArrayView end)
 
 // The key of a "key=value" line and what follows the "=", as views into
 // the line: a lookup walks every line of a section, so it copies nothing.
-bool ParseKeyLine(QStringView line, QStringView *key, QStringView *rest)
+bool parseKeyLine(QStringView line, QStringView *key, QStringView *rest)
 {
     const QStringView t = line.trimmed();
     if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('[')))
@@ -55,7 +55,7 @@ bool ParseKeyLine(QStringView line, QStringView *key, QStringView *rest)
     return true;
 }
 
-QString ValueOf(QStringView rest)
+QString valueOf(QStringView rest)
 {
     // A value ends at a zero byte, as it does when written.
     if (const qsizetype zero = rest.indexOf(QChar(0)); zero >= 0)
@@ -63,7 +63,7 @@ QString ValueOf(QStringView rest)
     return rest.trimmed().toString();
 }
 
-QString OneLine(QString value)
+QString oneLine(QString value)
 {
     // A value is a zero-terminated string to the profile functions: a
     // zero-padded byte field (a device name from its record) ends at its
@@ -75,7 +75,7 @@ QString OneLine(QString value)
     return value;
 }
 
-bool ParseDigits(const QString &digits, int base, quint64 limit, quint64 *out)
+bool parseDigits(const QString &digits, int base, quint64 limit, quint64 *out)
 {
     if (digits.isEmpty())
         return false;
@@ -97,7 +97,7 @@ bool ParseDigits(const QString &digits, int base, quint64 limit, quint64 *out)
 
 } // namespace
 
-bool IniStrToInt(const QString &text, int *value)
+bool iniStrToInt(const QString &text, int *value)
 {
     QString s = text;
     bool negative = false;
@@ -115,233 +115,233 @@ bool IniStrToInt(const QString &text, int *value)
     }
     const quint64 limit = negative ? 0x80000000ULL : 0x7FFFFFFFULL;
     quint64 v = 0;
-    if (!ParseDigits(s, base, limit, &v))
+    if (!parseDigits(s, base, limit, &v))
         return false;
     *value = negative ? int(-qint64(v)) : int(v);
     return true;
 }
 
-// --- TIniText ------------------------------------------------------------------
+// --- IniText ------------------------------------------------------------------
 
 namespace {
 
-QString Folded(const QString &name)
+QString folded(const QString &name)
 {
     return name.toCaseFolded();
 }
 
 } // namespace
 
-TIniText TIniText::FromBytes(const QByteArray &bytes)
+IniText IniText::fromBytes(const QByteArray &bytes)
 {
-    TIniText t;
+    IniText t;
     QByteArrayView body(bytes);
     if (body.startsWith("\xEF\xBB\xBF")) {
-        t.FByteOrderMark = true;
+        t.m_byteOrderMark = true;
         body = body.sliced(3);
     }
     bool endSeen = false;
-    for (const TRawLine &raw : SplitRawLines(body)) {
-        TLine line;
-        line.Raw = raw.Text.toByteArray();
-        line.End = LineEnd(raw.End);
+    for (const RawLine &raw : splitRawLines(body)) {
+        Line line;
+        line.raw = raw.text.toByteArray();
+        line.end = lineEnd(raw.end);
         // New lines end as the file's lines do, but never with a lone CR:
         // followed by a blank LF line it would read back as one CR LF.
-        if (!endSeen && !line.End.isEmpty() && line.End != "\r") {
-            t.FNewLineEnd = line.End;
+        if (!endSeen && !line.end.isEmpty() && line.end != "\r") {
+            t.m_newLineEnd = line.end;
             endSeen = true;
         }
         // Decided line by line, so a save that replaces the only line that
         // was not UTF-8 does not change what the others mean.
         bool utf8 = true;
-        line.Text = DecodeTextLine(raw.Text, &utf8);
+        line.text = decodeTextLine(raw.text, &utf8);
         if (!utf8)
-            t.FEncoding = Encoding::Gb18030;
-        line.Kept = true;
-        t.AddLine(std::move(line));
+            t.m_encoding = Encoding::Gb18030;
+        line.kept = true;
+        t.addLine(std::move(line));
     }
     return t;
 }
 
-void TIniText::AddLine(TLine line)
+void IniText::addLine(Line line)
 {
     QString name;
-    if (ParseSectionLine(line.Text, &name)) {
-        const QString key = Folded(name);
-        if (!FIndex.contains(key)) // the first section of a name wins
-            FIndex.insert(key, int(FBlocks.size()));
-        TBlock block;
-        block.HasHeader = true;
-        FBlocks.append(std::move(block));
-    } else if (FBlocks.isEmpty()) {
-        FBlocks.append(TBlock());
+    if (parseSectionLine(line.text, &name)) {
+        const QString key = folded(name);
+        if (!m_index.contains(key)) // the first section of a name wins
+            m_index.insert(key, int(m_blocks.size()));
+        Block block;
+        block.hasHeader = true;
+        m_blocks.append(std::move(block));
+    } else if (m_blocks.isEmpty()) {
+        m_blocks.append(Block());
     }
-    FBlocks.last().Lines.append(std::move(line));
+    m_blocks.last().lines.append(std::move(line));
 }
 
-void TIniText::Reindex()
+void IniText::reindex()
 {
     // A written key that reads as a header starts a section of its own, as
     // it will when the file is read again.
-    QList<TBlock> blocks;
-    blocks.swap(FBlocks);
-    FIndex.clear();
-    for (TBlock &block : blocks) {
-        for (TLine &line : block.Lines)
-            AddLine(std::move(line));
+    QList<Block> blocks;
+    blocks.swap(m_blocks);
+    m_index.clear();
+    for (Block &block : blocks) {
+        for (Line &line : block.lines)
+            addLine(std::move(line));
     }
 }
 
-QByteArray TIniText::ToBytes() const
+QByteArray IniText::toBytes() const
 {
     QByteArray out;
-    if (FByteOrderMark)
+    if (m_byteOrderMark)
         out += "\xEF\xBB\xBF";
-    for (int b = 0; b < FBlocks.size(); ++b) {
-        const QList<TLine> &lines = FBlocks.at(b).Lines;
+    for (int b = 0; b < m_blocks.size(); ++b) {
+        const QList<Line> &lines = m_blocks.at(b).lines;
         for (int i = 0; i < lines.size(); ++i) {
-            const TLine &line = lines.at(i);
-            out += line.Kept ? line.Raw : Encode(line.Text);
-            const bool last = b == FBlocks.size() - 1 && i == lines.size() - 1;
+            const Line &line = lines.at(i);
+            out += line.kept ? line.raw : encode(line.text);
+            const bool last = b == m_blocks.size() - 1 && i == lines.size() - 1;
             // A last line without a line end keeps it that way unless changed.
-            if (!line.End.isEmpty())
-                out += line.End;
-            else if (!last || !line.Kept)
-                out += FNewLineEnd;
+            if (!line.end.isEmpty())
+                out += line.end;
+            else if (!last || !line.kept)
+                out += m_newLineEnd;
         }
     }
     return out;
 }
 
-QByteArray TIniText::Encode(const QString &text) const
+QByteArray IniText::encode(const QString &text) const
 {
-    if (FEncoding == Encoding::Gb18030) {
+    if (m_encoding == Encoding::Gb18030) {
         QStringEncoder gb("GB18030", QStringConverter::Flag::Stateless);
         const QByteArray bytes = gb.encode(text);
         // A line whose GB18030 bytes happen to be valid UTF-8 would read back
         // as other characters: such a line goes in UTF-8.
         const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
-        if (ascii || !IsValidUtf8(bytes))
+        if (ascii || !isValidUtf8(bytes))
             return bytes;
     }
     return text.toUtf8();
 }
 
-int TIniText::FindBlock(const QString &Section) const
+int IniText::findBlock(const QString &section) const
 {
-    return FIndex.value(Folded(Section), -1);
+    return m_index.value(folded(section), -1);
 }
 
-int TIniText::FindKey(const TBlock &block, const QString &Ident, QString *value) const
+int IniText::findKey(const Block &block, const QString &ident, QString *value) const
 {
     QStringView key, rest;
-    for (int i = block.HasHeader ? 1 : 0; i < block.Lines.size(); ++i) {
-        if (ParseKeyLine(block.Lines.at(i).Text, &key, &rest) && SameName(key, Ident)) {
+    for (int i = block.hasHeader ? 1 : 0; i < block.lines.size(); ++i) {
+        if (parseKeyLine(block.lines.at(i).text, &key, &rest) && sameName(key, ident)) {
             if (value)
-                *value = ValueOf(rest);
+                *value = valueOf(rest);
             return i;
         }
     }
     return -1;
 }
 
-QString TIniText::ReadString(const QString &Section, const QString &Ident, const QString &Default) const
+QString IniText::readString(const QString &section, const QString &ident, const QString &defaultValue) const
 {
-    const int b = FindBlock(Section);
+    const int b = findBlock(section);
     QString value;
-    return b >= 0 && FindKey(FBlocks.at(b), Ident, &value) >= 0 ? value : Default;
+    return b >= 0 && findKey(m_blocks.at(b), ident, &value) >= 0 ? value : defaultValue;
 }
 
-int TIniText::ReadInteger(const QString &Section, const QString &Ident, int Default) const
+int IniText::readInteger(const QString &section, const QString &ident, int defaultValue) const
 {
-    const int b = FindBlock(Section);
+    const int b = findBlock(section);
     QString text;
     int value = 0;
-    if (b >= 0 && FindKey(FBlocks.at(b), Ident, &text) >= 0 && IniStrToInt(text, &value))
+    if (b >= 0 && findKey(m_blocks.at(b), ident, &text) >= 0 && iniStrToInt(text, &value))
         return value;
-    return Default;
+    return defaultValue;
 }
 
-bool TIniText::ReadBool(const QString &Section, const QString &Ident, bool Default) const
+bool IniText::readBool(const QString &section, const QString &ident, bool defaultValue) const
 {
-    return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
+    return readInteger(section, ident, defaultValue ? 1 : 0) != 0;
 }
 
-bool TIniText::ValueExists(const QString &Section, const QString &Ident) const
+bool IniText::valueExists(const QString &section, const QString &ident) const
 {
-    const int b = FindBlock(Section);
-    return b >= 0 && FindKey(FBlocks.at(b), Ident, nullptr) >= 0;
+    const int b = findBlock(section);
+    return b >= 0 && findKey(m_blocks.at(b), ident, nullptr) >= 0;
 }
 
-bool TIniText::SectionExists(const QString &Section) const
+bool IniText::sectionExists(const QString &section) const
 {
-    return FindBlock(Section) >= 0;
+    return findBlock(section) >= 0;
 }
 
-QStringList TIniText::ReadSection(const QString &Section) const
+QStringList IniText::readSection(const QString &section) const
 {
     QStringList keys;
-    const int b = FindBlock(Section);
+    const int b = findBlock(section);
     if (b < 0)
         return keys;
-    const TBlock &block = FBlocks.at(b);
+    const Block &block = m_blocks.at(b);
     QStringView key, rest;
-    for (int i = 1; i < block.Lines.size(); ++i) {
-        if (ParseKeyLine(block.Lines.at(i).Text, &key, &rest))
+    for (int i = 1; i < block.lines.size(); ++i) {
+        if (parseKeyLine(block.lines.at(i).text, &key, &rest))
             keys << key.toString();
     }
     return keys;
 }
 
-void TIniText::WriteString(const QString &Section, const QString &Ident, const QString &Value)
+void IniText::writeString(const QString &section, const QString &ident, const QString &value)
 {
-    TLine line;
-    line.Text = Ident + QLatin1Char('=') + OneLine(Value);
+    Line line;
+    line.text = ident + QLatin1Char('=') + oneLine(value);
     QString name;
-    const bool looksLikeHeader = ParseSectionLine(line.Text, &name);
+    const bool looksLikeHeader = parseSectionLine(line.text, &name);
 
-    const int b = FindBlock(Section);
+    const int b = findBlock(section);
     if (b < 0) {
-        TLine header;
-        header.Text = QLatin1Char('[') + Section + QLatin1Char(']');
-        AddLine(std::move(header));
-        FBlocks.last().Lines.append(std::move(line));
+        Line header;
+        header.text = QLatin1Char('[') + section + QLatin1Char(']');
+        addLine(std::move(header));
+        m_blocks.last().lines.append(std::move(line));
     } else {
-        TBlock &block = FBlocks[b];
-        const int at = FindKey(block, Ident, nullptr);
+        Block &block = m_blocks[b];
+        const int at = findKey(block, ident, nullptr);
         if (at >= 0) {
-            TLine &old = block.Lines[at];
+            Line &old = block.lines[at];
             // The same text keeps the bytes it was read with.
-            if (old.Text != line.Text) {
-                old.Text = line.Text;
-                old.Kept = false;
+            if (old.text != line.text) {
+                old.text = line.text;
+                old.kept = false;
             }
         } else {
             // After the section's last non-blank line, so blank separators stay put.
             int insert = 1;
-            for (int i = block.Lines.size() - 1; i > 0; --i) {
-                if (!block.Lines.at(i).Text.trimmed().isEmpty()) {
+            for (int i = block.lines.size() - 1; i > 0; --i) {
+                if (!block.lines.at(i).text.trimmed().isEmpty()) {
                     insert = i + 1;
                     break;
                 }
             }
-            block.Lines.insert(insert, std::move(line));
+            block.lines.insert(insert, std::move(line));
         }
     }
     if (looksLikeHeader)
-        Reindex();
+        reindex();
 }
 
-// --- TIniFile ------------------------------------------------------------------
+// --- IniFile ------------------------------------------------------------------
 
 namespace {
 
 // Reads the whole file; a missing file is an empty one, an unreadable one fails.
-bool LoadFile(const QString &fileName, TIniText *text, QByteArray *bytesRead = nullptr)
+bool loadFile(const QString &fileName, IniText *text, QByteArray *bytesRead = nullptr)
 {
     QFile file(fileName);
     if (!file.exists()) {
-        *text = TIniText();
+        *text = IniText();
         return true;
     }
     if (!file.open(QIODevice::ReadOnly))
@@ -349,13 +349,13 @@ bool LoadFile(const QString &fileName, TIniText *text, QByteArray *bytesRead = n
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return false;
-    *text = TIniText::FromBytes(bytes);
+    *text = IniText::fromBytes(bytes);
     if (bytesRead)
         *bytesRead = bytes;
     return true;
 }
 
-bool SaveFile(const QString &fileName, const QByteArray &bytes)
+bool saveFile(const QString &fileName, const QByteArray &bytes)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
@@ -369,70 +369,70 @@ bool SaveFile(const QString &fileName, const QByteArray &bytes)
 
 } // namespace
 
-TIniText TIniFile::Load() const
+IniText IniFile::load() const
 {
-    TIniText text;
-    if (!LoadFile(FFileName, &text))
-        return TIniText();
+    IniText text;
+    if (!loadFile(m_fileName, &text))
+        return IniText();
     return text;
 }
 
-QString TIniFile::ReadString(const QString &Section, const QString &Ident, const QString &Default) const
+QString IniFile::readString(const QString &section, const QString &ident, const QString &defaultValue) const
 {
-    return Load().ReadString(Section, Ident, Default);
+    return load().readString(section, ident, defaultValue);
 }
 
-int TIniFile::ReadInteger(const QString &Section, const QString &Ident, int Default) const
+int IniFile::readInteger(const QString &section, const QString &ident, int defaultValue) const
 {
-    return Load().ReadInteger(Section, Ident, Default);
+    return load().readInteger(section, ident, defaultValue);
 }
 
-bool TIniFile::ReadBool(const QString &Section, const QString &Ident, bool Default) const
+bool IniFile::readBool(const QString &section, const QString &ident, bool defaultValue) const
 {
-    return Load().ReadBool(Section, Ident, Default);
+    return load().readBool(section, ident, defaultValue);
 }
 
-bool TIniFile::SectionExists(const QString &Section) const
+bool IniFile::sectionExists(const QString &section) const
 {
-    return Load().SectionExists(Section);
+    return load().sectionExists(section);
 }
 
-QStringList TIniFile::ReadSection(const QString &Section) const
+QStringList IniFile::readSection(const QString &section) const
 {
-    return Load().ReadSection(Section);
+    return load().readSection(section);
 }
 
-bool TIniFile::WriteString(const QString &Section, const QString &Ident, const QString &Value)
+bool IniFile::writeString(const QString &section, const QString &ident, const QString &value)
 {
-    return WriteValues({TIniValue{Section, Ident, Value}});
+    return writeValues({IniValue{section, ident, value}});
 }
 
-bool TIniFile::WriteInteger(const QString &Section, const QString &Ident, int Value)
+bool IniFile::writeInteger(const QString &section, const QString &ident, int value)
 {
-    return WriteString(Section, Ident, QString::number(Value));
+    return writeString(section, ident, QString::number(value));
 }
 
-bool TIniFile::WriteBool(const QString &Section, const QString &Ident, bool Value)
+bool IniFile::writeBool(const QString &section, const QString &ident, bool value)
 {
-    return WriteString(Section, Ident, Value ? QStringLiteral("1") : QStringLiteral("0"));
+    return writeString(section, ident, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-bool TIniFile::WriteValues(const QList<TIniValue> &Values)
+bool IniFile::writeValues(const QList<IniValue> &values)
 {
     // Callers sit in close handlers: no exception may leave here.
     try {
-        TIniText text;
+        IniText text;
         QByteArray before;
-        const bool existed = QFile::exists(FFileName);
-        if (!LoadFile(FFileName, &text, &before))
+        const bool existed = QFile::exists(m_fileName);
+        if (!loadFile(m_fileName, &text, &before))
             return false; // never replace a file we could not read
-        for (const TIniValue &v : Values)
-            text.WriteString(v.Section, v.Ident, v.Value);
-        const QByteArray after = text.ToBytes();
+        for (const IniValue &v : values)
+            text.writeString(v.section, v.ident, v.value);
+        const QByteArray after = text.toBytes();
         // Nothing changed: the file is left alone, also where it cannot be written.
         if (existed && after == before)
             return true;
-        return SaveFile(FFileName, after);
+        return saveFile(m_fileName, after);
     } catch (const std::exception &) {
         return false;
     }
@@ -448,85 +448,85 @@ const QString ZeroMACText = QStringLiteral("00 00 00 00 00 00");
 
 } // namespace
 
-TSystemSettings ReadSystemSettings(const TIniText &ini)
+SystemSettings readSystemSettings(const IniText &ini)
 {
-    const TSystemSettings defaults;
-    TSystemSettings s;
-    s.Language = ini.ReadBool(SystemSection, QStringLiteral("Language"), defaults.Language);
-    s.WelcomScreen = ini.ReadBool(SystemSection, QStringLiteral("WelcomScreen"), defaults.WelcomScreen);
-    s.GPIOPort = ini.ReadInteger(SystemSection, QStringLiteral("GPIOPort"), DefaultGPIOPort);
-    s.DefaultUserName = ini.ReadString(SystemSection, QStringLiteral("DefaultUserName"), defaults.DefaultUserName);
-    s.DefaultPassword = ini.ReadString(SystemSection, QStringLiteral("DefaultPassword"), defaults.DefaultPassword);
+    const SystemSettings defaults;
+    SystemSettings s;
+    s.language = ini.readBool(SystemSection, QStringLiteral("Language"), defaults.language);
+    s.welcomScreen = ini.readBool(SystemSection, QStringLiteral("WelcomScreen"), defaults.welcomScreen);
+    s.gpioPort = ini.readInteger(SystemSection, QStringLiteral("GPIOPort"), DefaultGPIOPort);
+    s.defaultUserName = ini.readString(SystemSection, QStringLiteral("DefaultUserName"), defaults.defaultUserName);
+    s.defaultPassword = ini.readString(SystemSection, QStringLiteral("DefaultPassword"), defaults.defaultPassword);
     return s;
 }
 
-bool WriteLanguage(TIniFile &ini, bool Language)
+bool writeLanguage(IniFile &ini, bool language)
 {
-    return ini.WriteBool(SystemSection, QStringLiteral("Language"), Language);
+    return ini.writeBool(SystemSection, QStringLiteral("Language"), language);
 }
 
-bool WriteWelcomScreen(TIniFile &ini, bool WelcomScreen)
+bool writeWelcomScreen(IniFile &ini, bool welcomScreen)
 {
-    return ini.WriteBool(SystemSection, QStringLiteral("WelcomScreen"), WelcomScreen);
+    return ini.writeBool(SystemSection, QStringLiteral("WelcomScreen"), welcomScreen);
 }
 
-bool WriteGPIOPort(TIniFile &ini, int GPIOPort)
+bool writeGpioPort(IniFile &ini, int gpioPort)
 {
-    return ini.WriteInteger(SystemSection, QStringLiteral("GPIOPort"), GPIOPort);
+    return ini.writeInteger(SystemSection, QStringLiteral("GPIOPort"), gpioPort);
 }
 
-TDevListData ReadDevList(const TIniText &ini)
+DeviceListData readDevList(const IniText &ini)
 {
-    TDevListData data;
-    const int stored = ini.ReadInteger(DevListSection, QStringLiteral("Count"), 0);
+    DeviceListData data;
+    const int stored = ini.readInteger(DevListSection, QStringLiteral("Count"), 0);
     int count = qMin(stored, MaxDevListCount);
     // A missing section gives an entry of defaults. A Count beyond anything
     // the tool writes is not trusted that far: only up to the last section
     // stored, so a mistyped or broken Count does not invent devices that the
     // next exit would save for good.
     if (stored > MaxDevListCount) {
-        while (count > 0 && !ini.SectionExists(QString::number(count - 1)))
+        while (count > 0 && !ini.sectionExists(QString::number(count - 1)))
             --count;
     }
-    if (stored > MaxDevListCount && ini.SectionExists(QString::number(MaxDevListCount)))
-        data.DroppedBeyondLimit = stored - MaxDevListCount;
+    if (stored > MaxDevListCount && ini.sectionExists(QString::number(MaxDevListCount)))
+        data.droppedBeyondLimit = stored - MaxDevListCount;
     for (int i = 0; i < count; ++i) {
         const QString section = QString::number(i);
-        TDevListEntry entry;
-        entry.IsRemote = ini.ReadBool(section, QStringLiteral("IsRemote"), false);
-        entry.Name = ini.ReadString(section, QStringLiteral("Name"), QString());
-        entry.IP = ini.ReadString(section, QStringLiteral("IP"), QStringLiteral("192.168.0.66"));
-        const QString mac = ini.ReadString(section, QStringLiteral("MAC"), ZeroMACText);
+        DeviceListEntry entry;
+        entry.isRemote = ini.readBool(section, QStringLiteral("IsRemote"), false);
+        entry.name = ini.readString(section, QStringLiteral("Name"), QString());
+        entry.ip = ini.readString(section, QStringLiteral("IP"), QStringLiteral("192.168.0.66"));
+        const QString mac = ini.readString(section, QStringLiteral("MAC"), ZeroMACText);
         if (mac != ZeroMACText) {
             try {
-                entry.MAC = StrToMAC(mac);
-                entry.MACRead = true;
-            } catch (const EConvertError &e) {
-                data.Skipped << TDevListProblem{section, QString::fromUtf8(e.what())};
+                entry.mac = strToMac(mac);
+                entry.macRead = true;
+            } catch (const ConvertError &e) {
+                data.skipped << DeviceListProblem{section, QString::fromUtf8(e.what())};
                 continue;
             }
         }
-        data.Entries << entry;
+        data.entries << entry;
     }
     return data;
 }
 
-TDevListData ReadDevList(const TIniFile &ini)
+DeviceListData readDevList(const IniFile &ini)
 {
-    return ReadDevList(ini.Load());
+    return readDevList(ini.load());
 }
 
-bool WriteDevList(TIniFile &ini, const QList<TDevListEntry> &Entries)
+bool writeDevList(IniFile &ini, const QList<DeviceListEntry> &entries)
 {
-    QList<TIniValue> values;
-    values << TIniValue{DevListSection, QStringLiteral("Count"), QString::number(Entries.size())};
-    for (int i = 0; i < Entries.size(); ++i) {
-        const TDevListEntry &e = Entries.at(i);
+    QList<IniValue> values;
+    values << IniValue{DevListSection, QStringLiteral("Count"), QString::number(entries.size())};
+    for (int i = 0; i < entries.size(); ++i) {
+        const DeviceListEntry &e = entries.at(i);
         const QString section = QString::number(i);
-        values << TIniValue{section, QStringLiteral("IsRemote"), e.IsRemote ? QStringLiteral("1") : QStringLiteral("0")}
-               << TIniValue{section, QStringLiteral("IP"), e.IP}
-               << TIniValue{section, QStringLiteral("Name"), e.Name}
-               << TIniValue{section, QStringLiteral("MAC"), MACToStr(e.MAC)};
+        values << IniValue{section, QStringLiteral("IsRemote"), e.isRemote ? QStringLiteral("1") : QStringLiteral("0")}
+               << IniValue{section, QStringLiteral("IP"), e.ip}
+               << IniValue{section, QStringLiteral("Name"), e.name}
+               << IniValue{section, QStringLiteral("MAC"), macToStr(e.mac)};
     }
-    return ini.WriteValues(values);
+    return ini.writeValues(values);
 }

@@ -14,11 +14,11 @@
 #include <QStringList>
 
 // One key to write.
-struct TIniValue
+struct IniValue
 {
-    QString Section;
-    QString Ident;
-    QString Value;
+    QString section;
+    QString ident;
+    QString value;
 };
 
 // One parsed copy of a settings file. Section and key names match without
@@ -28,141 +28,141 @@ struct TIniValue
 // back in the encoding it came in (UTF-8, with its byte-order mark if it had
 // one, or GB18030 once any line was), and every line that was not changed
 // goes back byte for byte with its own line end. A value ends at a zero byte.
-class TIniText
+class IniText
 {
 public:
     enum class Encoding { Utf8, Gb18030 };
 
-    static TIniText FromBytes(const QByteArray &bytes);
-    QByteArray ToBytes() const;
+    static IniText fromBytes(const QByteArray &bytes);
+    QByteArray toBytes() const;
 
-    QString ReadString(const QString &Section, const QString &Ident, const QString &Default) const;
-    int ReadInteger(const QString &Section, const QString &Ident, int Default) const;
-    bool ReadBool(const QString &Section, const QString &Ident, bool Default) const;
-    bool ValueExists(const QString &Section, const QString &Ident) const;
-    bool SectionExists(const QString &Section) const;
-    QStringList ReadSection(const QString &Section) const; // key names, file order
+    QString readString(const QString &section, const QString &ident, const QString &defaultValue) const;
+    int readInteger(const QString &section, const QString &ident, int defaultValue) const;
+    bool readBool(const QString &section, const QString &ident, bool defaultValue) const;
+    bool valueExists(const QString &section, const QString &ident) const;
+    bool sectionExists(const QString &section) const;
+    QStringList readSection(const QString &section) const; // key names, file order
 
     // Replaces the key's line in place, or appends the key at the end of its
     // section, or appends the section at the end. Line breaks inside Value
     // become blanks so that a value never turns into lines of its own.
-    void WriteString(const QString &Section, const QString &Ident, const QString &Value);
+    void writeString(const QString &section, const QString &ident, const QString &value);
 
 private:
-    struct TLine
+    struct Line
     {
-        QString Text;
-        QByteArray Raw; // the bytes read, without the line end
-        QByteArray End; // the line end read; empty for a last line without one
-        bool Kept = false; // Raw still holds what Text says
+        QString text;
+        QByteArray raw; // the bytes read, without the line end
+        QByteArray end; // the line end read; empty for a last line without one
+        bool kept = false; // Raw still holds what Text says
     };
     // Lines from one header to the next; the first block of the file has no
     // header (Lines[0] is the header in all others).
-    struct TBlock
+    struct Block
     {
-        bool HasHeader = false;
-        QList<TLine> Lines;
+        bool hasHeader = false;
+        QList<Line> lines;
     };
 
-    void AddLine(TLine line);
-    void Reindex();
-    int FindBlock(const QString &Section) const;
-    int FindKey(const TBlock &block, const QString &Ident, QString *value) const;
-    QByteArray Encode(const QString &text) const;
+    void addLine(Line line);
+    void reindex();
+    int findBlock(const QString &section) const;
+    int findKey(const Block &block, const QString &ident, QString *value) const;
+    QByteArray encode(const QString &text) const;
 
-    QList<TBlock> FBlocks;
+    QList<Block> m_blocks;
     // Case-folded section name -> first block of that name: a long device
     // list is read and written without scanning the file for each key.
-    QHash<QString, int> FIndex;
-    Encoding FEncoding = Encoding::Utf8;
-    bool FByteOrderMark = false;
-    QByteArray FNewLineEnd = "\r\n"; // the file's own first line end, for new lines
+    QHash<QString, int> m_index;
+    Encoding m_encoding = Encoding::Utf8;
+    bool m_byteOrderMark = false;
+    QByteArray m_newLineEnd = "\r\n"; // the file's own first line end, for new lines
 };
 
-class TIniFile
+class IniFile
 {
 public:
-    explicit TIniFile(const QString &FileName) : FFileName(FileName) {}
-    const QString &FileName() const { return FFileName; }
+    explicit IniFile(const QString &fileName) : m_fileName(fileName) {}
+    const QString &fileName() const { return m_fileName; }
 
     // Reads the file as it is now; a missing or unreadable file reads empty.
-    TIniText Load() const;
+    IniText load() const;
 
-    QString ReadString(const QString &Section, const QString &Ident, const QString &Default) const;
-    int ReadInteger(const QString &Section, const QString &Ident, int Default) const;
-    bool ReadBool(const QString &Section, const QString &Ident, bool Default) const;
-    bool SectionExists(const QString &Section) const;
-    QStringList ReadSection(const QString &Section) const;
+    QString readString(const QString &section, const QString &ident, const QString &defaultValue) const;
+    int readInteger(const QString &section, const QString &ident, int defaultValue) const;
+    bool readBool(const QString &section, const QString &ident, bool defaultValue) const;
+    bool sectionExists(const QString &section) const;
+    QStringList readSection(const QString &section) const;
 
     // Each write reads the file, changes it and replaces it whole; false when
     // the file could not be read back or written. The old file stays intact
     // on failure.
-    bool WriteString(const QString &Section, const QString &Ident, const QString &Value);
-    bool WriteInteger(const QString &Section, const QString &Ident, int Value);
-    bool WriteBool(const QString &Section, const QString &Ident, bool Value);
+    bool writeString(const QString &section, const QString &ident, const QString &value);
+    bool writeInteger(const QString &section, const QString &ident, int value);
+    bool writeBool(const QString &section, const QString &ident, bool value);
     // Several keys, applied in order, in one rewrite: all of them or none.
-    bool WriteValues(const QList<TIniValue> &Values);
+    bool writeValues(const QList<IniValue> &values);
 
 private:
-    QString FFileName;
+    QString m_fileName;
 };
 
 // Integer text of the settings file: decimal with optional sign, or
 // hexadecimal after "0x" or "$"; the value must fit 32 bits signed.
-bool IniStrToInt(const QString &text, int *value);
+bool iniStrToInt(const QString &text, int *value);
 
 // --- program settings --------------------------------------------------------
 
 inline constexpr char SettingsFileName[] = "program.ini";
 
 // The keys of section System.
-struct TSystemSettings
+struct SystemSettings
 {
-    bool Language = true;        // true: Chinese
-    bool WelcomScreen = true;
-    int GPIOPort = DefaultGPIOPort;
+    bool language = true;        // true: Chinese
+    bool welcomScreen = true;
+    int gpioPort = DefaultGPIOPort;
     // Credentials of the search's parameter reads and of new tiles.
-    QString DefaultUserName = QStringLiteral("admin");
-    QString DefaultPassword = QStringLiteral("tesvo");
+    QString defaultUserName = QStringLiteral("admin");
+    QString defaultPassword = QStringLiteral("tesvo");
 };
 // The System keys of a settings text; missing keys keep their defaults.
-TSystemSettings ReadSystemSettings(const TIniText &ini);
-bool WriteLanguage(TIniFile &ini, bool Language);
-bool WriteWelcomScreen(TIniFile &ini, bool WelcomScreen);
-bool WriteGPIOPort(TIniFile &ini, int GPIOPort);
+SystemSettings readSystemSettings(const IniText &ini);
+bool writeLanguage(IniFile &ini, bool language);
+bool writeWelcomScreen(IniFile &ini, bool welcomScreen);
+bool writeGpioPort(IniFile &ini, int gpioPort);
 
 // One saved device tile.
-struct TDevListEntry
+struct DeviceListEntry
 {
-    bool IsRemote = false;
-    QString IP = QStringLiteral("192.168.0.66");
-    QString Name;
-    TBuf6 MAC{};
+    bool isRemote = false;
+    QString ip = QStringLiteral("192.168.0.66");
+    QString name;
+    Bytes6 mac{};
     // The stored text was not the all-zero text and was converted: only then
     // does the tile take the MAC (a zero MAC keeps the tile's own caption).
-    bool MACRead = false;
+    bool macRead = false;
 };
 
 // An entry of the saved list that could not be loaded, and why.
-struct TDevListProblem
+struct DeviceListProblem
 {
-    QString Section;
-    QString Reason;
+    QString section;
+    QString reason;
 };
 
-struct TDevListData
+struct DeviceListData
 {
-    QList<TDevListEntry> Entries;
+    QList<DeviceListEntry> entries;
     // Entries left out (a bad MAC); every other entry is still loaded.
-    QList<TDevListProblem> Skipped;
+    QList<DeviceListProblem> skipped;
     // Count as stored, when more than the list may hold.
-    int DroppedBeyondLimit = 0;
+    int droppedBeyondLimit = 0;
 };
 
 // Entries beyond this are not read and not listed: a mistyped Count must not
 // stall the start, and the LAN must not grow the list without end.
 constexpr int MaxDevListCount = 1000;
 
-TDevListData ReadDevList(const TIniText &ini);
-TDevListData ReadDevList(const TIniFile &ini);
-bool WriteDevList(TIniFile &ini, const QList<TDevListEntry> &Entries);
+DeviceListData readDevList(const IniText &ini);
+DeviceListData readDevList(const IniFile &ini);
+bool writeDevList(IniFile &ini, const QList<DeviceListEntry> &entries);

@@ -28,44 +28,44 @@ bool isBlankOrControl(QChar c)
 
 // Trimmed path ending in "/"; empty when nothing is left, so an empty path
 // never turns into the file-system root.
-QString NormalisedFolder(const QString &Path)
+QString normalisedFolder(const QString &path)
 {
     qsizetype b = 0;
-    qsizetype e = Path.size();
-    while (b < e && isBlankOrControl(Path.at(b)))
+    qsizetype e = path.size();
+    while (b < e && isBlankOrControl(path.at(b)))
         ++b;
-    while (e > b && isBlankOrControl(Path.at(e - 1)))
+    while (e > b && isBlankOrControl(path.at(e - 1)))
         --e;
-    QString folder = Path.mid(b, e - b);
+    QString folder = path.mid(b, e - b);
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
 }
 
 // The folder as reported in messages: without the "/" that was appended.
-QString FolderName(const QString &folder)
+QString folderName(const QString &folder)
 {
     return folder.size() > 1 ? folder.chopped(1) : folder;
 }
 
-bool FolderExists(const QString &folder)
+bool folderExists(const QString &folder)
 {
     return !folder.isEmpty() && QFileInfo(folder).isDir();
 }
 
 // Text from the last dot on; empty when the name has no dot.
-QString FileExt(const QString &name)
+QString fileExt(const QString &name)
 {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : name.mid(dot);
 }
 
-using TOnFile = std::function<bool(const QString &path, const QFileInfo &info)>;
+using FileHandler = std::function<bool(const QString &path, const QFileInfo &info)>;
 // An entry whose name is not valid in the file-name encoding: the program
 // cannot name it to open it. Gets the path as far as it can be shown.
-using TOnBadName = std::function<bool(const QString &shownPath)>;
+using BadNameHandler = std::function<bool(const QString &shownPath)>;
 
-struct TFolderEntry
+struct FolderEntry
 {
     QByteArray rawName;
     QString name;
@@ -74,9 +74,9 @@ struct TFolderEntry
 
 // The folder's entries in byte order of their names, those that cannot be
 // decoded included (a listing through QDir drops them without a word).
-std::vector<TFolderEntry> ListFolder(const QString &folder)
+std::vector<FolderEntry> listFolder(const QString &folder)
 {
-    std::vector<TFolderEntry> entries;
+    std::vector<FolderEntry> entries;
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
         return entries;
@@ -84,7 +84,7 @@ std::vector<TFolderEntry> ListFolder(const QString &folder)
         const QByteArray raw(d->d_name);
         if (raw == "." || raw == "..")
             continue;
-        TFolderEntry e;
+        FolderEntry e;
         e.rawName = raw;
         e.name = QFile::decodeName(raw);
         e.decodable = QFile::encodeName(e.name) == raw;
@@ -92,31 +92,31 @@ std::vector<TFolderEntry> ListFolder(const QString &folder)
     }
     ::closedir(dir);
     std::sort(entries.begin(), entries.end(),
-              [](const TFolderEntry &a, const TFolderEntry &b) { return a.rawName < b.rawName; });
+              [](const FolderEntry &a, const FolderEntry &b) { return a.rawName < b.rawName; });
     return entries;
 }
 
-// Hands every entry that is not a folder to OnFile, in byte order of the
+// Hands every entry that is not a folder to onFile, in byte order of the
 // names, a subfolder's entries taking its place. A link to a folder is left
 // out: following it could loop forever. An entry whose name cannot be
-// decoded goes to OnBadName (or is passed over without one). Returns false
+// decoded goes to onBadName (or is passed over without one). Returns false
 // when a callback stopped it.
-bool WalkFolder(const QString &folder, const TOnFile &OnFile, const TWalkProgress &Progress,
-                const TOnBadName &OnBadName = {})
+bool walkFolder(const QString &folder, const FileHandler &onFile, const WalkProgress &progress,
+                const BadNameHandler &onBadName = {})
 {
-    for (const TFolderEntry &entry : ListFolder(folder)) {
+    for (const FolderEntry &entry : listFolder(folder)) {
         const QString path = folder + entry.name;
         if (!entry.decodable) {
-            if (OnBadName && !OnBadName(path))
+            if (onBadName && !onBadName(path))
                 return false;
         } else if (const QFileInfo info(path); info.isDir()) {
-            if (!info.isSymLink() && !WalkFolder(path + QLatin1Char('/'), OnFile, Progress, OnBadName))
+            if (!info.isSymLink() && !walkFolder(path + QLatin1Char('/'), onFile, progress, onBadName))
                 return false;
-        } else if (!OnFile(path, info)) {
+        } else if (!onFile(path, info)) {
             return false;
         }
-        if (Progress)
-            Progress();
+        if (progress)
+            progress();
     }
     return true;
 }
@@ -124,7 +124,7 @@ bool WalkFolder(const QString &folder, const TOnFile &OnFile, const TWalkProgres
 // Appends at most Limit bytes of the file to Dest. Only a regular file is
 // read; it is opened without blocking so a FIFO or device in the folder
 // cannot hang the window. False (Dest unchanged) when it cannot be read.
-bool AppendFileData(const QString &path, qint64 Limit, QByteArray &Dest)
+bool appendFileData(const QString &path, qint64 limit, QByteArray &dest)
 {
     const QByteArray native = QFile::encodeName(path);
     int fd;
@@ -136,12 +136,12 @@ bool AppendFileData(const QString &path, qint64 Limit, QByteArray &Dest)
 
     struct stat st;
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    const qsizetype start = Dest.size();
+    const qsizetype start = dest.size();
     qint64 got = 0;
     if (ok) {
-        Dest.resize(start + Limit);
-        while (got < Limit) {
-            const ssize_t n = ::read(fd, Dest.data() + start + got, size_t(Limit - got));
+        dest.resize(start + limit);
+        while (got < limit) {
+            const ssize_t n = ::read(fd, dest.data() + start + got, size_t(limit - got));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
@@ -154,11 +154,11 @@ bool AppendFileData(const QString &path, qint64 Limit, QByteArray &Dest)
         }
     }
     ::close(fd);
-    Dest.resize(ok ? start + got : start);
+    dest.resize(ok ? start + got : start);
     return ok;
 }
 
-void PutUInt32LE(char *p, quint32 v)
+void putUInt32Le(char *p, quint32 v)
 {
     p[0] = char(v & 0xFF);
     p[1] = char((v >> 8) & 0xFF);
@@ -166,62 +166,62 @@ void PutUInt32LE(char *p, quint32 v)
     p[3] = char((v >> 24) & 0xFF);
 }
 
-quint32 GetUInt32LE(const char *p)
+quint32 getUInt32Le(const char *p)
 {
     return quint32(quint8(p[0])) | quint32(quint8(p[1])) << 8 | quint32(quint8(p[2])) << 16
          | quint32(quint8(p[3])) << 24;
 }
 
-bool IsLatin1(const QString &text)
+bool isLatin1(const QString &text)
 {
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
 }
 
-TWebImageResult Failure(TWebImageStatus status, const QString &fileName)
+WebImageResult failure(WebImageStatus status, const QString &fileName)
 {
-    TWebImageResult r;
-    r.Status = status;
-    r.FileName = fileName;
+    WebImageResult r;
+    r.status = status;
+    r.fileName = fileName;
     return r;
 }
 
-TWebImageResult OverSize(quint64 size)
+WebImageResult overSize(quint64 size)
 {
-    TWebImageResult r;
-    r.Status = TWebImageStatus::OverSize;
-    r.StatusKey = KeyOverSize;
-    r.WebImageSize = qint64(size);
+    WebImageResult r;
+    r.status = WebImageStatus::OverSize;
+    r.statusKey = KeyOverSize;
+    r.webImageSize = qint64(size);
     return r;
 }
 
 } // namespace
 
-QStringList MakeFileList(const QString &Path, const QString &Ext, const TWalkProgress &Progress)
+QStringList makeFileList(const QString &path, const QString &ext, const WalkProgress &progress)
 {
     QStringList files;
-    const QString folder = NormalisedFolder(Path);
-    if (!FolderExists(folder))
+    const QString folder = normalisedFolder(path);
+    if (!folderExists(folder))
         return files;
-    const bool all = Ext == QLatin1String(".*");
-    WalkFolder(
+    const bool all = ext == QLatin1String(".*");
+    walkFolder(
         folder,
         [&](const QString &path, const QFileInfo &info) {
-            if (all || FileExt(info.fileName()).compare(Ext, Qt::CaseInsensitive) == 0)
+            if (all || fileExt(info.fileName()).compare(ext, Qt::CaseInsensitive) == 0)
                 files << path;
             return true;
         },
-        Progress);
+        progress);
     return files;
 }
 
-quint64 FolderSize(const QString &Path)
+quint64 folderSize(const QString &path)
 {
     quint64 total = 0;
-    const QString folder = NormalisedFolder(Path);
-    if (!FolderExists(folder))
+    const QString folder = normalisedFolder(path);
+    if (!folderExists(folder))
         return 0;
     // Folders report a size of their own here; only file contents count.
-    WalkFolder(
+    walkFolder(
         folder,
         [&](const QString &, const QFileInfo &info) {
             if (info.isFile())
@@ -232,67 +232,67 @@ quint64 FolderSize(const QString &Path)
     return total;
 }
 
-bool WriteStruct(QByteArray &Image, qsizetype Offset, const TStruct &Entry)
+bool writeStruct(QByteArray &image, qsizetype offset, const ImageDirEntry &entry)
 {
-    if (Offset < 0 || Offset > Image.size() - TStruct::Size)
+    if (offset < 0 || offset > image.size() - ImageDirEntry::Size)
         return false;
-    char *p = Image.data() + Offset;
-    PutUInt32LE(p, Entry.LastAddr);
-    PutUInt32LE(p + 4, Entry.FileAddr);
-    PutUInt32LE(p + 8, Entry.DataAddr);
-    PutUInt32LE(p + 12, Entry.DataSize);
+    char *p = image.data() + offset;
+    putUInt32Le(p, entry.lastAddr);
+    putUInt32Le(p + 4, entry.fileAddr);
+    putUInt32Le(p + 8, entry.dataAddr);
+    putUInt32Le(p + 12, entry.dataSize);
     return true;
 }
 
-std::optional<TStruct> ReadStruct(QByteArrayView Image, qsizetype Offset)
+std::optional<ImageDirEntry> readStruct(QByteArrayView image, qsizetype offset)
 {
-    if (Offset < 0 || Offset > Image.size() - TStruct::Size)
+    if (offset < 0 || offset > image.size() - ImageDirEntry::Size)
         return std::nullopt;
-    const char *p = Image.data() + Offset;
-    return TStruct{GetUInt32LE(p), GetUInt32LE(p + 4), GetUInt32LE(p + 8), GetUInt32LE(p + 12)};
+    const char *p = image.data() + offset;
+    return ImageDirEntry{getUInt32Le(p), getUInt32Le(p + 4), getUInt32Le(p + 8), getUInt32Le(p + 12)};
 }
 
-QString WriteFileNameOf(const QString &RealFileName, const QString &Folder)
+QString writeFileNameOf(const QString &realFileName, const QString &chosenFolder)
 {
-    const QString folder = NormalisedFolder(Folder);
-    if (folder.isEmpty() || !RealFileName.startsWith(folder))
-        return RealFileName;
-    return QLatin1Char('/') + RealFileName.mid(folder.size());
+    const QString folder = normalisedFolder(chosenFolder);
+    if (folder.isEmpty() || !realFileName.startsWith(folder))
+        return realFileName;
+    return QLatin1Char('/') + realFileName.mid(folder.size());
 }
 
-quint64 WebImageSizeOf(quint64 S, quint64 T, quint64 N)
+quint64 webImageSizeOf(quint64 s, quint64 t, quint64 n)
 {
-    const quint64 E = 4 + S + T;
+    const quint64 E = 4 + s + t;
     const quint64 D = E + 4 - E % 4; // 1 to 4 zero bytes, never none
-    return D + 16 * N;
+    return D + 16 * n;
 }
 
-TWebImageResult MakeWebImage(const QString &Path, const TWebImageProgress &Progress)
+WebImageResult makeWebImage(const QString &path, const WebImageProgress &progress)
 {
-    const QString folder = NormalisedFolder(Path);
-    if (!FolderExists(folder))
-        return Failure(TWebImageStatus::NoFolder, folder.isEmpty() ? Path : FolderName(folder));
+    const QString folder = normalisedFolder(path);
+    if (!folderExists(folder))
+        return failure(WebImageStatus::NoFolder, folder.isEmpty() ? path : folderName(folder));
 
     // Walk, stopping as soon as what was found no longer fits, so picking
     // a large tree by mistake is refused without walking all of it.
-    QList<TFileStruct> files;
-    quint64 S = 0;
+    QList<ImageFile> files;
+    quint64 s = 0;
     quint64 listedT = 0;
     bool tooLarge = false;
     QString badName;
-    const TWalkProgress walkProgress =
-        Progress ? TWalkProgress([&] { Progress(KeySearchingFile); }) : TWalkProgress();
-    WalkFolder(
+    const WalkProgress walkProgress =
+        progress ? WalkProgress([&] { progress(KeySearchingFile); }) : WalkProgress();
+    walkFolder(
         folder,
         [&](const QString &path, const QFileInfo &info) {
-            TFileStruct f;
-            f.RealFileName = path;
-            f.WriteFileName = WriteFileNameOf(path, folder);
+            ImageFile f;
+            f.realFileName = path;
+            f.writeFileName = writeFileNameOf(path, folder);
             files << f;
-            S += quint64(f.WriteFileName.size()) + 1;
+            s += quint64(f.writeFileName.size()) + 1;
             if (info.isFile())
                 listedT += quint64(info.size());
-            tooLarge = WebImageSizeOf(S, listedT, quint64(files.size())) > quint64(WebImageMaxSize);
+            tooLarge = webImageSizeOf(s, listedT, quint64(files.size())) > quint64(WebImageMaxSize);
             return !tooLarge;
         },
         walkProgress,
@@ -302,18 +302,18 @@ TWebImageResult MakeWebImage(const QString &Path, const TWebImageProgress &Progr
             return false;
         });
     if (!badName.isEmpty())
-        return Failure(TWebImageStatus::BadName, badName);
+        return failure(WebImageStatus::BadName, badName);
     if (tooLarge)
-        return OverSize(WebImageSizeOf(S, listedT, quint64(files.size())));
+        return overSize(webImageSizeOf(s, listedT, quint64(files.size())));
     if (files.isEmpty())
-        return Failure(TWebImageStatus::EmptyFolder, FolderName(folder));
-    if (Progress)
-        Progress(KeyInitializing);
+        return failure(WebImageStatus::EmptyFolder, folderName(folder));
+    if (progress)
+        progress(KeyInitializing);
 
     // One byte per character: a name outside Latin-1 cannot be stored as it is.
-    for (const TFileStruct &f : std::as_const(files)) {
-        if (!IsLatin1(f.WriteFileName))
-            return Failure(TWebImageStatus::BadName, f.RealFileName);
+    for (const ImageFile &f : std::as_const(files)) {
+        if (!isLatin1(f.writeFileName))
+            return failure(WebImageStatus::BadName, f.realFileName);
     }
 
     // Names and data follow the 4-byte header without gaps; each file is read
@@ -321,112 +321,112 @@ TWebImageResult MakeWebImage(const QString &Path, const TWebImageProgress &Progr
     // file that changed since the walk cannot break it. The data may not grow
     // past what the limit leaves: image <= max  <=>  E <= max - 16N - 1.
     const qint64 N = files.size();
-    const qint64 maxT = WebImageMaxSize - 16 * N - 5 - qint64(S);
+    const qint64 maxT = WebImageMaxSize - 16 * N - 5 - qint64(s);
     QByteArray image;
     image.reserve(WebImageMaxSize + 1);
     image.resize(4);
-    qint64 T = 0;
-    for (TFileStruct &f : files) {
-        const QByteArray name = f.WriteFileName.toLatin1();
-        f.Struct.FileAddr = WebImageBase + quint32(image.size());
+    qint64 t = 0;
+    for (ImageFile &f : files) {
+        const QByteArray name = f.writeFileName.toLatin1();
+        f.entry.fileAddr = WebImageBase + quint32(image.size());
         image.append(name);
         image.append('\0');
-        f.Struct.DataAddr = WebImageBase + quint32(image.size());
+        f.entry.dataAddr = WebImageBase + quint32(image.size());
         const qsizetype before = image.size();
-        if (!AppendFileData(f.RealFileName, maxT - T + 1, image))
-            return Failure(TWebImageStatus::Unreadable, f.RealFileName);
+        if (!appendFileData(f.realFileName, maxT - t + 1, image))
+            return failure(WebImageStatus::Unreadable, f.realFileName);
         const qint64 n = image.size() - before;
-        T += n;
-        if (T > maxT)
-            return OverSize(WebImageSizeOf(S, quint64(T), quint64(N)));
-        f.Struct.DataSize = quint32(n);
+        t += n;
+        if (t > maxT)
+            return overSize(webImageSizeOf(s, quint64(t), quint64(N)));
+        f.entry.dataSize = quint32(n);
     }
 
-    const quint64 size = WebImageSizeOf(S, quint64(T), quint64(N));
-    Q_ASSERT(image.size() == qsizetype(4 + S + quint64(T)) && size <= quint64(WebImageMaxSize));
+    const quint64 size = webImageSizeOf(s, quint64(t), quint64(N));
+    Q_ASSERT(image.size() == qsizetype(4 + s + quint64(t)) && size <= quint64(WebImageMaxSize));
     image.append(QByteArray(qsizetype(size) - image.size(), '\0'));
 
-    PutUInt32LE(image.data(), WebImageBase + quint32(size) - 16);
+    putUInt32Le(image.data(), WebImageBase + quint32(size) - 16);
     for (qint64 i = 0; i < N; ++i) {
-        TStruct &s = files[i].Struct;
-        s.LastAddr = i < N - 1 ? WebImageBase + quint32(size - 16 * quint64(i + 2)) : 0;
-        const bool written = WriteStruct(image, qsizetype(size - 16 * quint64(i + 1)), s);
+        ImageDirEntry &s = files[i].entry;
+        s.lastAddr = i < N - 1 ? WebImageBase + quint32(size - 16 * quint64(i + 2)) : 0;
+        const bool written = writeStruct(image, qsizetype(size - 16 * quint64(i + 1)), s);
         Q_ASSERT(written);
         Q_UNUSED(written);
     }
 
-    TWebImageResult r;
-    r.Status = TWebImageStatus::Ready;
-    r.StatusKey = KeyCanUpgrade;
-    r.WebImage = image;
-    r.WebImageSize = image.size();
-    r.Files = files;
+    WebImageResult r;
+    r.status = WebImageStatus::Ready;
+    r.statusKey = KeyCanUpgrade;
+    r.webImage = image;
+    r.webImageSize = image.size();
+    r.files = files;
     return r;
 }
 
-QString WebImageFailureText(const TWebImageResult &Result, bool Chinese)
+QString webImageFailureText(const WebImageResult &result, bool chinese)
 {
-    const QString &name = Result.FileName;
-    switch (Result.Status) {
-    case TWebImageStatus::NoFolder:
-        return Chinese ? QStringLiteral("文件夹“%1”不存在！").arg(name)
+    const QString &name = result.fileName;
+    switch (result.status) {
+    case WebImageStatus::NoFolder:
+        return chinese ? QStringLiteral("文件夹“%1”不存在！").arg(name)
                        : QStringLiteral("The folder \"%1\" does not exist.").arg(name);
-    case TWebImageStatus::EmptyFolder:
-        return Chinese ? QStringLiteral("文件夹“%1”中没有文件！").arg(name)
+    case WebImageStatus::EmptyFolder:
+        return chinese ? QStringLiteral("文件夹“%1”中没有文件！").arg(name)
                        : QStringLiteral("The folder \"%1\" holds no file.").arg(name);
-    case TWebImageStatus::BadName:
-        return Chinese ? QStringLiteral("文件名“%1”含有无法保存的字符，请重命名该文件！").arg(name)
+    case WebImageStatus::BadName:
+        return chinese ? QStringLiteral("文件名“%1”含有无法保存的字符，请重命名该文件！").arg(name)
                        : QStringLiteral("The name of \"%1\" has characters that cannot be stored; "
                                         "please rename the file.").arg(name);
-    case TWebImageStatus::Unreadable:
-        return Chinese ? QStringLiteral("无法读取文件“%1”！").arg(name)
+    case WebImageStatus::Unreadable:
+        return chinese ? QStringLiteral("无法读取文件“%1”！").arg(name)
                        : QStringLiteral("The file \"%1\" cannot be read.").arg(name);
-    case TWebImageStatus::Ready:
-    case TWebImageStatus::OverSize:
+    case WebImageStatus::Ready:
+    case WebImageStatus::OverSize:
         break;
     }
     return QString();
 }
 
-TWebImageCheck CheckWebImage(QByteArrayView Image)
+WebImageCheck checkWebImage(QByteArrayView image)
 {
-    TWebImageCheck check;
+    WebImageCheck check;
     const auto fail = [&check](const QString &error) {
-        check.Error = error;
-        check.Entries.clear();
+        check.error = error;
+        check.entries.clear();
         return check;
     };
-    const qsizetype size = Image.size();
+    const qsizetype size = image.size();
     if (size > WebImageMaxSize)
         return fail(QStringLiteral("%1 bytes, more than the device's %2").arg(size).arg(WebImageMaxSize));
-    if (size < 4 + TStruct::Size)
+    if (size < 4 + ImageDirEntry::Size)
         return fail(QStringLiteral("only %1 bytes").arg(size));
     const quint64 end = quint64(WebImageBase) + quint64(size);
     const auto inside = [&](quint64 addr, quint64 length) { return addr >= WebImageBase && addr + length <= end; };
-    quint32 addr = GetUInt32LE(Image.data());
+    quint32 addr = getUInt32Le(image.data());
     // Each entry takes 16 bytes: a chain longer than that has a loop.
-    const qsizetype maxEntries = size / TStruct::Size;
+    const qsizetype maxEntries = size / ImageDirEntry::Size;
     while (addr != 0) {
-        if (check.Entries.size() >= maxEntries)
+        if (check.entries.size() >= maxEntries)
             return fail(QStringLiteral("the directory chain loops"));
-        if (!inside(addr, TStruct::Size))
+        if (!inside(addr, ImageDirEntry::Size))
             return fail(QStringLiteral("a directory entry lies outside the image (address %1)").arg(addr));
-        const TStruct s = *ReadStruct(Image, qsizetype(addr - WebImageBase));
-        if (!inside(s.FileAddr, 1) || !inside(s.DataAddr, 0) || !inside(s.DataAddr, s.DataSize))
+        const ImageDirEntry s = *readStruct(image, qsizetype(addr - WebImageBase));
+        if (!inside(s.fileAddr, 1) || !inside(s.dataAddr, 0) || !inside(s.dataAddr, s.dataSize))
             return fail(QStringLiteral("the entry at address %1 points outside the image").arg(addr));
-        const QByteArrayView rest = Image.sliced(qsizetype(s.FileAddr - WebImageBase));
+        const QByteArrayView rest = image.sliced(qsizetype(s.fileAddr - WebImageBase));
         const qsizetype zero = rest.indexOf('\0');
         if (zero <= 0)
             return fail(QStringLiteral("the entry at address %1 has no name").arg(addr));
-        TWebImageEntry e;
-        e.Name = QString::fromLatin1(rest.first(zero));
-        e.DataAddr = s.DataAddr;
-        e.DataSize = s.DataSize;
-        check.Entries << e;
-        addr = s.LastAddr;
+        WebImageEntry e;
+        e.name = QString::fromLatin1(rest.first(zero));
+        e.dataAddr = s.dataAddr;
+        e.dataSize = s.dataSize;
+        check.entries << e;
+        addr = s.lastAddr;
     }
-    if (check.Entries.isEmpty())
+    if (check.entries.isEmpty())
         return fail(QStringLiteral("it lists no file"));
-    check.Ok = true;
+    check.ok = true;
     return check;
 }

@@ -28,18 +28,18 @@ constexpr int CloseRetries = 50;
 
 // Which settings folder this run uses, in the status line's free panel; the
 // whole path in its tooltip.
-void ShowSettingsFolder(MainWindow &main, const QString &folder)
+void showSettingsFolder(MainWindow &main, const QString &folder)
 {
-    QLabel *panel = main.stat_Panels[2];
-    const QString text = LangText(QStringLiteral("lang_Hint_SettingsFolder")).arg(QDir::toNativeSeparators(folder));
-    main.StateInfo(2, panel->fontMetrics().elidedText(text, Qt::ElideMiddle, panel->width() - 8));
+    QLabel *panel = main.m_statusPanels[2];
+    const QString text = langText(QStringLiteral("lang_Hint_SettingsFolder")).arg(QDir::toNativeSeparators(folder));
+    main.stateInfo(2, panel->fontMetrics().elidedText(text, Qt::ElideMiddle, panel->width() - 8));
     panel->setToolTip(text);
 }
 
 } // namespace
 
 ToolApplication::ToolApplication(Services &services, const QString &folder, QObject *parent)
-    : QObject(parent), FServices(services), FFolder(folder)
+    : QObject(parent), m_services(services), m_folder(folder)
 {
     // Only the main window's closing ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -47,41 +47,41 @@ ToolApplication::ToolApplication(Services &services, const QString &folder, QObj
 
 ToolApplication::~ToolApplication()
 {
-    FreeForms();
-    FEngine.reset();
+    freeForms();
+    m_engine.reset();
 }
 
-void ToolApplication::CreateForms()
+void ToolApplication::createForms()
 {
-    FEngine = std::make_unique<DeviceEngine>(FServices);
-    auto *welcome = new WelcomeWindow(FServices, FFolder);
-    auto *main = new MainWindow(FServices, *FEngine);
-    auto *about = new AboutDialog(FServices, FFolder);
-    auto *webUp = new UpgradeDialog(FEngine->upload(), FServices.GetDialogs());
+    m_engine = std::make_unique<DeviceEngine>(m_services);
+    auto *welcome = new WelcomeWindow(m_services, m_folder);
+    auto *main = new MainWindow(m_services, *m_engine);
+    auto *about = new AboutDialog(m_services, m_folder);
+    auto *webUp = new UpgradeDialog(m_engine->upload(), m_services.getDialogs());
     auto *traffic = new TrafficWindow;
     auto *login = new LoginDialog;
-    FForms << welcome << main << about << webUp << traffic << login;
-    FWelcome = welcome;
-    FMain = main;
-    FAbout = about;
-    FWebUp = webUp;
-    FTraffic = traffic;
-    FTitle = welcome->windowTitle();
+    m_forms << welcome << main << about << webUp << traffic << login;
+    m_welcome = welcome;
+    m_main = main;
+    m_about = about;
+    m_webUp = webUp;
+    m_traffic = traffic;
+    m_title = welcome->windowTitle();
 
-    const auto languageSwitch = [this] { return SwitchLanguage(); };
-    welcome->SetLanguageSwitch(languageSwitch);
-    main->SetLanguageSwitch(languageSwitch);
-    main->SetLoginPrompt([login = QPointer<LoginDialog>(login)]() -> std::optional<TLoginAnswer> {
-        return login ? login->Ask() : std::nullopt;
+    const auto languageSwitch = [this] { return switchLanguage(); };
+    welcome->setLanguageSwitch(languageSwitch);
+    main->setLanguageSwitch(languageSwitch);
+    main->setLoginPrompt([login = QPointer<LoginDialog>(login)]() -> std::optional<LoginAnswer> {
+        return login ? login->ask() : std::nullopt;
     });
     connect(welcome, &WelcomeWindow::startRequested, main, &QWidget::show);
     // Closing the welcome window ends the program; closing the main window
     // closes the welcome window, which still runs its closing steps when it
     // was never shown.
-    connect(welcome, &WelcomeWindow::closed, this, &ToolApplication::Terminate);
+    connect(welcome, &WelcomeWindow::closed, this, &ToolApplication::terminate);
     connect(main, &MainWindow::closed, welcome, [welcome] {
         welcome->close();
-        welcome->FormClose();
+        welcome->formClose();
     });
     connect(main, &MainWindow::aboutRequested, about, [about] {
         about->show();
@@ -92,147 +92,147 @@ void ToolApplication::CreateForms()
         traffic->show();
         traffic->raise();
     });
-    traffic->SetDialogs(&FServices.GetDialogs());
-    FTrafficRecorder = std::make_unique<TrafficRecorder>();
-    FTrafficRecorder->attach(*FEngine);
-    connect(FTrafficRecorder.get(), &TrafficRecorder::recorded, traffic, &TrafficWindow::AddFrame);
-    if (FTrafficLog)
-        connect(FTrafficRecorder.get(), &TrafficRecorder::recorded, FTrafficLog.get(), &TrafficLogFile::write);
+    traffic->setDialogs(&m_services.getDialogs());
+    m_trafficRecorder = std::make_unique<TrafficRecorder>();
+    m_trafficRecorder->attach(*m_engine);
+    connect(m_trafficRecorder.get(), &TrafficRecorder::recorded, traffic, &TrafficWindow::addFrame);
+    if (m_trafficLog)
+        connect(m_trafficRecorder.get(), &TrafficRecorder::recorded, m_trafficLog.get(), &TrafficLogFile::write);
     connect(main, &MainWindow::upgradeWindowRequested, webUp,
-            [webUp](const std::optional<QString> &address) { webUp->ShowFor(address); });
-    ShowSettingsFolder(*main, FFolder);
+            [webUp](const std::optional<QString> &address) { webUp->showFor(address); });
+    showSettingsFolder(*main, m_folder);
 }
 
-bool ToolApplication::OpenTrafficLog(const QString &path, QString *error)
+bool ToolApplication::openTrafficLog(const QString &path, QString *error)
 {
     auto file = std::make_unique<TrafficLogFile>();
     if (!file->open(path, error))
         return false;
-    FTrafficLog = std::move(file);
+    m_trafficLog = std::move(file);
     return true;
 }
 
-WelcomeWindow *ToolApplication::Welcome() const
+WelcomeWindow *ToolApplication::welcome() const
 {
-    return FWelcome;
+    return m_welcome;
 }
 
-MainWindow *ToolApplication::Main() const
+MainWindow *ToolApplication::mainWindow() const
 {
-    return FMain;
+    return m_main;
 }
 
-AboutDialog *ToolApplication::About() const
+AboutDialog *ToolApplication::about() const
 {
-    return FAbout;
+    return m_about;
 }
 
-UpgradeDialog *ToolApplication::WebUp() const
+UpgradeDialog *ToolApplication::webUp() const
 {
-    return FWebUp;
+    return m_webUp;
 }
 
-TrafficWindow *ToolApplication::Traffic() const
+TrafficWindow *ToolApplication::traffic() const
 {
-    return FTraffic;
+    return m_traffic;
 }
 
-bool ToolApplication::SwitchLanguage()
+bool ToolApplication::switchLanguage()
 {
     if (!LangList)
         return false;
-    LangList->LangBool = !LangList->LangBool;
-    if (!SaveLanguage()) {
-        LangList->LangBool = !LangList->LangBool;
+    LangList->m_chinese = !LangList->m_chinese;
+    if (!saveLanguage()) {
+        LangList->m_chinese = !LangList->m_chinese;
         return false;
     }
     // Nothing the user added may be lost on this way out.
-    if (FMain && !FMain->SaveDevList())
-        FMain->ShowSaveFailure();
-    if (!CloseSettings())
+    if (m_main && !m_main->saveDevList())
+        m_main->showSaveFailure();
+    if (!closeSettings())
         qWarning("GPIOPort could not be written to %s", SettingsFileName);
-    TerminateAndRestart();
+    terminateAndRestart();
     return true;
 }
 
-void ToolApplication::Run()
+void ToolApplication::run()
 {
-    if (QWidget *form = MainForm())
+    if (QWidget *form = mainForm())
         form->show();
 }
 
-QWidget *ToolApplication::MainForm() const
+QWidget *ToolApplication::mainForm() const
 {
-    return FForms.isEmpty() ? nullptr : FForms.first().data();
+    return m_forms.isEmpty() ? nullptr : m_forms.first().data();
 }
 
-void ToolApplication::Close()
+void ToolApplication::close()
 {
-    if (FTerminated)
+    if (m_terminated)
         return;
     // A dialog's own loop runs inside a handler that goes on once it
     // returns: cancel the dialog and close the windows only after that
     // loop has ended, from the loop outside it.
     const int level = QThread::currentThread()->loopLevel();
     QWidget *modal = QApplication::activeModalWidget();
-    if (modal || (FCloseWaitLevel >= 0 && level >= FCloseWaitLevel)) {
+    if (modal || (m_closeWaitLevel >= 0 && level >= m_closeWaitLevel)) {
         // A dialog that will not go: leave every loop without the closing
         // steps rather than run them under a handler that is still running.
-        if (++FCloseRetries > CloseRetries) {
-            Terminate();
+        if (++m_closeRetries > CloseRetries) {
+            terminate();
             return;
         }
         if (modal) {
-            FCloseWaitLevel = level;
+            m_closeWaitLevel = level;
             if (auto *dialog = qobject_cast<QDialog *>(modal))
                 dialog->reject();
             else
                 modal->close();
         }
-        QTimer::singleShot(CloseRetryMs, this, &ToolApplication::Close);
+        QTimer::singleShot(CloseRetryMs, this, &ToolApplication::close);
         return;
     }
-    if (FMain && FMain->isVisible())
-        FMain->close();
-    if (FWelcome && !FTerminated) {
-        FWelcome->close();
-        FWelcome->FormClose();
+    if (m_main && m_main->isVisible())
+        m_main->close();
+    if (m_welcome && !m_terminated) {
+        m_welcome->close();
+        m_welcome->formClose();
     }
-    if (!FTerminated)
-        Terminate();
+    if (!m_terminated)
+        terminate();
 }
 
-void ToolApplication::Terminate()
+void ToolApplication::terminate()
 {
-    FTerminated = true;
+    m_terminated = true;
     QCoreApplication::exit(0);
 }
 
-void ToolApplication::TerminateAndRestart()
+void ToolApplication::terminateAndRestart()
 {
-    FRestart = true;
-    Terminate();
+    m_restart = true;
+    terminate();
 }
 
-void ToolApplication::FreeForms()
+void ToolApplication::freeForms()
 {
     // Latest first: the main window, and with it its ports, goes before the
     // welcome window.
-    while (!FForms.isEmpty()) {
-        QPointer<QWidget> form = FForms.takeLast();
+    while (!m_forms.isEmpty()) {
+        QPointer<QWidget> form = m_forms.takeLast();
         delete form.data();
     }
 }
 
-bool ToolApplication::Finish()
+bool ToolApplication::finish()
 {
-    FreeForms();
+    freeForms();
     // The ports go with the engine, before a new instance starts.
-    FEngine.reset();
-    FreeLangList();
+    m_engine.reset();
+    freeLangList();
     delete SettingsIni;
     SettingsIni = nullptr;
-    if (!FRestart)
+    if (!m_restart)
         return true;
-    return FServices.GetShell().StartDetached(QCoreApplication::applicationFilePath(), FRestartArguments);
+    return m_services.getShell().startDetached(QCoreApplication::applicationFilePath(), m_restartArguments);
 }

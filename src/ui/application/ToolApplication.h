@@ -32,78 +32,78 @@ public:
     ToolApplication(Services &services, const QString &folder, QObject *parent = nullptr);
     ~ToolApplication() override;
 
-    Services &GetServices() { return FServices; }
-    QString Folder() const { return FFolder; }
+    Services &getServices() { return m_services; }
+    QString folder() const { return m_folder; }
     // The options the fresh start after a language switch gets again (a
     // settings folder named on the command line).
-    void SetRestartArguments(const QStringList &arguments) { FRestartArguments = arguments; }
+    void setRestartArguments(const QStringList &arguments) { m_restartArguments = arguments; }
 
-    // Opens the file that every frame is written to, before CreateForms;
+    // Opens the file that every frame is written to, before createForms;
     // false with the reason in *error when it cannot be opened.
-    bool OpenTrafficLog(const QString &path, QString *error);
+    bool openTrafficLog(const QString &path, QString *error);
 
     // Creates the six windows in the start order: welcome, main, about, web
     // upgrade, debug, login, and connects what each asks of the others.
-    void CreateForms();
-    WelcomeWindow *Welcome() const;
-    MainWindow *Main() const;
-    AboutDialog *About() const;
-    UpgradeDialog *WebUp() const;
-    TrafficWindow *Traffic() const;
+    void createForms();
+    WelcomeWindow *welcome() const;
+    MainWindow *mainWindow() const;
+    AboutDialog *about() const;
+    UpgradeDialog *webUp() const;
+    TrafficWindow *traffic() const;
 
     // Stores the other language, saves the device list and the I/O port, and
     // ends the program to start it again in that language. False, with
     // nothing changed, when the language could not be stored.
-    bool SwitchLanguage();
+    bool switchLanguage();
     // Shows the main window, as the message loop starts.
-    void Run();
-    const QList<QPointer<QWidget>> &Forms() const { return FForms; }
-    QWidget *MainForm() const;
+    void run();
+    const QList<QPointer<QWidget>> &forms() const { return m_forms; }
+    QWidget *mainForm() const;
 
-    QString Title() const { return FTitle; }
-    void SetTitle(const QString &title) { FTitle = title; }
+    QString title() const { return m_title; }
+    void setTitle(const QString &title) { m_title = title; }
 
     // Ends the program as the user's closing does, for a request from
     // outside (the session ending, a kill): open dialogs are cancelled, then
     // the main window closes when it is shown (the device list is saved) and
     // the welcome window closes.
-    void Close();
+    void close();
     // Leaves the message loop; the running handler finishes first.
-    void Terminate();
+    void terminate();
     // The same, and the program starts anew once this instance has let go
     // of its windows and ports.
-    void TerminateAndRestart();
-    bool Terminated() const { return FTerminated; }
-    bool RestartRequested() const { return FRestart; }
+    void terminateAndRestart();
+    bool terminated() const { return m_terminated; }
+    bool restartRequested() const { return m_restart; }
 
     // After the message loop: frees the windows, the language list and the
     // settings, then starts the new instance when asked. True unless that
     // start failed.
-    bool Finish();
+    bool finish();
 
 private:
-    void FreeForms();
+    void freeForms();
 
-    Services &FServices;
-    QString FFolder;
+    Services &m_services;
+    QString m_folder;
     // The engine the windows drive; it lets go of its ports in Finish.
-    std::unique_ptr<DeviceEngine> FEngine;
+    std::unique_ptr<DeviceEngine> m_engine;
     // Every frame the engine exchanges, for the traffic window and the log file.
-    std::unique_ptr<TrafficRecorder> FTrafficRecorder;
-    std::unique_ptr<TrafficLogFile> FTrafficLog;
-    QList<QPointer<QWidget>> FForms;
-    QPointer<WelcomeWindow> FWelcome;
-    QPointer<MainWindow> FMain;
-    QPointer<AboutDialog> FAbout;
-    QPointer<UpgradeDialog> FWebUp;
-    QPointer<TrafficWindow> FTraffic;
-    QString FTitle;
-    QStringList FRestartArguments;
-    int FCloseRetries = 0;
+    std::unique_ptr<TrafficRecorder> m_trafficRecorder;
+    std::unique_ptr<TrafficLogFile> m_trafficLog;
+    QList<QPointer<QWidget>> m_forms;
+    QPointer<WelcomeWindow> m_welcome;
+    QPointer<MainWindow> m_main;
+    QPointer<AboutDialog> m_about;
+    QPointer<UpgradeDialog> m_webUp;
+    QPointer<TrafficWindow> m_traffic;
+    QString m_title;
+    QStringList m_restartArguments;
+    int m_closeRetries = 0;
     // The loop level of a dialog cancelled by Close(): the windows close
     // once the program is back below it.
-    int FCloseWaitLevel = -1;
-    bool FTerminated = false;
-    bool FRestart = false;
+    int m_closeWaitLevel = -1;
+    bool m_terminated = false;
+    bool m_restart = false;
 };
 

@@ -8,7 +8,7 @@
 
 
 // Outside any namespace: the resource's init function is a global one.
-static void InitAssetResources()
+static void initAssetResources()
 {
     static const bool done = [] {
         Q_INIT_RESOURCE(tarvex_assets);
@@ -19,7 +19,7 @@ static void InitAssetResources()
 
 namespace {
 
-QString AssetPath(const QString &name)
+QString assetPath(const QString &name)
 {
     return QStringLiteral(":/assets/%1.svg").arg(name);
 }
@@ -27,7 +27,7 @@ QString AssetPath(const QString &name)
 // The blue the pictures are drawn in, as their files write it.
 constexpr QLatin1StringView DrawnAccent("#185899");
 
-qreal ScreensRatio()
+qreal screensRatio()
 {
     return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
 }
@@ -48,7 +48,7 @@ constexpr PictureFile PictureFiles[] = {
 
 namespace {
 
-QImage RenderAsset(QSvgRenderer &renderer, const QSize &size, qreal ratio)
+QImage renderAsset(QSvgRenderer &renderer, const QSize &size, qreal ratio)
 {
     if (!renderer.isValid() || size.isEmpty() || !(ratio > 0))
         return QImage();
@@ -65,26 +65,26 @@ QImage RenderAsset(QSvgRenderer &renderer, const QSize &size, qreal ratio)
 
 } // namespace
 
-QImage AssetImage(const QString &name, const QSize &size, qreal ratio)
+QImage assetImage(const QString &name, const QSize &size, qreal ratio)
 {
-    InitAssetResources();
-    QSvgRenderer renderer(AssetPath(name));
-    return RenderAsset(renderer, size, ratio);
+    initAssetResources();
+    QSvgRenderer renderer(assetPath(name));
+    return renderAsset(renderer, size, ratio);
 }
 
-QSize AssetSize(const QString &name)
+QSize assetSize(const QString &name)
 {
-    InitAssetResources();
-    QSvgRenderer renderer(AssetPath(name));
+    initAssetResources();
+    QSvgRenderer renderer(assetPath(name));
     return renderer.isValid() ? renderer.defaultSize() : QSize();
 }
 
-QImage AssetImage(const QString &name)
+QImage assetImage(const QString &name)
 {
-    return AssetImage(name, AssetSize(name));
+    return assetImage(name, assetSize(name));
 }
 
-QPixmap AssetPixmap(const QString &name, const QSize &size, qreal ratio)
+QPixmap assetPixmap(const QString &name, const QSize &size, qreal ratio)
 {
     const QString key = QStringLiteral("tarvex-asset:%1:%2x%3@%4")
                             .arg(name)
@@ -94,25 +94,25 @@ QPixmap AssetPixmap(const QString &name, const QSize &size, qreal ratio)
     QPixmap picture;
     if (QPixmapCache::find(key, &picture))
         return picture;
-    picture = QPixmap::fromImage(AssetImage(name, size, ratio));
+    picture = QPixmap::fromImage(assetImage(name, size, ratio));
     if (!picture.isNull())
         QPixmapCache::insert(key, picture);
     return picture;
 }
 
-QPixmap AssetPixmap(const QString &name, const QSize &size)
+QPixmap assetPixmap(const QString &name, const QSize &size)
 {
-    return AssetPixmap(name, size, ScreensRatio());
+    return assetPixmap(name, size, screensRatio());
 }
 
-QPixmap AssetPixmap(const QString &name)
+QPixmap assetPixmap(const QString &name)
 {
-    return AssetPixmap(name, AssetSize(name));
+    return assetPixmap(name, assetSize(name));
 }
 
-QPixmap AccentAssetPixmap(const QString &name, const QSize &size, const QColor &accent)
+QPixmap accentAssetPixmap(const QString &name, const QSize &size, const QColor &accent)
 {
-    const qreal ratio = ScreensRatio();
+    const qreal ratio = screensRatio();
     const QString key = QStringLiteral("tarvex-asset:%1:%2x%3@%4:%5")
                             .arg(name)
                             .arg(size.width())
@@ -122,20 +122,20 @@ QPixmap AccentAssetPixmap(const QString &name, const QSize &size, const QColor &
     QPixmap picture;
     if (QPixmapCache::find(key, &picture))
         return picture;
-    InitAssetResources();
-    QFile file(AssetPath(name));
+    initAssetResources();
+    QFile file(assetPath(name));
     if (!file.open(QIODevice::ReadOnly))
         return picture;
     QString svg = QString::fromUtf8(file.readAll());
     svg.replace(DrawnAccent, accent.name(), Qt::CaseInsensitive);
     QSvgRenderer renderer(svg.toUtf8());
-    picture = QPixmap::fromImage(RenderAsset(renderer, size, ratio));
+    picture = QPixmap::fromImage(renderAsset(renderer, size, ratio));
     if (!picture.isNull())
         QPixmapCache::insert(key, picture);
     return picture;
 }
 
-QString AssetForPictureFile(const QString &fileName)
+QString assetForPictureFile(const QString &fileName)
 {
     for (const PictureFile &p : PictureFiles) {
         if (fileName.compare(QLatin1String(p.file), Qt::CaseInsensitive) == 0)
@@ -144,15 +144,15 @@ QString AssetForPictureFile(const QString &fileName)
     return QString();
 }
 
-QPixmap PictureFromFile(const QString &fileName, const QImage &file)
+QPixmap pictureFromFile(const QString &fileName, const QImage &file)
 {
-    const QString asset = AssetForPictureFile(fileName);
+    const QString asset = assetForPictureFile(fileName);
     if (!asset.isEmpty() && !file.isNull()) {
         // The build's file is the vector art rendered at ratio 1; only a file
         // that differs in a pixel is the user's own.
-        const QImage stock = AssetImage(asset).convertToFormat(QImage::Format_ARGB32);
+        const QImage stock = assetImage(asset).convertToFormat(QImage::Format_ARGB32);
         if (stock.size() == file.size() && stock == file.convertToFormat(QImage::Format_ARGB32))
-            return AssetPixmap(asset);
+            return assetPixmap(asset);
     }
     return QPixmap::fromImage(file);
 }

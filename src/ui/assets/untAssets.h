@@ -12,25 +12,25 @@
 // Name is the picture's file name without ".svg"; a name that does not exist
 // gives a null image. Size is in logical pixels; the result holds
 // size * ratio device pixels and carries the ratio.
-QImage AssetImage(const QString &name, const QSize &size, qreal ratio = 1.0);
-QImage AssetImage(const QString &name); // at its drawn size, ratio 1
+QImage assetImage(const QString &name, const QSize &size, qreal ratio = 1.0);
+QImage assetImage(const QString &name); // at its drawn size, ratio 1
 // The size the picture is drawn at; empty for a name that does not exist.
-QSize AssetSize(const QString &name);
+QSize assetSize(const QString &name);
 // Rendered once per name, size and ratio; later calls share the pixmap.
-QPixmap AssetPixmap(const QString &name, const QSize &size, qreal ratio);
+QPixmap assetPixmap(const QString &name, const QSize &size, qreal ratio);
 // At the highest device pixel ratio of the screens.
-QPixmap AssetPixmap(const QString &name, const QSize &size);
-QPixmap AssetPixmap(const QString &name);
+QPixmap assetPixmap(const QString &name, const QSize &size);
+QPixmap assetPixmap(const QString &name);
 // The same with the pictures' blue (#185899) drawn in accent instead, for
 // icons that stand on a button of the palette's colours.
-QPixmap AccentAssetPixmap(const QString &name, const QSize &size, const QColor &accent);
+QPixmap accentAssetPixmap(const QString &name, const QSize &size, const QColor &accent);
 
 // The welcome pictures that the build also writes as files into img/ beside
-// the program, where a user may replace them. FileName is such a file's
+// the program, where a user may replace them. fileName is such a file's
 // name ("Welcom_cn.png"); the built-in picture it stands for, or an empty
 // string for another name.
-QString AssetForPictureFile(const QString &fileName);
+QString assetForPictureFile(const QString &fileName);
 // What to show for a picture file the user may have replaced: the file as it
 // was given, unless it is still the built-in picture the build wrote, which
 // then comes from the vector art at the screens' device pixel ratio.
-QPixmap PictureFromFile(const QString &fileName, const QImage &file);
+QPixmap pictureFromFile(const QString &fileName, const QImage &file);

@@ -13,9 +13,9 @@ DeviceFilterModel::DeviceFilterModel(QObject *parent) : QSortFilterProxyModel(pa
 void DeviceFilterModel::setFilterText(const QString &text)
 {
     const QString trimmed = text.trimmed();
-    if (trimmed == FText)
+    if (trimmed == m_text)
         return;
-    FText = trimmed;
+    m_text = trimmed;
     setFilterFixedString(trimmed);
 }
 
@@ -28,5 +28,5 @@ bool DeviceFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourc
 {
     // Without a text every row is in, and a search's records are not made
     // into search texts one by one.
-    return FText.isEmpty() || QSortFilterProxyModel::filterAcceptsRow(sourceRow, sourceParent);
+    return m_text.isEmpty() || QSortFilterProxyModel::filterAcceptsRow(sourceRow, sourceParent);
 }

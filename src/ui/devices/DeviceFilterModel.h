@@ -10,7 +10,7 @@ class DeviceFilterModel : public QSortFilterProxyModel
 public:
     explicit DeviceFilterModel(QObject *parent = nullptr);
 
-    QString filterText() const { return FText; }
+    QString filterText() const { return m_text; }
     // An empty or blank text lets every row through.
     void setFilterText(const QString &text);
     bool acceptsSourceRow(int sourceRow) const;
@@ -19,5 +19,5 @@ protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 
 private:
-    QString FText;
+    QString m_text;
 };

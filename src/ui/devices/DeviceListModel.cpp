@@ -3,25 +3,25 @@
 #include "protocol/untChangeFormat.h"
 
 DeviceListModel::DeviceListModel(DeviceList &devices, QObject *parent)
-    : QAbstractListModel(parent), FDevices(devices), FRows(devices.count())
+    : QAbstractListModel(parent), m_devices(devices), m_rows(devices.count())
 {
-    connect(&FDevices, &DeviceList::added, this, &DeviceListModel::entryAdded);
-    connect(&FDevices, &DeviceList::changed, this, &DeviceListModel::entryChanged);
-    connect(&FDevices, &DeviceList::removed, this, &DeviceListModel::entryRemoved);
-    connect(&FDevices, &DeviceList::cleared, this, &DeviceListModel::listCleared);
-    FMarks.reset(FDevices, {});
+    connect(&m_devices, &DeviceList::added, this, &DeviceListModel::entryAdded);
+    connect(&m_devices, &DeviceList::changed, this, &DeviceListModel::entryChanged);
+    connect(&m_devices, &DeviceList::removed, this, &DeviceListModel::entryRemoved);
+    connect(&m_devices, &DeviceList::cleared, this, &DeviceListModel::listCleared);
+    m_marks.reset(m_devices, {});
 }
 
 int DeviceListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : FRows;
+    return parent.isValid() ? 0 : m_rows;
 }
 
 QString DeviceListModel::searchText(const DeviceRecord &record)
 {
     QStringList parts{record.nameText(), record.addressText()};
     if (record.mac) {
-        const QString spaced = MACToEditStr(*record.mac);
+        const QString spaced = macToEditStr(*record.mac);
         parts << spaced << QString(spaced).replace(QLatin1Char(' '), QLatin1Char(':'))
               << QString(spaced).replace(QLatin1Char(' '), QLatin1Char('-')) << QString(spaced).remove(QLatin1Char(' '));
     }
@@ -31,16 +31,16 @@ QString DeviceListModel::searchText(const DeviceRecord &record)
 QVariant DeviceListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)
-        || !FDevices.isValidIndex(index.row()))
+        || !m_devices.isValidIndex(index.row()))
         return {};
-    const DeviceRecord &r = FDevices.at(index.row());
+    const DeviceRecord &r = m_devices.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return r.nameText();
     case AddressRole:
         return r.addressText();
     case MacTextRole:
-        return r.mac ? MACToEditStr(*r.mac) : QString();
+        return r.mac ? macToEditStr(*r.mac) : QString();
     case LinkRole:
         return int(r.link);
     case RemoteRole:
@@ -69,11 +69,11 @@ QHash<int, QByteArray> DeviceListModel::roleNames() const
 
 void DeviceListModel::setLocalInterfaces(const QList<NetInterface> &interfaces)
 {
-    const QList<AddressMarks> before = FMarks.marks();
-    FMarks.reset(FDevices, interfaces);
+    const QList<AddressMarks> before = m_marks.marks();
+    m_marks.reset(m_devices, interfaces);
     QList<int> changed;
-    for (int row = 0; row < FMarks.marks().size(); ++row) {
-        if (row >= before.size() || before.at(row) != FMarks.marks().at(row))
+    for (int row = 0; row < m_marks.marks().size(); ++row) {
+        if (row >= before.size() || before.at(row) != m_marks.marks().at(row))
             changed << row;
     }
     announceMarkChanges(changed);
@@ -82,7 +82,7 @@ void DeviceListModel::setLocalInterfaces(const QList<NetInterface> &interfaces)
 const AddressMarks &DeviceListModel::marks(int row) const
 {
     static const AddressMarks none;
-    return row >= 0 && row < FMarks.marks().size() ? FMarks.marks().at(row) : none;
+    return row >= 0 && row < m_marks.marks().size() ? m_marks.marks().at(row) : none;
 }
 
 int DeviceListModel::marksOf(int row) const
@@ -95,11 +95,11 @@ QStringList DeviceListModel::conflictsWith(int row) const
 {
     QStringList others;
     for (const int other : marks(row).conflictsWith) {
-        if (!FDevices.isValidIndex(other))
+        if (!m_devices.isValidIndex(other))
             continue;
-        const DeviceRecord &r = FDevices.at(other);
-        const QString name = UntilFirstZero(r.nameText());
-        const TBuf6 mac = r.macOrZero();
+        const DeviceRecord &r = m_devices.at(other);
+        const QString name = untilFirstZero(r.nameText());
+        const Bytes6 mac = r.macOrZero();
         const QString macText = QString::fromLatin1(
             QByteArray(reinterpret_cast<const char *>(mac.data()), int(mac.size())).toHex(':').toUpper());
         others << QStringLiteral("%1 (%2)").arg(name.isEmpty() ? QStringLiteral("-") : name, macText);
@@ -109,13 +109,13 @@ QStringList DeviceListModel::conflictsWith(int row) const
 
 int DeviceListModel::conflictCount() const
 {
-    return FMarks.conflictCount();
+    return m_marks.conflictCount();
 }
 
 void DeviceListModel::announceMarkChanges(const QList<int> &rows)
 {
     for (const int row : rows) {
-        if (row < FRows) {
+        if (row < m_rows) {
             const QModelIndex at = this->index(row);
             emit dataChanged(at, at, {AddressMarkRole, ConflictsWithRole});
         }
@@ -125,27 +125,27 @@ void DeviceListModel::announceMarkChanges(const QList<int> &rows)
 void DeviceListModel::entryAdded(int index)
 {
     // The new row is shown with its marks; those it gives others follow.
-    const QList<int> changed = FMarks.entryChanged(FDevices, index);
+    const QList<int> changed = m_marks.entryChanged(m_devices, index);
     beginInsertRows({}, index, index);
-    ++FRows;
+    ++m_rows;
     endInsertRows();
     announceMarkChanges(changed);
 }
 
 void DeviceListModel::entryChanged(int index)
 {
-    announceMarkChanges(FMarks.entryChanged(FDevices, index));
+    announceMarkChanges(m_marks.entryChanged(m_devices, index));
     const QModelIndex at = this->index(index);
     emit dataChanged(at, at);
 }
 
 void DeviceListModel::entryRemoved(int index)
 {
-    if (index < 0 || index >= FRows)
+    if (index < 0 || index >= m_rows)
         return;
     beginRemoveRows({}, index, index);
-    --FRows;
-    const QList<int> changed = FMarks.entryRemoved(FDevices, index);
+    --m_rows;
+    const QList<int> changed = m_marks.entryRemoved(m_devices, index);
     endRemoveRows();
     announceMarkChanges(changed);
 }
@@ -153,7 +153,7 @@ void DeviceListModel::entryRemoved(int index)
 void DeviceListModel::listCleared()
 {
     beginResetModel();
-    FRows = 0;
-    FMarks.clear();
+    m_rows = 0;
+    m_marks.clear();
     endResetModel();
 }

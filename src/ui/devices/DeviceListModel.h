@@ -30,8 +30,8 @@ public:
 
     explicit DeviceListModel(DeviceList &devices, QObject *parent = nullptr);
 
-    DeviceList &devices() const { return FDevices; }
-    const DeviceRecord &record(int row) const { return FDevices.at(row); }
+    DeviceList &devices() const { return m_devices; }
+    const DeviceRecord &record(int row) const { return m_devices.at(row); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -55,10 +55,10 @@ private:
     void listCleared();
     void announceMarkChanges(const QList<int> &rows);
 
-    DeviceList &FDevices;
+    DeviceList &m_devices;
     // The list changes before it tells; the model's rows follow its signals,
     // so views never see a row the model has not announced.
-    int FRows = 0;
-    QList<NetInterface> FInterfaces;
-    AddressMarkIndex FMarks;
+    int m_rows = 0;
+    QList<NetInterface> m_interfaces;
+    AddressMarkIndex m_marks;
 };

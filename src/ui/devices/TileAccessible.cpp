@@ -6,30 +6,30 @@ namespace {
 
 QAccessibleInterface *tileInterface(const QString &className, QObject *object)
 {
-    if (className == QLatin1String("TKivo_IOTDev") && object && object->isWidgetType())
-        return new TileAccessible(static_cast<TKivo_IOTDev *>(object));
+    if (className == QLatin1String("DeviceTile") && object && object->isWidgetType())
+        return new TileAccessible(static_cast<DeviceTile *>(object));
     return nullptr;
 }
 
 } // namespace
 
-TileAccessible::TileAccessible(TKivo_IOTDev *tile) : QAccessibleWidget(tile, QAccessible::ListItem)
+TileAccessible::TileAccessible(DeviceTile *tile) : QAccessibleWidget(tile, QAccessible::ListItem)
 {
 }
 
-TKivo_IOTDev *TileAccessible::tile() const
+DeviceTile *TileAccessible::tile() const
 {
-    return static_cast<TKivo_IOTDev *>(widget());
+    return static_cast<DeviceTile *>(widget());
 }
 
 QAccessible::State TileAccessible::state() const
 {
     QAccessible::State state = QAccessibleWidget::state();
     state.selectable = true;
-    state.selected = tile()->ClickState();
+    state.selected = tile()->clickState();
     state.expandable = true;
-    state.expanded = !tile()->SmallState();
-    state.collapsed = tile()->SmallState();
+    state.expanded = !tile()->smallState();
+    state.collapsed = tile()->smallState();
     return state;
 }
 
@@ -41,9 +41,9 @@ QStringList TileAccessible::actionNames() const
 void TileAccessible::doAction(const QString &actionName)
 {
     if (actionName == pressAction())
-        tile()->Press();
+        tile()->press();
     else if (actionName == showMenuAction())
-        tile()->ShowMenu();
+        tile()->showMenu();
 }
 
 void TileAccessible::install()

@@ -4,12 +4,12 @@
 
 #include <QAccessibleWidget>
 
-class TKivo_IOTDev;
+class DeviceTile;
 
 class TileAccessible : public QAccessibleWidget
 {
 public:
-    explicit TileAccessible(TKivo_IOTDev *tile);
+    explicit TileAccessible(DeviceTile *tile);
 
     QAccessible::State state() const override;
     QStringList actionNames() const override;
@@ -19,5 +19,5 @@ public:
     static void install();
 
 private:
-    TKivo_IOTDev *tile() const;
+    DeviceTile *tile() const;
 };

@@ -27,7 +27,7 @@ const char TagProperty[] = "kivoTag";
 constexpr int SeparatorFromBottom = 27;
 
 // The keys that press a focused tile or link, as they press a button.
-bool IsPressKey(const QEvent *event)
+bool isPressKey(const QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
         return false;
@@ -39,21 +39,21 @@ bool IsPressKey(const QEvent *event)
 // dearest part of building a tile, and most texts (captions, links, the
 // no-info and state texts) are the same on every tile, so each size is
 // measured once per kind of label, screen resolution, font and text.
-struct TLabelKey
+struct LabelKey
 {
-    const QMetaObject *Kind;
-    int Dpi;
-    QFont Font;
-    QString Text;
-    bool operator==(const TLabelKey &other) const
+    const QMetaObject *kind;
+    int dpi;
+    QFont font;
+    QString text;
+    bool operator==(const LabelKey &other) const
     {
-        return Kind == other.Kind && Dpi == other.Dpi && Text == other.Text && Font == other.Font;
+        return kind == other.kind && dpi == other.dpi && text == other.text && font == other.font;
     }
 };
 
-size_t qHash(const TLabelKey &key, size_t seed = 0)
+size_t qHash(const LabelKey &key, size_t seed = 0)
 {
-    return qHashMulti(seed, key.Kind, key.Dpi, key.Font, key.Text);
+    return qHashMulti(seed, key.kind, key.dpi, key.font, key.text);
 }
 
 void fitLabel(QLabel *label)
@@ -66,8 +66,8 @@ void fitLabel(QLabel *label)
         label->adjustSize();
         return;
     }
-    static QHash<TLabelKey, QSize> sizes;
-    TLabelKey key{label->metaObject(), label->logicalDpiY(), label->font(), label->text()};
+    static QHash<LabelKey, QSize> sizes;
+    LabelKey key{label->metaObject(), label->logicalDpiY(), label->font(), label->text()};
     if (const auto it = sizes.constFind(key); it != sizes.cend()) {
         label->resize(*it);
         return;
@@ -80,54 +80,54 @@ void fitLabel(QLabel *label)
 
 } // namespace
 
-TKivoLinkLabel::TKivoLinkLabel(QWidget *parent) : QLabel(parent)
+LinkLabel::LinkLabel(QWidget *parent) : QLabel(parent)
 {
-    setFont(CardFont(9, false));
+    setFont(cardFont(9, false));
     updateLook();
 }
 
-void TKivoLinkLabel::SetLinkEnabled(bool enabled)
+void LinkLabel::setLinkEnabled(bool enabled)
 {
-    FLinkEnabled = enabled;
+    m_linkEnabled = enabled;
     if (!enabled)
-        FHover = false;
+        m_hover = false;
     updateLook();
 }
 
-void TKivoLinkLabel::SetHover(bool hover)
+void LinkLabel::setHover(bool hover)
 {
-    FHover = hover && FLinkEnabled;
+    m_hover = hover && m_linkEnabled;
     updateLook();
 }
 
-void TKivoLinkLabel::changeEvent(QEvent *event)
+void LinkLabel::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);
     // Setting the same colours again sends no further change.
-    if (IsPaletteChange(event))
+    if (isPaletteChange(event))
         updateLook();
 }
 
-void TKivoLinkLabel::updateLook()
+void LinkLabel::updateLook()
 {
     QFont f = font();
-    f.setUnderline(FHover);
+    f.setUnderline(m_hover);
     setFont(f);
     QPalette pal = palette();
     const QColor colour =
-        ColorScheme::current().color(FLinkEnabled ? ColorScheme::Role::Link : ColorScheme::Role::DisabledLink);
+        ColorScheme::current().color(m_linkEnabled ? ColorScheme::Role::Link : ColorScheme::Role::DisabledLink);
     pal.setColor(QPalette::WindowText, colour);
     setPalette(pal);
-    setCursor(FLinkEnabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setCursor(m_linkEnabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-void TKivoLinkLabel::SetFocusable(bool focusable)
+void LinkLabel::setFocusable(bool focusable)
 {
     // Tab alone, led by the tile: a mouse click keeps the focus where it was.
-    FFocusable = focusable;
+    m_focusable = focusable;
 }
 
-TKivo_IOTDev::TKivo_IOTDev(QWidget *parent, bool DeferControls) : QFrame(parent)
+DeviceTile::DeviceTile(QWidget *parent, bool deferControls) : QFrame(parent)
 {
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(true);
@@ -137,58 +137,58 @@ TKivo_IOTDev::TKivo_IOTDev(QWidget *parent, bool DeferControls) : QFrame(parent)
     // Reached by Tab; Enter or Space selects it as a click does.
     setFocusPolicy(Qt::TabFocus);
 
-    const QString none = LangText(QStringLiteral("lang_Hint_Noinfo"));
-    FNameText = LangText(QStringLiteral("lang_Lbl_DevName"));
-    FIOCountText = none;
-    FIDText = none;
-    FMACText = none;
-    FIPText = none;
-    FStateText = LangText(QStringLiteral("lang_Hint_TCPDisConnect"));
-    if (!DeferControls)
-        EnsureControls();
+    const QString none = langText(QStringLiteral("lang_Hint_Noinfo"));
+    m_nameText = langText(QStringLiteral("lang_Lbl_DevName"));
+    m_ioCountText = none;
+    m_idText = none;
+    m_macText = none;
+    m_ipText = none;
+    m_stateText = langText(QStringLiteral("lang_Hint_TCPDisConnect"));
+    if (!deferControls)
+        ensureControls();
 }
 
-void TKivo_IOTDev::EnsureControls()
+void DeviceTile::ensureControls()
 {
-    if (FImg_Back)
+    if (m_imgBack)
         return;
-    FImg_Back = makeImage(0, 0, TagBack);
-    FImg_Back->resize(size());
+    m_imgBack = makeImage(0, 0, TagBack);
+    m_imgBack->resize(size());
     // Drawn when it is next painted or looked at: a list of hundreds of
     // tiles draws only those that come into view.
-    FImg_Back->setCanvasDrawer([this](QImage &canvas) { paintBackground(canvas); });
-    FImg_DevIco = makeImage(8, 10, TagBack);
-    FImg_Arrow = makeImage(235, 10, TagName);
-    FLbl_DevName = makeLabel(38, 12, 12, true, TagName, FNameText);
+    m_imgBack->setCanvasDrawer([this](QImage &canvas) { paintBackground(canvas); });
+    m_imgDevIco = makeImage(8, 10, TagBack);
+    m_imgArrow = makeImage(235, 10, TagName);
+    m_lblDevName = makeLabel(38, 12, 12, true, TagName, m_nameText);
 
-    FImg_DevIco1 = makeImage(37, 45, TagBack);
-    FLbl_DevIOCount1 = makeLabel(56, 45, 9, false, TagBack, LangText(QStringLiteral("lang_Lbl_IOCount")));
-    FLbl_DevIOCount = makeLabel(136, 45, 9, false, TagBack, FIOCountText);
-    FImg_DevIco2 = makeImage(37, 63, TagBack);
-    FLbl_DevID1 = makeLabel(56, 63, 9, false, TagBack, LangText(QStringLiteral("lang_Lbl_DevID")));
-    FLbl_DevID = makeLabel(136, 63, 9, false, TagBack, FIDText);
-    FImg_DevIco3 = makeImage(37, 80, TagBack);
-    FLbl_DevMAC1 = makeLabel(56, 81, 9, false, TagBack, LangText(QStringLiteral("lang_Lbl_DevMAC")));
-    FLbl_DevMAC = makeLabel(136, 81, 9, false, TagBack, FMACText);
-    FImg_DevIco4 = makeImage(37, 99, TagBack);
-    FLbl_DevDevIP1 = makeLabel(56, 99, 9, false, TagBack, LangText(QStringLiteral("lang_Lbl_DevIP")));
-    FLbl_DevDevIP = makeLabel(136, 99, 9, false, TagBack, FIPText);
+    m_imgDevIco1 = makeImage(37, 45, TagBack);
+    m_lblDevIoCount1 = makeLabel(56, 45, 9, false, TagBack, langText(QStringLiteral("lang_Lbl_IOCount")));
+    m_lblDevIoCount = makeLabel(136, 45, 9, false, TagBack, m_ioCountText);
+    m_imgDevIco2 = makeImage(37, 63, TagBack);
+    m_lblDevId1 = makeLabel(56, 63, 9, false, TagBack, langText(QStringLiteral("lang_Lbl_DevID")));
+    m_lblDevId = makeLabel(136, 63, 9, false, TagBack, m_idText);
+    m_imgDevIco3 = makeImage(37, 80, TagBack);
+    m_lblDevMac1 = makeLabel(56, 81, 9, false, TagBack, langText(QStringLiteral("lang_Lbl_DevMAC")));
+    m_lblDevMac = makeLabel(136, 81, 9, false, TagBack, m_macText);
+    m_imgDevIco4 = makeImage(37, 99, TagBack);
+    m_lblDevDevIp1 = makeLabel(56, 99, 9, false, TagBack, langText(QStringLiteral("lang_Lbl_DevIP")));
+    m_lblDevDevIp = makeLabel(136, 99, 9, false, TagBack, m_ipText);
 
-    FLbl_TCPState = makeLabel(10, 123, 9, false, TagBack, FStateText);
-    FLbl_DevDel = makeLink(83, 123, TagDelete, QStringLiteral("lang_Lbl_DevDevDel"));
-    FLbl_DevOpenURL = makeLink(115, 123, TagOpenURL, QStringLiteral("lang_Lbl_DevWebsite"));
-    FLbl_DevReState = makeLink(170, 123, TagRefresh, QStringLiteral("lang_Lbl_DevRefresh"));
-    FLbl_DevReStart = makeLink(225, 123, TagRestart, QStringLiteral("lang_Lbl_DevRestart"));
-    if (!FRestartEnabled)
-        FLbl_DevReStart->SetLinkEnabled(false);
+    m_lblTcpState = makeLabel(10, 123, 9, false, TagBack, m_stateText);
+    m_lblDevDel = makeLink(83, 123, TagDelete, QStringLiteral("lang_Lbl_DevDevDel"));
+    m_lblDevOpenUrl = makeLink(115, 123, TagOpenURL, QStringLiteral("lang_Lbl_DevWebsite"));
+    m_lblDevReState = makeLink(170, 123, TagRefresh, QStringLiteral("lang_Lbl_DevRefresh"));
+    m_lblDevReStart = makeLink(225, 123, TagRestart, QStringLiteral("lang_Lbl_DevRestart"));
+    if (!m_restartEnabled)
+        m_lblDevReStart->setLinkEnabled(false);
     nameControls();
     updateLinkFocus();
-    FSpeechStale = true;
+    m_speechStale = true;
     describe();
 
-    FImg_Back->lower();
-    if (FImg_AddrMark)
-        FImg_AddrMark->raise();
+    m_imgBack->lower();
+    if (m_imgAddrMark)
+        m_imgAddrMark->raise();
     showPictures();
     drawBackground();
     // Made after the tile was shown: children do not show themselves then.
@@ -198,72 +198,72 @@ void TKivo_IOTDev::EnsureControls()
     }
 }
 
-TKivo_IOTDev::~TKivo_IOTDev() = default;
+DeviceTile::~DeviceTile() = default;
 
-void TKivo_IOTDev::nameControls()
+void DeviceTile::nameControls()
 {
     const std::pair<QWidget *, const char *> names[] = {
-        {FImg_Back, "FImg_Back"}, {FImg_DevIco, "FImg_DevIco"}, {FImg_Arrow, "FImg_Arrow"},
-        {FLbl_DevName, "FLbl_DevName"}, {FImg_DevIco1, "FImg_DevIco1"}, {FLbl_DevIOCount1, "FLbl_DevIOCount1"},
-        {FLbl_DevIOCount, "FLbl_DevIOCount"}, {FImg_DevIco2, "FImg_DevIco2"}, {FLbl_DevID1, "FLbl_DevID1"},
-        {FLbl_DevID, "FLbl_DevID"}, {FImg_DevIco3, "FImg_DevIco3"}, {FLbl_DevMAC1, "FLbl_DevMAC1"},
-        {FLbl_DevMAC, "FLbl_DevMAC"}, {FImg_DevIco4, "FImg_DevIco4"}, {FLbl_DevDevIP1, "FLbl_DevDevIP1"},
-        {FLbl_DevDevIP, "FLbl_DevDevIP"}, {FLbl_TCPState, "FLbl_TCPState"}, {FLbl_DevDel, "FLbl_DevDel"},
-        {FLbl_DevOpenURL, "FLbl_DevOpenURL"}, {FLbl_DevReState, "FLbl_DevReState"},
-        {FLbl_DevReStart, "FLbl_DevReStart"}};
+        {m_imgBack, "FImg_Back"}, {m_imgDevIco, "FImg_DevIco"}, {m_imgArrow, "FImg_Arrow"},
+        {m_lblDevName, "FLbl_DevName"}, {m_imgDevIco1, "FImg_DevIco1"}, {m_lblDevIoCount1, "FLbl_DevIOCount1"},
+        {m_lblDevIoCount, "FLbl_DevIOCount"}, {m_imgDevIco2, "FImg_DevIco2"}, {m_lblDevId1, "FLbl_DevID1"},
+        {m_lblDevId, "FLbl_DevID"}, {m_imgDevIco3, "FImg_DevIco3"}, {m_lblDevMac1, "FLbl_DevMAC1"},
+        {m_lblDevMac, "FLbl_DevMAC"}, {m_imgDevIco4, "FImg_DevIco4"}, {m_lblDevDevIp1, "FLbl_DevDevIP1"},
+        {m_lblDevDevIp, "FLbl_DevDevIP"}, {m_lblTcpState, "FLbl_TCPState"}, {m_lblDevDel, "FLbl_DevDel"},
+        {m_lblDevOpenUrl, "FLbl_DevOpenURL"}, {m_lblDevReState, "FLbl_DevReState"},
+        {m_lblDevReStart, "FLbl_DevReStart"}};
     for (const auto &[widget, name] : names)
         widget->setObjectName(QLatin1String(name));
 }
 
-void TKivo_IOTDev::updateLinkFocus()
+void DeviceTile::updateLinkFocus()
 {
-    if (!FLbl_DevDel)
+    if (!m_lblDevDel)
         return;
     // The links of a collapsed tile are cut off: out of reach for Tab too.
-    for (TKivoLinkLabel *link : {FLbl_DevDel, FLbl_DevOpenURL, FLbl_DevReState, FLbl_DevReStart})
-        link->SetFocusable(!FSmallState);
+    for (LinkLabel *link : {m_lblDevDel, m_lblDevOpenUrl, m_lblDevReState, m_lblDevReStart})
+        link->setFocusable(!m_smallState);
 }
 
-QList<QWidget *> TKivo_IOTDev::FocusOrder() const
+QList<QWidget *> DeviceTile::focusOrder() const
 {
-    QList<QWidget *> order{const_cast<TKivo_IOTDev *>(this)};
-    if (FLbl_DevDel) {
-        for (TKivoLinkLabel *link : {FLbl_DevDel, FLbl_DevOpenURL, FLbl_DevReState, FLbl_DevReStart})
-            if (link->Focusable())
+    QList<QWidget *> order{const_cast<DeviceTile *>(this)};
+    if (m_lblDevDel) {
+        for (LinkLabel *link : {m_lblDevDel, m_lblDevOpenUrl, m_lblDevReState, m_lblDevReStart})
+            if (link->focusable())
                 order.append(link);
     }
     return order;
 }
 
-void TKivo_IOTDev::describe()
+void DeviceTile::describe()
 {
     // Name, where the device is and its link, as the tile shows them. Most
     // records change none of these: the texts are built only when one did.
-    if (!FSpeechStale)
+    if (!m_speechStale)
         return;
-    FSpeechStale = false;
-    const QString name = FRecord.name ? UntilFirstZero(*FRecord.name) : FNameText;
+    m_speechStale = false;
+    const QString name = m_record.name ? untilFirstZero(*m_record.name) : m_nameText;
     // The captions are looked up and made speakable once a tile.
-    if (FSpokenIPCaption.isNull()) {
-        FSpokenIPCaption = SpokenCaption(LangText(QStringLiteral("lang_Lbl_DevIP")));
-        FSpokenMACCaption = SpokenCaption(LangText(QStringLiteral("lang_Lbl_DevMAC")));
+    if (m_spokenIpCaption.isNull()) {
+        m_spokenIpCaption = spokenCaption(langText(QStringLiteral("lang_Lbl_DevIP")));
+        m_spokenMacCaption = spokenCaption(langText(QStringLiteral("lang_Lbl_DevMAC")));
     }
-    QString where = FSpokenIPCaption + QLatin1Char(' ') + FIPText + QStringLiteral(", ") + FSpokenMACCaption
-                    + QLatin1Char(' ') + FMACText.trimmed() + QStringLiteral(", ") + FStateText;
-    if (FAddressMarks != DeviceListModel::NoMark)
-        where += QStringLiteral(", ") + QString(FAddressMarkText).replace(QLatin1Char('\n'), QStringLiteral(", "));
-    SetAccessibleTexts(this, name, where);
-    if (!FLbl_DevDel)
+    QString where = m_spokenIpCaption + QLatin1Char(' ') + m_ipText + QStringLiteral(", ") + m_spokenMacCaption
+                    + QLatin1Char(' ') + m_macText.trimmed() + QStringLiteral(", ") + m_stateText;
+    if (m_addressMarks != DeviceListModel::NoMark)
+        where += QStringLiteral(", ") + QString(m_addressMarkText).replace(QLatin1Char('\n'), QStringLiteral(", "));
+    setAccessibleTexts(this, name, where);
+    if (!m_lblDevDel)
         return;
-    for (TKivoLinkLabel *link : {FLbl_DevDel, FLbl_DevOpenURL, FLbl_DevReState, FLbl_DevReStart})
-        SetAccessibleTexts(link, link->text(), name);
+    for (LinkLabel *link : {m_lblDevDel, m_lblDevOpenUrl, m_lblDevReState, m_lblDevReStart})
+        setAccessibleTexts(link, link->text(), name);
 }
 
-QLabel *TKivo_IOTDev::makeLabel(int left, int top, int pointSize, bool bold, int tag, const QString &text)
+QLabel *DeviceTile::makeLabel(int left, int top, int pointSize, bool bold, int tag, const QString &text)
 {
     auto *label = new QLabel(this);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(CardFont(pointSize, bold));
+    label->setFont(cardFont(pointSize, bold));
     label->setGeometry(left, top, 185, 16);
     label->setProperty(TagProperty, tag);
     label->setCursor(Qt::PointingHandCursor);
@@ -273,21 +273,21 @@ QLabel *TKivo_IOTDev::makeLabel(int left, int top, int pointSize, bool bold, int
     return label;
 }
 
-TKivoLinkLabel *TKivo_IOTDev::makeLink(int left, int top, int tag, const QString &key)
+LinkLabel *DeviceTile::makeLink(int left, int top, int tag, const QString &key)
 {
-    auto *link = new TKivoLinkLabel(this);
+    auto *link = new LinkLabel(this);
     link->setTextFormat(Qt::PlainText);
     link->setGeometry(left, top, 185, 16);
     link->setProperty(TagProperty, tag);
     link->installEventFilter(this);
-    link->setText(LangText(key));
+    link->setText(langText(key));
     fitLabel(link);
     return link;
 }
 
-TKivoImage *TKivo_IOTDev::makeImage(int left, int top, int tag)
+CanvasWidget *DeviceTile::makeImage(int left, int top, int tag)
 {
-    auto *image = new TKivoImage(this);
+    auto *image = new CanvasWidget(this);
     image->setGeometry(left, top, 24, 24);
     image->setProperty(TagProperty, tag);
     image->setCursor(Qt::PointingHandCursor);
@@ -295,84 +295,84 @@ TKivoImage *TKivo_IOTDev::makeImage(int left, int top, int tag)
     return image;
 }
 
-void TKivo_IOTDev::setLabelText(QLabel *label, QString &shown, const QString &text)
+void DeviceTile::setLabelText(QLabel *label, QString &shown, const QString &text)
 {
     // A byte field shows up to its first zero character.
-    QString next = UntilFirstZero(text);
+    QString next = untilFirstZero(text);
     // A record shows again whole; most of its texts stay as they are.
     if (next == shown && (!label || label->text() == shown))
         return;
     shown = std::move(next);
-    FSpeechStale = true;
+    m_speechStale = true;
     if (label) {
         label->setText(shown);
         fitLabel(label);
     }
 }
 
-QWidget *TKivo_IOTDev::TagWidget(int tag)
+QWidget *DeviceTile::tagWidget(int tag)
 {
-    EnsureControls();
+    ensureControls();
     switch (tag) {
-    case TagName: return FLbl_DevName;
-    case TagOpenURL: return FLbl_DevOpenURL;
-    case TagRefresh: return FLbl_DevReState;
-    case TagRestart: return FLbl_DevReStart;
-    case TagDelete: return FLbl_DevDel;
-    default: return FImg_Back;
+    case TagName: return m_lblDevName;
+    case TagOpenURL: return m_lblDevOpenUrl;
+    case TagRefresh: return m_lblDevReState;
+    case TagRestart: return m_lblDevReStart;
+    case TagDelete: return m_lblDevDel;
+    default: return m_imgBack;
     }
 }
 
-void TKivo_IOTDev::SetDevImgList(const TImageList *list)
+void DeviceTile::setDevImgList(const PixmapList *list)
 {
-    FDevImgList = list;
+    m_devImgList = list;
     showPictures();
 }
 
-void TKivo_IOTDev::SetDevImgList16(const TImageList *list)
+void DeviceTile::setDevImgList16(const PixmapList *list)
 {
-    FDevImgList16 = list;
+    m_devImgList16 = list;
     showPictures();
 }
 
-void TKivo_IOTDev::showPictures()
+void DeviceTile::showPictures()
 {
-    if (!FImg_Back)
+    if (!m_imgBack)
         return;
-    if (FDevImgList) {
-        FImg_DevIco->setPicture(ImgListBitmap(*FDevImgList, 0));
+    if (m_devImgList) {
+        m_imgDevIco->setPicture(imgListBitmap(*m_devImgList, 0));
         loadArrow();
     }
-    if (FDevImgList16) {
-        FImg_DevIco1->setPicture(ImgListBitmap(*FDevImgList16, 0));
-        FImg_DevIco2->setPicture(ImgListBitmap(*FDevImgList16, 1));
-        FImg_DevIco3->setPicture(ImgListBitmap(*FDevImgList16, 2));
-        FImg_DevIco4->setPicture(ImgListBitmap(*FDevImgList16, 3));
+    if (m_devImgList16) {
+        m_imgDevIco1->setPicture(imgListBitmap(*m_devImgList16, 0));
+        m_imgDevIco2->setPicture(imgListBitmap(*m_devImgList16, 1));
+        m_imgDevIco3->setPicture(imgListBitmap(*m_devImgList16, 2));
+        m_imgDevIco4->setPicture(imgListBitmap(*m_devImgList16, 3));
     }
 }
 
-void TKivo_IOTDev::loadArrow()
+void DeviceTile::loadArrow()
 {
-    if (FDevImgList && FImg_Arrow)
-        FImg_Arrow->setPicture(ImgListBitmap(*FDevImgList, FSmallState ? 1 : 2));
+    if (m_devImgList && m_imgArrow)
+        m_imgArrow->setPicture(imgListBitmap(*m_devImgList, m_smallState ? 1 : 2));
 }
 
-void TKivo_IOTDev::SetClickState(bool value)
+void DeviceTile::setClickState(bool value)
 {
-    FClickState = value;
+    m_clickState = value;
     drawBackground();
 }
 
-void TKivo_IOTDev::SetSmallState(bool value)
+void DeviceTile::setSmallState(bool value)
 {
-    FSmallState = value;
+    m_smallState = value;
     loadArrow();
     updateLinkFocus();
     resize(width(), value ? CollapsedHeight : ExpandedHeight);
     drawBackground();
 }
 
-QString TKivo_IOTDev::ShortName(const QString &name)
+QString DeviceTile::shortName(const QString &name)
 {
     return name.size() > 18 ? name.left(16) + QStringLiteral("...") : name;
 }
@@ -380,150 +380,150 @@ QString TKivo_IOTDev::ShortName(const QString &name)
 namespace {
 
 // What the counts and ID labels show of a record.
-std::optional<std::tuple<quint8, quint8, quint8, quint16>> ShownParameters(const DeviceRecord &record)
+std::optional<std::tuple<quint8, quint8, quint8, quint16>> shownParameters(const DeviceRecord &record)
 {
     if (!record.parameters)
         return std::nullopt;
-    const TUDP_Dev_Param_Recd &p = *record.parameters;
-    return std::tuple(p.OutputMax, p.InputMax, p.PwmMax, p.deviceId());
+    const DeviceParamRecord &p = *record.parameters;
+    return std::tuple(p.outputMax, p.inputMax, p.pwmMax, p.deviceId());
 }
 
 } // namespace
 
-void TKivo_IOTDev::ShowRecord(const DeviceRecord &record)
+void DeviceTile::showRecord(const DeviceRecord &record)
 {
     // A device sends its record again and again, mostly unchanged: a text is
     // made only when what it is made from changed.
-    const bool all = !FRecordShown;
-    FRecordShown = true;
-    const bool nameChanged = all || record.name != FRecord.name || record.remote != FRecord.remote;
-    const bool parametersChanged = all || ShownParameters(record) != ShownParameters(FRecord);
-    const bool macChanged = all || record.mac != FRecord.mac;
-    const bool addressChanged = all || record.address != FRecord.address;
-    const bool linkChanged = all || record.link != FRecord.link;
-    const bool interfaceChanged = all || record.interfaceName != FRecord.interfaceName;
+    const bool all = !m_recordShown;
+    m_recordShown = true;
+    const bool nameChanged = all || record.name != m_record.name || record.remote != m_record.remote;
+    const bool parametersChanged = all || shownParameters(record) != shownParameters(m_record);
+    const bool macChanged = all || record.mac != m_record.mac;
+    const bool addressChanged = all || record.address != m_record.address;
+    const bool linkChanged = all || record.link != m_record.link;
+    const bool interfaceChanged = all || record.interfaceName != m_record.interfaceName;
     // The full name is spoken, also where the label shortens it.
-    if (record.name != FRecord.name)
-        FSpeechStale = true;
-    FRecord = record;
+    if (record.name != m_record.name)
+        m_speechStale = true;
+    m_record = record;
     // A device added by address cannot be restarted by a frame.
-    if (FRestartEnabled != !record.remote) {
-        FRestartEnabled = !record.remote;
-        if (FLbl_DevReStart) {
-            FLbl_DevReStart->SetLinkEnabled(FRestartEnabled);
+    if (m_restartEnabled != !record.remote) {
+        m_restartEnabled = !record.remote;
+        if (m_lblDevReStart) {
+            m_lblDevReStart->setLinkEnabled(m_restartEnabled);
             updateLinkFocus();
         }
     }
-    const auto none = [] { return LangText(QStringLiteral("lang_Hint_Noinfo")); };
+    const auto none = [] { return langText(QStringLiteral("lang_Hint_Noinfo")); };
     // A LAN device without a name yet keeps the caption; a remote one shows
     // that nothing is known.
     if (nameChanged) {
-        setLabelText(FLbl_DevName, FNameText,
-                     record.name    ? ShortName(*record.name)
+        setLabelText(m_lblDevName, m_nameText,
+                     record.name    ? shortName(*record.name)
                      : record.remote ? none()
-                                     : LangText(QStringLiteral("lang_Lbl_DevName")));
+                                     : langText(QStringLiteral("lang_Lbl_DevName")));
     }
     if (parametersChanged) {
-        setLabelText(FLbl_DevIOCount, FIOCountText, record.parameters ? record.parameters->countsText() : none());
-        setLabelText(FLbl_DevID, FIDText,
+        setLabelText(m_lblDevIoCount, m_ioCountText, record.parameters ? record.parameters->countsText() : none());
+        setLabelText(m_lblDevId, m_idText,
                      record.parameters ? QString::number(record.parameters->deviceId()) : none());
     }
     if (macChanged)
-        setLabelText(FLbl_DevMAC, FMACText, record.mac ? MACToStr(*record.mac) : none());
+        setLabelText(m_lblDevMac, m_macText, record.mac ? macToStr(*record.mac) : none());
     if (addressChanged)
-        setLabelText(FLbl_DevDevIP, FIPText, record.address ? *record.address : none());
+        setLabelText(m_lblDevDevIp, m_ipText, record.address ? *record.address : none());
     if (interfaceChanged)
         updateToolTip();
     static const char *const keys[] = {"lang_Hint_TCPDisConnect", "lang_Hint_TCPConnecting",
                                        "lang_Hint_TCPConnect", "lang_Hint_UsrPSDErr"};
     const int state = int(record.link);
     if (linkChanged && state >= 0 && state < 4)
-        setLabelText(FLbl_TCPState, FStateText, LangText(QString::fromLatin1(keys[state])));
+        setLabelText(m_lblTcpState, m_stateText, langText(QString::fromLatin1(keys[state])));
     describe();
 }
 
-void TKivo_IOTDev::ShowAddressMarks(int marks, const QStringList &conflictsWith)
+void DeviceTile::showAddressMarks(int marks, const QStringList &conflictsWith)
 {
-    if (marks == FAddressMarks && conflictsWith == FConflictsWith)
+    if (marks == m_addressMarks && conflictsWith == m_conflictsWith)
         return;
     // A flood of records can flip a mark with every one: the texts are
     // looked up once a tile.
-    if (marks != DeviceListModel::NoMark && FConflictTemplate.isNull()) {
-        FConflictTemplate = LangText(QStringLiteral("lang_Hint_AddrConflict"));
-        FOffSubnetText = LangText(QStringLiteral("lang_Hint_AddrOffSubnet"));
+    if (marks != DeviceListModel::NoMark && m_conflictTemplate.isNull()) {
+        m_conflictTemplate = langText(QStringLiteral("lang_Hint_AddrConflict"));
+        m_offSubnetText = langText(QStringLiteral("lang_Hint_AddrOffSubnet"));
     }
-    const int badgeBefore = FAddressMarks & DeviceListModel::ConflictMark ? 2 : FAddressMarks ? 1 : 0;
-    FAddressMarks = marks;
-    FConflictsWith = conflictsWith;
+    const int badgeBefore = m_addressMarks & DeviceListModel::ConflictMark ? 2 : m_addressMarks ? 1 : 0;
+    m_addressMarks = marks;
+    m_conflictsWith = conflictsWith;
     QStringList lines;
     if (marks & DeviceListModel::ConflictMark)
-        lines << FConflictTemplate.arg(conflictsWith.join(QStringLiteral(", ")));
+        lines << m_conflictTemplate.arg(conflictsWith.join(QStringLiteral(", ")));
     if (marks & DeviceListModel::OffSubnetMark)
-        lines << FOffSubnetText;
-    FAddressMarkText = lines.join(QLatin1Char('\n'));
-    FSpeechStale = true;
-    if (marks != DeviceListModel::NoMark && !FImg_AddrMark) {
+        lines << m_offSubnetText;
+    m_addressMarkText = lines.join(QLatin1Char('\n'));
+    m_speechStale = true;
+    if (marks != DeviceListModel::NoMark && !m_imgAddrMark) {
         // Made for the few tiles that need one; a click on it is the tile's.
-        FImg_AddrMark = new QLabel(this);
-        FImg_AddrMark->setObjectName(QStringLiteral("FImg_AddrMark"));
-        FImg_AddrMark->setGeometry(216, 14, 16, 16);
-        FImg_AddrMark->setProperty(TagProperty, int(TagBack));
-        FImg_AddrMark->setCursor(Qt::PointingHandCursor);
-        FImg_AddrMark->installEventFilter(this);
+        m_imgAddrMark = new QLabel(this);
+        m_imgAddrMark->setObjectName(QStringLiteral("FImg_AddrMark"));
+        m_imgAddrMark->setGeometry(216, 14, 16, 16);
+        m_imgAddrMark->setProperty(TagProperty, int(TagBack));
+        m_imgAddrMark->setCursor(Qt::PointingHandCursor);
+        m_imgAddrMark->installEventFilter(this);
     }
-    if (FImg_AddrMark) {
+    if (m_imgAddrMark) {
         // A conflict outweighs the milder mark.
         const bool conflict = marks & DeviceListModel::ConflictMark;
         const int badge = conflict ? 2 : marks ? 1 : 0;
         if (badge != 0 && badge != badgeBefore) {
-            const QPixmap picture = !FMarkPictures ? QPixmap()
-                                    : conflict     ? FMarkPictures->conflict
-                                                   : FMarkPictures->offSubnet;
+            const QPixmap picture = !m_markPictures ? QPixmap()
+                                    : conflict     ? m_markPictures->conflict
+                                                   : m_markPictures->offSubnet;
             if (!picture.isNull())
-                FImg_AddrMark->setPixmap(picture);
+                m_imgAddrMark->setPixmap(picture);
             else
-                FImg_AddrMark->setText(conflict ? QStringLiteral("!") : QStringLiteral("i"));
-            FImg_AddrMark->setProperty("addressMark",
+                m_imgAddrMark->setText(conflict ? QStringLiteral("!") : QStringLiteral("i"));
+            m_imgAddrMark->setProperty("addressMark",
                                        conflict ? QStringLiteral("conflict") : QStringLiteral("offSubnet"));
-            FImg_AddrMark->raise();
+            m_imgAddrMark->raise();
         }
         if (badge != 0) {
-            SetAccessibleTexts(FImg_AddrMark, FAddressMarkText);
-            FImg_AddrMark->setToolTip(FAddressMarkText);
+            setAccessibleTexts(m_imgAddrMark, m_addressMarkText);
+            m_imgAddrMark->setToolTip(m_addressMarkText);
         }
-        FImg_AddrMark->setVisible(badge != 0);
+        m_imgAddrMark->setVisible(badge != 0);
     }
     updateToolTip();
     describe();
 }
 
-void TKivo_IOTDev::updateToolTip()
+void DeviceTile::updateToolTip()
 {
     // On a PC with several networks this tells which one the device is on.
-    QString tip = FRecord.interfaceName ? LangText(QStringLiteral("lang_Hint_Interface")).arg(*FRecord.interfaceName)
+    QString tip = m_record.interfaceName ? langText(QStringLiteral("lang_Hint_Interface")).arg(*m_record.interfaceName)
                                         : QString();
-    if (FAddressMarks != DeviceListModel::NoMark)
-        tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + FAddressMarkText;
+    if (m_addressMarks != DeviceListModel::NoMark)
+        tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + m_addressMarkText;
     if (tip != toolTip())
         setToolTip(tip);
 }
 
-void TKivo_IOTDev::drawBackground()
+void DeviceTile::drawBackground()
 {
-    if (!FImg_Back)
+    if (!m_imgBack)
         return;
-    FImg_Back->resize(size());
-    FImg_Back->invalidateCanvas();
+    m_imgBack->resize(size());
+    m_imgBack->invalidateCanvas();
 }
 
-void TKivo_IOTDev::paintBackground(QImage &canvas)
+void DeviceTile::paintBackground(QImage &canvas)
 {
     const ColorScheme scheme = ColorScheme::current();
     const QColor frame = scheme.color(ColorScheme::Role::TileFrame);
-    DrawFrame(canvas, width() - 1, height() - 1,
-              scheme.color(FClickState ? ColorScheme::Role::TileSelected : ColorScheme::Role::Surface), frame);
-    if (!FSmallState)
-        DrawDotLine(canvas, 0, height() - SeparatorFromBottom, width(), height() - SeparatorFromBottom, frame);
+    drawSectionFrame(canvas, width() - 1, height() - 1,
+              scheme.color(m_clickState ? ColorScheme::Role::TileSelected : ColorScheme::Role::Surface), frame);
+    if (!m_smallState)
+        drawDotLine(canvas, 0, height() - SeparatorFromBottom, width(), height() - SeparatorFromBottom, frame);
     if (hasFocus()) {
         // The keyboard's place in the list: a ring inside the frame.
         QPainter painter(&canvas);
@@ -533,38 +533,38 @@ void TKivo_IOTDev::paintBackground(QImage &canvas)
     }
 }
 
-void TKivo_IOTDev::changeEvent(QEvent *event)
+void DeviceTile::changeEvent(QEvent *event)
 {
     QFrame::changeEvent(event);
-    if (IsPaletteChange(event))
+    if (isPaletteChange(event))
         drawBackground();
 }
 
-TKivoImage *TKivo_IOTDev::Background()
+CanvasWidget *DeviceTile::background()
 {
-    EnsureControls();
-    return FImg_Back;
+    ensureControls();
+    return m_imgBack;
 }
 
-void TKivo_IOTDev::resizeEvent(QResizeEvent *event)
+void DeviceTile::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
-    if (FImg_Back && FImg_Back->size() != size())
+    if (m_imgBack && m_imgBack->size() != size())
         drawBackground();
 }
 
-void TKivo_IOTDev::click(int tag)
+void DeviceTile::click(int tag)
 {
-    emit OnIOTDevClick(Index, tag);
+    emit onIotDevClick(m_index, tag);
 }
 
-bool TKivo_IOTDev::eventFilter(QObject *watched, QEvent *event)
+bool DeviceTile::eventFilter(QObject *watched, QEvent *event)
 {
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || widget->parent() != this)
         return QFrame::eventFilter(watched, event);
-    auto *link = qobject_cast<TKivoLinkLabel *>(widget);
-    if (link && IsPressKey(event) && link->LinkEnabled()) {
+    auto *link = qobject_cast<LinkLabel *>(widget);
+    if (link && isPressKey(event) && link->linkEnabled()) {
         click(widget->property(TagProperty).toInt());
         return true;
     }
@@ -573,15 +573,15 @@ bool TKivo_IOTDev::eventFilter(QObject *watched, QEvent *event)
     case QEvent::FocusOut:
         // A focused link looks as under the mouse.
         if (link)
-            link->SetHover(event->type() == QEvent::FocusIn);
+            link->setHover(event->type() == QEvent::FocusIn);
         break;
     case QEvent::Enter:
         if (link)
-            link->SetHover(true);
+            link->setHover(true);
         break;
     case QEvent::Leave:
         if (link)
-            link->SetHover(false);
+            link->setHover(false);
         break;
     case QEvent::MouseButtonRelease: {
         auto *me = static_cast<QMouseEvent *>(event);
@@ -589,7 +589,7 @@ bool TKivo_IOTDev::eventFilter(QObject *watched, QEvent *event)
             if (selectClick(me))
                 return true;
             // A disabled link is not there for the mouse: the click is the background's.
-            const int tag = (link && !link->LinkEnabled()) ? int(TagBack) : widget->property(TagProperty).toInt();
+            const int tag = (link && !link->linkEnabled()) ? int(TagBack) : widget->property(TagProperty).toInt();
             click(tag);
             return true;
         }
@@ -601,18 +601,18 @@ bool TKivo_IOTDev::eventFilter(QObject *watched, QEvent *event)
     return QFrame::eventFilter(watched, event);
 }
 
-void TKivo_IOTDev::paintEvent(QPaintEvent *event)
+void DeviceTile::paintEvent(QPaintEvent *event)
 {
     // A tile painted before anything made its controls makes them next.
-    if (!ControlsMade())
-        QMetaObject::invokeMethod(this, &TKivo_IOTDev::EnsureControls, Qt::QueuedConnection);
+    if (!controlsMade())
+        QMetaObject::invokeMethod(this, &DeviceTile::ensureControls, Qt::QueuedConnection);
     QFrame::paintEvent(event);
 }
 
-void TKivo_IOTDev::keyPressEvent(QKeyEvent *event)
+void DeviceTile::keyPressEvent(QKeyEvent *event)
 {
     const bool remove = event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier;
-    if (!remove && !IsPressKey(event)) {
+    if (!remove && !isPressKey(event)) {
         // Arrows and the like move through the list: the list box takes them.
         QFrame::keyPressEvent(event);
         return;
@@ -625,36 +625,36 @@ void TKivo_IOTDev::keyPressEvent(QKeyEvent *event)
         had->setFocus(Qt::OtherFocusReason);
 }
 
-void TKivo_IOTDev::contextMenuEvent(QContextMenuEvent *event)
+void DeviceTile::contextMenuEvent(QContextMenuEvent *event)
 {
     // From the menu key the menu opens over the tile, not at the mouse.
     if (event->reason() == QContextMenuEvent::Keyboard)
-        ShowMenu();
+        showMenu();
     else
-        emit OnIOTDevMenu(Index, event->globalPos());
+        emit onIotDevMenu(m_index, event->globalPos());
     event->accept();
 }
 
-void TKivo_IOTDev::ShowMenu()
+void DeviceTile::showMenu()
 {
-    emit OnIOTDevMenu(Index, mapToGlobal(QPoint(38, 30)));
+    emit onIotDevMenu(m_index, mapToGlobal(QPoint(38, 30)));
 }
 
-void TKivo_IOTDev::focusInEvent(QFocusEvent *event)
+void DeviceTile::focusInEvent(QFocusEvent *event)
 {
     QFrame::focusInEvent(event);
     drawBackground();
 }
 
-void TKivo_IOTDev::focusOutEvent(QFocusEvent *event)
+void DeviceTile::focusOutEvent(QFocusEvent *event)
 {
     QFrame::focusOutEvent(event);
     drawBackground();
 }
 
-bool TKivo_IOTDev::focusNextPrevChild(bool next)
+bool DeviceTile::focusNextPrevChild(bool next)
 {
-    const QList<QWidget *> stops = FocusOrder();
+    const QList<QWidget *> stops = focusOrder();
     const int at = int(stops.indexOf(QApplication::focusWidget()));
     const int to = at + (next ? 1 : -1);
     if (at >= 0 && to >= 0 && to < stops.size()) {
@@ -675,25 +675,25 @@ bool TKivo_IOTDev::focusNextPrevChild(bool next)
     return QFrame::focusNextPrevChild(next);
 }
 
-bool TKivo_IOTDev::selectClick(const QMouseEvent *event)
+bool DeviceTile::selectClick(const QMouseEvent *event)
 {
     // With Ctrl or Shift a click changes the selection and connects nothing.
     const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
     if (!mods)
         return false;
-    emit OnIOTDevSelect(Index, mods);
+    emit onIotDevSelect(m_index, mods);
     return true;
 }
 
-void TKivo_IOTDev::mouseReleaseEvent(QMouseEvent *event)
+void DeviceTile::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && !selectClick(event))
         click(TagBack);
     QFrame::mouseReleaseEvent(event);
 }
 
-TKivo_IOTScrollBox::TKivo_IOTScrollBox(DeviceList &devices, QWidget *parent)
-    : QScrollArea(parent), FModel(devices), FSelection(&FModel)
+DeviceListView::DeviceListView(DeviceList &devices, QWidget *parent)
+    : QScrollArea(parent), m_model(devices), m_selection(&m_model)
 {
     TileAccessible::install();
     setGeometry(12, 12, 295, 530);
@@ -703,50 +703,50 @@ TKivo_IOTScrollBox::TKivo_IOTScrollBox(DeviceList &devices, QWidget *parent)
     setWidgetResizable(false);
     SchemeFill::attach(this, ColorScheme::Role::Surface);
     setAutoFillBackground(true);
-    FContent = new QWidget;
-    FContent->setAutoFillBackground(true);
-    SchemeFill::attach(FContent, ColorScheme::Role::Surface);
-    FContent->resize(295, Gap);
-    setWidget(FContent);
+    m_content = new QWidget;
+    m_content->setAutoFillBackground(true);
+    SchemeFill::attach(m_content, ColorScheme::Role::Surface);
+    m_content->resize(295, Gap);
+    setWidget(m_content);
     SchemeFill::attach(viewport(), ColorScheme::Role::Surface);
     verticalScrollBar()->setTracking(true);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TKivo_IOTScrollBox::showTilesInView);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &DeviceListView::showTilesInView);
 
     // The filter follows the model before the tiles do, so a new tile
     // already knows whether it is shown.
-    FFilter.setSourceModel(&FModel);
-    connect(&FModel, &QAbstractItemModel::rowsInserted, this,
+    m_filter.setSourceModel(&m_model);
+    connect(&m_model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex &, int first, int last) { rowsAdded(first, last); });
-    connect(&FModel, &QAbstractItemModel::dataChanged, this,
+    connect(&m_model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &from, const QModelIndex &to) { rowsChanged(from.row(), to.row()); });
-    connect(&FModel, &QAbstractItemModel::rowsRemoved, this,
+    connect(&m_model, &QAbstractItemModel::rowsRemoved, this,
             [this](const QModelIndex &, int first, int last) { rowsGone(first, last); });
-    connect(&FModel, &QAbstractItemModel::modelReset, this, &TKivo_IOTScrollBox::IOT_Clear);
-    connect(&FSelection, &QItemSelectionModel::selectionChanged, this, &TKivo_IOTScrollBox::showSelection);
-    rowsAdded(0, FModel.rowCount() - 1);
+    connect(&m_model, &QAbstractItemModel::modelReset, this, &DeviceListView::iotClear);
+    connect(&m_selection, &QItemSelectionModel::selectionChanged, this, &DeviceListView::showSelection);
+    rowsAdded(0, m_model.rowCount() - 1);
 }
 
-TKivo_IOTScrollBox::~TKivo_IOTScrollBox()
+DeviceListView::~DeviceListView()
 {
     // The tiles are children of the content widget and go with it.
-    FIOTDevList.clear();
+    m_iotDevList.clear();
 }
 
-void TKivo_IOTScrollBox::rowsAdded(int first, int last)
+void DeviceListView::rowsAdded(int first, int last)
 {
     for (int row = first; row <= last; ++row)
-        IOT_Add(row);
+        iotAdd(row);
 }
 
-void TKivo_IOTScrollBox::rowsChanged(int first, int last)
+void DeviceListView::rowsChanged(int first, int last)
 {
     bool shownChanged = false;
     for (int row = first; row <= last; ++row) {
-        PKivo_IOTDev tile = FGet(row);
+        PKivo_IOTDev tile = fGet(row);
         if (!tile)
             continue;
-        tile->ShowRecord(FModel.record(row));
-        tile->ShowAddressMarks(FModel.marksOf(row), FModel.conflictsWith(row));
+        tile->showRecord(m_model.record(row));
+        tile->showAddressMarks(m_model.marksOf(row), m_model.conflictsWith(row));
         // A new name or address can take a tile into the filter or out.
         shownChanged = applyFilter(row) || shownChanged;
     }
@@ -754,49 +754,49 @@ void TKivo_IOTScrollBox::rowsChanged(int first, int last)
         relay();
 }
 
-void TKivo_IOTScrollBox::rowsGone(int first, int last)
+void DeviceListView::rowsGone(int first, int last)
 {
     for (int row = last; row >= first; --row)
-        DelItem(row);
+        delItem(row);
 }
 
-void TKivo_IOTScrollBox::IOT_Add(int Index)
+void DeviceListView::iotAdd(int index)
 {
     // Entries are only ever appended.
-    Q_ASSERT(Index == Count());
+    Q_ASSERT(index == count());
     // The tile's controls are made once it comes into view.
-    auto *tile = new TKivo_IOTDev(FContent, true);
-    tile->SetAddressMarkPictures(&AddressMarkPictures);
-    tile->ShowRecord(FModel.record(Index));
-    tile->ShowAddressMarks(FModel.marksOf(Index), FModel.conflictsWith(Index));
+    auto *tile = new DeviceTile(m_content, true);
+    tile->setAddressMarkPictures(&m_addressMarkPictures);
+    tile->showRecord(m_model.record(index));
+    tile->showAddressMarks(m_model.marksOf(index), m_model.conflictsWith(index));
     int top = Gap;
-    for (qsizetype i = FIOTDevList.size() - 1; i >= 0; --i) {
-        if (FIOTDevList.at(i)->Listed()) {
-            top = FIOTDevList.at(i)->geometry().bottom() + 1 + Gap;
+    for (qsizetype i = m_iotDevList.size() - 1; i >= 0; --i) {
+        if (m_iotDevList.at(i)->listed()) {
+            top = m_iotDevList.at(i)->geometry().bottom() + 1 + Gap;
             break;
         }
     }
-    tile->move(TKivo_IOTDev::TileLeft, top);
-    tile->Index = Count();
-    tile->setObjectName(QStringLiteral("IOTDev_%1").arg(tile->Index));
-    connect(tile, &TKivo_IOTDev::OnIOTDevClick, this, &TKivo_IOTScrollBox::TileClick);
-    connect(tile, &TKivo_IOTDev::OnIOTDevMenu, this, &TKivo_IOTScrollBox::ShowTileMenu);
-    connect(tile, &TKivo_IOTDev::OnIOTDevSelect, this, &TKivo_IOTScrollBox::TileSelectClick);
-    tile->SetDevImgList(IOTImgList_Dev);
-    tile->SetDevImgList16(IOTImgList_Dev16);
-    FIOTDevList.append(tile);
-    tile->SetListed(FFilter.acceptsSourceRow(Index));
+    tile->move(DeviceTile::TileLeft, top);
+    tile->m_index = count();
+    tile->setObjectName(QStringLiteral("IOTDev_%1").arg(tile->m_index));
+    connect(tile, &DeviceTile::onIotDevClick, this, &DeviceListView::tileClick);
+    connect(tile, &DeviceTile::onIotDevMenu, this, &DeviceListView::showTileMenu);
+    connect(tile, &DeviceTile::onIotDevSelect, this, &DeviceListView::tileSelectClick);
+    tile->setDevImgList(m_devicePixmaps);
+    tile->setDevImgList16(m_rowPixmaps);
+    m_iotDevList.append(tile);
+    tile->setListed(m_filter.acceptsSourceRow(index));
     // Hidden on purpose, so that showing the window does not show it.
-    const bool inView = tile->Listed() && tile->geometry().intersects(visibleContent());
+    const bool inView = tile->listed() && tile->geometry().intersects(visibleContent());
     if (inView)
-        tile->EnsureControls();
+        tile->ensureControls();
     tile->setVisible(inView);
     fitContent();
 }
 
-void TKivo_IOTScrollBox::IOT_Clear()
+void DeviceListView::iotClear()
 {
-    const QList<PKivo_IOTDev> tiles = std::exchange(FIOTDevList, {});
+    const QList<PKivo_IOTDev> tiles = std::exchange(m_iotDevList, {});
     for (PKivo_IOTDev tile : tiles) {
         // Deferred: the clear may run inside a handler of one of these tiles.
         tile->hide();
@@ -805,64 +805,64 @@ void TKivo_IOTScrollBox::IOT_Clear()
     fitContent();
 }
 
-void TKivo_IOTScrollBox::DelItem(int Item)
+void DeviceListView::delItem(int item)
 {
-    if (Item < 0 || Item >= Count())
+    if (item < 0 || item >= count())
         return;
-    PKivo_IOTDev tile = FIOTDevList.takeAt(Item);
+    PKivo_IOTDev tile = m_iotDevList.takeAt(item);
     // The click that asked for the delete may still be on this tile's stack.
     tile->hide();
     tile->deleteLater();
     renumber();
 }
 
-PKivo_IOTDev TKivo_IOTScrollBox::FGet(int Index) const
+PKivo_IOTDev DeviceListView::fGet(int index) const
 {
-    return (Index >= 0 && Index < Count()) ? FIOTDevList.at(Index) : nullptr;
+    return (index >= 0 && index < count()) ? m_iotDevList.at(index) : nullptr;
 }
 
-int TKivo_IOTScrollBox::ShownCount() const
+int DeviceListView::shownCount() const
 {
-    return int(std::count_if(FIOTDevList.cbegin(), FIOTDevList.cend(),
-                             [](const TKivo_IOTDev *tile) { return tile->Listed(); }));
+    return int(std::count_if(m_iotDevList.cbegin(), m_iotDevList.cend(),
+                             [](const DeviceTile *tile) { return tile->listed(); }));
 }
 
-int TKivo_IOTScrollBox::ShownWidgetCount() const
+int DeviceListView::shownWidgetCount() const
 {
-    return int(std::count_if(FIOTDevList.cbegin(), FIOTDevList.cend(),
-                             [](const TKivo_IOTDev *tile) { return !tile->isHidden(); }));
+    return int(std::count_if(m_iotDevList.cbegin(), m_iotDevList.cend(),
+                             [](const DeviceTile *tile) { return !tile->isHidden(); }));
 }
 
-void TKivo_IOTScrollBox::TileClick(int ItemIndex, int Tag)
+void DeviceListView::tileClick(int itemIndex, int tag)
 {
-    const PKivo_IOTDev clicked = FGet(ItemIndex);
+    const PKivo_IOTDev clicked = fGet(itemIndex);
     const QWidget *focus = QApplication::focusWidget();
     const bool focusOnTile = clicked && focus && (focus == clicked || clicked->isAncestorOf(focus));
     setFocus();
-    emit OnIOTDevClick(ItemIndex, Tag);
+    emit onIotDevClick(itemIndex, tag);
     // The handler may have cleared or shrunk the list.
-    PKivo_IOTDev tile = FGet(ItemIndex);
+    PKivo_IOTDev tile = fGet(itemIndex);
     if (focusOnTile && tile != clicked) {
         // Its tile is gone: the keyboard goes on with the next one.
-        int next = NextShownTile(ItemIndex - 1, 1);
+        int next = nextShownTile(itemIndex - 1, 1);
         if (next < 0)
-            next = NextShownTile(ItemIndex, -1);
-        FocusTile(next);
+            next = nextShownTile(itemIndex, -1);
+        focusTile(next);
         return;
     }
     if (!tile)
         return;
-    switch (Tag) {
-    case TKivo_IOTDev::TagBack:
-    case TKivo_IOTDev::TagRefresh:
-        selectRow(ItemIndex);
-        if (tile->SmallState()) {
-            tile->SetSmallState(false);
+    switch (tag) {
+    case DeviceTile::TagBack:
+    case DeviceTile::TagRefresh:
+        selectRow(itemIndex);
+        if (tile->smallState()) {
+            tile->setSmallState(false);
             relay();
         }
         break;
-    case TKivo_IOTDev::TagName:
-        tile->SetSmallState(!tile->SmallState());
+    case DeviceTile::TagName:
+        tile->setSmallState(!tile->smallState());
         relay();
         break;
     default:
@@ -870,183 +870,183 @@ void TKivo_IOTScrollBox::TileClick(int ItemIndex, int Tag)
     }
 }
 
-void TKivo_IOTScrollBox::selectRow(int Index)
+void DeviceListView::selectRow(int index)
 {
-    FNowIOTDevIndex = Index;
-    FAnchorIndex = Index;
-    FSelection.setCurrentIndex(FModel.index(Index), QItemSelectionModel::ClearAndSelect);
+    m_nowIotDevIndex = index;
+    m_anchorIndex = index;
+    m_selection.setCurrentIndex(m_model.index(index), QItemSelectionModel::ClearAndSelect);
 }
 
-void TKivo_IOTScrollBox::selectRange(int Index)
+void DeviceListView::selectRange(int index)
 {
     // From the anchor (the last tile chosen alone or by Ctrl) to Index, the
     // tiles the filter shows; the anchor stays for the next Shift step.
-    const int anchor = FGet(FAnchorIndex) ? FAnchorIndex : Index;
+    const int anchor = fGet(m_anchorIndex) ? m_anchorIndex : index;
     QItemSelection range;
-    for (int row = std::min(anchor, Index); row <= std::max(anchor, Index); ++row)
-        if (PKivo_IOTDev tile = FGet(row); tile && tile->Listed())
-            range.select(FModel.index(row), FModel.index(row));
-    FNowIOTDevIndex = Index;
-    FAnchorIndex = anchor;
-    FSelection.select(range, QItemSelectionModel::ClearAndSelect);
-    FSelection.setCurrentIndex(FModel.index(Index), QItemSelectionModel::NoUpdate);
+    for (int row = std::min(anchor, index); row <= std::max(anchor, index); ++row)
+        if (PKivo_IOTDev tile = fGet(row); tile && tile->listed())
+            range.select(m_model.index(row), m_model.index(row));
+    m_nowIotDevIndex = index;
+    m_anchorIndex = anchor;
+    m_selection.select(range, QItemSelectionModel::ClearAndSelect);
+    m_selection.setCurrentIndex(m_model.index(index), QItemSelectionModel::NoUpdate);
 }
 
-void TKivo_IOTScrollBox::TileSelectClick(int ItemIndex, Qt::KeyboardModifiers Modifiers)
+void DeviceListView::tileSelectClick(int itemIndex, Qt::KeyboardModifiers modifiers)
 {
-    PKivo_IOTDev tile = FGet(ItemIndex);
+    PKivo_IOTDev tile = fGet(itemIndex);
     if (!tile)
         return;
-    if (Modifiers & Qt::ShiftModifier) {
-        selectRange(ItemIndex);
+    if (modifiers & Qt::ShiftModifier) {
+        selectRange(itemIndex);
     } else {
-        FNowIOTDevIndex = ItemIndex;
-        FAnchorIndex = ItemIndex;
-        FSelection.setCurrentIndex(FModel.index(ItemIndex), QItemSelectionModel::Toggle);
+        m_nowIotDevIndex = itemIndex;
+        m_anchorIndex = itemIndex;
+        m_selection.setCurrentIndex(m_model.index(itemIndex), QItemSelectionModel::Toggle);
     }
-    tile->EnsureControls();
+    tile->ensureControls();
     tile->show();
     tile->setFocus(Qt::MouseFocusReason);
     showTilesInView();
 }
 
-void TKivo_IOTScrollBox::SelectAllShown()
+void DeviceListView::selectAllShown()
 {
     QItemSelection all;
-    for (int row = 0; row < Count(); ++row)
-        if (FIOTDevList.at(row)->Listed())
-            all.select(FModel.index(row), FModel.index(row));
-    FSelection.select(all, QItemSelectionModel::ClearAndSelect);
+    for (int row = 0; row < count(); ++row)
+        if (m_iotDevList.at(row)->listed())
+            all.select(m_model.index(row), m_model.index(row));
+    m_selection.select(all, QItemSelectionModel::ClearAndSelect);
 }
 
-QList<quint64> TKivo_IOTScrollBox::SelectedIds() const
+QList<quint64> DeviceListView::selectedIds() const
 {
     // The list removes an entry before its model says so: while the
     // selection still follows, a row may lie past the list's end.
-    const int listed = FModel.devices().count();
+    const int listed = m_model.devices().count();
     QList<int> rows;
-    for (const QModelIndex &index : FSelection.selectedRows())
-        if (PKivo_IOTDev tile = FGet(index.row()); tile && tile->Listed() && index.row() < listed)
+    for (const QModelIndex &index : m_selection.selectedRows())
+        if (PKivo_IOTDev tile = fGet(index.row()); tile && tile->listed() && index.row() < listed)
             rows << index.row();
     std::sort(rows.begin(), rows.end());
     QList<quint64> ids;
     for (int row : rows)
-        ids << FModel.record(row).id;
+        ids << m_model.record(row).id;
     return ids;
 }
 
-void TKivo_IOTScrollBox::showSelection(const QItemSelection &selected, const QItemSelection &deselected)
+void DeviceListView::showSelection(const QItemSelection &selected, const QItemSelection &deselected)
 {
     for (const QModelIndex &index : deselected.indexes())
-        if (PKivo_IOTDev tile = FGet(index.row()); tile && tile->ClickState())
-            tile->SetClickState(false);
+        if (PKivo_IOTDev tile = fGet(index.row()); tile && tile->clickState())
+            tile->setClickState(false);
     for (const QModelIndex &index : selected.indexes())
-        if (PKivo_IOTDev tile = FGet(index.row()))
-            tile->SetClickState(true);
+        if (PKivo_IOTDev tile = fGet(index.row()))
+            tile->setClickState(true);
 }
 
-bool TKivo_IOTScrollBox::applyFilter(int Index)
+bool DeviceListView::applyFilter(int index)
 {
-    PKivo_IOTDev tile = FGet(Index);
-    const bool listed = FFilter.acceptsSourceRow(Index);
-    if (!tile || tile->Listed() == listed)
+    PKivo_IOTDev tile = fGet(index);
+    const bool listed = m_filter.acceptsSourceRow(index);
+    if (!tile || tile->listed() == listed)
         return false;
-    tile->SetListed(listed);
+    tile->setListed(listed);
     return true;
 }
 
-void TKivo_IOTScrollBox::SetFilterText(const QString &text)
+void DeviceListView::setFilterText(const QString &text)
 {
-    FFilter.setFilterText(text);
+    m_filter.setFilterText(text);
     bool shownChanged = false;
-    for (int i = 0; i < Count(); ++i)
+    for (int i = 0; i < count(); ++i)
         shownChanged = applyFilter(i) || shownChanged;
     if (shownChanged)
         relay();
 }
 
-int TKivo_IOTScrollBox::NextShownTile(int Index, int step) const
+int DeviceListView::nextShownTile(int index, int step) const
 {
-    for (int i = Index + step; i >= 0 && i < Count(); i += step)
-        if (FIOTDevList.at(i)->Listed())
+    for (int i = index + step; i >= 0 && i < count(); i += step)
+        if (m_iotDevList.at(i)->listed())
             return i;
     return -1;
 }
 
-int TKivo_IOTScrollBox::pageFrom(int Index, int direction) const
+int DeviceListView::pageFrom(int index, int direction) const
 {
     // The last shown tile no further than a view's height away.
-    int to = NextShownTile(Index, direction);
+    int to = nextShownTile(index, direction);
     if (to < 0)
         return -1;
-    const int start = FIOTDevList.at(Index >= 0 && Index < Count() ? Index : to)->y();
-    for (int next = NextShownTile(to, direction); next >= 0; next = NextShownTile(next, direction)) {
-        if (std::abs(FIOTDevList.at(next)->y() - start) >= viewport()->height())
+    const int start = m_iotDevList.at(index >= 0 && index < count() ? index : to)->y();
+    for (int next = nextShownTile(to, direction); next >= 0; next = nextShownTile(next, direction)) {
+        if (std::abs(m_iotDevList.at(next)->y() - start) >= viewport()->height())
             break;
         to = next;
     }
     return to;
 }
 
-int TKivo_IOTScrollBox::FocusedTileIndex() const
+int DeviceListView::focusedTileIndex() const
 {
     for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget()) {
-        if (auto *tile = qobject_cast<TKivo_IOTDev *>(w); tile && FIOTDevList.value(tile->Index) == tile)
-            return tile->Index;
+        if (auto *tile = qobject_cast<DeviceTile *>(w); tile && m_iotDevList.value(tile->m_index) == tile)
+            return tile->m_index;
         if (w == this)
             break;
     }
-    const PKivo_IOTDev now = FGet(FNowIOTDevIndex);
-    return now && now->Listed() && now->ClickState() ? FNowIOTDevIndex : -1;
+    const PKivo_IOTDev now = fGet(m_nowIotDevIndex);
+    return now && now->listed() && now->clickState() ? m_nowIotDevIndex : -1;
 }
 
-void TKivo_IOTScrollBox::FocusTile(int Index)
+void DeviceListView::focusTile(int index)
 {
-    PKivo_IOTDev tile = FGet(Index);
-    if (!tile || !tile->Listed())
+    PKivo_IOTDev tile = fGet(index);
+    if (!tile || !tile->listed())
         return;
-    selectRow(Index);
+    selectRow(index);
     ensureWidgetVisible(tile, 0, Gap);
-    tile->EnsureControls();
+    tile->ensureControls();
     tile->show();
     tile->setFocus(Qt::OtherFocusReason);
     // The tile that had the keyboard may lie out of view now.
     showTilesInView();
 }
 
-void TKivo_IOTScrollBox::keyPressEvent(QKeyEvent *event)
+void DeviceListView::keyPressEvent(QKeyEvent *event)
 {
-    const int from = FocusedTileIndex();
+    const int from = focusedTileIndex();
     int to = -1;
     if (event->matches(QKeySequence::SelectAll)) {
-        SelectAllShown();
+        selectAllShown();
         event->accept();
         return;
     }
     switch (event->key()) {
     case Qt::Key_Down:
-        to = NextShownTile(from, 1);
+        to = nextShownTile(from, 1);
         break;
     case Qt::Key_Up:
-        to = from < 0 ? NextShownTile(-1, 1) : NextShownTile(from, -1);
+        to = from < 0 ? nextShownTile(-1, 1) : nextShownTile(from, -1);
         break;
     case Qt::Key_Home:
-        to = NextShownTile(-1, 1);
+        to = nextShownTile(-1, 1);
         break;
     case Qt::Key_End:
-        to = NextShownTile(Count(), -1);
+        to = nextShownTile(count(), -1);
         break;
     case Qt::Key_PageDown:
         to = pageFrom(from, 1);
         break;
     case Qt::Key_PageUp:
-        to = from < 0 ? NextShownTile(-1, 1) : pageFrom(from, -1);
+        to = from < 0 ? nextShownTile(-1, 1) : pageFrom(from, -1);
         break;
     case Qt::Key_Left:
     case Qt::Key_Right:
         // Folds and unfolds the tile, as its arrow does.
-        if (PKivo_IOTDev tile = FGet(from); tile && tile->SmallState() == (event->key() == Qt::Key_Right)) {
-            tile->SetSmallState(event->key() == Qt::Key_Left);
+        if (PKivo_IOTDev tile = fGet(from); tile && tile->smallState() == (event->key() == Qt::Key_Right)) {
+            tile->setSmallState(event->key() == Qt::Key_Left);
             relay();
             ensureWidgetVisible(tile, 0, Gap);
         }
@@ -1061,96 +1061,96 @@ void TKivo_IOTScrollBox::keyPressEvent(QKeyEvent *event)
         to = from;
     if (event->modifiers() & Qt::ShiftModifier) {
         // Shift widens the selection from the anchor instead of moving it.
-        if (PKivo_IOTDev tile = FGet(to); tile && tile->Listed()) {
+        if (PKivo_IOTDev tile = fGet(to); tile && tile->listed()) {
             selectRange(to);
             ensureWidgetVisible(tile, 0, Gap);
-            tile->EnsureControls();
+            tile->ensureControls();
             tile->show();
             tile->setFocus(Qt::OtherFocusReason);
             showTilesInView();
         }
     } else {
-        FocusTile(to);
+        focusTile(to);
     }
     event->accept();
 }
 
-void TKivo_IOTScrollBox::ShowTileMenu(int ItemIndex, const QPoint &GlobalPos)
+void DeviceListView::showTileMenu(int itemIndex, const QPoint &globalPos)
 {
-    if (!FModel.devices().isValidIndex(ItemIndex))
+    if (!m_model.devices().isValidIndex(itemIndex))
         return;
-    const DeviceRecord &device = FModel.record(ItemIndex);
+    const DeviceRecord &device = m_model.record(itemIndex);
     // The list may change while the menu is open: the device is found again by its id.
     const quint64 id = device.id;
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("mnu_Device"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const auto add = [this, menu, id](const char *key, int tag, bool enabled) {
-        QAction *action = menu->addAction(LangText(key));
+        QAction *action = menu->addAction(langText(key));
         action->setEnabled(enabled);
         action->setData(tag);
         connect(action, &QAction::triggered, this, [this, id, tag] {
-            const DeviceList &list = FModel.devices();
+            const DeviceList &list = m_model.devices();
             if (const int row = list.indexOfId(id); row >= 0)
-                TileClick(row, tag);
+                tileClick(row, tag);
             // Chosen from its menu, the tile keeps the keyboard.
-            if (PKivo_IOTDev tile = FGet(list.indexOfId(id)); tile && tile->isVisible())
+            if (PKivo_IOTDev tile = fGet(list.indexOfId(id)); tile && tile->isVisible())
                 tile->setFocus(Qt::PopupFocusReason);
         });
     };
-    add("lang_Menu_DevConnect", TKivo_IOTDev::TagBack, true);
-    add("lang_Lbl_DevWebsite", TKivo_IOTDev::TagOpenURL, true);
-    add("lang_Lbl_DevRefresh", TKivo_IOTDev::TagRefresh, true);
-    add("lang_Lbl_DevRestart", TKivo_IOTDev::TagRestart, !device.remote);
+    add("lang_Menu_DevConnect", DeviceTile::TagBack, true);
+    add("lang_Lbl_DevWebsite", DeviceTile::TagOpenURL, true);
+    add("lang_Lbl_DevRefresh", DeviceTile::TagRefresh, true);
+    add("lang_Lbl_DevRestart", DeviceTile::TagRestart, !device.remote);
     // The selection when the tile is part of it, else the tile alone.
-    QList<quint64> batch = SelectedIds();
+    QList<quint64> batch = selectedIds();
     if (!batch.contains(id))
         batch = {id};
-    QAction *apply = menu->addAction(LangText("lang_Menu_BatchSettings"));
+    QAction *apply = menu->addAction(langText("lang_Menu_BatchSettings"));
     apply->setObjectName(QStringLiteral("mi_TileBatchSettings"));
-    connect(apply, &QAction::triggered, this, [this, batch] { emit BatchSettingsRequested(batch); });
+    connect(apply, &QAction::triggered, this, [this, batch] { emit batchSettingsRequested(batch); });
     menu->addSeparator();
-    add("lang_Lbl_DevDevDel", TKivo_IOTDev::TagDelete, true);
-    menu->popup(GlobalPos);
+    add("lang_Lbl_DevDevDel", DeviceTile::TagDelete, true);
+    menu->popup(globalPos);
 }
 
-void TKivo_IOTScrollBox::relay()
+void DeviceListView::relay()
 {
     // Tile tops live in content coordinates here, so the stack is the same
     // at any scroll position.
     int top = Gap;
-    for (PKivo_IOTDev tile : std::as_const(FIOTDevList)) {
-        if (!tile->Listed())
+    for (PKivo_IOTDev tile : std::as_const(m_iotDevList)) {
+        if (!tile->listed())
             continue;
-        tile->move(TKivo_IOTDev::TileLeft, top);
+        tile->move(DeviceTile::TileLeft, top);
         top += tile->height() + Gap;
     }
     fitContent();
     showTilesInView();
 }
 
-void TKivo_IOTScrollBox::renumber()
+void DeviceListView::renumber()
 {
-    for (int i = 0; i < Count(); ++i) {
-        FIOTDevList.at(i)->Index = i;
-        FIOTDevList.at(i)->setObjectName(QStringLiteral("IOTDev_%1").arg(i));
+    for (int i = 0; i < count(); ++i) {
+        m_iotDevList.at(i)->m_index = i;
+        m_iotDevList.at(i)->setObjectName(QStringLiteral("IOTDev_%1").arg(i));
     }
     relay();
 }
 
-void TKivo_IOTScrollBox::fitContent()
+void DeviceListView::fitContent()
 {
     int bottom = Gap;
-    for (qsizetype i = FIOTDevList.size() - 1; i >= 0; --i) {
-        if (FIOTDevList.at(i)->Listed()) {
-            bottom = FIOTDevList.at(i)->geometry().bottom() + 1 + Gap;
+    for (qsizetype i = m_iotDevList.size() - 1; i >= 0; --i) {
+        if (m_iotDevList.at(i)->listed()) {
+            bottom = m_iotDevList.at(i)->geometry().bottom() + 1 + Gap;
             break;
         }
     }
-    FContent->resize(viewport()->width(), bottom);
+    m_content->resize(viewport()->width(), bottom);
 }
 
-void TKivo_IOTScrollBox::resizeEvent(QResizeEvent *event)
+void DeviceListView::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
     // Tiles added before the box had its final size keep their full width.
@@ -1158,31 +1158,31 @@ void TKivo_IOTScrollBox::resizeEvent(QResizeEvent *event)
     showTilesInView();
 }
 
-QRect TKivo_IOTScrollBox::visibleContent() const
+QRect DeviceListView::visibleContent() const
 {
     // In content coordinates, with a tile's room more above and below for
     // smooth scrolling.
-    return QRect(0, verticalScrollBar()->value() - TKivo_IOTDev::ExpandedHeight, viewport()->width(),
-                 viewport()->height() + 2 * TKivo_IOTDev::ExpandedHeight);
+    return QRect(0, verticalScrollBar()->value() - DeviceTile::ExpandedHeight, viewport()->width(),
+                 viewport()->height() + 2 * DeviceTile::ExpandedHeight);
 }
 
-void TKivo_IOTScrollBox::showTilesInView()
+void DeviceListView::showTilesInView()
 {
     const QRect visible = visibleContent();
     // A tile that holds the keyboard stays, or the focus would jump away.
     const QWidget *focus = QApplication::focusWidget();
-    for (PKivo_IOTDev tile : std::as_const(FIOTDevList)) {
-        const bool show = tile->Listed()
+    for (PKivo_IOTDev tile : std::as_const(m_iotDevList)) {
+        const bool show = tile->listed()
                           && (tile->geometry().intersects(visible)
                               || (focus && (focus == tile || tile->isAncestorOf(focus))));
-        if (show && !tile->ControlsMade())
-            tile->EnsureControls();
+        if (show && !tile->controlsMade())
+            tile->ensureControls();
         if (tile->isHidden() == show)
             tile->setVisible(show);
     }
 }
 
-void TKivo_IOTScrollBox::wheelEvent(QWheelEvent *event)
+void DeviceListView::wheelEvent(QWheelEvent *event)
 {
     verticalScrollBar()->triggerAction(event->angleDelta().y() < 0 ? QAbstractSlider::SliderSingleStepAdd
                                                                    : QAbstractSlider::SliderSingleStepSub);

@@ -19,38 +19,38 @@
 
 // A link-styled label: menu-highlight colour, underlined while hovered.
 // A disabled link is drawn greyed and its clicks fall through as background.
-class TKivoLinkLabel : public QLabel
+class LinkLabel : public QLabel
 {
     Q_OBJECT
 public:
-    explicit TKivoLinkLabel(QWidget *parent = nullptr);
-    bool LinkEnabled() const { return FLinkEnabled; }
-    void SetLinkEnabled(bool enabled);
-    void SetHover(bool hover);
+    explicit LinkLabel(QWidget *parent = nullptr);
+    bool linkEnabled() const { return m_linkEnabled; }
+    void setLinkEnabled(bool enabled);
+    void setHover(bool hover);
     // Tab reaches the link through its tile while it is enabled and
     // Focusable; the window's own focus chain passes it by.
-    void SetFocusable(bool focusable);
-    bool Focusable() const { return FFocusable && FLinkEnabled; }
+    void setFocusable(bool focusable);
+    bool focusable() const { return m_focusable && m_linkEnabled; }
 
 protected:
     void changeEvent(QEvent *event) override;
 
 private:
     void updateLook();
-    bool FLinkEnabled = true;
-    bool FHover = false;
-    bool FFocusable = false;
+    bool m_linkEnabled = true;
+    bool m_hover = false;
+    bool m_focusable = false;
 };
 
 // The badges of the address marks, handed in by the window that has the
 // pictures; without them a badge shows a sign.
-struct TAddressMarkPictures
+struct AddressMarkPictures
 {
     QPixmap conflict;
     QPixmap offSubnet;
 };
 
-class TKivo_IOTDev : public QFrame
+class DeviceTile : public QFrame
 {
     Q_OBJECT
 public:
@@ -62,80 +62,80 @@ public:
     // Region tags reported with a click.
     enum Tag { TagBack = 0, TagName = 1, TagOpenURL = 2, TagRefresh = 3, TagRestart = 4, TagDelete = 5 };
 
-    // With DeferControls the child controls are made by EnsureControls, when
+    // With deferControls the child controls are made by ensureControls, when
     // the list box brings the tile into view or something asks for one of
     // them; until then the tile holds its texts alone.
-    explicit TKivo_IOTDev(QWidget *parent = nullptr, bool DeferControls = false);
-    ~TKivo_IOTDev() override;
+    explicit DeviceTile(QWidget *parent = nullptr, bool deferControls = false);
+    ~DeviceTile() override;
 
-    void SetDevImgList(const TImageList *list);
-    void SetDevImgList16(const TImageList *list);
-    void SetAddressMarkPictures(const TAddressMarkPictures *pictures) { FMarkPictures = pictures; }
+    void setDevImgList(const PixmapList *list);
+    void setDevImgList16(const PixmapList *list);
+    void setAddressMarkPictures(const AddressMarkPictures *pictures) { m_markPictures = pictures; }
 
-    bool ClickState() const { return FClickState; }
-    void SetClickState(bool value);
-    bool SmallState() const { return FSmallState; }
-    void SetSmallState(bool value);
+    bool clickState() const { return m_clickState; }
+    void setClickState(bool value);
+    bool smallState() const { return m_smallState; }
+    void setSmallState(bool value);
     // Shows the entry: what it does not know shows as "no info".
-    void ShowRecord(const DeviceRecord &record);
-    const DeviceRecord &Record() const { return FRecord; }
+    void showRecord(const DeviceRecord &record);
+    const DeviceRecord &record() const { return m_record; }
     // The address marks (DeviceListModel::AddressMark flags) and, for a
     // conflict, the other devices on the address as "name (MAC)": a badge
     // on the tile, lines in its tooltip and its description.
-    void ShowAddressMarks(int marks, const QStringList &conflictsWith);
-    int AddressMarks() const { return FAddressMarks; }
+    void showAddressMarks(int marks, const QStringList &conflictsWith);
+    int addressMarks() const { return m_addressMarks; }
     // The badge; null until a mark was first shown.
-    QLabel *AddressMarkBadge() const { return FImg_AddrMark; }
+    QLabel *addressMarkBadge() const { return m_imgAddrMark; }
 
     // The link state code shown: 0 disconnected, 1 connecting, 2 connected,
     // 3 user name or password wrong.
-    int StateInfo() const { return int(FRecord.link); }
+    int stateInfo() const { return int(m_record.link); }
     // The address as shown ("no info" while none is known).
-    QString DevIP() const { return FIPText; }
-    bool IsRemote() const { return FRecord.remote; }
-    TBuf6 DevMAC() const { return FRecord.macOrZero(); }
-    QString DevName() const { return FRecord.nameText(); }
+    QString devIp() const { return m_ipText; }
+    bool isRemote() const { return m_record.remote; }
+    Bytes6 devMac() const { return m_record.macOrZero(); }
+    QString devName() const { return m_record.nameText(); }
     // The parameter record shown; null until the device sent one.
-    const TUDP_Dev_Param_Recd *Parameters() const { return FRecord.parameters ? &*FRecord.parameters : nullptr; }
+    const DeviceParamRecord *parameters() const { return m_record.parameters ? &*m_record.parameters : nullptr; }
 
-    int Index = 0;
+    int m_index = 0;
 
     // Whether the list shows the tile at all (the filter lets it through);
     // the list box shows only the listed tiles near its view.
-    bool Listed() const { return FListed; }
-    void SetListed(bool value) { FListed = value; }
+    bool listed() const { return m_listed; }
+    void setListed(bool value) { m_listed = value; }
 
     // What Enter does, and what the menu key does, for assistive technology.
-    void Press() { click(TagBack); }
-    void ShowMenu();
+    void press() { click(TagBack); }
+    void showMenu();
 
-    void EnsureControls();
-    bool ControlsMade() const { return FImg_Back != nullptr; }
+    void ensureControls();
+    bool controlsMade() const { return m_imgBack != nullptr; }
     // The tile, then the links that Tab reaches now, left to right. The
     // tile leads Tab through them: a tile made late would otherwise need its
     // links moved in the window's focus chain, which costs a walk of the
     // whole chain each time.
-    QList<QWidget *> FocusOrder() const;
+    QList<QWidget *> focusOrder() const;
 
     // For tests and the list box: the labels as shown.
-    QLabel *NameLabel() { EnsureControls(); return FLbl_DevName; }
-    QLabel *IOCountLabel() { EnsureControls(); return FLbl_DevIOCount; }
-    QLabel *IDLabel() { EnsureControls(); return FLbl_DevID; }
-    QLabel *MACLabel() { EnsureControls(); return FLbl_DevMAC; }
-    QLabel *TCPStateLabel() { EnsureControls(); return FLbl_TCPState; }
-    TKivoLinkLabel *RestartLink() { EnsureControls(); return FLbl_DevReStart; }
-    QWidget *TagWidget(int tag);
+    QLabel *nameLabel() { ensureControls(); return m_lblDevName; }
+    QLabel *ioCountLabel() { ensureControls(); return m_lblDevIoCount; }
+    QLabel *idLabel() { ensureControls(); return m_lblDevId; }
+    QLabel *macLabel() { ensureControls(); return m_lblDevMac; }
+    QLabel *tcpStateLabel() { ensureControls(); return m_lblTcpState; }
+    LinkLabel *restartLink() { ensureControls(); return m_lblDevReStart; }
+    QWidget *tagWidget(int tag);
     // The background image, its canvas drawn for the current state.
-    TKivoImage *Background();
+    CanvasWidget *background();
 
-    static QString ShortName(const QString &name);
+    static QString shortName(const QString &name);
 
 signals:
-    void OnIOTDevClick(int ItemIndex, int Tag);
+    void onIotDevClick(int itemIndex, int tag);
     // A right click or the menu key asks for the tile's actions.
-    void OnIOTDevMenu(int ItemIndex, const QPoint &GlobalPos);
+    void onIotDevMenu(int itemIndex, const QPoint &globalPos);
     // A click with Ctrl or Shift (Modifiers) asks to change the selection.
-    void OnIOTDevSelect(int ItemIndex, Qt::KeyboardModifiers Modifiers);
+    void onIotDevSelect(int itemIndex, Qt::KeyboardModifiers modifiers);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -151,10 +151,10 @@ protected:
 
 private:
     QLabel *makeLabel(int left, int top, int pointSize, bool bold, int tag, const QString &text);
-    TKivoLinkLabel *makeLink(int left, int top, int tag, const QString &key);
-    TKivoImage *makeImage(int left, int top, int tag);
+    LinkLabel *makeLink(int left, int top, int tag, const QString &key);
+    CanvasWidget *makeImage(int left, int top, int tag);
     // Keeps the text as shown in Shown and puts it on the label, if made.
-    void setLabelText(QLabel *label, QString &Shown, const QString &text);
+    void setLabelText(QLabel *label, QString &shown, const QString &text);
     void showPictures();
     void drawBackground();
     void paintBackground(QImage &canvas);
@@ -169,57 +169,57 @@ private:
     // The interface it answered on and the address marks, one a line.
     void updateToolTip();
 
-    bool FSmallState = false;
-    bool FClickState = false;
-    bool FListed = true;
-    TKivoLinkLabel *FLbl_DevDel = nullptr;
-    QLabel *FLbl_TCPState = nullptr;
-    QLabel *FLbl_DevName = nullptr;
-    TKivoLinkLabel *FLbl_DevOpenURL = nullptr;
-    TKivoLinkLabel *FLbl_DevReState = nullptr;
-    TKivoLinkLabel *FLbl_DevReStart = nullptr;
-    QLabel *FLbl_DevIOCount = nullptr;
-    QLabel *FLbl_DevID = nullptr;
-    QLabel *FLbl_DevMAC = nullptr;
-    QLabel *FLbl_DevDevIP = nullptr;
-    QLabel *FLbl_DevIOCount1 = nullptr;
-    QLabel *FLbl_DevID1 = nullptr;
-    QLabel *FLbl_DevMAC1 = nullptr;
-    QLabel *FLbl_DevDevIP1 = nullptr;
-    TKivoImage *FImg_Back = nullptr;
-    TKivoImage *FImg_DevIco = nullptr;
-    TKivoImage *FImg_Arrow = nullptr;
-    TKivoImage *FImg_DevIco1 = nullptr;
-    TKivoImage *FImg_DevIco2 = nullptr;
-    TKivoImage *FImg_DevIco3 = nullptr;
-    TKivoImage *FImg_DevIco4 = nullptr;
-    const TImageList *FDevImgList = nullptr;
-    const TImageList *FDevImgList16 = nullptr;
+    bool m_smallState = false;
+    bool m_clickState = false;
+    bool m_listed = true;
+    LinkLabel *m_lblDevDel = nullptr;
+    QLabel *m_lblTcpState = nullptr;
+    QLabel *m_lblDevName = nullptr;
+    LinkLabel *m_lblDevOpenUrl = nullptr;
+    LinkLabel *m_lblDevReState = nullptr;
+    LinkLabel *m_lblDevReStart = nullptr;
+    QLabel *m_lblDevIoCount = nullptr;
+    QLabel *m_lblDevId = nullptr;
+    QLabel *m_lblDevMac = nullptr;
+    QLabel *m_lblDevDevIp = nullptr;
+    QLabel *m_lblDevIoCount1 = nullptr;
+    QLabel *m_lblDevId1 = nullptr;
+    QLabel *m_lblDevMac1 = nullptr;
+    QLabel *m_lblDevDevIp1 = nullptr;
+    CanvasWidget *m_imgBack = nullptr;
+    CanvasWidget *m_imgDevIco = nullptr;
+    CanvasWidget *m_imgArrow = nullptr;
+    CanvasWidget *m_imgDevIco1 = nullptr;
+    CanvasWidget *m_imgDevIco2 = nullptr;
+    CanvasWidget *m_imgDevIco3 = nullptr;
+    CanvasWidget *m_imgDevIco4 = nullptr;
+    const PixmapList *m_devImgList = nullptr;
+    const PixmapList *m_devImgList16 = nullptr;
     // A text the accessible name or description is made of has changed.
-    bool FSpeechStale = true;
-    // ShowRecord has shown a record: later ones change only what differs.
-    bool FRecordShown = false;
-    QString FSpokenIPCaption;
-    QString FSpokenMACCaption;
-    bool FRestartEnabled = true;
+    bool m_speechStale = true;
+    // showRecord has shown a record: later ones change only what differs.
+    bool m_recordShown = false;
+    QString m_spokenIpCaption;
+    QString m_spokenMacCaption;
+    bool m_restartEnabled = true;
     // The value texts as shown, kept also while the labels are not made.
-    QString FNameText;
-    QString FIOCountText;
-    QString FIDText;
-    QString FMACText;
-    QString FIPText;
-    QString FStateText;
-    DeviceRecord FRecord;
-    int FAddressMarks = 0;
-    QStringList FConflictsWith;
+    QString m_nameText;
+    QString m_ioCountText;
+    QString m_idText;
+    QString m_macText;
+    QString m_ipText;
+    QString m_stateText;
+    DeviceRecord m_record;
+    int m_addressMarks = 0;
+    QStringList m_conflictsWith;
     // The marks' lines as shown, and their texts as looked up once.
-    QString FAddressMarkText;
-    QString FConflictTemplate;
-    QString FOffSubnetText;
-    QLabel *FImg_AddrMark = nullptr;
-    const TAddressMarkPictures *FMarkPictures = nullptr;
+    QString m_addressMarkText;
+    QString m_conflictTemplate;
+    QString m_offSubnetText;
+    QLabel *m_imgAddrMark = nullptr;
+    const AddressMarkPictures *m_markPictures = nullptr;
 };
-using PKivo_IOTDev = TKivo_IOTDev *;
+using PKivo_IOTDev = DeviceTile *;
 
 // The view of a device list: one tile per row of its model, stacked, those
 // the filter leaves out taken out of the stack. Only the tiles in and near
@@ -227,61 +227,61 @@ using PKivo_IOTDev = TKivo_IOTDev *;
 // and filter. Arrow keys move the selection from tile to
 // tile, Enter selects as a click does, Delete and the menu key offer the
 // tile's actions.
-class TKivo_IOTScrollBox : public QScrollArea
+class DeviceListView : public QScrollArea
 {
     Q_OBJECT
 public:
     static constexpr int Gap = 2;
 
     // Shows the entries of devices and follows their changes.
-    explicit TKivo_IOTScrollBox(DeviceList &devices, QWidget *parent = nullptr);
-    ~TKivo_IOTScrollBox() override;
+    explicit DeviceListView(DeviceList &devices, QWidget *parent = nullptr);
+    ~DeviceListView() override;
 
-    DeviceList &Devices() const { return FModel.devices(); }
-    DeviceListModel &Model() { return FModel; }
-    DeviceFilterModel &Filter() { return FFilter; }
-    QItemSelectionModel &Selection() { return FSelection; }
-    PKivo_IOTDev FGet(int Index) const;
-    int Count() const { return int(FIOTDevList.size()); }
+    DeviceList &devices() const { return m_model.devices(); }
+    DeviceListModel &model() { return m_model; }
+    DeviceFilterModel &filter() { return m_filter; }
+    QItemSelectionModel &selection() { return m_selection; }
+    PKivo_IOTDev fGet(int index) const;
+    int count() const { return int(m_iotDevList.size()); }
     // Tiles the filter lets through.
-    int ShownCount() const;
+    int shownCount() const;
     // Tiles that are shown widgets now: the listed ones in and near the view.
-    int ShownWidgetCount() const;
-    int NowIOTDevIndex() const { return FNowIOTDevIndex; }
+    int shownWidgetCount() const;
+    int nowIotDevIndex() const { return m_nowIotDevIndex; }
 
-    QString FilterText() const { return FFilter.filterText(); }
-    void SetFilterText(const QString &text);
+    QString filterText() const { return m_filter.filterText(); }
+    void setFilterText(const QString &text);
     // Selects the tile, gives it the focus and scrolls it into view.
-    void FocusTile(int Index);
+    void focusTile(int index);
     // The next tile the filter lets through, from Index in steps of step; -1 for none.
-    int NextShownTile(int Index, int step = 1) const;
+    int nextShownTile(int index, int step = 1) const;
     // The tile that holds the focus, else the selected one; -1 for none.
-    int FocusedTileIndex() const;
-    void ShowTileMenu(int ItemIndex, const QPoint &GlobalPos);
+    int focusedTileIndex() const;
+    void showTileMenu(int itemIndex, const QPoint &globalPos);
 
     // Several tiles may be selected (Ctrl+click, Shift+click, Shift with the
     // moving keys, Ctrl+A); a plain click or key selects one as before.
-    void SelectAllShown();
+    void selectAllShown();
     // The ids of the selected devices the filter shows, in list order.
-    QList<quint64> SelectedIds() const;
+    QList<quint64> selectedIds() const;
 
-    const TImageList *IOTImgList_Dev = nullptr;
-    const TImageList *IOTImgList_Dev16 = nullptr;
+    const PixmapList *m_devicePixmaps = nullptr;
+    const PixmapList *m_rowPixmaps = nullptr;
     // The badges every tile shows its address marks with.
-    TAddressMarkPictures AddressMarkPictures;
+    AddressMarkPictures m_addressMarkPictures;
 
     // The tiles' parent inside the scroll area.
-    QWidget *Content() const { return FContent; }
+    QWidget *content() const { return m_content; }
 
 signals:
-    void OnIOTDevClick(int ItemIndex, int Tag);
+    void onIotDevClick(int itemIndex, int tag);
     // The tile menu's "Apply settings..." for these devices.
-    void BatchSettingsRequested(const QList<quint64> &Ids);
+    void batchSettingsRequested(const QList<quint64> &ids);
 
 public slots:
-    void TileClick(int ItemIndex, int Tag);
+    void tileClick(int itemIndex, int tag);
     // A Ctrl+click toggles the tile, a Shift+click selects up to it.
-    void TileSelectClick(int ItemIndex, Qt::KeyboardModifiers Modifiers);
+    void tileSelectClick(int itemIndex, Qt::KeyboardModifiers modifiers);
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
@@ -292,15 +292,15 @@ private:
     void rowsAdded(int first, int last);
     void rowsChanged(int first, int last);
     void rowsGone(int first, int last);
-    void selectRow(int Index);
-    void selectRange(int Index);
+    void selectRow(int index);
+    void selectRange(int index);
     void showSelection(const QItemSelection &selected, const QItemSelection &deselected);
     // Lists the tile or not as the filter says; true when that changed.
-    bool applyFilter(int Index);
-    int pageFrom(int Index, int direction) const;
-    void IOT_Add(int Index);
-    void IOT_Clear();
-    void DelItem(int Item);
+    bool applyFilter(int index);
+    int pageFrom(int index, int direction) const;
+    void iotAdd(int index);
+    void iotClear();
+    void delItem(int item);
     void relay();
     void renumber();
     void fitContent();
@@ -309,12 +309,12 @@ private:
     // focus), hides the others, and makes the controls of those shown.
     void showTilesInView();
 
-    DeviceListModel FModel;
-    DeviceFilterModel FFilter;
-    QItemSelectionModel FSelection;
-    QList<PKivo_IOTDev> FIOTDevList;
-    int FNowIOTDevIndex = 0;
+    DeviceListModel m_model;
+    DeviceFilterModel m_filter;
+    QItemSelectionModel m_selection;
+    QList<PKivo_IOTDev> m_iotDevList;
+    int m_nowIotDevIndex = 0;
     // Where a Shift selection starts.
-    int FAnchorIndex = 0;
-    QWidget *FContent = nullptr;
+    int m_anchorIndex = 0;
+    QWidget *m_content = nullptr;
 };

@@ -17,13 +17,13 @@ constexpr int WhiteHeightLess = 75;
 
 QLabel *makeAreaLabel(QWidget *parent, int top, int pointSize, bool bold, const char *key)
 {
-    const QFont font = CardFont(pointSize, bold);
+    const QFont font = cardFont(pointSize, bold);
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setFont(font);
-    label->setText(LangText(QString::fromLatin1(key)));
-    label->setGeometry(TKivo_IOTCtrl::LabelLeft, top, LabelWidth, QFontMetrics(font).height());
+    label->setText(langText(QString::fromLatin1(key)));
+    label->setGeometry(IoControlArea::LabelLeft, top, LabelWidth, QFontMetrics(font).height());
     return label;
 }
 
@@ -35,50 +35,50 @@ void makeWhite(QWidget *w)
 
 } // namespace
 
-TKivo_IOTCtrl::TKivo_IOTCtrl(QWidget *parent) : QFrame(parent)
+IoControlArea::IoControlArea(QWidget *parent) : QFrame(parent)
 {
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(true);
 
-    FIOT_Config = new TKivo_IOTCtrl_Config(this);
-    makeWhite(FIOT_Config);
-    FIOT_Config->setFixedHeight(ConfigHeight);
-    connect(FIOT_Config, &TKivo_IOTCtrl_Config::OnConfigClick, this, &TKivo_IOTCtrl::OnConfigClick);
+    m_iotConfig = new IoCountsPanel(this);
+    makeWhite(m_iotConfig);
+    m_iotConfig->setFixedHeight(ConfigHeight);
+    connect(m_iotConfig, &IoCountsPanel::onConfigClick, this, &IoControlArea::onConfigClick);
 
-    IOT_Out = new TKivo_IOTCtrl_Out(this);
-    makeWhite(IOT_Out);
-    IOT_Out->setFixedHeight(InitialPanelHeight);
-    connect(IOT_Out, &TKivo_IOTCtrl_Out::OnDynamicHeight, this, &TKivo_IOTCtrl::dynamicHeight);
-    connect(IOT_Out, &TKivo_IOTCtrl_Out::OnOutClick, this, &TKivo_IOTCtrl::OnOutClick);
-    connect(IOT_Out, &TKivo_IOTCtrl_Out::OnOutCtrlClick, this, &TKivo_IOTCtrl::OnOutCtrlClick);
+    m_outputPanel = new OutputPanel(this);
+    makeWhite(m_outputPanel);
+    m_outputPanel->setFixedHeight(InitialPanelHeight);
+    connect(m_outputPanel, &OutputPanel::onDynamicHeight, this, &IoControlArea::dynamicHeight);
+    connect(m_outputPanel, &OutputPanel::onOutClick, this, &IoControlArea::onOutClick);
+    connect(m_outputPanel, &OutputPanel::onOutCtrlClick, this, &IoControlArea::onOutCtrlClick);
 
-    IOT_In = new TKivo_IOTCtrl_In(this);
-    makeWhite(IOT_In);
-    IOT_In->setFixedHeight(InitialPanelHeight);
-    connect(IOT_In, &TKivo_IOTCtrl_In::OnDynamicHeight, this, &TKivo_IOTCtrl::dynamicHeight);
+    m_inputPanel = new InputPanel(this);
+    makeWhite(m_inputPanel);
+    m_inputPanel->setFixedHeight(InitialPanelHeight);
+    connect(m_inputPanel, &InputPanel::onDynamicHeight, this, &IoControlArea::dynamicHeight);
 
-    IOT_PWM = new TKivo_IOTCtrl_PWM(this);
-    makeWhite(IOT_PWM);
-    IOT_PWM->setFixedHeight(InitialPanelHeight);
-    connect(IOT_PWM, &TKivo_IOTCtrl_PWM::OnDynamicHeight, this, &TKivo_IOTCtrl::dynamicHeight);
-    connect(IOT_PWM, &TKivo_IOTCtrl_PWM::OnPercentageMouseUp, this, &TKivo_IOTCtrl::OnPWMPercentageMouseUp);
-    connect(IOT_PWM, &TKivo_IOTCtrl_PWM::OnFrequencyClick, this, &TKivo_IOTCtrl::OnPWMFrequencyClick);
+    m_pwmPanel = new PwmPanel(this);
+    makeWhite(m_pwmPanel);
+    m_pwmPanel->setFixedHeight(InitialPanelHeight);
+    connect(m_pwmPanel, &PwmPanel::onDynamicHeight, this, &IoControlArea::dynamicHeight);
+    connect(m_pwmPanel, &PwmPanel::onPercentageMouseUp, this, &IoControlArea::onPwmPercentageMouseUp);
+    connect(m_pwmPanel, &PwmPanel::onFrequencyClick, this, &IoControlArea::onPwmFrequencyClick);
 
-    lbl_IOTCtrl_Name = makeAreaLabel(this, 10, 10, true, "lang_Lbl_DevIOCtrlSection");
-    Lbl_IOTCtrl_Info = makeAreaLabel(this, 31, 9, false, "lang_Lbl_DevIOCtrlSectionInfo");
-    lbl_IOTCtrl_Name->setObjectName(QStringLiteral("lbl_IOTCtrl_Name"));
-    Lbl_IOTCtrl_Info->setObjectName(QStringLiteral("Lbl_IOTCtrl_Info"));
-    FIOT_Config->setObjectName(QStringLiteral("FIOT_Config"));
-    IOT_Out->setObjectName(QStringLiteral("IOT_Out"));
-    IOT_In->setObjectName(QStringLiteral("IOT_In"));
-    IOT_PWM->setObjectName(QStringLiteral("IOT_PWM"));
+    m_titleLabel = makeAreaLabel(this, 10, 10, true, "lang_Lbl_DevIOCtrlSection");
+    m_infoLabel = makeAreaLabel(this, 31, 9, false, "lang_Lbl_DevIOCtrlSectionInfo");
+    m_titleLabel->setObjectName(QStringLiteral("lbl_IOTCtrl_Name"));
+    m_infoLabel->setObjectName(QStringLiteral("Lbl_IOTCtrl_Info"));
+    m_iotConfig->setObjectName(QStringLiteral("FIOT_Config"));
+    m_outputPanel->setObjectName(QStringLiteral("IOT_Out"));
+    m_inputPanel->setObjectName(QStringLiteral("IOT_In"));
+    m_pwmPanel->setObjectName(QStringLiteral("IOT_PWM"));
 
     layOut();
     watchParent();
     fillParent();
 }
 
-void TKivo_IOTCtrl::layOut()
+void IoControlArea::layOut()
 {
     // The two titles, the counts strip, then the three panels with a gap
     // between them and room below the last; each as wide as the area less
@@ -93,14 +93,14 @@ void TKivo_IOTCtrl::layOut()
         box->addWidget(widget);
         stack->addLayout(box);
     };
-    row(lbl_IOTCtrl_Name, LabelLeft, lbl_IOTCtrl_Name->y());
-    row(Lbl_IOTCtrl_Info, LabelLeft, Lbl_IOTCtrl_Info->y() - lbl_IOTCtrl_Name->y() - lbl_IOTCtrl_Name->height());
-    row(FIOT_Config, Margin, ConfigTop - Lbl_IOTCtrl_Info->y() - Lbl_IOTCtrl_Info->height());
-    row(IOT_Out, PanelLeft, 0);
-    row(IOT_In, PanelLeft, Margin);
-    row(IOT_PWM, PanelLeft, Margin);
+    row(m_titleLabel, LabelLeft, m_titleLabel->y());
+    row(m_infoLabel, LabelLeft, m_infoLabel->y() - m_titleLabel->y() - m_titleLabel->height());
+    row(m_iotConfig, Margin, ConfigTop - m_infoLabel->y() - m_infoLabel->height());
+    row(m_outputPanel, PanelLeft, 0);
+    row(m_inputPanel, PanelLeft, Margin);
+    row(m_pwmPanel, PanelLeft, Margin);
     stack->addStretch(1);
-    for (QLabel *label : {lbl_IOTCtrl_Name, Lbl_IOTCtrl_Info}) {
+    for (QLabel *label : {m_titleLabel, m_infoLabel}) {
         label->setFixedHeight(label->height());
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     }
@@ -108,22 +108,22 @@ void TKivo_IOTCtrl::layOut()
 
 // ---------------------------------------------------------------- filling the holder
 
-void TKivo_IOTCtrl::watchParent()
+void IoControlArea::watchParent()
 {
-    if (FWatchedParent)
-        FWatchedParent->removeEventFilter(this);
-    FWatchedParent = parentWidget();
-    if (FWatchedParent)
-        FWatchedParent->installEventFilter(this);
+    if (m_watchedParent)
+        m_watchedParent->removeEventFilter(this);
+    m_watchedParent = parentWidget();
+    if (m_watchedParent)
+        m_watchedParent->installEventFilter(this);
 }
 
-void TKivo_IOTCtrl::fillParent()
+void IoControlArea::fillParent()
 {
     if (QWidget *holder = parentWidget(); holder && geometry() != holder->rect())
         setGeometry(holder->rect());
 }
 
-bool TKivo_IOTCtrl::event(QEvent *event)
+bool IoControlArea::event(QEvent *event)
 {
     if (event->type() == QEvent::ParentChange) {
         watchParent();
@@ -132,16 +132,16 @@ bool TKivo_IOTCtrl::event(QEvent *event)
     return QFrame::event(event);
 }
 
-bool TKivo_IOTCtrl::eventFilter(QObject *watched, QEvent *event)
+bool IoControlArea::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == FWatchedParent && event->type() == QEvent::Resize)
+    if (watched == m_watchedParent && event->type() == QEvent::Resize)
         fillParent();
     return QFrame::eventFilter(watched, event);
 }
 
 // The layout places the strip and the panels now; a hidden area gets no
 // resize events, so the layout is told to run again.
-void TKivo_IOTCtrl::applyLayout()
+void IoControlArea::applyLayout()
 {
     QLayout *stack = layout();
     stack->invalidate();
@@ -154,131 +154,131 @@ void TKivo_IOTCtrl::applyLayout()
         stack->setGeometry(QRect(0, 0, width(), needed));
 }
 
-void TKivo_IOTCtrl::resizeEvent(QResizeEvent *event)
+void IoControlArea::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
-    if (FImg_BackGreen)
-        FImg_BackGreen->setGeometry(rect());
+    if (m_imgBackGreen)
+        m_imgBackGreen->setGeometry(rect());
 }
 
 // ---------------------------------------------------------------- layout
 
-void TKivo_IOTCtrl::dynamicHeight()
+void IoControlArea::dynamicHeight()
 {
     applyLayout();
-    emit OnDynamicHeightToPanel(this, IOT_PWM->y() + IOT_PWM->height() + LabelLeft);
+    emit onDynamicHeightToPanel(this, m_pwmPanel->y() + m_pwmPanel->height() + LabelLeft);
 }
 
-void TKivo_IOTCtrl::SizeChange()
+void IoControlArea::sizeChange()
 {
     // The holder may be resized by a handler that runs before ours.
     fillParent();
     applyLayout();
 
-    if (!FImg_BackWhite) {
-        FImg_BackWhite = new TKivoImage(this);
-        FImg_BackWhite->setObjectName(QStringLiteral("FImg_BackWhite"));
-        setFrameDrawer(FImg_BackWhite, ColorScheme::Role::Surface);
+    if (!m_imgBackWhite) {
+        m_imgBackWhite = new CanvasWidget(this);
+        m_imgBackWhite->setObjectName(QStringLiteral("FImg_BackWhite"));
+        setFrameDrawer(m_imgBackWhite, ColorScheme::Role::Surface);
     }
-    FImg_BackWhite->setGeometry(WhiteLeft, WhiteTop, std::max(0, width() - 2 * WhiteLeft),
+    m_imgBackWhite->setGeometry(WhiteLeft, WhiteTop, std::max(0, width() - 2 * WhiteLeft),
                                 std::max(0, height() - WhiteHeightLess));
-    FImg_BackWhite->lower();
+    m_imgBackWhite->lower();
 
     // The green background goes behind the white frame.
-    if (!FImg_BackGreen) {
-        FImg_BackGreen = new TKivoImage(this);
-        FImg_BackGreen->setObjectName(QStringLiteral("FImg_BackGreen"));
-        setFrameDrawer(FImg_BackGreen, ColorScheme::Role::Section);
+    if (!m_imgBackGreen) {
+        m_imgBackGreen = new CanvasWidget(this);
+        m_imgBackGreen->setObjectName(QStringLiteral("FImg_BackGreen"));
+        setFrameDrawer(m_imgBackGreen, ColorScheme::Role::Section);
     }
-    FImg_BackGreen->setGeometry(rect());
-    FImg_BackGreen->lower();
+    m_imgBackGreen->setGeometry(rect());
+    m_imgBackGreen->lower();
     drawBackground();
-    FImg_BackGreen->lower();
-    FImg_BackWhite->show();
-    FImg_BackGreen->show();
+    m_imgBackGreen->lower();
+    m_imgBackWhite->show();
+    m_imgBackGreen->show();
 
-    FIOT_Config->SizeChange();
-    IOT_Out->SizeChange();
-    IOT_In->SizeChange();
-    IOT_PWM->SizeChange();
+    m_iotConfig->sizeChange();
+    m_outputPanel->sizeChange();
+    m_inputPanel->sizeChange();
+    m_pwmPanel->sizeChange();
 }
 
-void TKivo_IOTCtrl::setFrameDrawer(TKivoImage *image, ColorScheme::Role fill)
+void IoControlArea::setFrameDrawer(CanvasWidget *image, ColorScheme::Role fill)
 {
     // Colours looked up at each drawing, so a palette change shows.
     image->setCanvasDrawer([image, fill](QImage &canvas) {
         const ColorScheme scheme = ColorScheme::current();
-        DrawFrame(canvas, image->width() - 1, image->height() - 1, scheme.color(fill),
+        drawSectionFrame(canvas, image->width() - 1, image->height() - 1, scheme.color(fill),
                   scheme.color(ColorScheme::Role::SectionBorder));
     });
 }
 
-void TKivo_IOTCtrl::drawBackground()
+void IoControlArea::drawBackground()
 {
-    FImg_BackWhite->invalidateCanvas();
-    FImg_BackGreen->invalidateCanvas();
+    m_imgBackWhite->invalidateCanvas();
+    m_imgBackGreen->invalidateCanvas();
 }
 
-void TKivo_IOTCtrl::changeEvent(QEvent *event)
+void IoControlArea::changeEvent(QEvent *event)
 {
     QFrame::changeEvent(event);
     // The backgrounds are pictures drawn in the colours of their time.
-    if (IsPaletteChange(event) && FImg_BackWhite && FImg_BackGreen)
+    if (isPaletteChange(event) && m_imgBackWhite && m_imgBackGreen)
         drawBackground();
 }
 
 // ---------------------------------------------------------------- counts and states
 
-int TKivo_IOTCtrl::OutCount() const
+int IoControlArea::outCount() const
 {
-    return IOT_Out->ItemsCount();
+    return m_outputPanel->itemsCount();
 }
 
-void TKivo_IOTCtrl::SetOutCount(int value)
+void IoControlArea::setOutCount(int value)
 {
-    IOT_Out->SetItemsCount(value);
-    FIOT_Config->LblEdt_Out->setText(QString::number(IOT_Out->ItemsCount()));
+    m_outputPanel->setItemsCount(value);
+    m_iotConfig->m_outputsEdit->setText(QString::number(m_outputPanel->itemsCount()));
 }
 
-int TKivo_IOTCtrl::InCount() const
+int IoControlArea::inCount() const
 {
-    return IOT_In->ItemsCount();
+    return m_inputPanel->itemsCount();
 }
 
-void TKivo_IOTCtrl::SetInCount(int value)
+void IoControlArea::setInCount(int value)
 {
-    IOT_In->SetItemsCount(value);
-    FIOT_Config->LblEdt_In->setText(QString::number(IOT_In->ItemsCount()));
+    m_inputPanel->setItemsCount(value);
+    m_iotConfig->m_inputsEdit->setText(QString::number(m_inputPanel->itemsCount()));
 }
 
-int TKivo_IOTCtrl::PWMCount() const
+int IoControlArea::pwmCount() const
 {
-    return IOT_PWM->ItemsCount();
+    return m_pwmPanel->itemsCount();
 }
 
-void TKivo_IOTCtrl::SetPWMCount(int value)
+void IoControlArea::setPwmCount(int value)
 {
-    IOT_PWM->SetItemsCount(value);
-    FIOT_Config->LblEdt_PWM->setText(QString::number(IOT_PWM->ItemsCount()));
+    m_pwmPanel->setItemsCount(value);
+    m_iotConfig->m_pwmEdit->setText(QString::number(m_pwmPanel->itemsCount()));
 }
 
-void TKivo_IOTCtrl::SetOutState(QByteArrayView Bits)
+void IoControlArea::setOutState(QByteArrayView bits)
 {
-    for (int i = 0; i < IOT_Out->ItemsCount(); ++i) {
-        if (const auto state = BitSetState(Bits, i))
-            IOT_Out->FGet(i)->SetState(*state);
+    for (int i = 0; i < m_outputPanel->itemsCount(); ++i) {
+        if (const auto state = bitSetState(bits, i))
+            m_outputPanel->fGet(i)->setState(*state);
     }
 }
 
-void TKivo_IOTCtrl::SetInState(QByteArrayView Bits)
+void IoControlArea::setInState(QByteArrayView bits)
 {
-    for (int i = 0; i < IOT_In->ItemsCount(); ++i) {
-        if (const auto state = BitSetState(Bits, i))
-            IOT_In->FGet(i)->SetState(*state);
+    for (int i = 0; i < m_inputPanel->itemsCount(); ++i) {
+        if (const auto state = bitSetState(bits, i))
+            m_inputPanel->fGet(i)->setState(*state);
     }
 }
 
-void TKivo_IOTCtrl::SetDialogs(Dialogs *dialogs)
+void IoControlArea::setDialogs(Dialogs *dialogs)
 {
-    IOT_PWM->SetDialogs(dialogs);
+    m_pwmPanel->setDialogs(dialogs);
 }

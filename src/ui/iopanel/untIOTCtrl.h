@@ -12,7 +12,7 @@
 #include <QLabel>
 #include <QPointer>
 
-class TKivo_IOTCtrl : public QFrame
+class IoControlArea : public QFrame
 {
     Q_OBJECT
 public:
@@ -22,42 +22,42 @@ public:
     static constexpr int PanelLeft = 22;   // the panels are the container width - 2 * 22 wide
     static constexpr int LabelLeft = 25;   // also the room left below the PWM panel
 
-    explicit TKivo_IOTCtrl(QWidget *parent = nullptr);
+    explicit IoControlArea(QWidget *parent = nullptr);
 
     // Redraws the backgrounds and lays the strip and the panels out again.
-    void SizeChange();
+    void sizeChange();
 
-    int OutCount() const;
-    void SetOutCount(int value);
-    int InCount() const;
-    void SetInCount(int value);
-    int PWMCount() const;
-    void SetPWMCount(int value);
+    int outCount() const;
+    void setOutCount(int value);
+    int inCount() const;
+    void setInCount(int value);
+    int pwmCount() const;
+    void setPwmCount(int value);
     // A state bit set: channel i takes bit (i mod 8) of byte (i div 8).
     // Channels beyond the bytes given keep their state.
-    void SetOutState(QByteArrayView Bits);
-    void SetInState(QByteArrayView Bits);
+    void setOutState(QByteArrayView bits);
+    void setInState(QByteArrayView bits);
 
     // Conversion errors of the PWM strips' frequency boxes go here (not owned).
-    void SetDialogs(Dialogs *dialogs);
+    void setDialogs(Dialogs *dialogs);
 
-    TKivo_IOTCtrl_Out *IOT_Out = nullptr;
-    TKivo_IOTCtrl_In *IOT_In = nullptr;
-    TKivo_IOTCtrl_PWM *IOT_PWM = nullptr;
+    OutputPanel *m_outputPanel = nullptr;
+    InputPanel *m_inputPanel = nullptr;
+    PwmPanel *m_pwmPanel = nullptr;
 
-    TKivo_IOTCtrl_Config *ConfigStrip() const { return FIOT_Config; }
-    QLabel *TitleLabel() const { return lbl_IOTCtrl_Name; }
-    QLabel *InfoLabel() const { return Lbl_IOTCtrl_Info; }
-    TKivoImage *BackGreen() const { return FImg_BackGreen; }
-    TKivoImage *BackWhite() const { return FImg_BackWhite; }
+    IoCountsPanel *configStrip() const { return m_iotConfig; }
+    QLabel *titleLabel() const { return m_titleLabel; }
+    QLabel *infoLabel() const { return m_infoLabel; }
+    CanvasWidget *backGreen() const { return m_imgBackGreen; }
+    CanvasWidget *backWhite() const { return m_imgBackWhite; }
 
 signals:
-    void OnDynamicHeightToPanel(QObject *Sender, int Height);
-    void OnConfigClick(QObject *Sender, int InCount, int OutCount, int PWMCount);
-    void OnOutClick(QObject *Sender);
-    void OnOutCtrlClick(QObject *Sender);
-    void OnPWMPercentageMouseUp(QObject *Sender, int Position);
-    void OnPWMFrequencyClick(QObject *Sender, int Frequency);
+    void onDynamicHeightToPanel(QObject *sender, int height);
+    void onConfigClick(QObject *sender, int inCount, int outCount, int pwmCount);
+    void onOutClick(QObject *sender);
+    void onOutCtrlClick(QObject *sender);
+    void onPwmPercentageMouseUp(QObject *sender, int position);
+    void onPwmFrequencyClick(QObject *sender, int frequency);
 
 protected:
     bool event(QEvent *event) override;
@@ -67,7 +67,7 @@ protected:
 
 private:
     // The image's canvas: an outline around a fill of that role.
-    static void setFrameDrawer(TKivoImage *image, ColorScheme::Role fill);
+    static void setFrameDrawer(CanvasWidget *image, ColorScheme::Role fill);
     void drawBackground();
     void dynamicHeight();
     void layOut();
@@ -75,10 +75,10 @@ private:
     void fillParent();
     void watchParent();
 
-    QLabel *lbl_IOTCtrl_Name = nullptr;
-    QLabel *Lbl_IOTCtrl_Info = nullptr;
-    TKivoImage *FImg_BackGreen = nullptr;
-    TKivoImage *FImg_BackWhite = nullptr;
-    TKivo_IOTCtrl_Config *FIOT_Config = nullptr;
-    QPointer<QWidget> FWatchedParent;
+    QLabel *m_titleLabel = nullptr;
+    QLabel *m_infoLabel = nullptr;
+    CanvasWidget *m_imgBackGreen = nullptr;
+    CanvasWidget *m_imgBackWhite = nullptr;
+    IoCountsPanel *m_iotConfig = nullptr;
+    QPointer<QWidget> m_watchedParent;
 };

@@ -34,7 +34,7 @@ QLabel *makeTitleLabel(QWidget *parent, int left, int top, const QFont &font, co
     label->setTextFormat(Qt::PlainText);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setFont(font);
-    label->setText(LangText(QString::fromLatin1(key)));
+    label->setText(langText(QString::fromLatin1(key)));
     label->setGeometry(left, top, TitleLabelWidth, QFontMetrics(font).height());
     return label;
 }
@@ -49,14 +49,14 @@ void makePanelFrame(QFrame *panel)
 void drawTitleBand(QImage &canvas, QWidget *panel, int bandHeight)
 {
     const ColorScheme scheme = ColorScheme::current();
-    DrawFrame(canvas, panel->width() - 1, bandHeight - 1, scheme.color(ColorScheme::Role::Section),
+    drawSectionFrame(canvas, panel->width() - 1, bandHeight - 1, scheme.color(ColorScheme::Role::Section),
               scheme.color(ColorScheme::Role::SectionBorder));
 }
 
 // "Output3: ON", as a screen reader says a channel.
-QString ChannelStateText(const QString &channel, bool on)
+QString channelStateText(const QString &channel, bool on)
 {
-    return SpokenCaption(channel) + QStringLiteral(": ") + SpokenCaption(LangText(on ? "lang_Hint_ON" : "lang_Hint_OFF"));
+    return spokenCaption(channel) + QStringLiteral(": ") + spokenCaption(langText(on ? "lang_Hint_ON" : "lang_Hint_OFF"));
 }
 
 // Removed children go later: the event that asked for the rebuild may still
@@ -73,23 +73,23 @@ void releaseItems(QObject *panel, QList<T *> &items)
 
 } // namespace
 
-int KivoTag(const QObject *Sender)
+int panelTag(const QObject *sender)
 {
-    if (!Sender)
+    if (!sender)
         return -1;
-    const QVariant tag = Sender->property("Tag");
+    const QVariant tag = sender->property("Tag");
     return tag.isValid() ? tag.toInt() : -1;
 }
 
 // ---------------------------------------------------------------- small controls
 
-TKivoBitBtn::TKivoBitBtn(QWidget *parent) : QPushButton(parent)
+GlyphButton::GlyphButton(QWidget *parent) : QPushButton(parent)
 {
 }
 
-void TKivoBitBtn::SetGlyph(const QPixmap &glyph)
+void GlyphButton::setGlyph(const QPixmap &glyph)
 {
-    FGlyph = glyph;
+    m_glyph = glyph;
     if (glyph.isNull()) {
         setIcon(QIcon());
         return;
@@ -100,309 +100,309 @@ void TKivoBitBtn::SetGlyph(const QPixmap &glyph)
 
 // ---------------------------------------------------------------- panel base
 
-TKivoIOPanel::TKivoIOPanel(QWidget *parent, const GridShape &shape, int titleLeft, const char *titleKey)
-    : QFrame(parent), FShape(shape)
+IoPanel::IoPanel(QWidget *parent, const GridShape &shape, int titleLeft, const char *titleKey)
+    : QFrame(parent), m_shape(shape)
 {
     makePanelFrame(this);
-    FImg_Title = new TKivoImage(this);
-    FImg_Title->setGeometry(rect());
-    FLbl_Title = makeTitleLabel(this, titleLeft, 3, CardFont(10, false), titleKey);
-    FImg_Title->setObjectName(QStringLiteral("FImg_Title"));
-    FImg_Title->setCanvasDrawer([this](QImage &canvas) { PaintTitle(canvas); });
-    FLbl_Title->setObjectName(QStringLiteral("FLbl_Title"));
+    m_imgTitle = new CanvasWidget(this);
+    m_imgTitle->setGeometry(rect());
+    m_lblTitle = makeTitleLabel(this, titleLeft, 3, cardFont(10, false), titleKey);
+    m_imgTitle->setObjectName(QStringLiteral("FImg_Title"));
+    m_imgTitle->setCanvasDrawer([this](QImage &canvas) { paintTitle(canvas); });
+    m_lblTitle->setObjectName(QStringLiteral("FLbl_Title"));
 }
 
-QWidget *TKivoIOPanel::Unit(int Index) const
+QWidget *IoPanel::unit(int index) const
 {
-    return (Index >= 0 && Index < FUnits.size()) ? FUnits.at(Index) : nullptr;
+    return (index >= 0 && index < m_units.size()) ? m_units.at(index) : nullptr;
 }
 
-void TKivoIOPanel::CreateItems(int Count)
+void IoPanel::createItems(int count)
 {
-    RemoveItems();
-    FUnits.reserve(Count);
-    for (int i = 0; i < Count; ++i) {
-        QWidget *unit = CreateUnit(i);
-        unit->setFixedSize(FShape.Unit);
+    removeItems();
+    m_units.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        QWidget *unit = createUnit(i);
+        unit->setFixedSize(m_shape.unit);
         unit->show();
-        FUnits.append(unit);
+        m_units.append(unit);
     }
 }
 
-void TKivoIOPanel::RemoveItems()
+void IoPanel::removeItems()
 {
     // The grid goes with its units; the next layout makes a new one.
-    delete FGrid;
-    FGrid = nullptr;
-    releaseItems(this, FUnits);
+    delete m_grid;
+    m_grid = nullptr;
+    releaseItems(this, m_units);
 }
 
-void TKivoIOPanel::SetItemsCount(int value)
+void IoPanel::setItemsCount(int value)
 {
-    CreateItems(std::max(0, value));
-    GridLayout();
+    createItems(std::max(0, value));
+    gridLayout();
 }
 
-void TKivoIOPanel::GridLayout()
+void IoPanel::gridLayout()
 {
     constexpr int gap = Spacing / 2;
-    const QSize unit = FShape.Unit;
-    const int columns = (width() - FShape.WidthReserve) / (unit.width() + Spacing);
+    const QSize unit = m_shape.unit;
+    const int columns = (width() - m_shape.widthReserve) / (unit.width() + Spacing);
     if (columns <= 0)
         return;
-    const int count = int(FUnits.size());
+    const int count = int(m_units.size());
     const int rows = count / columns + (count % columns != 0 ? 1 : 0);
-    const int needed = FShape.Top + rows * (unit.height() + gap) - gap + FShape.Bottom;
+    const int needed = m_shape.top + rows * (unit.height() + gap) - gap + m_shape.bottom;
     if (height() != needed) {
         // Fixed, so that a layout holding the panel keeps this height.
         setFixedHeight(needed);
-        emit OnDynamicHeight(this);
+        emit onDynamicHeight(this);
     }
     // The height report may have rebuilt the units; lay out what is there
     // now. A stretching last row and column keep the units at the top left
     // whatever room the panel gives.
-    delete FGrid;
-    FGrid = new QGridLayout(this);
-    FGrid->setSizeConstraint(QLayout::SetNoConstraint);
-    FGrid->setContentsMargins(LeftMargin + gap, FShape.Top, 0, 0);
-    FGrid->setSpacing(gap);
-    for (int i = 0; i < FUnits.size(); ++i)
-        FGrid->addWidget(FUnits.at(i), i / columns, i % columns);
-    const int usedRows = int(FUnits.size()) / columns + 1;
-    FGrid->setColumnStretch(columns, 1);
-    FGrid->setRowStretch(usedRows, 1);
-    FGrid->activate();
+    delete m_grid;
+    m_grid = new QGridLayout(this);
+    m_grid->setSizeConstraint(QLayout::SetNoConstraint);
+    m_grid->setContentsMargins(LeftMargin + gap, m_shape.top, 0, 0);
+    m_grid->setSpacing(gap);
+    for (int i = 0; i < m_units.size(); ++i)
+        m_grid->addWidget(m_units.at(i), i / columns, i % columns);
+    const int usedRows = int(m_units.size()) / columns + 1;
+    m_grid->setColumnStretch(columns, 1);
+    m_grid->setRowStretch(usedRows, 1);
+    m_grid->activate();
 }
 
-void TKivoIOPanel::DrawTitle()
+void IoPanel::drawTitle()
 {
-    FImg_Title->setGeometry(rect());
-    FImg_Title->invalidateCanvas();
-    FImg_Title->lower();
+    m_imgTitle->setGeometry(rect());
+    m_imgTitle->invalidateCanvas();
+    m_imgTitle->lower();
 }
 
-void TKivoIOPanel::PaintTitle(QImage &canvas)
+void IoPanel::paintTitle(QImage &canvas)
 {
     drawTitleBand(canvas, this, TitleHeight);
 }
 
-void TKivoIOPanel::SizeChange()
+void IoPanel::sizeChange()
 {
-    GridLayout();
+    gridLayout();
     // At the size the layout gave; a hidden panel has no resize event yet.
-    DrawTitle();
+    drawTitle();
 }
 
-void TKivoIOPanel::resizeEvent(QResizeEvent *event)
+void IoPanel::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
-    FImg_Title->setGeometry(rect());
+    m_imgTitle->setGeometry(rect());
 }
 
-void TKivoIOPanel::changeEvent(QEvent *event)
+void IoPanel::changeEvent(QEvent *event)
 {
     QFrame::changeEvent(event);
     // The title picture holds the colours it was drawn in.
-    if (IsPaletteChange(event))
-        FImg_Title->invalidateCanvas();
+    if (isPaletteChange(event))
+        m_imgTitle->invalidateCanvas();
 }
 
 // ---------------------------------------------------------------- outputs
 
-TKivo_IOTCtrl_Out_Unit::TKivo_IOTCtrl_Out_Unit(QWidget *parent) : TKivoBitBtn(parent)
+OutputButton::OutputButton(QWidget *parent) : GlyphButton(parent)
 {
 }
 
-void TKivo_IOTCtrl_Out_Unit::SetState(bool value)
+void OutputButton::setState(bool value)
 {
-    FState = value;
-    SetGlyph(value ? FPic_Out_ON : FPic_Out_OFF);
-    SetAccessibleTexts(this, ChannelStateText(text(), value));
+    m_state = value;
+    setGlyph(value ? m_picOutOn : m_picOutOff);
+    setAccessibleTexts(this, channelStateText(text(), value));
 }
 
-TKivo_IOTCtrl_Out::TKivo_IOTCtrl_Out(QWidget *parent)
-    : TKivoIOPanel(parent, {QSize(UnitWidth, UnitHeight), Spacing - 1, DotLineY + Spacing, Spacing + 1}, 13,
+OutputPanel::OutputPanel(QWidget *parent)
+    : IoPanel(parent, {QSize(UnitWidth, UnitHeight), Spacing - 1, DotLineY + Spacing, Spacing + 1}, 13,
                    "lang_Lbl_DevOutCtrl")
 {
-    FLbl_Ctrl = makeTitleLabel(this, 13, CtrlTop + 5, CardFont(10, false), "lang_Lbl_DevOutAllCtrl");
-    FBtn_Ctrl_ON = makeCtrlButton(CtrlLeft + 85, "lang_Lbl_DevOutAllON", 1);
-    FBtn_Ctrl_OFF = makeCtrlButton(CtrlLeft + CtrlWidth + 100, "lang_Lbl_DevOutAllOFF", 2);
-    FBtn_Ctrl_NOT = makeCtrlButton(2 * CtrlWidth + CtrlLeft + 115, "lang_Lbl_DevOutAllNOT", 3);
-    FLbl_Ctrl->setObjectName(QStringLiteral("FLbl_Ctrl"));
-    FBtn_Ctrl_ON->setObjectName(QStringLiteral("FBtn_Ctrl_ON"));
-    FBtn_Ctrl_OFF->setObjectName(QStringLiteral("FBtn_Ctrl_OFF"));
-    FBtn_Ctrl_NOT->setObjectName(QStringLiteral("FBtn_Ctrl_NOT"));
+    m_lblCtrl = makeTitleLabel(this, 13, CtrlTop + 5, cardFont(10, false), "lang_Lbl_DevOutAllCtrl");
+    m_btnCtrlOn = makeCtrlButton(CtrlLeft + 85, "lang_Lbl_DevOutAllON", 1);
+    m_btnCtrlOff = makeCtrlButton(CtrlLeft + CtrlWidth + 100, "lang_Lbl_DevOutAllOFF", 2);
+    m_btnCtrlNot = makeCtrlButton(2 * CtrlWidth + CtrlLeft + 115, "lang_Lbl_DevOutAllNOT", 3);
+    m_lblCtrl->setObjectName(QStringLiteral("FLbl_Ctrl"));
+    m_btnCtrlOn->setObjectName(QStringLiteral("FBtn_Ctrl_ON"));
+    m_btnCtrlOff->setObjectName(QStringLiteral("FBtn_Ctrl_OFF"));
+    m_btnCtrlNot->setObjectName(QStringLiteral("FBtn_Ctrl_NOT"));
 }
 
-TKivoBitBtn *TKivo_IOTCtrl_Out::makeCtrlButton(int left, const char *key, int tag)
+GlyphButton *OutputPanel::makeCtrlButton(int left, const char *key, int tag)
 {
-    auto *btn = new TKivoBitBtn(this);
+    auto *btn = new GlyphButton(this);
     btn->setGeometry(left, CtrlTop, CtrlWidth, CtrlHeight);
-    btn->setText(LangText(QString::fromLatin1(key)));
-    btn->SetTag(tag);
-    SetAccessibleTexts(btn, btn->text(), SpokenCaption(LangText("lang_Lbl_DevOutAllCtrl")));
-    connect(btn, &QPushButton::clicked, this, [this, btn] { emit OnOutCtrlClick(btn); });
+    btn->setText(langText(QString::fromLatin1(key)));
+    btn->setTag(tag);
+    setAccessibleTexts(btn, btn->text(), spokenCaption(langText("lang_Lbl_DevOutAllCtrl")));
+    connect(btn, &QPushButton::clicked, this, [this, btn] { emit onOutCtrlClick(btn); });
     return btn;
 }
 
-void TKivo_IOTCtrl_Out::Init(const QPixmap &Pic_Out_ON, const QPixmap &Pic_Out_OFF, const QPixmap &Pic_Out_AllOn,
-                             const QPixmap &Pic_Out_AllOFF, const QPixmap &Pic_Out_AllNot)
+void OutputPanel::init(const QPixmap &picOutOn, const QPixmap &picOutOff, const QPixmap &picOutAllOn,
+                             const QPixmap &picOutAllOff, const QPixmap &picOutAllNot)
 {
-    FPic_Out_ON = Pic_Out_ON;
-    FPic_Out_OFF = Pic_Out_OFF;
-    FBtn_Ctrl_ON->SetGlyph(Pic_Out_AllOn);
-    FBtn_Ctrl_OFF->SetGlyph(Pic_Out_AllOFF);
-    FBtn_Ctrl_NOT->SetGlyph(Pic_Out_AllNot);
+    m_picOutOn = picOutOn;
+    m_picOutOff = picOutOff;
+    m_btnCtrlOn->setGlyph(picOutAllOn);
+    m_btnCtrlOff->setGlyph(picOutAllOff);
+    m_btnCtrlNot->setGlyph(picOutAllNot);
     // A second Init replaces the buttons instead of leaving the old ones behind.
-    CreateItems(InitCount);
+    createItems(InitCount);
 }
 
-QWidget *TKivo_IOTCtrl_Out::CreateUnit(int Index)
+QWidget *OutputPanel::createUnit(int index)
 {
-    auto *unit = new TKivo_IOTCtrl_Out_Unit(this);
-    unit->setObjectName(QStringLiteral("OutUnit_%1").arg(Index + 1));
-    unit->SetTag(Index);
-    unit->FPic_Out_ON = FPic_Out_ON;
-    unit->FPic_Out_OFF = FPic_Out_OFF;
-    unit->setText(LangText(QStringLiteral("lang_Hint_Output")) + QString::number(Index + 1));
-    connect(unit, &QPushButton::clicked, this, [this, unit] { emit OnOutClick(unit); });
-    unit->SetState(false);
+    auto *unit = new OutputButton(this);
+    unit->setObjectName(QStringLiteral("OutUnit_%1").arg(index + 1));
+    unit->setTag(index);
+    unit->m_picOutOn = m_picOutOn;
+    unit->m_picOutOff = m_picOutOff;
+    unit->setText(langText(QStringLiteral("lang_Hint_Output")) + QString::number(index + 1));
+    connect(unit, &QPushButton::clicked, this, [this, unit] { emit onOutClick(unit); });
+    unit->setState(false);
     return unit;
 }
 
-void TKivo_IOTCtrl_Out::PaintTitle(QImage &canvas)
+void OutputPanel::paintTitle(QImage &canvas)
 {
-    TKivoIOPanel::PaintTitle(canvas);
-    DrawDotLine(canvas, 5, DotLineY, width() - 10, DotLineY, ColorScheme::current().color(ColorScheme::Role::Separator));
+    IoPanel::paintTitle(canvas);
+    drawDotLine(canvas, 5, DotLineY, width() - 10, DotLineY, ColorScheme::current().color(ColorScheme::Role::Separator));
 }
 
-void TKivo_IOTCtrl_Out::AllON()
+void OutputPanel::allOn()
 {
-    for (int i = 0; i < ItemsCount(); ++i)
-        FGet(i)->SetState(true);
+    for (int i = 0; i < itemsCount(); ++i)
+        fGet(i)->setState(true);
 }
 
-void TKivo_IOTCtrl_Out::AllOFF()
+void OutputPanel::allOff()
 {
-    for (int i = 0; i < ItemsCount(); ++i)
-        FGet(i)->SetState(false);
+    for (int i = 0; i < itemsCount(); ++i)
+        fGet(i)->setState(false);
 }
 
-TKivo_IOTCtrl_Out_Unit *TKivo_IOTCtrl_Out::FGet(int Index) const
+OutputButton *OutputPanel::fGet(int index) const
 {
-    return static_cast<TKivo_IOTCtrl_Out_Unit *>(Unit(Index));
+    return static_cast<OutputButton *>(unit(index));
 }
 
 // ---------------------------------------------------------------- inputs
 
-TKivo_IOTCtrl_In_Unit::TKivo_IOTCtrl_In_Unit(QWidget *parent) : QFrame(parent)
+InputIndicator::InputIndicator(QWidget *parent) : QFrame(parent)
 {
     setFrameShape(QFrame::NoFrame);
-    FImg_State = new TKivoImage(this);
-    FImg_State->setGeometry((TKivo_IOTCtrl_In::UnitSize - PictureSize) / 2, 0, PictureSize, PictureSize);
-    FLbl_Info = makeLabel(this, 13, PictureSize + 5, 40, 13, QString());
-    FImg_State->setObjectName(QStringLiteral("FImg_State"));
-    FLbl_Info->setObjectName(QStringLiteral("FLbl_Info"));
+    m_imgState = new CanvasWidget(this);
+    m_imgState->setGeometry((InputPanel::UnitSize - PictureSize) / 2, 0, PictureSize, PictureSize);
+    m_lblInfo = makeLabel(this, 13, PictureSize + 5, 40, 13, QString());
+    m_imgState->setObjectName(QStringLiteral("FImg_State"));
+    m_lblInfo->setObjectName(QStringLiteral("FLbl_Info"));
 }
 
-void TKivo_IOTCtrl_In_Unit::SetState(bool value)
+void InputIndicator::setState(bool value)
 {
-    FState = value;
-    FImg_State->setPicture(value ? FPic_In_ON : FPic_In_OFF);
-    SetAccessibleTexts(this, ChannelStateText(FLbl_Info->text(), value));
+    m_state = value;
+    m_imgState->setPicture(value ? m_picInOn : m_picInOff);
+    setAccessibleTexts(this, channelStateText(m_lblInfo->text(), value));
 }
 
-void TKivo_IOTCtrl_In_Unit::SetName(const QString &Name)
+void InputIndicator::setName(const QString &name)
 {
-    FLbl_Info->setText(Name + QStringLiteral("  "));
-    FLbl_Info->adjustSize();
+    m_lblInfo->setText(name + QStringLiteral("  "));
+    m_lblInfo->adjustSize();
 }
 
-TKivo_IOTCtrl_In::TKivo_IOTCtrl_In(QWidget *parent)
-    : TKivoIOPanel(parent, {QSize(UnitSize, UnitSize), Spacing, TitleHeight + Spacing / 2, Spacing}, 14,
+InputPanel::InputPanel(QWidget *parent)
+    : IoPanel(parent, {QSize(UnitSize, UnitSize), Spacing, TitleHeight + Spacing / 2, Spacing}, 14,
                    "lang_Lbl_DevInDisplay")
 {
     // Columns are counted at a pitch of 80 but placed at 70: the grid keeps
     // a spare strip on the right.
-    chk_WatchInputs = new QCheckBox(this);
-    chk_WatchInputs->setObjectName(QStringLiteral("chk_WatchInputs"));
-    chk_WatchInputs->setText(LangText(QStringLiteral("lang_Chk_WatchInputs")));
-    chk_WatchInputs->setFont(CardFont(9, false));
+    m_watchBox = new QCheckBox(this);
+    m_watchBox->setObjectName(QStringLiteral("chk_WatchInputs"));
+    m_watchBox->setText(langText(QStringLiteral("lang_Chk_WatchInputs")));
+    m_watchBox->setFont(cardFont(9, false));
     // Off and unusable until a device is connected.
-    chk_WatchInputs->setEnabled(false);
-    SetAccessibleTexts(chk_WatchInputs, SpokenCaption(chk_WatchInputs->text()));
+    m_watchBox->setEnabled(false);
+    setAccessibleTexts(m_watchBox, spokenCaption(m_watchBox->text()));
     placeWatchBox();
 }
 
-void TKivo_IOTCtrl_In::resizeEvent(QResizeEvent *event)
+void InputPanel::resizeEvent(QResizeEvent *event)
 {
-    TKivoIOPanel::resizeEvent(event);
+    IoPanel::resizeEvent(event);
     placeWatchBox();
 }
 
 // Inside the title band, right-aligned, above the title picture.
-void TKivo_IOTCtrl_In::placeWatchBox()
+void InputPanel::placeWatchBox()
 {
-    const QSize hint = chk_WatchInputs->sizeHint();
+    const QSize hint = m_watchBox->sizeHint();
     const int height = std::min(hint.height(), TitleHeight - 2);
-    chk_WatchInputs->setGeometry(std::max(0, width() - hint.width() - LeftMargin), (TitleHeight - height) / 2,
+    m_watchBox->setGeometry(std::max(0, width() - hint.width() - LeftMargin), (TitleHeight - height) / 2,
                                  hint.width(), height);
-    chk_WatchInputs->raise();
+    m_watchBox->raise();
 }
 
-void TKivo_IOTCtrl_In::Init(const QPixmap &Pic_In_ON, const QPixmap &Pic_In_OFF)
+void InputPanel::init(const QPixmap &picInOn, const QPixmap &picInOff)
 {
-    FPic_In_ON = Pic_In_ON;
-    FPic_In_OFF = Pic_In_OFF;
-    CreateItems(InitCount);
+    m_picInOn = picInOn;
+    m_picInOff = picInOff;
+    createItems(InitCount);
 }
 
-QWidget *TKivo_IOTCtrl_In::CreateUnit(int Index)
+QWidget *InputPanel::createUnit(int index)
 {
-    auto *unit = new TKivo_IOTCtrl_In_Unit(this);
-    unit->setObjectName(QStringLiteral("InUnit_%1").arg(Index + 1));
-    unit->FPic_In_ON = FPic_In_ON;
-    unit->FPic_In_OFF = FPic_In_OFF;
-    unit->SetTag(Index);
-    unit->SetName(LangText(QStringLiteral("lang_Hint_Input")) + QString::number(Index + 1));
-    unit->SetState(false);
+    auto *unit = new InputIndicator(this);
+    unit->setObjectName(QStringLiteral("InUnit_%1").arg(index + 1));
+    unit->m_picInOn = m_picInOn;
+    unit->m_picInOff = m_picInOff;
+    unit->setTag(index);
+    unit->setName(langText(QStringLiteral("lang_Hint_Input")) + QString::number(index + 1));
+    unit->setState(false);
     return unit;
 }
 
-TKivo_IOTCtrl_In_Unit *TKivo_IOTCtrl_In::FGet(int Index) const
+InputIndicator *InputPanel::fGet(int index) const
 {
-    return static_cast<TKivo_IOTCtrl_In_Unit *>(Unit(Index));
+    return static_cast<InputIndicator *>(unit(index));
 }
 
 // ---------------------------------------------------------------- PWM
 
-TMyTrackBar::TMyTrackBar(QWidget *parent) : QSlider(Qt::Horizontal, parent)
+DutySlider::DutySlider(QWidget *parent) : QSlider(Qt::Horizontal, parent)
 {
 }
 
 // The slider acts first, so a release reports the final position.
-void TMyTrackBar::mousePressEvent(QMouseEvent *event)
+void DutySlider::mousePressEvent(QMouseEvent *event)
 {
     QSlider::mousePressEvent(event);
     const QPoint p = event->position().toPoint();
-    emit OnMouseDown(this, event->button(), event->modifiers(), p.x(), p.y());
+    emit onMouseDown(this, event->button(), event->modifiers(), p.x(), p.y());
 }
 
-void TMyTrackBar::mouseReleaseEvent(QMouseEvent *event)
+void DutySlider::mouseReleaseEvent(QMouseEvent *event)
 {
     QSlider::mouseReleaseEvent(event);
     const QPoint p = event->position().toPoint();
-    emit OnMouseUp(this, event->button(), event->modifiers(), p.x(), p.y());
+    emit onMouseUp(this, event->button(), event->modifiers(), p.x(), p.y());
 }
 
-void TMyTrackBar::mouseMoveEvent(QMouseEvent *event)
+void DutySlider::mouseMoveEvent(QMouseEvent *event)
 {
     QSlider::mouseMoveEvent(event);
     const QPoint p = event->position().toPoint();
-    emit OnMouseMove(this, event->modifiers(), p.x(), p.y());
+    emit onMouseMove(this, event->modifiers(), p.x(), p.y());
 }
 
-const QStringList &TKivo_IOTCtrl_PWM_Unit::Presets()
+const QStringList &PwmChannelControl::presets()
 {
     static const QStringList presets{
         QStringLiteral("14"),  QStringLiteral("25"),   QStringLiteral("50"),   QStringLiteral("100"),
@@ -411,195 +411,195 @@ const QStringList &TKivo_IOTCtrl_PWM_Unit::Presets()
     return presets;
 }
 
-TKivo_IOTCtrl_PWM_Unit::TKivo_IOTCtrl_PWM_Unit(QWidget *parent) : QFrame(parent)
+PwmChannelControl::PwmChannelControl(QWidget *parent) : QFrame(parent)
 {
     setFrameShape(QFrame::NoFrame);
 
-    Ftrckbr_Percentage = new TMyTrackBar(this);
-    Ftrckbr_Percentage->setGeometry(11, 32, 230, 33);
-    Ftrckbr_Percentage->setRange(0, 100);
-    Ftrckbr_Percentage->setTickInterval(10);
-    Ftrckbr_Percentage->setTickPosition(QSlider::TicksBelow);
-    Ftrckbr_Percentage->setValue(InitPosition);
-    connect(Ftrckbr_Percentage, &TMyTrackBar::OnMouseUp, this,
-            [this] { emit OnPercentageMouseUp(this, Ftrckbr_Percentage->value()); });
-    connect(Ftrckbr_Percentage, &QSlider::valueChanged, this, &TKivo_IOTCtrl_PWM_Unit::showPercentage);
+    m_dutySlider = new DutySlider(this);
+    m_dutySlider->setGeometry(11, 32, 230, 33);
+    m_dutySlider->setRange(0, 100);
+    m_dutySlider->setTickInterval(10);
+    m_dutySlider->setTickPosition(QSlider::TicksBelow);
+    m_dutySlider->setValue(InitPosition);
+    connect(m_dutySlider, &DutySlider::onMouseUp, this,
+            [this] { emit onPercentageMouseUp(this, m_dutySlider->value()); });
+    connect(m_dutySlider, &QSlider::valueChanged, this, &PwmChannelControl::showPercentage);
 
-    Flbl_Name = makeLabel(this, 15, 13, 120, 13, QStringLiteral("PWM"));
-    QFont bold = Flbl_Name->font();
+    m_nameLabel = makeLabel(this, 15, 13, 120, 13, QStringLiteral("PWM"));
+    QFont bold = m_nameLabel->font();
     bold.setBold(true);
-    Flbl_Name->setFont(bold);
-    Flbl_Percentage = makeLabel(this, 147, 13, 120, 13, QString());
+    m_nameLabel->setFont(bold);
+    m_percentageLabel = makeLabel(this, 147, 13, 120, 13, QString());
 
-    Fcbb_Frequency = new QComboBox(this);
-    Fcbb_Frequency->setEditable(true);
-    Fcbb_Frequency->setInsertPolicy(QComboBox::NoInsert);
-    Fcbb_Frequency->lineEdit()->setMaxLength(FrequencyMaxLength);
-    Fcbb_Frequency->setGeometry(57, 76, 80, 21);
-    Fcbb_Frequency->addItems(Presets());
-    Fcbb_Frequency->setCurrentIndex(PresetIndex);
+    m_frequencyBox = new QComboBox(this);
+    m_frequencyBox->setEditable(true);
+    m_frequencyBox->setInsertPolicy(QComboBox::NoInsert);
+    m_frequencyBox->lineEdit()->setMaxLength(FrequencyMaxLength);
+    m_frequencyBox->setGeometry(57, 76, 80, 21);
+    m_frequencyBox->addItems(presets());
+    m_frequencyBox->setCurrentIndex(PresetIndex);
 
-    Fbtn_Frequency = new TKivoBitBtn(this);
-    Fbtn_Frequency->setGeometry(143, 74, 85, 25);
-    Fbtn_Frequency->setText(LangText(QStringLiteral("lang_Btn_DevPWMFrequency")));
-    connect(Fbtn_Frequency, &QPushButton::clicked, this, &TKivo_IOTCtrl_PWM_Unit::frequencyClick);
+    m_frequencyButton = new GlyphButton(this);
+    m_frequencyButton->setGeometry(143, 74, 85, 25);
+    m_frequencyButton->setText(langText(QStringLiteral("lang_Btn_DevPWMFrequency")));
+    connect(m_frequencyButton, &QPushButton::clicked, this, &PwmChannelControl::frequencyClick);
 
     // The caption reaches under the frequency box; the box stays on top.
-    Flbl_Frequency = makeLabel(this, 15, 80, 120, 13, LangText(QStringLiteral("lang_Lbl_DevPWMFrequency")));
-    Flbl_Frequency->lower();
+    m_frequencyLabel = makeLabel(this, 15, 80, 120, 13, langText(QStringLiteral("lang_Lbl_DevPWMFrequency")));
+    m_frequencyLabel->lower();
     // Where the caption is wider in this font than the design allowed, the box
     // starts later and gives up width, so the caption stays readable and the
     // button keeps its place inside the strip.
-    const int captionEnd = Flbl_Frequency->x() + Flbl_Frequency->fontMetrics().horizontalAdvance(Flbl_Frequency->text()) + 4;
-    if (const int shift = captionEnd - Fcbb_Frequency->x(); shift > 0) {
-        const QRect box = Fcbb_Frequency->geometry();
-        const int minWidth = Fcbb_Frequency->fontMetrics().horizontalAdvance(QStringLiteral("14000")) + 28;
+    const int captionEnd = m_frequencyLabel->x() + m_frequencyLabel->fontMetrics().horizontalAdvance(m_frequencyLabel->text()) + 4;
+    if (const int shift = captionEnd - m_frequencyBox->x(); shift > 0) {
+        const QRect box = m_frequencyBox->geometry();
+        const int minWidth = m_frequencyBox->fontMetrics().horizontalAdvance(QStringLiteral("14000")) + 28;
         const int width = std::max(minWidth, box.width() - shift);
-        Fcbb_Frequency->setGeometry(box.x() + shift, box.y(), width, box.height());
-        const int buttonShift = std::max(0, Fcbb_Frequency->geometry().right() + 6 - Fbtn_Frequency->x());
-        Fbtn_Frequency->move(Fbtn_Frequency->x() + buttonShift, Fbtn_Frequency->y());
+        m_frequencyBox->setGeometry(box.x() + shift, box.y(), width, box.height());
+        const int buttonShift = std::max(0, m_frequencyBox->geometry().right() + 6 - m_frequencyButton->x());
+        m_frequencyButton->move(m_frequencyButton->x() + buttonShift, m_frequencyButton->y());
     }
 
-    Ftrckbr_Percentage->setObjectName(QStringLiteral("Ftrckbr_Percentage"));
-    Flbl_Name->setObjectName(QStringLiteral("Flbl_Name"));
-    Flbl_Percentage->setObjectName(QStringLiteral("Flbl_Percentage"));
-    Fcbb_Frequency->setObjectName(QStringLiteral("Fcbb_Frequency"));
-    Fbtn_Frequency->setObjectName(QStringLiteral("Fbtn_Frequency"));
-    Flbl_Frequency->setObjectName(QStringLiteral("Flbl_Frequency"));
+    m_dutySlider->setObjectName(QStringLiteral("Ftrckbr_Percentage"));
+    m_nameLabel->setObjectName(QStringLiteral("Flbl_Name"));
+    m_percentageLabel->setObjectName(QStringLiteral("Flbl_Percentage"));
+    m_frequencyBox->setObjectName(QStringLiteral("Fcbb_Frequency"));
+    m_frequencyButton->setObjectName(QStringLiteral("Fbtn_Frequency"));
+    m_frequencyLabel->setObjectName(QStringLiteral("Flbl_Frequency"));
     describeControls();
-    showPercentage(Ftrckbr_Percentage->value());
+    showPercentage(m_dutySlider->value());
 }
 
 // Each control names its channel: a screen reader reaches it alone.
-void TKivo_IOTCtrl_PWM_Unit::describeControls()
+void PwmChannelControl::describeControls()
 {
-    const QString channel = SpokenCaption(Flbl_Name->text());
-    const QString frequency = SpokenCaption(Flbl_Frequency->text());
-    SetAccessibleTexts(Ftrckbr_Percentage, channel + QLatin1Char(' ') + SpokenCaption(LangText("lang_Lbl_DevPWMPercentage")));
-    SetAccessibleTexts(Fcbb_Frequency, channel + QLatin1Char(' ') + frequency);
-    SetAccessibleTexts(Fbtn_Frequency, channel + QLatin1Char(' ') + Fbtn_Frequency->text(), frequency);
+    const QString channel = spokenCaption(m_nameLabel->text());
+    const QString frequency = spokenCaption(m_frequencyLabel->text());
+    setAccessibleTexts(m_dutySlider, channel + QLatin1Char(' ') + spokenCaption(langText("lang_Lbl_DevPWMPercentage")));
+    setAccessibleTexts(m_frequencyBox, channel + QLatin1Char(' ') + frequency);
+    setAccessibleTexts(m_frequencyButton, channel + QLatin1Char(' ') + m_frequencyButton->text(), frequency);
 }
 
-void TKivo_IOTCtrl_PWM_Unit::showPercentage(int position)
+void PwmChannelControl::showPercentage(int position)
 {
-    Flbl_Percentage->setText(LangText(QStringLiteral("lang_Lbl_DevPWMPercentage")) + QString::number(position) +
+    m_percentageLabel->setText(langText(QStringLiteral("lang_Lbl_DevPWMPercentage")) + QString::number(position) +
                              QStringLiteral("%"));
 }
 
-void TKivo_IOTCtrl_PWM_Unit::SetFrequency(int value)
+void PwmChannelControl::setFrequency(int value)
 {
-    FFrequency = value;
-    Fcbb_Frequency->setEditText(QString::number(value));
+    m_frequency = value;
+    m_frequencyBox->setEditText(QString::number(value));
 }
 
-void TKivo_IOTCtrl_PWM_Unit::SetPercentage(int value)
+void PwmChannelControl::setPercentage(int value)
 {
-    FPercentage = value;
+    m_percentage = value;
     // The slider keeps itself within 0 .. 100; the label follows its position.
-    Ftrckbr_Percentage->setValue(value);
+    m_dutySlider->setValue(value);
 }
 
-void TKivo_IOTCtrl_PWM_Unit::SetName(const QString &Name)
+void PwmChannelControl::setName(const QString &name)
 {
-    Flbl_Name->setText(Name + QStringLiteral("  "));
+    m_nameLabel->setText(name + QStringLiteral("  "));
     describeControls();
 }
 
-void TKivo_IOTCtrl_PWM_Unit::frequencyClick()
+void PwmChannelControl::frequencyClick()
 {
-    if (!isSignalConnected(QMetaMethod::fromSignal(&TKivo_IOTCtrl_PWM_Unit::OnFrequencyClick)))
+    if (!isSignalConnected(QMetaMethod::fromSignal(&PwmChannelControl::onFrequencyClick)))
         return;
     int frequency = 0;
     try {
-        frequency = StrToInt32(Fcbb_Frequency->currentText());
-    } catch (const EConvertError &e) {
+        frequency = strToInt32(m_frequencyBox->currentText());
+    } catch (const ConvertError &e) {
         // No limit here: the receiver refuses values out of range.
         const QString text = QString::fromStdString(e.what());
-        if (FDialogs)
-            FDialogs->Message(this, text);
+        if (m_dialogs)
+            m_dialogs->message(this, text);
         else
             QMessageBox::critical(window(), QCoreApplication::applicationName(), text);
         return;
     }
-    emit OnFrequencyClick(this, frequency);
+    emit onFrequencyClick(this, frequency);
 }
 
-TKivo_IOTCtrl_PWM::TKivo_IOTCtrl_PWM(QWidget *parent)
-    : TKivoIOPanel(parent,
-                   {QSize(TKivo_IOTCtrl_PWM_Unit::UnitWidth, TKivo_IOTCtrl_PWM_Unit::UnitHeight), Spacing,
+PwmPanel::PwmPanel(QWidget *parent)
+    : IoPanel(parent,
+                   {QSize(PwmChannelControl::UnitWidth, PwmChannelControl::UnitHeight), Spacing,
                     TitleHeight + Spacing / 2, Spacing},
                    14, "lang_Lbl_DevPWMCtrl")
 {
-    CreateItems(InitCount);
+    createItems(InitCount);
 }
 
-QWidget *TKivo_IOTCtrl_PWM::CreateUnit(int Index)
+QWidget *PwmPanel::createUnit(int index)
 {
-    auto *unit = new TKivo_IOTCtrl_PWM_Unit(this);
-    unit->setObjectName(QStringLiteral("PWMUnit_%1").arg(Index + 1));
-    unit->SetTag(Index);
-    unit->SetName(LangText(QStringLiteral("lang_Hint_PWM")) + QString::number(Index + 1));
-    unit->SetDialogs(FDialogs);
-    connect(unit, &TKivo_IOTCtrl_PWM_Unit::OnPercentageMouseUp, this, &TKivo_IOTCtrl_PWM::OnPercentageMouseUp);
-    connect(unit, &TKivo_IOTCtrl_PWM_Unit::OnFrequencyClick, this, &TKivo_IOTCtrl_PWM::OnFrequencyClick);
+    auto *unit = new PwmChannelControl(this);
+    unit->setObjectName(QStringLiteral("PWMUnit_%1").arg(index + 1));
+    unit->setTag(index);
+    unit->setName(langText(QStringLiteral("lang_Hint_PWM")) + QString::number(index + 1));
+    unit->setDialogs(m_dialogs);
+    connect(unit, &PwmChannelControl::onPercentageMouseUp, this, &PwmPanel::onPercentageMouseUp);
+    connect(unit, &PwmChannelControl::onFrequencyClick, this, &PwmPanel::onFrequencyClick);
     return unit;
 }
 
-void TKivo_IOTCtrl_PWM::SetDialogs(Dialogs *dialogs)
+void PwmPanel::setDialogs(Dialogs *dialogs)
 {
-    FDialogs = dialogs;
-    for (int i = 0; i < ItemsCount(); ++i)
-        FGet(i)->SetDialogs(dialogs);
+    m_dialogs = dialogs;
+    for (int i = 0; i < itemsCount(); ++i)
+        fGet(i)->setDialogs(dialogs);
 }
 
-TKivo_IOTCtrl_PWM_Unit *TKivo_IOTCtrl_PWM::FGet(int Index) const
+PwmChannelControl *PwmPanel::fGet(int index) const
 {
-    return static_cast<TKivo_IOTCtrl_PWM_Unit *>(Unit(Index));
+    return static_cast<PwmChannelControl *>(unit(index));
 }
 
 // ---------------------------------------------------------------- counts strip
 
-TKivo_IOTCtrl_Config::TKivo_IOTCtrl_Config(QWidget *parent) : QFrame(parent)
+IoCountsPanel::IoCountsPanel(QWidget *parent) : QFrame(parent)
 {
     makePanelFrame(this);
-    LblEdt_Out = makeEdit(32, "lang_Lbl_DevOutIOCount", QStringLiteral("4"));
-    LblEdt_In = makeEdit(136, "lang_Lbl_DevInIOCount", QStringLiteral("4"));
-    LblEdt_PWM = makeEdit(240, "lang_Lbl_DevPWMIOCount", QStringLiteral("2"));
-    Btn_Config = new TKivoBitBtn(this);
-    Btn_Config->setGeometry(350, 26, 120, 30);
-    Btn_Config->setText(LangText(QStringLiteral("lang_Lbl_DevIOConfig")));
-    connect(Btn_Config, &QPushButton::clicked, this, &TKivo_IOTCtrl_Config::configClick);
-    LblEdt_Out->setObjectName(QStringLiteral("LblEdt_Out"));
-    LblEdt_In->setObjectName(QStringLiteral("LblEdt_In"));
-    LblEdt_PWM->setObjectName(QStringLiteral("LblEdt_PWM"));
-    Btn_Config->setObjectName(QStringLiteral("Btn_Config"));
-    SetAccessibleTexts(Btn_Config, Btn_Config->text());
+    m_outputsEdit = makeEdit(32, "lang_Lbl_DevOutIOCount", QStringLiteral("4"));
+    m_inputsEdit = makeEdit(136, "lang_Lbl_DevInIOCount", QStringLiteral("4"));
+    m_pwmEdit = makeEdit(240, "lang_Lbl_DevPWMIOCount", QStringLiteral("2"));
+    m_applyButton = new GlyphButton(this);
+    m_applyButton->setGeometry(350, 26, 120, 30);
+    m_applyButton->setText(langText(QStringLiteral("lang_Lbl_DevIOConfig")));
+    connect(m_applyButton, &QPushButton::clicked, this, &IoCountsPanel::configClick);
+    m_outputsEdit->setObjectName(QStringLiteral("LblEdt_Out"));
+    m_inputsEdit->setObjectName(QStringLiteral("LblEdt_In"));
+    m_pwmEdit->setObjectName(QStringLiteral("LblEdt_PWM"));
+    m_applyButton->setObjectName(QStringLiteral("Btn_Config"));
+    setAccessibleTexts(m_applyButton, m_applyButton->text());
 }
 
-TLabeledEdit *TKivo_IOTCtrl_Config::makeEdit(int left, const char *key, const QString &text)
+LabeledEdit *IoCountsPanel::makeEdit(int left, const char *key, const QString &text)
 {
-    auto *edit = new TLabeledEdit(this, TLabeledEdit::lpAbove);
-    edit->SetLabelText(LangText(QString::fromLatin1(key)));
+    auto *edit = new LabeledEdit(this, LabeledEdit::lpAbove);
+    edit->setLabelText(langText(QString::fromLatin1(key)));
     edit->setGeometry(left, EditTop, EditWidth, EditHeight);
     // Wider where this font needs it, short of the next edit's label.
-    const int textWidth = edit->EditLabel()->fontMetrics().horizontalAdvance(edit->EditLabel()->text().trimmed()) + 2;
-    edit->SetLabelWidth(qBound(LabelWidth, textWidth, LabelMaxWidth));
+    const int textWidth = edit->editLabel()->fontMetrics().horizontalAdvance(edit->editLabel()->text().trimmed()) + 2;
+    edit->setLabelWidth(qBound(LabelWidth, textWidth, LabelMaxWidth));
     edit->setText(text);
-    SetAccessibleTexts(edit, SpokenCaption(edit->EditLabel()->text()));
+    setAccessibleTexts(edit, spokenCaption(edit->editLabel()->text()));
     return edit;
 }
 
-void TKivo_IOTCtrl_Config::configClick()
+void IoCountsPanel::configClick()
 {
     int inCount = 0;
     int outCount = 0;
     int pwmCount = 0;
     try {
-        inCount = StrToInt32(LblEdt_In->text());
-        outCount = StrToInt32(LblEdt_Out->text());
-        pwmCount = StrToInt32(LblEdt_PWM->text());
-    } catch (const EConvertError &) {
+        inCount = strToInt32(m_inputsEdit->text());
+        outCount = strToInt32(m_outputsEdit->text());
+        pwmCount = strToInt32(m_pwmEdit->text());
+    } catch (const ConvertError &) {
         return;   // not a number: no request and no message
     }
-    emit OnConfigClick(this, inCount, outCount, pwmCount);
+    emit onConfigClick(this, inCount, outCount, pwmCount);
 }

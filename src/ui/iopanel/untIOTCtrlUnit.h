@@ -23,32 +23,32 @@
 class Dialogs;
 
 // The Tag of the control that raised an event; -1 when it has none.
-int KivoTag(const QObject *Sender);
+int panelTag(const QObject *sender);
 
 // Push button with a glyph left of its caption and a Tag.
-class TKivoBitBtn : public QPushButton
+class GlyphButton : public QPushButton
 {
     Q_OBJECT
-    Q_PROPERTY(int Tag READ Tag WRITE SetTag)
+    Q_PROPERTY(int Tag READ tag WRITE setTag)
 public:
-    explicit TKivoBitBtn(QWidget *parent = nullptr);
-    int Tag() const { return FTag; }
-    void SetTag(int value) { FTag = value; }
-    QPixmap Glyph() const { return FGlyph; }
-    void SetGlyph(const QPixmap &glyph);
+    explicit GlyphButton(QWidget *parent = nullptr);
+    int tag() const { return m_tag; }
+    void setTag(int value) { m_tag = value; }
+    QPixmap glyph() const { return m_glyph; }
+    void setGlyph(const QPixmap &glyph);
 
 private:
-    int FTag = 0;
-    QPixmap FGlyph;
+    int m_tag = 0;
+    QPixmap m_glyph;
 };
 
 // ---------------------------------------------------------------- panel base
 
 // A titled panel holding a number of like units in a grid: built for a count,
 // rebuilt on a count change, as many columns as its width holds, and as high
-// as its rows need (reported by OnDynamicHeight). A grid layout with fixed
+// as its rows need (reported by onDynamicHeight). A grid layout with fixed
 // margins and spacing places the units.
-class TKivoIOPanel : public QFrame
+class IoPanel : public QFrame
 {
     Q_OBJECT
 public:
@@ -56,74 +56,74 @@ public:
     static constexpr int TitleHeight = 26;
     static constexpr int LeftMargin = 10;
 
-    int ItemsCount() const { return int(FUnits.size()); }
-    void SetItemsCount(int value);
-    void SizeChange();
+    int itemsCount() const { return int(m_units.size()); }
+    void setItemsCount(int value);
+    void sizeChange();
 
-    TKivoImage *TitleImage() const { return FImg_Title; }
-    QLabel *TitleLabel() const { return FLbl_Title; }
+    CanvasWidget *titleImage() const { return m_imgTitle; }
+    QLabel *titleLabel() const { return m_lblTitle; }
 
 signals:
-    void OnDynamicHeight(QObject *Sender);
+    void onDynamicHeight(QObject *sender);
 
 protected:
     // Where the units go: their size, the width the column count leaves
     // aside, the top of the first row and the space below the last one.
     struct GridShape
     {
-        QSize Unit;
-        int WidthReserve;
-        int Top;
-        int Bottom;
+        QSize unit;
+        int widthReserve;
+        int top;
+        int bottom;
     };
 
-    TKivoIOPanel(QWidget *parent, const GridShape &shape, int titleLeft, const char *titleKey);
+    IoPanel(QWidget *parent, const GridShape &shape, int titleLeft, const char *titleKey);
 
     // Draws the title band on the title's canvas; panels with more to draw
     // add to it.
-    virtual void PaintTitle(QImage &canvas);
+    virtual void paintTitle(QImage &canvas);
 
     // A new unit for channel Index (from 0), a child of this panel.
-    virtual QWidget *CreateUnit(int Index) = 0;
+    virtual QWidget *createUnit(int index) = 0;
     // The title band, drawn again when it is next painted.
-    void DrawTitle();
-    QWidget *Unit(int Index) const;
-    const QList<QWidget *> &Units() const { return FUnits; }
+    void drawTitle();
+    QWidget *unit(int index) const;
+    const QList<QWidget *> &units() const { return m_units; }
     // Replaces the units by Count new ones; the grid is laid out later.
-    void CreateItems(int Count);
+    void createItems(int count);
 
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
-    void RemoveItems();
-    void GridLayout();
+    void removeItems();
+    void gridLayout();
 
-    GridShape FShape;
-    TKivoImage *FImg_Title = nullptr;
-    QLabel *FLbl_Title = nullptr;
-    QGridLayout *FGrid = nullptr;
-    QList<QWidget *> FUnits;
+    GridShape m_shape;
+    CanvasWidget *m_imgTitle = nullptr;
+    QLabel *m_lblTitle = nullptr;
+    QGridLayout *m_grid = nullptr;
+    QList<QWidget *> m_units;
 };
 
 // ---------------------------------------------------------------- outputs
 
-class TKivo_IOTCtrl_Out_Unit : public TKivoBitBtn
+class OutputButton : public GlyphButton
 {
     Q_OBJECT
 public:
-    explicit TKivo_IOTCtrl_Out_Unit(QWidget *parent = nullptr);
-    bool State() const { return FState; }
-    void SetState(bool value);
+    explicit OutputButton(QWidget *parent = nullptr);
+    bool state() const { return m_state; }
+    void setState(bool value);
 
-    QPixmap FPic_Out_ON;
-    QPixmap FPic_Out_OFF;
+    QPixmap m_picOutOn;
+    QPixmap m_picOutOff;
 
 private:
-    bool FState = false;
+    bool m_state = false;
 };
 
-class TKivo_IOTCtrl_Out : public TKivoIOPanel
+class OutputPanel : public IoPanel
 {
     Q_OBJECT
 public:
@@ -136,115 +136,115 @@ public:
     static constexpr int CtrlHeight = 30;
     static constexpr int InitCount = 4;
 
-    explicit TKivo_IOTCtrl_Out(QWidget *parent = nullptr);
+    explicit OutputPanel(QWidget *parent = nullptr);
 
-    void Init(const QPixmap &Pic_Out_ON, const QPixmap &Pic_Out_OFF, const QPixmap &Pic_Out_AllOn,
-              const QPixmap &Pic_Out_AllOFF, const QPixmap &Pic_Out_AllNot);
-    void AllON();
-    void AllOFF();
-    // The output button at Index, or null outside 0 .. ItemsCount() - 1.
-    TKivo_IOTCtrl_Out_Unit *FGet(int Index) const;
+    void init(const QPixmap &picOutOn, const QPixmap &picOutOff, const QPixmap &picOutAllOn,
+              const QPixmap &picOutAllOff, const QPixmap &picOutAllNot);
+    void allOn();
+    void allOff();
+    // The output button at Index, or null outside 0 .. itemsCount() - 1.
+    OutputButton *fGet(int index) const;
 
-    QPixmap Pic_Out_ON() const { return FPic_Out_ON; }
-    QPixmap Pic_Out_OFF() const { return FPic_Out_OFF; }
-    QLabel *CtrlLabel() const { return FLbl_Ctrl; }
-    TKivoBitBtn *CtrlOnButton() const { return FBtn_Ctrl_ON; }
-    TKivoBitBtn *CtrlOffButton() const { return FBtn_Ctrl_OFF; }
-    TKivoBitBtn *CtrlNotButton() const { return FBtn_Ctrl_NOT; }
+    QPixmap picOutOn() const { return m_picOutOn; }
+    QPixmap picOutOff() const { return m_picOutOff; }
+    QLabel *ctrlLabel() const { return m_lblCtrl; }
+    GlyphButton *ctrlOnButton() const { return m_btnCtrlOn; }
+    GlyphButton *ctrlOffButton() const { return m_btnCtrlOff; }
+    GlyphButton *ctrlNotButton() const { return m_btnCtrlNot; }
 
 signals:
-    void OnOutClick(QObject *Sender);
-    void OnOutCtrlClick(QObject *Sender);
+    void onOutClick(QObject *sender);
+    void onOutCtrlClick(QObject *sender);
 
 protected:
-    QWidget *CreateUnit(int Index) override;
-    void PaintTitle(QImage &canvas) override;
+    QWidget *createUnit(int index) override;
+    void paintTitle(QImage &canvas) override;
 
 private:
-    TKivoBitBtn *makeCtrlButton(int left, const char *key, int tag);
+    GlyphButton *makeCtrlButton(int left, const char *key, int tag);
 
-    QPixmap FPic_Out_ON;
-    QPixmap FPic_Out_OFF;
-    QLabel *FLbl_Ctrl = nullptr;
-    TKivoBitBtn *FBtn_Ctrl_ON = nullptr;
-    TKivoBitBtn *FBtn_Ctrl_OFF = nullptr;
-    TKivoBitBtn *FBtn_Ctrl_NOT = nullptr;
+    QPixmap m_picOutOn;
+    QPixmap m_picOutOff;
+    QLabel *m_lblCtrl = nullptr;
+    GlyphButton *m_btnCtrlOn = nullptr;
+    GlyphButton *m_btnCtrlOff = nullptr;
+    GlyphButton *m_btnCtrlNot = nullptr;
 };
 
 // ---------------------------------------------------------------- inputs
 
-class TKivo_IOTCtrl_In_Unit : public QFrame
+class InputIndicator : public QFrame
 {
     Q_OBJECT
-    Q_PROPERTY(int Tag READ Tag WRITE SetTag)
+    Q_PROPERTY(int Tag READ tag WRITE setTag)
 public:
     static constexpr int PictureSize = 40;
 
-    explicit TKivo_IOTCtrl_In_Unit(QWidget *parent = nullptr);
-    int Tag() const { return FTag; }
-    void SetTag(int value) { FTag = value; }
-    bool State() const { return FState; }
-    void SetState(bool value);
-    void SetName(const QString &Name);
+    explicit InputIndicator(QWidget *parent = nullptr);
+    int tag() const { return m_tag; }
+    void setTag(int value) { m_tag = value; }
+    bool state() const { return m_state; }
+    void setState(bool value);
+    void setName(const QString &name);
 
-    QLabel *NameLabel() const { return FLbl_Info; }
-    TKivoImage *StateImage() const { return FImg_State; }
+    QLabel *nameLabel() const { return m_lblInfo; }
+    CanvasWidget *stateImage() const { return m_imgState; }
 
-    QPixmap FPic_In_ON;
-    QPixmap FPic_In_OFF;
+    QPixmap m_picInOn;
+    QPixmap m_picInOff;
 
 private:
-    QLabel *FLbl_Info = nullptr;
-    TKivoImage *FImg_State = nullptr;
-    bool FState = false;
-    int FTag = 0;
+    QLabel *m_lblInfo = nullptr;
+    CanvasWidget *m_imgState = nullptr;
+    bool m_state = false;
+    int m_tag = 0;
 };
 
-class TKivo_IOTCtrl_In : public TKivoIOPanel
+class InputPanel : public IoPanel
 {
     Q_OBJECT
 public:
     static constexpr int UnitSize = 60;
     static constexpr int InitCount = 4;
 
-    explicit TKivo_IOTCtrl_In(QWidget *parent = nullptr);
+    explicit InputPanel(QWidget *parent = nullptr);
 
-    void Init(const QPixmap &Pic_In_ON, const QPixmap &Pic_In_OFF);
-    // The indicator at Index, or null outside 0 .. ItemsCount() - 1.
-    TKivo_IOTCtrl_In_Unit *FGet(int Index) const;
+    void init(const QPixmap &picInOn, const QPixmap &picInOff);
+    // The indicator at Index, or null outside 0 .. itemsCount() - 1.
+    InputIndicator *fGet(int index) const;
 
-    QPixmap Pic_In_ON() const { return FPic_In_ON; }
-    QPixmap Pic_In_OFF() const { return FPic_In_OFF; }
+    QPixmap picInOn() const { return m_picInOn; }
+    QPixmap picInOff() const { return m_picInOff; }
     // The "watch inputs" switch at the right end of the title band; the
     // window decides what it does and when it may be used.
-    QCheckBox *WatchBox() const { return chk_WatchInputs; }
+    QCheckBox *watchBox() const { return m_watchBox; }
 
 protected:
-    QWidget *CreateUnit(int Index) override;
+    QWidget *createUnit(int index) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void placeWatchBox();
 
-    QPixmap FPic_In_ON;
-    QPixmap FPic_In_OFF;
-    QCheckBox *chk_WatchInputs = nullptr;
+    QPixmap m_picInOn;
+    QPixmap m_picInOff;
+    QCheckBox *m_watchBox = nullptr;
 };
 
 // ---------------------------------------------------------------- PWM
 
 // A slider that reports the raw mouse events; the PWM strip sends a duty only
 // when the mouse button is released, never while dragging or from the keyboard.
-class TMyTrackBar : public QSlider
+class DutySlider : public QSlider
 {
     Q_OBJECT
 public:
-    explicit TMyTrackBar(QWidget *parent = nullptr);
+    explicit DutySlider(QWidget *parent = nullptr);
 
 signals:
-    void OnMouseDown(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-    void OnMouseUp(QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-    void OnMouseMove(QObject *Sender, Qt::KeyboardModifiers Shift, int X, int Y);
+    void onMouseDown(QObject *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void onMouseUp(QObject *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void onMouseMove(QObject *sender, Qt::KeyboardModifiers shift, int x, int y);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -252,10 +252,10 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 };
 
-class TKivo_IOTCtrl_PWM_Unit : public QFrame
+class PwmChannelControl : public QFrame
 {
     Q_OBJECT
-    Q_PROPERTY(int Tag READ Tag WRITE SetTag)
+    Q_PROPERTY(int Tag READ tag WRITE setTag)
 public:
     static constexpr int UnitWidth = 240;
     static constexpr int UnitHeight = 113;
@@ -263,77 +263,77 @@ public:
     static constexpr int PresetIndex = 4;
     static constexpr int FrequencyMaxLength = 5;
     // The preset list of the frequency box, in list order.
-    static const QStringList &Presets();
+    static const QStringList &presets();
 
-    explicit TKivo_IOTCtrl_PWM_Unit(QWidget *parent = nullptr);
-    int Tag() const { return FTag; }
-    void SetTag(int value) { FTag = value; }
-    int Frequency() const { return FFrequency; }
-    void SetFrequency(int value);
-    int Percentage() const { return FPercentage; }
-    void SetPercentage(int value);
-    void SetName(const QString &Name);
+    explicit PwmChannelControl(QWidget *parent = nullptr);
+    int tag() const { return m_tag; }
+    void setTag(int value) { m_tag = value; }
+    int frequency() const { return m_frequency; }
+    void setFrequency(int value);
+    int percentage() const { return m_percentage; }
+    void setPercentage(int value);
+    void setName(const QString &name);
     // Where a frequency text that is no number is reported; without one a
     // critical message box shows it.
-    void SetDialogs(Dialogs *dialogs) { FDialogs = dialogs; }
+    void setDialogs(Dialogs *dialogs) { m_dialogs = dialogs; }
 
-    TMyTrackBar *TrackBar() const { return Ftrckbr_Percentage; }
-    QLabel *NameLabel() const { return Flbl_Name; }
-    QLabel *PercentageLabel() const { return Flbl_Percentage; }
-    QLabel *FrequencyLabel() const { return Flbl_Frequency; }
-    QComboBox *FrequencyBox() const { return Fcbb_Frequency; }
-    TKivoBitBtn *FrequencyButton() const { return Fbtn_Frequency; }
+    DutySlider *trackBar() const { return m_dutySlider; }
+    QLabel *nameLabel() const { return m_nameLabel; }
+    QLabel *percentageLabel() const { return m_percentageLabel; }
+    QLabel *frequencyLabel() const { return m_frequencyLabel; }
+    QComboBox *frequencyBox() const { return m_frequencyBox; }
+    GlyphButton *frequencyButton() const { return m_frequencyButton; }
 
 signals:
-    void OnPercentageMouseUp(QObject *Sender, int Position);
-    void OnFrequencyClick(QObject *Sender, int Frequency);
+    void onPercentageMouseUp(QObject *sender, int position);
+    void onFrequencyClick(QObject *sender, int frequency);
 
 private:
     void describeControls();
     void showPercentage(int position);
     void frequencyClick();
 
-    int FFrequency = 0;
-    int FPercentage = 0;
-    TMyTrackBar *Ftrckbr_Percentage = nullptr;
-    QLabel *Flbl_Name = nullptr;
-    QLabel *Flbl_Percentage = nullptr;
-    QComboBox *Fcbb_Frequency = nullptr;
-    TKivoBitBtn *Fbtn_Frequency = nullptr;
-    QLabel *Flbl_Frequency = nullptr;
-    Dialogs *FDialogs = nullptr;
-    int FTag = 0;
+    int m_frequency = 0;
+    int m_percentage = 0;
+    DutySlider *m_dutySlider = nullptr;
+    QLabel *m_nameLabel = nullptr;
+    QLabel *m_percentageLabel = nullptr;
+    QComboBox *m_frequencyBox = nullptr;
+    GlyphButton *m_frequencyButton = nullptr;
+    QLabel *m_frequencyLabel = nullptr;
+    Dialogs *m_dialogs = nullptr;
+    int m_tag = 0;
 };
 
-class TKivo_IOTCtrl_PWM : public TKivoIOPanel
+class PwmPanel : public IoPanel
 {
     Q_OBJECT
 public:
     static constexpr int InitCount = 2;
 
-    explicit TKivo_IOTCtrl_PWM(QWidget *parent = nullptr);
+    explicit PwmPanel(QWidget *parent = nullptr);
 
-    // The strip at Index, or null outside 0 .. ItemsCount() - 1.
-    TKivo_IOTCtrl_PWM_Unit *FGet(int Index) const;
+    // The strip at Index, or null outside 0 .. itemsCount() - 1.
+    PwmChannelControl *fGet(int index) const;
     // Used by every strip, present and future, for its conversion errors.
-    void SetDialogs(Dialogs *dialogs);
+    void setDialogs(Dialogs *dialogs);
 
 signals:
-    void OnPercentageMouseUp(QObject *Sender, int Position);
-    void OnFrequencyClick(QObject *Sender, int Frequency);
+    void onPercentageMouseUp(QObject *sender, int position);
+    void onFrequencyClick(QObject *sender, int frequency);
 
 protected:
-    QWidget *CreateUnit(int Index) override;
+    QWidget *createUnit(int index) override;
 
 private:
-    Dialogs *FDialogs = nullptr;
+    Dialogs *m_dialogs = nullptr;
 };
 
 // ---------------------------------------------------------------- counts strip
 
 // Where the user types the new resource counts. The range checks belong to the
-// receiver of OnConfigClick; a text that is no number raises nothing.
-class TKivo_IOTCtrl_Config : public QFrame
+// receiver of onConfigClick; a text that is no number raises nothing.
+class IoCountsPanel : public QFrame
 {
     Q_OBJECT
 public:
@@ -343,19 +343,19 @@ public:
     static constexpr int LabelWidth = 80;
     static constexpr int LabelMaxWidth = 100;
 
-    explicit TKivo_IOTCtrl_Config(QWidget *parent = nullptr);
+    explicit IoCountsPanel(QWidget *parent = nullptr);
     // Nothing to redraw: the strip has a plain background.
-    void SizeChange() {}
+    void sizeChange() {}
 
-    TLabeledEdit *LblEdt_In = nullptr;
-    TLabeledEdit *LblEdt_Out = nullptr;
-    TLabeledEdit *LblEdt_PWM = nullptr;
-    TKivoBitBtn *Btn_Config = nullptr;
+    LabeledEdit *m_inputsEdit = nullptr;
+    LabeledEdit *m_outputsEdit = nullptr;
+    LabeledEdit *m_pwmEdit = nullptr;
+    GlyphButton *m_applyButton = nullptr;
 
 signals:
-    void OnConfigClick(QObject *Sender, int InCount, int OutCount, int PWMCount);
+    void onConfigClick(QObject *sender, int inCount, int outCount, int pwmCount);
 
 private:
-    TLabeledEdit *makeEdit(int left, const char *key, const QString &text);
+    LabeledEdit *makeEdit(int left, const char *key, const QString &text);
     void configClick();
 };

@@ -10,58 +10,58 @@
 
 InputWatchSwitch::InputWatchSwitch(QCheckBox &box, InputWatch &watch, IoSession &session, WebUpload &upload,
                                    QObject *parent)
-    : QObject(parent), FBox(box), FWatch(watch), FSession(session), FUpload(upload)
+    : QObject(parent), m_box(box), m_watch(watch), m_session(session), m_upload(upload)
 {
     // Clicks only: the box also changes when the watch ends, which must not
     // turn into a request.
-    connect(&FBox, &QCheckBox::clicked, this, &InputWatchSwitch::boxClicked);
-    connect(&FWatch, &InputWatch::runningChanged, this, [this](bool running) { FBox.setChecked(running); });
-    connect(&FSession, &IoSession::linkStateChanged, this, &InputWatchSwitch::linkStateChanged);
+    connect(&m_box, &QCheckBox::clicked, this, &InputWatchSwitch::boxClicked);
+    connect(&m_watch, &InputWatch::runningChanged, this, [this](bool running) { m_box.setChecked(running); });
+    connect(&m_session, &IoSession::linkStateChanged, this, &InputWatchSwitch::linkStateChanged);
     // The I/O link closes when an upgrade starts; a link made during the
     // upgrade is not read until the upgrade is over.
-    connect(&FUpload, &WebUpload::starting, this, [this] {
-        FUpgradeRunning = true;
+    connect(&m_upload, &WebUpload::starting, this, [this] {
+        m_upgradeRunning = true;
         updatePause();
     });
-    connect(&FUpload, &WebUpload::reported, this, [this] {
-        FUpgradeRunning = FUpload.isRunning();
+    connect(&m_upload, &WebUpload::reported, this, [this] {
+        m_upgradeRunning = m_upload.isRunning();
         updatePause();
     });
-    FBox.setChecked(FWatch.isRunning());
+    m_box.setChecked(m_watch.isRunning());
     linkStateChanged();
-    Retranslate();
+    retranslate();
 }
 
-void InputWatchSwitch::SetUpgradeWindowOpen(bool open)
+void InputWatchSwitch::setUpgradeWindowOpen(bool open)
 {
-    FUpgradeWindowOpen = open;
+    m_upgradeWindowOpen = open;
     updatePause();
 }
 
-void InputWatchSwitch::Retranslate()
+void InputWatchSwitch::retranslate()
 {
-    FBox.setText(LangText("lang_Chk_WatchInputs"));
-    SetAccessibleTexts(&FBox, SpokenCaption(FBox.text()),
-                       LangText("lang_Acc_WatchInputs").arg(FWatch.interval()));
+    m_box.setText(langText("lang_Chk_WatchInputs"));
+    setAccessibleTexts(&m_box, spokenCaption(m_box.text()),
+                       langText("lang_Acc_WatchInputs").arg(m_watch.interval()));
 }
 
 void InputWatchSwitch::boxClicked(bool checked)
 {
     if (!checked)
-        FWatch.stop();
-    else if (!FWatch.start())
-        FBox.setChecked(false);
+        m_watch.stop();
+    else if (!m_watch.start())
+        m_box.setChecked(false);
 }
 
 void InputWatchSwitch::linkStateChanged()
 {
-    FBox.setEnabled(FSession.isConnected());
+    m_box.setEnabled(m_session.isConnected());
 }
 
 void InputWatchSwitch::updatePause()
 {
-    if (FUpgradeWindowOpen || FUpgradeRunning)
-        FWatch.pause();
+    if (m_upgradeWindowOpen || m_upgradeRunning)
+        m_watch.pause();
     else
-        FWatch.resume();
+        m_watch.resume();
 }

@@ -19,19 +19,19 @@ public:
                      QObject *parent = nullptr);
 
     // The upgrade window is shown (true) or closed again (false).
-    void SetUpgradeWindowOpen(bool open);
+    void setUpgradeWindowOpen(bool open);
     // The spoken name and description, in the window's language.
-    void Retranslate();
+    void retranslate();
 
 private:
     void boxClicked(bool checked);
     void linkStateChanged();
     void updatePause();
 
-    QCheckBox &FBox;
-    InputWatch &FWatch;
-    IoSession &FSession;
-    WebUpload &FUpload;
-    bool FUpgradeWindowOpen = false;
-    bool FUpgradeRunning = false;
+    QCheckBox &m_box;
+    InputWatch &m_watch;
+    IoSession &m_session;
+    WebUpload &m_upload;
+    bool m_upgradeWindowOpen = false;
+    bool m_upgradeRunning = false;
 };

@@ -40,10 +40,10 @@ namespace {
 
 const int StatusWidths[3] = {250, 150, 200};
 
-// Tags of the menu entries that share MenuClick.
-enum TMenuTag { TagShowWelcom = 1, TagLanguage = 3, TagAbout = 4, TagUpgradeWeb = 5, TagExit = 6 };
+// Tags of the menu entries that share menuClick.
+enum MenuTag { TagShowWelcom = 1, TagLanguage = 3, TagAbout = 4, TagUpgradeWeb = 5, TagExit = 6 };
 
-QPushButton *NewButton(QWidget *parent, const QRect &geometry)
+QPushButton *newButton(QWidget *parent, const QRect &geometry)
 {
     auto *button = new QPushButton(parent);
     button->setGeometry(geometry);
@@ -63,69 +63,69 @@ MainWindow::MainWindow(Services &services, DeviceEngine &engine, QWidget *parent
 
 MainWindow::MainWindow(Services &services, DeviceEngine *engine, QWidget *parent)
     : QMainWindow(parent),
-      FServices(services),
-      FOwnEngine(engine ? nullptr : std::make_unique<DeviceEngine>(services)),
-      FEngine(engine ? *engine : *FOwnEngine)
+      m_services(services),
+      m_ownEngine(engine ? nullptr : std::make_unique<DeviceEngine>(services)),
+      m_engine(engine ? *engine : *m_ownEngine)
 {
-    CreateControls();
-    FormCreate();
+    createControls();
+    formCreate();
 }
 
 MainWindow::~MainWindow() = default;
 
 // --- construction ---------------------------------------------------------------
 
-void MainWindow::LoadImageLists()
+void MainWindow::loadImageLists()
 {
     const QSize s24(24, 24), s16(16, 16);
-    il_Dev = {AssetPixmap(QStringLiteral("device24"), s24), AssetPixmap(QStringLiteral("arrow_down24"), s24),
-              AssetPixmap(QStringLiteral("arrow_up24"), s24)};
-    il_Dev16 = {AssetPixmap(QStringLiteral("row_io16"), s16), AssetPixmap(QStringLiteral("row_id16"), s16),
-                AssetPixmap(QStringLiteral("row_mac16"), s16), AssetPixmap(QStringLiteral("row_ip16"), s16),
-                AssetPixmap(QStringLiteral("all_on16"), s16), AssetPixmap(QStringLiteral("all_off16"), s16),
-                AssetPixmap(QStringLiteral("all_not16"), s16)};
-    il_24 = {AssetPixmap(QStringLiteral("out_off24"), s24), AssetPixmap(QStringLiteral("out_on24"), s24)};
+    m_devicePixmaps = {assetPixmap(QStringLiteral("device24"), s24), assetPixmap(QStringLiteral("arrow_down24"), s24),
+              assetPixmap(QStringLiteral("arrow_up24"), s24)};
+    m_rowPixmaps = {assetPixmap(QStringLiteral("row_io16"), s16), assetPixmap(QStringLiteral("row_id16"), s16),
+                assetPixmap(QStringLiteral("row_mac16"), s16), assetPixmap(QStringLiteral("row_ip16"), s16),
+                assetPixmap(QStringLiteral("all_on16"), s16), assetPixmap(QStringLiteral("all_off16"), s16),
+                assetPixmap(QStringLiteral("all_not16"), s16)};
+    m_outputPixmaps = {assetPixmap(QStringLiteral("out_off24"), s24), assetPixmap(QStringLiteral("out_on24"), s24)};
 }
 
-void MainWindow::CreateControls()
+void MainWindow::createControls()
 {
-    setFont(KivoFont(FontMSSansSerif, 11));
-    setWindowIcon(QIcon(AssetPixmap(QStringLiteral("logo"))));
-    LoadImageLists();
+    setFont(uiFont(FontMSSansSerif, 11));
+    setWindowIcon(QIcon(assetPixmap(QStringLiteral("logo"))));
+    loadImageLists();
 
-    // Menu: tagged entries share MenuClick; the debug entry stays hidden.
-    mm1 = menuBar();
-    N3 = mm1->addMenu(QStringLiteral("设备(&D)"));
-    N7 = N3->addAction(QStringLiteral("显示欢迎界面(&S)"));
-    N7->setCheckable(true);
-    N7->setData(int(TagShowWelcom));
-    N4 = N3->addAction(QStringLiteral("升级网页(&W)"));
-    N4->setData(int(TagUpgradeWeb));
-    N5 = N3->addSeparator();
-    N6 = N3->addAction(QStringLiteral("退出"));
-    N6->setData(int(TagExit));
-    English1 = mm1->addAction(QStringLiteral("English(&L)"));
-    English1->setData(int(TagLanguage));
-    N2 = mm1->addAction(QStringLiteral("关于(&A)"));
-    N2->setData(int(TagAbout));
-    N1 = mm1->addAction(QStringLiteral("调试"));
-    N1->setVisible(false);
-    for (QAction *action : {N7, N4, N6, English1, N2})
-        connect(action, &QAction::triggered, this, [this, action] { MenuClick(action); });
-    connect(N1, &QAction::triggered, this, &MainWindow::N1Click);
+    // Menu: tagged entries share menuClick; the debug entry stays hidden.
+    m_menuBar = menuBar();
+    m_deviceMenu = m_menuBar->addMenu(QStringLiteral("设备(&D)"));
+    m_welcomeAction = m_deviceMenu->addAction(QStringLiteral("显示欢迎界面(&S)"));
+    m_welcomeAction->setCheckable(true);
+    m_welcomeAction->setData(int(TagShowWelcom));
+    m_upgradeAction = m_deviceMenu->addAction(QStringLiteral("升级网页(&W)"));
+    m_upgradeAction->setData(int(TagUpgradeWeb));
+    m_exitSeparator = m_deviceMenu->addSeparator();
+    m_exitAction = m_deviceMenu->addAction(QStringLiteral("退出"));
+    m_exitAction->setData(int(TagExit));
+    m_languageAction = m_menuBar->addAction(QStringLiteral("English(&L)"));
+    m_languageAction->setData(int(TagLanguage));
+    m_aboutAction = m_menuBar->addAction(QStringLiteral("关于(&A)"));
+    m_aboutAction->setData(int(TagAbout));
+    m_trafficAction = m_menuBar->addAction(QStringLiteral("调试"));
+    m_trafficAction->setVisible(false);
+    for (QAction *action : {m_welcomeAction, m_upgradeAction, m_exitAction, m_languageAction, m_aboutAction})
+        connect(action, &QAction::triggered, this, [this, action] { menuClick(action); });
+    connect(m_trafficAction, &QAction::triggered, this, &MainWindow::n1Click);
     // The hidden entry's window, from the keyboard.
     auto *trafficWindow = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), this);
     trafficWindow->setObjectName(QStringLiteral("sc_TrafficWindow"));
-    connect(trafficWindow, &QShortcut::activated, this, &MainWindow::N1Click);
-    CreateListFileMenu();
-    CreateBatchMenu();
+    connect(trafficWindow, &QShortcut::activated, this, &MainWindow::n1Click);
+    createListFileMenu();
+    createBatchMenu();
 
-    // pnl_IOT fills the window: device column left, settings right, status below.
-    pnl_IOT = new TPanel;
-    pnl_IOT->SetColor(ColorScheme::Role::Surface);
-    pnl_IOT->setMinimumSize(ClientWidth, ClientHeight);
-    setCentralWidget(pnl_IOT);
-    auto *column = new QVBoxLayout(pnl_IOT);
+    // m_rootPanel fills the window: device column left, settings right, status below.
+    m_rootPanel = new FillPanel;
+    m_rootPanel->setColor(ColorScheme::Role::Surface);
+    m_rootPanel->setMinimumSize(ClientWidth, ClientHeight);
+    setCentralWidget(m_rootPanel);
+    auto *column = new QVBoxLayout(m_rootPanel);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *row = new QHBoxLayout;
@@ -133,184 +133,184 @@ void MainWindow::CreateControls()
     row->setSpacing(0);
     column->addLayout(row, 1);
 
-    stat_IOT = new QStatusBar(pnl_IOT);
-    stat_IOT->setSizeGripEnabled(false);
-    stat_IOT->setFixedHeight(StatusHeight);
+    m_statusBar = new QStatusBar(m_rootPanel);
+    m_statusBar->setSizeGripEnabled(false);
+    m_statusBar->setFixedHeight(StatusHeight);
     for (int i = 0; i < 3; ++i) {
-        stat_Panels[i] = new QLabel(stat_IOT);
-        stat_Panels[i]->setTextFormat(Qt::PlainText);
-        stat_Panels[i]->setFixedWidth(StatusWidths[i]);
-        stat_Panels[i]->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-        stat_IOT->addWidget(stat_Panels[i]);
+        m_statusPanels[i] = new QLabel(m_statusBar);
+        m_statusPanels[i]->setTextFormat(Qt::PlainText);
+        m_statusPanels[i]->setFixedWidth(StatusWidths[i]);
+        m_statusPanels[i]->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        m_statusBar->addWidget(m_statusPanels[i]);
     }
-    column->addWidget(stat_IOT);
+    column->addWidget(m_statusBar);
 
     const int bodyHeight = ClientHeight - StatusHeight;
-    pnl_Dev = new TPanel(pnl_IOT);
-    pnl_Dev->SetColor(ColorScheme::Role::DeviceColumn);
-    pnl_Dev->setFixedWidth(DevPanelWidth);
-    pnl_Dev->resize(DevPanelWidth, bodyHeight);
-    row->addWidget(pnl_Dev);
+    m_devicePanel = new FillPanel(m_rootPanel);
+    m_devicePanel->setColor(ColorScheme::Role::DeviceColumn);
+    m_devicePanel->setFixedWidth(DevPanelWidth);
+    m_devicePanel->resize(DevPanelWidth, bodyHeight);
+    row->addWidget(m_devicePanel);
 
-    img_In_ON = new TKivoImage(pnl_Dev);
-    img_In_ON->setGeometry(192, 19, 40, 40);
-    img_In_ON->setPicture(AssetPixmap(QStringLiteral("in_on40"), QSize(40, 40)));
-    img_In_OFF = new TKivoImage(pnl_Dev);
-    img_In_OFF->setGeometry(238, 19, 40, 40);
-    img_In_OFF->setPicture(AssetPixmap(QStringLiteral("in_off40"), QSize(40, 40)));
+    m_inputOnPicture = new CanvasWidget(m_devicePanel);
+    m_inputOnPicture->setGeometry(192, 19, 40, 40);
+    m_inputOnPicture->setPicture(assetPixmap(QStringLiteral("in_on40"), QSize(40, 40)));
+    m_inputOffPicture = new CanvasWidget(m_devicePanel);
+    m_inputOffPicture->setGeometry(238, 19, 40, 40);
+    m_inputOffPicture->setPicture(assetPixmap(QStringLiteral("in_off40"), QSize(40, 40)));
 
-    btn_Search = NewButton(pnl_Dev, QRect(22, 555, 130, 35));
-    btn_AddDev = NewButton(pnl_Dev, QRect(169, 555, 130, 35));
-    btn_AddDev->setIcon(QIcon(AssetPixmap(QStringLiteral("add16"), QSize(16, 16))));
-    // The column: the list (with its filter box, InitIOT) from the top, the
+    m_searchButton = newButton(m_devicePanel, QRect(22, 555, 130, 35));
+    m_addDeviceButton = newButton(m_devicePanel, QRect(169, 555, 130, 35));
+    m_addDeviceButton->setIcon(QIcon(assetPixmap(QStringLiteral("add16"), QSize(16, 16))));
+    // The column: the list (with its filter box, initIot) from the top, the
     // two buttons at a fixed distance from the bottom.
-    auto *devColumn = new QVBoxLayout(pnl_Dev);
+    auto *devColumn = new QVBoxLayout(m_devicePanel);
     devColumn->setContentsMargins(DevColumnMargin, DevColumnMargin, DevPanelWidth - DevColumnMargin - DevListWidth,
                                   DevColumnBottom);
     devColumn->setSpacing(0);
     devColumn->addSpacing(DevListToButtons);
     auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(btn_Search->x() - DevColumnMargin, 0, 0, 0);
-    buttons->setSpacing(btn_AddDev->x() - btn_Search->geometry().right() - 1);
-    for (QPushButton *button : {btn_Search, btn_AddDev}) {
+    buttons->setContentsMargins(m_searchButton->x() - DevColumnMargin, 0, 0, 0);
+    buttons->setSpacing(m_addDeviceButton->x() - m_searchButton->geometry().right() - 1);
+    for (QPushButton *button : {m_searchButton, m_addDeviceButton}) {
         button->setFixedSize(button->size());
         buttons->addWidget(button);
     }
     buttons->addStretch(1);
     devColumn->addLayout(buttons);
 
-    pnl_CtrlBasic = new TPanel(pnl_IOT);
-    pnl_CtrlBasic->SetColor(ColorScheme::Role::Surface);
-    row->addWidget(pnl_CtrlBasic, 1);
-    auto *right = new QVBoxLayout(pnl_CtrlBasic);
+    m_settingsBand = new FillPanel(m_rootPanel);
+    m_settingsBand->setColor(ColorScheme::Role::Surface);
+    row->addWidget(m_settingsBand, 1);
+    auto *right = new QVBoxLayout(m_settingsBand);
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);
 
-    pnl_Title = new TPanel(pnl_CtrlBasic);
-    pnl_Title->SetColor(ColorScheme::Role::Surface);
-    pnl_Title->setFixedHeight(TitleHeight);
-    lbl_Edt_Info = NewLabel(pnl_Title, QRect(30, 12, 300, 20));
-    lbl_Edt_Info->setFont(KivoFont(FontYaHei, 15, true));
-    lbl_Edt_Info->setText(QStringLiteral("关于 Tarvex 的控制信息"));
-    right->addWidget(pnl_Title);
+    m_titlePanel = new FillPanel(m_settingsBand);
+    m_titlePanel->setColor(ColorScheme::Role::Surface);
+    m_titlePanel->setFixedHeight(TitleHeight);
+    m_editInfoLabel = newLabel(m_titlePanel, QRect(30, 12, 300, 20));
+    m_editInfoLabel->setFont(uiFont(FontYaHei, 15, true));
+    m_editInfoLabel->setText(QStringLiteral("关于 Tarvex 的控制信息"));
+    right->addWidget(m_titlePanel);
 
-    scrlbx_DevList = new TScrollBox(pnl_CtrlBasic);
-    scrlbx_DevList->Content()->SetColor(ColorScheme::Role::Surface);
-    scrlbx_DevList->verticalScrollBar()->setSingleStep(50);
-    scrlbx_DevList->verticalScrollBar()->setTracking(true);
-    right->addWidget(scrlbx_DevList, 1);
-    TPanel *content = scrlbx_DevList->Content();
+    m_settingsScroll = new VerticalScrollBox(m_settingsBand);
+    m_settingsScroll->content()->setColor(ColorScheme::Role::Surface);
+    m_settingsScroll->verticalScrollBar()->setSingleStep(50);
+    m_settingsScroll->verticalScrollBar()->setTracking(true);
+    right->addWidget(m_settingsScroll, 1);
+    FillPanel *content = m_settingsScroll->content();
     content->resize(ClientWidth - DevPanelWidth, bodyHeight - TitleHeight);
 
-    CreateBasicPanel(content);
+    createBasicPanel(content);
 
-    pnl_IOTCtrl = new TPanel(content);
-    pnl_IOTCtrl->SetColor(ColorScheme::Role::Surface);
-    pnl_IOTCtrl->resize(600, 500);
-    pnl_IOTCtrl->setFixedHeight(500);
+    m_ioAreaPanel = new FillPanel(content);
+    m_ioAreaPanel->setColor(ColorScheme::Role::Surface);
+    m_ioAreaPanel->resize(600, 500);
+    m_ioAreaPanel->setFixedHeight(500);
     // The settings band, then the I/O panels below it; both as wide as the
     // view allows, the content as tall as they are.
     auto *contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(ContentLeft, ContentTop, ContentRight, 0);
     contentColumn->setSpacing(BasicToIOTCtrlGap);
-    contentColumn->addWidget(pnl_Basic);
-    contentColumn->addWidget(pnl_IOTCtrl);
+    contentColumn->addWidget(m_basicPanel);
+    contentColumn->addWidget(m_ioAreaPanel);
     contentColumn->addStretch(1);
-    scrlbx_DevList->FitContent();
-    connect(pnl_IOTCtrl, &TPanel::Resized, this, &MainWindow::pnl_IOTCtrlResize);
+    m_settingsScroll->fitContent();
+    connect(m_ioAreaPanel, &FillPanel::resized, this, &MainWindow::pnlIotCtrlResize);
 
-    ConnectEngine();
+    connectEngine();
 
-    connect(btn_Search, &QPushButton::clicked, this, &MainWindow::btn_SearchClick);
-    connect(btn_AddDev, &QPushButton::clicked, this, &MainWindow::btn_AddDevClick);
-    connect(btn_ShowBasic, &QPushButton::clicked, this, &MainWindow::btn_ShowBasicClick);
-    connect(btn_SetBasic, &QPushButton::clicked, this, &MainWindow::btn_SetBasicClick);
-    connect(btn_UDP_Save, &QPushButton::clicked, this, &MainWindow::btn_UDP_SaveClick);
-    connect(btn_WebUp, &QPushButton::clicked, this, &MainWindow::btn_WebUpClick);
-    connect(cbb_IPType, &QComboBox::activated, this, &MainWindow::cbb_IPTypeChange);
-    NameControls();
+    connect(m_searchButton, &QPushButton::clicked, this, &MainWindow::btnSearchClick);
+    connect(m_addDeviceButton, &QPushButton::clicked, this, &MainWindow::btnAddDevClick);
+    connect(m_showBasicButton, &QPushButton::clicked, this, &MainWindow::btnShowBasicClick);
+    connect(m_setBasicButton, &QPushButton::clicked, this, &MainWindow::btnSetBasicClick);
+    connect(m_saveSettingsButton, &QPushButton::clicked, this, &MainWindow::btnUdpSaveClick);
+    connect(m_webUpButton, &QPushButton::clicked, this, &MainWindow::btnWebUpClick);
+    connect(m_ipTypeBox, &QComboBox::activated, this, &MainWindow::cbbIpTypeChange);
+    nameControls();
 
     // Normal size centred on the screen; the window starts maximized.
-    resize(ClientWidth, ClientHeight + mm1->sizeHint().height());
+    resize(ClientWidth, ClientHeight + m_menuBar->sizeHint().height());
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     setWindowState(Qt::WindowMaximized);
 }
 
-TLabeledEdit *MainWindow::NewField(int maxLength, bool digitsOnly)
+LabeledEdit *MainWindow::newField(int maxLength, bool digitsOnly)
 {
-    auto *edit = new TLabeledEdit(pnl_Basic_Data, TLabeledEdit::lpLeft);
-    edit->EditLabel()->setFont(KivoFont(FontYaHei, 12));
+    auto *edit = new LabeledEdit(m_basicDataPanel, LabeledEdit::lpLeft);
+    edit->editLabel()->setFont(uiFont(FontYaHei, 12));
     edit->setFixedSize(121, 21);
     if (maxLength > 0)
-        edit->SetTypingLimit(maxLength);
-    edit->SetNumbersOnly(digitsOnly);
+        edit->setTypingLimit(maxLength);
+    edit->setNumbersOnly(digitsOnly);
     return edit;
 }
 
-void MainWindow::CreateBasicPanel(QWidget *parent)
+void MainWindow::createBasicPanel(QWidget *parent)
 {
-    pnl_Basic = new TPanel(parent);
-    pnl_Basic->resize(600, BasicCollapsedHeight);
-    pnl_Basic->setFixedHeight(BasicCollapsedHeight);
+    m_basicPanel = new FillPanel(parent);
+    m_basicPanel->resize(600, BasicCollapsedHeight);
+    m_basicPanel->setFixedHeight(BasicCollapsedHeight);
     // Its texts are clipped rather than widening the view past its width.
-    pnl_Basic->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    img_Basic = new TKivoImage(pnl_Basic);
-    img_Basic->setGeometry(pnl_Basic->rect());
+    m_basicPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_basicPicture = new CanvasWidget(m_basicPanel);
+    m_basicPicture->setGeometry(m_basicPanel->rect());
 
-    lbl_Basic = NewLabel(pnl_Basic, QRect(25, 10, 300, 20));
-    lbl_Basic->setFont(KivoFont(FontYaHei, 13, true));
-    lbl_BasicInfo = NewLabel(pnl_Basic, QRect(25, 31, 400, 20));
-    lbl_BasicInfo->setFont(KivoFont(FontYaHei, 12));
+    m_basicTitleLabel = newLabel(m_basicPanel, QRect(25, 10, 300, 20));
+    m_basicTitleLabel->setFont(uiFont(FontYaHei, 13, true));
+    m_basicInfoLabel = newLabel(m_basicPanel, QRect(25, 31, 400, 20));
+    m_basicInfoLabel->setFont(uiFont(FontYaHei, 12));
 
-    btn_ShowBasic = NewButton(pnl_Basic, QRect(438, 16, 137, 30));
+    m_showBasicButton = newButton(m_basicPanel, QRect(438, 16, 137, 30));
     // The glyph stands right of the caption.
-    btn_ShowBasic->setLayoutDirection(Qt::RightToLeft);
-    btn_ShowBasic->setIconSize(QSize(12, 12));
-    ApplyIconColours();
+    m_showBasicButton->setLayoutDirection(Qt::RightToLeft);
+    m_showBasicButton->setIconSize(QSize(12, 12));
+    applyIconColours();
 
-    pnl_Basic_Data = new TPanel(pnl_Basic);
-    pnl_Basic_Data->SetColor(ColorScheme::Role::Surface);
-    pnl_Basic_Data->setFixedSize(550, 209);
-    img_BasicWhite = new TKivoImage(pnl_Basic_Data);
-    img_BasicWhite->setGeometry(0, 0, 550, 209);
-    connect(img_BasicWhite, &TKivoImage::canvasRatioChanged, this, &MainWindow::DrawBasicData);
+    m_basicDataPanel = new FillPanel(m_basicPanel);
+    m_basicDataPanel->setColor(ColorScheme::Role::Surface);
+    m_basicDataPanel->setFixedSize(550, 209);
+    m_basicDataPicture = new CanvasWidget(m_basicDataPanel);
+    m_basicDataPicture->setGeometry(0, 0, 550, 209);
+    connect(m_basicDataPicture, &CanvasWidget::canvasRatioChanged, this, &MainWindow::drawBasicData);
 
-    lbledt_UPNP = NewField(5, true);
-    lbledt_Http = NewField(5, true);
-    lbledt_DevID = NewField(5, true);
-    lbledt_DevType = NewField(1, true);
-    lbledt_User = NewField(5, false);
-    lbledt_PSD = NewField(5, false);
-    lbledt_PSD->setEchoMode(QLineEdit::Password);
-    ShowPasswordStars(lbledt_PSD);
-    lbledt_DevName = NewField(16, false);
-    lbledt_MAC = NewField(0, false);
+    m_upnpPortEdit = newField(5, true);
+    m_httpPortEdit = newField(5, true);
+    m_deviceIdEdit = newField(5, true);
+    m_deviceTypeEdit = newField(1, true);
+    m_userEdit = newField(5, false);
+    m_passwordEdit = newField(5, false);
+    m_passwordEdit->setEchoMode(QLineEdit::Password);
+    showPasswordStars(m_passwordEdit);
+    m_deviceNameEdit = newField(16, false);
+    m_macEdit = newField(0, false);
 
-    lbl_IPType = NewLabel(pnl_Basic_Data, QRect(302, 80, 58, 20));
-    lbl_IPType->setFont(KivoFont(FontYaHei, 12));
-    lbl_IPType->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    cbb_IPType = new QComboBox(pnl_Basic_Data);
-    cbb_IPType->setEditable(false);
-    cbb_IPType->setFixedSize(120, 22);
-    cbb_IPType->addItems({QStringLiteral("DHCP/动态IP"), QStringLiteral("静态IP")});
-    cbb_IPType->setCurrentIndex(0);
+    m_ipTypeLabel = newLabel(m_basicDataPanel, QRect(302, 80, 58, 20));
+    m_ipTypeLabel->setFont(uiFont(FontYaHei, 12));
+    m_ipTypeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_ipTypeBox = new QComboBox(m_basicDataPanel);
+    m_ipTypeBox->setEditable(false);
+    m_ipTypeBox->setFixedSize(120, 22);
+    m_ipTypeBox->addItems({QStringLiteral("DHCP/动态IP"), QStringLiteral("静态IP")});
+    m_ipTypeBox->setCurrentIndex(0);
 
-    lbledt_StaticIP = NewField(0, false);
-    lbledt_Gateway = NewField(0, false);
-    lbledt_Mask = NewField(0, false);
+    m_staticIpEdit = newField(0, false);
+    m_gatewayEdit = newField(0, false);
+    m_maskEdit = newField(0, false);
 
-    btn_SetBasic = NewButton(pnl_Basic, QRect(100, 283, 120, 35));
-    btn_UDP_Save = NewButton(pnl_Basic, QRect(240, 283, 120, 35));
-    btn_WebUp = NewButton(pnl_Basic, QRect(380, 283, 120, 35));
-    LayOutBasicPanel();
-    ShowBasicData();
+    m_setBasicButton = newButton(m_basicPanel, QRect(100, 283, 120, 35));
+    m_saveSettingsButton = newButton(m_basicPanel, QRect(240, 283, 120, 35));
+    m_webUpButton = newButton(m_basicPanel, QRect(380, 283, 120, 35));
+    layOutBasicPanel();
+    showBasicData();
 }
 
-void MainWindow::LayOutBasicPanel()
+void MainWindow::layOutBasicPanel()
 {
     // The fields: two columns of edits, their captions left of each.
-    auto *fieldColumns = new QHBoxLayout(pnl_Basic_Data);
+    auto *fieldColumns = new QHBoxLayout(m_basicDataPanel);
     fieldColumns->setContentsMargins(FieldsLeft, FieldsTop, 0, 0);
     fieldColumns->setSpacing(FieldColumnGap);
     const auto column = [fieldColumns](std::initializer_list<QLayoutItem *> rows) {
@@ -331,17 +331,17 @@ void MainWindow::LayOutBasicPanel()
     // The combo box stands a pixel right of the edits, level with its caption.
     auto *ipType = new QHBoxLayout;
     ipType->setContentsMargins(1, 0, 0, 0);
-    ipType->addWidget(cbb_IPType);
-    column({field(lbledt_UPNP), field(lbledt_Http), field(lbledt_DevID), field(lbledt_DevType), field(lbledt_User),
-            field(lbledt_PSD)});
-    column({field(lbledt_DevName), field(lbledt_MAC), ipType, field(lbledt_StaticIP), field(lbledt_Gateway),
-            field(lbledt_Mask)});
+    ipType->addWidget(m_ipTypeBox);
+    column({field(m_upnpPortEdit), field(m_httpPortEdit), field(m_deviceIdEdit), field(m_deviceTypeEdit), field(m_userEdit),
+            field(m_passwordEdit)});
+    column({field(m_deviceNameEdit), field(m_macEdit), ipType, field(m_staticIpEdit), field(m_gatewayEdit),
+            field(m_maskEdit)});
     fieldColumns->addStretch(1);
     fieldColumns->activate();
 
     // The band: title and hint left, the toggle right; below them, while
     // expanded, the fields and the three buttons, each centred.
-    auto *band = new QVBoxLayout(pnl_Basic);
+    auto *band = new QVBoxLayout(m_basicPanel);
     band->setContentsMargins(0, 0, 0, 0);
     band->setSpacing(0);
     auto *header = new QHBoxLayout;
@@ -349,7 +349,7 @@ void MainWindow::LayOutBasicPanel()
     auto *titles = new QVBoxLayout;
     titles->setContentsMargins(0, BasicTitleTop, 0, 0);
     titles->setSpacing(1);
-    for (QLabel *label : {lbl_Basic, lbl_BasicInfo}) {
+    for (QLabel *label : {m_basicTitleLabel, m_basicInfoLabel}) {
         label->setFixedHeight(label->height());
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         titles->addWidget(label);
@@ -357,261 +357,261 @@ void MainWindow::LayOutBasicPanel()
     header->addLayout(titles, 1);
     auto *toggle = new QVBoxLayout;
     toggle->setContentsMargins(0, BasicToggleTop, 0, 0);
-    btn_ShowBasic->setFixedSize(btn_ShowBasic->size());
-    toggle->addWidget(btn_ShowBasic);
+    m_showBasicButton->setFixedSize(m_showBasicButton->size());
+    toggle->addWidget(m_showBasicButton);
     toggle->addStretch(1);
     header->addLayout(toggle);
     band->addLayout(header);
 
-    // The gaps above and below these rows are set while they show (ShowBasicData).
+    // The gaps above and below these rows are set while they show (showBasicData).
     auto *fields = new QHBoxLayout;
-    fields->addWidget(pnl_Basic_Data, 0, Qt::AlignHCenter);
+    fields->addWidget(m_basicDataPanel, 0, Qt::AlignHCenter);
     band->addLayout(fields);
-    FBasicFieldsRow = fields;
+    m_basicFieldsRow = fields;
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(BasicButtonGap);
     buttons->addStretch(1);
-    for (QPushButton *button : {btn_SetBasic, btn_UDP_Save, btn_WebUp}) {
+    for (QPushButton *button : {m_setBasicButton, m_saveSettingsButton, m_webUpButton}) {
         button->setFixedSize(button->size());
         buttons->addWidget(button);
     }
     buttons->addStretch(1);
     band->addLayout(buttons);
-    FBasicButtonsRow = buttons;
+    m_basicButtonsRow = buttons;
     band->addStretch(1);
 }
 
-void MainWindow::ShowBasicData()
+void MainWindow::showBasicData()
 {
-    for (QWidget *part : {static_cast<QWidget *>(pnl_Basic_Data), static_cast<QWidget *>(btn_SetBasic),
-                          static_cast<QWidget *>(btn_UDP_Save), static_cast<QWidget *>(btn_WebUp)})
-        part->setVisible(ShowBasic);
+    for (QWidget *part : {static_cast<QWidget *>(m_basicDataPanel), static_cast<QWidget *>(m_setBasicButton),
+                          static_cast<QWidget *>(m_saveSettingsButton), static_cast<QWidget *>(m_webUpButton)})
+        part->setVisible(m_basicShown);
     // Collapsed, the rows take no room at all: the title strip fills the band.
-    const int titlesBottom = BasicTitleTop + lbl_Basic->height() + 1 + lbl_BasicInfo->height();
+    const int titlesBottom = BasicTitleTop + m_basicTitleLabel->height() + 1 + m_basicInfoLabel->height();
     const int fieldsTop = BasicCollapsedHeight - titlesBottom;
-    FBasicFieldsRow->setContentsMargins(0, ShowBasic ? fieldsTop : 0, 0, 0);
-    FBasicButtonsRow->setContentsMargins(
-        0, ShowBasic ? BasicButtonsTop - BasicCollapsedHeight - pnl_Basic_Data->height() : 0, 0,
-        ShowBasic ? BasicExpandedHeight - BasicButtonsTop - btn_SetBasic->height() : 0);
+    m_basicFieldsRow->setContentsMargins(0, m_basicShown ? fieldsTop : 0, 0, 0);
+    m_basicButtonsRow->setContentsMargins(
+        0, m_basicShown ? BasicButtonsTop - BasicCollapsedHeight - m_basicDataPanel->height() : 0, 0,
+        m_basicShown ? BasicExpandedHeight - BasicButtonsTop - m_setBasicButton->height() : 0);
 }
 
-void MainWindow::NameControls()
+void MainWindow::nameControls()
 {
     setObjectName(QStringLiteral("frm_Main"));
     const std::pair<QObject *, const char *> names[] = {
-        {mm1, "mm1"}, {N3, "N3"}, {N7, "N7"}, {N4, "N4"}, {N5, "N5"}, {N6, "N6"}, {English1, "English1"},
-        {N2, "N2"}, {N1, "N1"}, {pnl_IOT, "pnl_IOT"}, {stat_IOT, "stat_IOT"}, {pnl_Dev, "pnl_Dev"},
-        {img_In_ON, "img_In_ON"}, {img_In_OFF, "img_In_OFF"}, {btn_Search, "btn_Search"}, {btn_AddDev, "btn_AddDev"},
-        {pnl_CtrlBasic, "pnl_CtrlBasic"}, {pnl_Title, "pnl_Title"}, {lbl_Edt_Info, "lbl_Edt_Info"},
-        {scrlbx_DevList, "scrlbx_DevList"}, {pnl_Basic, "pnl_Basic"}, {img_Basic, "img_Basic"},
-        {lbl_Basic, "lbl_Basic"}, {lbl_BasicInfo, "lbl_BasicInfo"}, {btn_ShowBasic, "btn_ShowBasic"},
-        {pnl_Basic_Data, "pnl_Basic_Data"}, {img_BasicWhite, "img_BasicWhite"}, {lbledt_UPNP, "lbledt_UPNP"},
-        {lbledt_Http, "lbledt_Http"}, {lbledt_DevID, "lbledt_DevID"}, {lbledt_DevType, "lbledt_DevType"},
-        {lbledt_User, "lbledt_User"}, {lbledt_PSD, "lbledt_PSD"}, {lbledt_DevName, "lbledt_DevName"},
-        {lbledt_MAC, "lbledt_MAC"}, {lbl_IPType, "lbl_IPType"}, {cbb_IPType, "cbb_IPType"},
-        {lbledt_StaticIP, "lbledt_StaticIP"}, {lbledt_Gateway, "lbledt_Gateway"}, {lbledt_Mask, "lbledt_Mask"},
-        {btn_SetBasic, "btn_SetBasic"}, {btn_UDP_Save, "btn_UDP_Save"}, {btn_WebUp, "btn_WebUp"},
-        {pnl_IOTCtrl, "pnl_IOTCtrl"}};
+        {m_menuBar, "mm1"}, {m_deviceMenu, "N3"}, {m_welcomeAction, "N7"}, {m_upgradeAction, "N4"}, {m_exitSeparator, "N5"}, {m_exitAction, "N6"}, {m_languageAction, "English1"},
+        {m_aboutAction, "N2"}, {m_trafficAction, "N1"}, {m_rootPanel, "pnl_IOT"}, {m_statusBar, "stat_IOT"}, {m_devicePanel, "pnl_Dev"},
+        {m_inputOnPicture, "img_In_ON"}, {m_inputOffPicture, "img_In_OFF"}, {m_searchButton, "btn_Search"}, {m_addDeviceButton, "btn_AddDev"},
+        {m_settingsBand, "pnl_CtrlBasic"}, {m_titlePanel, "pnl_Title"}, {m_editInfoLabel, "lbl_Edt_Info"},
+        {m_settingsScroll, "scrlbx_DevList"}, {m_basicPanel, "pnl_Basic"}, {m_basicPicture, "img_Basic"},
+        {m_basicTitleLabel, "lbl_Basic"}, {m_basicInfoLabel, "lbl_BasicInfo"}, {m_showBasicButton, "btn_ShowBasic"},
+        {m_basicDataPanel, "pnl_Basic_Data"}, {m_basicDataPicture, "img_BasicWhite"}, {m_upnpPortEdit, "lbledt_UPNP"},
+        {m_httpPortEdit, "lbledt_Http"}, {m_deviceIdEdit, "lbledt_DevID"}, {m_deviceTypeEdit, "lbledt_DevType"},
+        {m_userEdit, "lbledt_User"}, {m_passwordEdit, "lbledt_PSD"}, {m_deviceNameEdit, "lbledt_DevName"},
+        {m_macEdit, "lbledt_MAC"}, {m_ipTypeLabel, "lbl_IPType"}, {m_ipTypeBox, "cbb_IPType"},
+        {m_staticIpEdit, "lbledt_StaticIP"}, {m_gatewayEdit, "lbledt_Gateway"}, {m_maskEdit, "lbledt_Mask"},
+        {m_setBasicButton, "btn_SetBasic"}, {m_saveSettingsButton, "btn_UDP_Save"}, {m_webUpButton, "btn_WebUp"},
+        {m_ioAreaPanel, "pnl_IOTCtrl"}};
     for (const auto &[object, name] : names)
         object->setObjectName(QLatin1String(name));
     for (int i = 0; i < 3; ++i)
-        stat_Panels[i]->setObjectName(QStringLiteral("stat_IOT_Panel%1").arg(i));
+        m_statusPanels[i]->setObjectName(QStringLiteral("stat_IOT_Panel%1").arg(i));
     // The two scroll boxes only hold controls; the focus goes to those.
-    scrlbx_DevList->setFocusPolicy(Qt::NoFocus);
+    m_settingsScroll->setFocusPolicy(Qt::NoFocus);
 }
 
-void MainWindow::DescribeControls()
+void MainWindow::describeControls()
 {
-    const auto caption = [](const char *key) { return SpokenCaption(LangText(key)); };
-    SetAccessibleTexts(this, windowTitle());
-    SetAccessibleTexts(btn_Search, btn_Search->text());
-    SetAccessibleTexts(btn_AddDev, btn_AddDev->text(), caption("lang_Hint_InputRemoteIP"));
-    SetAccessibleTexts(btn_ShowBasic, btn_ShowBasic->text(), lbl_BasicInfo->text());
-    for (TLabeledEdit *edit : pnl_Basic_Data->findChildren<TLabeledEdit *>(Qt::FindDirectChildrenOnly))
-        SetAccessibleTexts(edit, SpokenCaption(edit->EditLabel()->text()));
-    SetAccessibleTexts(cbb_IPType, caption("lang_Lbl_IPType"));
-    SetAccessibleTexts(btn_SetBasic, SpokenCaption(btn_SetBasic->text()) + QStringLiteral(": ")
-                                         + LangText("lang_Acc_SetBasic"));
-    SetAccessibleTexts(btn_UDP_Save, btn_UDP_Save->text());
-    SetAccessibleTexts(btn_WebUp, btn_WebUp->text());
-    if (IOTDev)
-        SetAccessibleTexts(IOTDev, caption("lang_Hint_DevNum"));
-    if (edt_DevFilter)
-        SetAccessibleTexts(edt_DevFilter, edt_DevFilter->placeholderText());
+    const auto caption = [](const char *key) { return spokenCaption(langText(key)); };
+    setAccessibleTexts(this, windowTitle());
+    setAccessibleTexts(m_searchButton, m_searchButton->text());
+    setAccessibleTexts(m_addDeviceButton, m_addDeviceButton->text(), caption("lang_Hint_InputRemoteIP"));
+    setAccessibleTexts(m_showBasicButton, m_showBasicButton->text(), m_basicInfoLabel->text());
+    for (LabeledEdit *edit : m_basicDataPanel->findChildren<LabeledEdit *>(Qt::FindDirectChildrenOnly))
+        setAccessibleTexts(edit, spokenCaption(edit->editLabel()->text()));
+    setAccessibleTexts(m_ipTypeBox, caption("lang_Lbl_IPType"));
+    setAccessibleTexts(m_setBasicButton, spokenCaption(m_setBasicButton->text()) + QStringLiteral(": ")
+                                         + langText("lang_Acc_SetBasic"));
+    setAccessibleTexts(m_saveSettingsButton, m_saveSettingsButton->text());
+    setAccessibleTexts(m_webUpButton, m_webUpButton->text());
+    if (m_deviceList)
+        setAccessibleTexts(m_deviceList, caption("lang_Hint_DevNum"));
+    if (m_filterEdit)
+        setAccessibleTexts(m_filterEdit, m_filterEdit->placeholderText());
 }
 
-void MainWindow::RetranslateFilter()
+void MainWindow::retranslateFilter()
 {
-    if (edt_DevFilter)
-        edt_DevFilter->setPlaceholderText(LangText("lang_Hint_DevFilter"));
+    if (m_filterEdit)
+        m_filterEdit->setPlaceholderText(langText("lang_Hint_DevFilter"));
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // From the filter box the down arrow goes on to the first tile shown,
     // Escape empties the box.
-    if (watched == edt_DevFilter && event->type() == QEvent::KeyPress && IOTDev) {
+    if (watched == m_filterEdit && event->type() == QEvent::KeyPress && m_deviceList) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Down) {
-            IOTDev->FocusTile(IOTDev->NextShownTile(-1));
+            m_deviceList->focusTile(m_deviceList->nextShownTile(-1));
             return true;
         }
-        if (key == Qt::Key_Escape && !edt_DevFilter->text().isEmpty()) {
-            edt_DevFilter->clear();
+        if (key == Qt::Key_Escape && !m_filterEdit->text().isEmpty()) {
+            m_filterEdit->clear();
             return true;
         }
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindow::FormCreate()
+void MainWindow::formCreate()
 {
-    Retranslate();
-    InitIOT();
-    N7->setChecked(WelcomScreen);
+    retranslate();
+    initIot();
+    m_welcomeAction->setChecked(WelcomScreen);
 }
 
-void MainWindow::Retranslate()
+void MainWindow::retranslate()
 {
-    setWindowTitle(ProgramTitle());
-    N3->setTitle(LangText("lang_Menu_Device"));
-    N7->setText(LangText("lang_Menu_ShowWelcom"));
-    N4->setText(LangText("lang_Menu_UpgradeWeb"));
-    N6->setText(LangText("lang_Menu_Exit"));
-    English1->setText(LangText("lang_Menu_lang"));
-    N2->setText(LangText("lang_Menu_About"));
-    RetranslateListFileMenu();
-    RetranslateBatchMenu();
-    btn_Search->setText(LangText("lang_Btn_SearchDev"));
-    btn_AddDev->setText(LangText("lang_Btn_AddDev"));
-    lbl_Edt_Info->setText(LangText("lang_Lbl_IOTCtrlTitle"));
-    lbl_Basic->setText(LangText("lang_Lbl_BasicConfig"));
-    lbl_BasicInfo->setText(LangText("lang_Lbl_BasicConfigInfo"));
-    btn_ShowBasic->setText(LangText("lang_Btn_DisBasicConfig"));
-    btn_SetBasic->setText(LangText("lang_Btn_BasicConfig"));
-    btn_UDP_Save->setText(LangText("lang_Btn_SaveAndRestart"));
-    btn_WebUp->setText(LangText("lang_Btn_UpWeb"));
-    lbledt_UPNP->SetLabelText(LangText("lang_Lbl_UPNPPort"));
-    lbledt_Http->SetLabelText(LangText("lang_Lbl_HTTPPort"));
-    lbledt_DevID->SetLabelText(LangText("lang_Lbl_DevID"));
-    lbledt_DevType->SetLabelText(LangText("lang_Lbl_DevIDType"));
-    lbledt_User->SetLabelText(LangText("lang_Lbl_UserName"));
-    lbledt_PSD->SetLabelText(LangText("lang_Lbl_Password"));
-    lbledt_DevName->SetLabelText(LangText("lang_Lbl_DevName"));
-    lbledt_MAC->SetLabelText(LangText("lang_Lbl_MAC"));
-    lbl_IPType->setText(LangText("lang_Lbl_IPType"));
-    cbb_IPType->setItemText(0, LangText("lang_cbb_DHCP"));
-    cbb_IPType->setItemText(1, LangText("lang_cbb_StaticIP"));
-    cbb_IPType->setCurrentIndex(0);
-    lbledt_StaticIP->SetLabelText(LangText("lang_Lbl_StaticIP"));
-    lbledt_Gateway->SetLabelText(LangText("lang_Lbl_Gateway"));
-    lbledt_Mask->SetLabelText(LangText("lang_Lbl_SubnetMask"));
-    FitTexts();
-    DescribeControls();
+    setWindowTitle(programTitle());
+    m_deviceMenu->setTitle(langText("lang_Menu_Device"));
+    m_welcomeAction->setText(langText("lang_Menu_ShowWelcom"));
+    m_upgradeAction->setText(langText("lang_Menu_UpgradeWeb"));
+    m_exitAction->setText(langText("lang_Menu_Exit"));
+    m_languageAction->setText(langText("lang_Menu_lang"));
+    m_aboutAction->setText(langText("lang_Menu_About"));
+    retranslateListFileMenu();
+    retranslateBatchMenu();
+    m_searchButton->setText(langText("lang_Btn_SearchDev"));
+    m_addDeviceButton->setText(langText("lang_Btn_AddDev"));
+    m_editInfoLabel->setText(langText("lang_Lbl_IOTCtrlTitle"));
+    m_basicTitleLabel->setText(langText("lang_Lbl_BasicConfig"));
+    m_basicInfoLabel->setText(langText("lang_Lbl_BasicConfigInfo"));
+    m_showBasicButton->setText(langText("lang_Btn_DisBasicConfig"));
+    m_setBasicButton->setText(langText("lang_Btn_BasicConfig"));
+    m_saveSettingsButton->setText(langText("lang_Btn_SaveAndRestart"));
+    m_webUpButton->setText(langText("lang_Btn_UpWeb"));
+    m_upnpPortEdit->setLabelText(langText("lang_Lbl_UPNPPort"));
+    m_httpPortEdit->setLabelText(langText("lang_Lbl_HTTPPort"));
+    m_deviceIdEdit->setLabelText(langText("lang_Lbl_DevID"));
+    m_deviceTypeEdit->setLabelText(langText("lang_Lbl_DevIDType"));
+    m_userEdit->setLabelText(langText("lang_Lbl_UserName"));
+    m_passwordEdit->setLabelText(langText("lang_Lbl_Password"));
+    m_deviceNameEdit->setLabelText(langText("lang_Lbl_DevName"));
+    m_macEdit->setLabelText(langText("lang_Lbl_MAC"));
+    m_ipTypeLabel->setText(langText("lang_Lbl_IPType"));
+    m_ipTypeBox->setItemText(0, langText("lang_cbb_DHCP"));
+    m_ipTypeBox->setItemText(1, langText("lang_cbb_StaticIP"));
+    m_ipTypeBox->setCurrentIndex(0);
+    m_staticIpEdit->setLabelText(langText("lang_Lbl_StaticIP"));
+    m_gatewayEdit->setLabelText(langText("lang_Lbl_Gateway"));
+    m_maskEdit->setLabelText(langText("lang_Lbl_SubnetMask"));
+    fitTexts();
+    describeControls();
 }
 
-void MainWindow::FitTexts()
+void MainWindow::fitTexts()
 {
     // Right-aligned against the combo box, as the fields' captions are
     // against their edits.
-    const int width = lbl_IPType->sizeHint().width();
-    lbl_IPType->setGeometry(cbb_IPType->x() - IPTypeCaptionGap - width, lbl_IPType->y(), width,
-                            lbl_IPType->height());
+    const int width = m_ipTypeLabel->sizeHint().width();
+    m_ipTypeLabel->setGeometry(m_ipTypeBox->x() - IPTypeCaptionGap - width, m_ipTypeLabel->y(), width,
+                            m_ipTypeLabel->height());
 }
 
-void MainWindow::InitIOT()
+void MainWindow::initIot()
 {
     // The list box lies over the two input pictures it hands on.
-    IOTDev = new TKivo_IOTScrollBox(*Devices, pnl_Dev);
-    IOTDev->IOTImgList_Dev = &il_Dev;
-    IOTDev->IOTImgList_Dev16 = &il_Dev16;
-    IOTDev->setFrameShape(QFrame::NoFrame);
-    IOTDev->setObjectName(QStringLiteral("IOTDev"));
-    IOTDev->setFocusPolicy(Qt::NoFocus);
-    connect(IOTDev, &TKivo_IOTScrollBox::OnIOTDevClick, this, &MainWindow::OnIOTDevClick);
-    WatchAddressMarks();
-    ConnectBatchMenu();
+    m_deviceList = new DeviceListView(*m_devices, m_devicePanel);
+    m_deviceList->m_devicePixmaps = &m_devicePixmaps;
+    m_deviceList->m_rowPixmaps = &m_rowPixmaps;
+    m_deviceList->setFrameShape(QFrame::NoFrame);
+    m_deviceList->setObjectName(QStringLiteral("IOTDev"));
+    m_deviceList->setFocusPolicy(Qt::NoFocus);
+    connect(m_deviceList, &DeviceListView::onIotDevClick, this, &MainWindow::onIotDevClick);
+    watchAddressMarks();
+    connectBatchMenu();
     // The filter box takes its room from the top of the list.
-    edt_DevFilter = new QLineEdit(pnl_Dev);
-    edt_DevFilter->setObjectName(QStringLiteral("edt_DevFilter"));
-    edt_DevFilter->setFixedSize(TKivo_IOTDev::TileWidth, FilterHeight);
-    edt_DevFilter->setClearButtonEnabled(true);
-    SchemeFill::attach(edt_DevFilter, ColorScheme::Role::PlaceholderText, QPalette::PlaceholderText);
-    edt_DevFilter->installEventFilter(this);
-    connect(edt_DevFilter, &QLineEdit::textChanged, IOTDev, &TKivo_IOTScrollBox::SetFilterText);
-    auto *devColumn = static_cast<QVBoxLayout *>(pnl_Dev->layout());
+    m_filterEdit = new QLineEdit(m_devicePanel);
+    m_filterEdit->setObjectName(QStringLiteral("edt_DevFilter"));
+    m_filterEdit->setFixedSize(DeviceTile::TileWidth, FilterHeight);
+    m_filterEdit->setClearButtonEnabled(true);
+    SchemeFill::attach(m_filterEdit, ColorScheme::Role::PlaceholderText, QPalette::PlaceholderText);
+    m_filterEdit->installEventFilter(this);
+    connect(m_filterEdit, &QLineEdit::textChanged, m_deviceList, &DeviceListView::setFilterText);
+    auto *devColumn = static_cast<QVBoxLayout *>(m_devicePanel->layout());
     auto *filterRow = new QHBoxLayout;
-    filterRow->setContentsMargins(TKivo_IOTDev::TileLeft, 0, 0, 0);
-    filterRow->addWidget(edt_DevFilter);
+    filterRow->setContentsMargins(DeviceTile::TileLeft, 0, 0, 0);
+    filterRow->addWidget(m_filterEdit);
     filterRow->addStretch(1);
     devColumn->insertLayout(0, filterRow);
     devColumn->insertSpacing(1, FilterGap);
-    devColumn->insertWidget(2, IOTDev, 1);
+    devColumn->insertWidget(2, m_deviceList, 1);
     // The two input pictures are only held here for the input panel; the
     // list covered them, and the filter box would no longer.
-    img_In_ON->hide();
-    img_In_OFF->hide();
+    m_inputOnPicture->hide();
+    m_inputOffPicture->hide();
     auto *findDevice = new QShortcut(QKeySequence::Find, this);
-    connect(findDevice, &QShortcut::activated, edt_DevFilter, [this] {
-        edt_DevFilter->setFocus(Qt::ShortcutFocusReason);
-        edt_DevFilter->selectAll();
+    connect(findDevice, &QShortcut::activated, m_filterEdit, [this] {
+        m_filterEdit->setFocus(Qt::ShortcutFocusReason);
+        m_filterEdit->selectAll();
     });
-    RetranslateFilter();
+    retranslateFilter();
 
-    IOTCtrl = new TKivo_IOTCtrl(pnl_IOTCtrl);
-    IOTCtrl->setObjectName(QStringLiteral("IOTCtrl"));
-    IOTCtrl->SetDialogs(&FServices.GetDialogs());
+    m_ioArea = new IoControlArea(m_ioAreaPanel);
+    m_ioArea->setObjectName(QStringLiteral("IOTCtrl"));
+    m_ioArea->setDialogs(&m_services.getDialogs());
     // Connected before the panels are filled, so that the first height
-    // report already sizes pnl_IOTCtrl.
-    connect(IOTCtrl, &TKivo_IOTCtrl::OnDynamicHeightToPanel, this, &MainWindow::OnDynamicHeightToPanel);
-    IOTCtrl->IOT_In->Init(img_In_ON->picture(), img_In_OFF->picture());
-    IOTCtrl->IOT_Out->Init(ImgListBitmap(il_24, 1), ImgListBitmap(il_24, 0), ImgListBitmap(il_Dev16, 4),
-                           ImgListBitmap(il_Dev16, 5), ImgListBitmap(il_Dev16, 6));
+    // report already sizes m_ioAreaPanel.
+    connect(m_ioArea, &IoControlArea::onDynamicHeightToPanel, this, &MainWindow::onDynamicHeightToPanel);
+    m_ioArea->m_inputPanel->init(m_inputOnPicture->picture(), m_inputOffPicture->picture());
+    m_ioArea->m_outputPanel->init(imgListBitmap(m_outputPixmaps, 1), imgListBitmap(m_outputPixmaps, 0), imgListBitmap(m_rowPixmaps, 4),
+                           imgListBitmap(m_rowPixmaps, 5), imgListBitmap(m_rowPixmaps, 6));
     // Replies before the device's own counts act on the panels shown.
-    IoLink->assumeCounts(IOTCtrl->OutCount(), IOTCtrl->InCount(), IOTCtrl->PWMCount());
-    connect(IOTCtrl, &TKivo_IOTCtrl::OnConfigClick, this, &MainWindow::OnConfigClick);
-    connect(IOTCtrl, &TKivo_IOTCtrl::OnOutClick, this, &MainWindow::OnOutClick);
-    connect(IOTCtrl, &TKivo_IOTCtrl::OnOutCtrlClick, this, &MainWindow::OnOutCtrlClick);
-    connect(IOTCtrl, &TKivo_IOTCtrl::OnPWMPercentageMouseUp, this, &MainWindow::OnPWMPercentageMouseUp);
-    connect(IOTCtrl, &TKivo_IOTCtrl::OnPWMFrequencyClick, this, &MainWindow::OnPWMFrequencyClick);
-    InputsWatchSwitch = new InputWatchSwitch(*IOTCtrl->IOT_In->WatchBox(), *InputsWatch, *IoLink, *Upload, this);
+    m_ioLink->assumeCounts(m_ioArea->outCount(), m_ioArea->inCount(), m_ioArea->pwmCount());
+    connect(m_ioArea, &IoControlArea::onConfigClick, this, &MainWindow::onConfigClick);
+    connect(m_ioArea, &IoControlArea::onOutClick, this, &MainWindow::onOutClick);
+    connect(m_ioArea, &IoControlArea::onOutCtrlClick, this, &MainWindow::onOutCtrlClick);
+    connect(m_ioArea, &IoControlArea::onPwmPercentageMouseUp, this, &MainWindow::onPwmPercentageMouseUp);
+    connect(m_ioArea, &IoControlArea::onPwmFrequencyClick, this, &MainWindow::onPwmFrequencyClick);
+    m_inputWatchSwitch = new InputWatchSwitch(*m_ioArea->m_inputPanel->watchBox(), *m_inputWatch, *m_ioLink, *m_upload, this);
     // New tiles and rebuilt panels join the end of the focus chain; put
     // them back in reading order. Connected after the list box, so the
     // tiles exist by then.
     // A new tile goes in after the last one; a removed one leaves the
     // order of the others as it was.
-    connect(Devices, &DeviceList::added, this, &MainWindow::PlaceTileFocus);
-    DescribeControls();
+    connect(m_devices, &DeviceList::added, this, &MainWindow::placeTileFocus);
+    describeControls();
 
-    LoadDevList();
-    UpdateTabOrder();
+    loadDevList();
+    updateTabOrder();
 }
 
-void MainWindow::UpdateTabOrder()
+void MainWindow::updateTabOrder()
 {
-    if (!IOTDev || !IOTCtrl)
+    if (!m_deviceList || !m_ioArea)
         return;
-    QList<QWidget *> order{edt_DevFilter};
-    for (int i = 0; i < IOTDev->Count(); ++i)
-        order += IOTDev->FGet(i);
-    order += {btn_Search, btn_AddDev, btn_ShowBasic, lbledt_UPNP, lbledt_Http, lbledt_DevID, lbledt_DevType,
-              lbledt_User, lbledt_PSD, lbledt_DevName, lbledt_MAC, cbb_IPType, lbledt_StaticIP, lbledt_Gateway,
-              lbledt_Mask, btn_SetBasic, btn_UDP_Save, btn_WebUp};
-    const TKivo_IOTCtrl_Config *strip = IOTCtrl->ConfigStrip();
-    order += {strip->LblEdt_Out, strip->LblEdt_In, strip->LblEdt_PWM, strip->Btn_Config,
-              IOTCtrl->IOT_Out->CtrlOnButton(), IOTCtrl->IOT_Out->CtrlOffButton(), IOTCtrl->IOT_Out->CtrlNotButton()};
-    for (int i = 0; i < IOTCtrl->IOT_Out->ItemsCount(); ++i)
-        order += IOTCtrl->IOT_Out->FGet(i);
-    order += IOTCtrl->IOT_In->WatchBox();
-    for (int i = 0; i < IOTCtrl->IOT_PWM->ItemsCount(); ++i) {
-        const TKivo_IOTCtrl_PWM_Unit *unit = IOTCtrl->IOT_PWM->FGet(i);
-        order += {unit->TrackBar(), unit->FrequencyBox(), unit->FrequencyButton()};
+    QList<QWidget *> order{m_filterEdit};
+    for (int i = 0; i < m_deviceList->count(); ++i)
+        order += m_deviceList->fGet(i);
+    order += {m_searchButton, m_addDeviceButton, m_showBasicButton, m_upnpPortEdit, m_httpPortEdit, m_deviceIdEdit, m_deviceTypeEdit,
+              m_userEdit, m_passwordEdit, m_deviceNameEdit, m_macEdit, m_ipTypeBox, m_staticIpEdit, m_gatewayEdit,
+              m_maskEdit, m_setBasicButton, m_saveSettingsButton, m_webUpButton};
+    const IoCountsPanel *strip = m_ioArea->configStrip();
+    order += {strip->m_outputsEdit, strip->m_inputsEdit, strip->m_pwmEdit, strip->m_applyButton,
+              m_ioArea->m_outputPanel->ctrlOnButton(), m_ioArea->m_outputPanel->ctrlOffButton(), m_ioArea->m_outputPanel->ctrlNotButton()};
+    for (int i = 0; i < m_ioArea->m_outputPanel->itemsCount(); ++i)
+        order += m_ioArea->m_outputPanel->fGet(i);
+    order += m_ioArea->m_inputPanel->watchBox();
+    for (int i = 0; i < m_ioArea->m_pwmPanel->itemsCount(); ++i) {
+        const PwmChannelControl *unit = m_ioArea->m_pwmPanel->fGet(i);
+        order += {unit->trackBar(), unit->frequencyBox(), unit->frequencyButton()};
     }
-    ChainAfterWindowStart(order);
+    chainAfterWindowStart(order);
 }
 
-void MainWindow::ChainAfterWindowStart(const QList<QWidget *> &order)
+void MainWindow::chainAfterWindowStart(const QList<QWidget *> &order)
 {
     if (order.isEmpty())
         return;
@@ -625,64 +625,64 @@ void MainWindow::ChainAfterWindowStart(const QList<QWidget *> &order)
         setTabOrder(order.at(i - 1), order.at(i));
 }
 
-void MainWindow::PlaceTileFocus(int Index)
+void MainWindow::placeTileFocus(int index)
 {
-    TKivo_IOTDev *tile = IOTDev ? IOTDev->FGet(Index) : nullptr;
+    DeviceTile *tile = m_deviceList ? m_deviceList->fGet(index) : nullptr;
     if (!tile)
         return;
     // Only the new tile moves: a flood of new devices costs no more than
     // one step each. The tile leads Tab through its own links.
-    TKivo_IOTDev *before = IOTDev->FGet(Index - 1);
-    setTabOrder(before ? static_cast<QWidget *>(before) : edt_DevFilter, tile);
+    DeviceTile *before = m_deviceList->fGet(index - 1);
+    setTabOrder(before ? static_cast<QWidget *>(before) : m_filterEdit, tile);
 }
 
 // --- settings -------------------------------------------------------------------
 
-void MainWindow::LoadDevList()
+void MainWindow::loadDevList()
 {
-    if (!IOTDev)
+    if (!m_deviceList)
         return;
-    const TDevListData data = ReadDevList();
-    Devices->addEntries(data.Entries);
-    const QString text = DevListLoadText(data, SettingsIni ? SettingsIni->FileName() : QString());
+    const DeviceListData data = readDevList();
+    m_devices->addEntries(data.entries);
+    const QString text = devListLoadText(data, SettingsIni ? SettingsIni->fileName() : QString());
     if (!text.isEmpty())
-        FServices.GetDialogs().Message(this, text);
+        m_services.getDialogs().message(this, text);
 }
 
-QList<TDevListEntry> MainWindow::DevListEntries() const
+QList<DeviceListEntry> MainWindow::devListEntries() const
 {
-    return Devices->toEntries();
+    return m_devices->toEntries();
 }
 
-void MainWindow::ShowSaveFailure()
+void MainWindow::showSaveFailure()
 {
-    const QString file = SettingsIni ? SettingsIni->FileName() : QString::fromLatin1(SettingsFileName);
-    FServices.GetDialogs().Message(this, LangText("lang_Hint_IniSaveFailed").arg(QDir::toNativeSeparators(file)));
+    const QString file = SettingsIni ? SettingsIni->fileName() : QString::fromLatin1(SettingsFileName);
+    m_services.getDialogs().message(this, langText("lang_Hint_IniSaveFailed").arg(QDir::toNativeSeparators(file)));
 }
 
-bool MainWindow::SaveDevList()
+bool MainWindow::saveDevList()
 {
     // Once the list box is gone there is nothing left to write over the file.
-    if (!IOTDev)
+    if (!m_deviceList)
         return true;
-    if (WriteDevList(DevListEntries()))
+    if (writeDevList(devListEntries()))
         return true;
-    StateInfo(0, LangText(QStringLiteral("lang_Hint_IniWriteErr")));
+    stateInfo(0, langText(QStringLiteral("lang_Hint_IniWriteErr")));
     return false;
 }
 
 // --- status line ----------------------------------------------------------------
 
-void MainWindow::StateInfo(int Index, const QString &Str)
+void MainWindow::stateInfo(int index, const QString &str)
 {
-    if (Index < 0 || Index >= 3)
+    if (index < 0 || index >= 3)
         return;
-    stat_Panels[Index]->setText(QLatin1Char(' ') + Str);
+    m_statusPanels[index]->setText(QLatin1Char(' ') + str);
 }
 
-QString MainWindow::StateText(int Index) const
+QString MainWindow::stateText(int index) const
 {
-    return Index >= 0 && Index < 3 ? stat_Panels[Index]->text() : QString();
+    return index >= 0 && index < 3 ? m_statusPanels[index]->text() : QString();
 }
 
 // --- showing and closing --------------------------------------------------------
@@ -691,99 +691,99 @@ void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     if (!event->spontaneous())
-        FormShow();
+        formShow();
 }
 
-void MainWindow::FormShow()
+void MainWindow::formShow()
 {
-    OpenUDPSvr();
-    DrawBasicData();
-    BasicLayout();
-    IOTCtrl->SizeChange();
+    openUdpSvr();
+    drawBasicData();
+    basicLayout();
+    m_ioArea->sizeChange();
 }
 
-void MainWindow::DrawBasicData()
+void MainWindow::drawBasicData()
 {
-    img_BasicWhite->newCanvas();
+    m_basicDataPicture->newCanvas();
     const ColorScheme scheme = ColorScheme::current();
-    DrawFrame(img_BasicWhite, img_BasicWhite->width() - 1, img_BasicWhite->height() - 1,
+    drawSectionFrame(m_basicDataPicture, m_basicDataPicture->width() - 1, m_basicDataPicture->height() - 1,
               scheme.color(ColorScheme::Role::Surface), scheme.color(ColorScheme::Role::SectionBorder));
 }
 
 void MainWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (IsPaletteChange(event) && btn_ShowBasic)
-        ApplyIconColours();
+    if (isPaletteChange(event) && m_showBasicButton)
+        applyIconColours();
     // The pictures behind the basic settings were drawn in the old colours.
-    if (IsPaletteChange(event) && img_BasicWhite && !img_BasicWhite->canvas().isNull()) {
-        DrawBasicData();
-        BasicLayout();
-        UpdateIPTypeFields();
+    if (isPaletteChange(event) && m_basicDataPicture && !m_basicDataPicture->canvas().isNull()) {
+        drawBasicData();
+        basicLayout();
+        updateIpTypeFields();
     }
 }
 
-void MainWindow::ApplyIconColours()
+void MainWindow::applyIconColours()
 {
     // Blue strokes on the buttons, lightened on a dark button.
     const QColor accent = ColorScheme::current().color(ColorScheme::Role::IconAccent);
     const QSize s12(12, 12);
-    il_12 = {AccentAssetPixmap(QStringLiteral("chevron_down12"), s12, accent),
-             AccentAssetPixmap(QStringLiteral("chevron_up12"), s12, accent)};
-    btn_Search->setIcon(QIcon(AccentAssetPixmap(QStringLiteral("search16"), QSize(16, 16), accent)));
-    btn_ShowBasic->setIcon(QIcon(ImgListBitmap(il_12, ShowBasic ? 1 : 0)));
+    m_chevronPixmaps = {accentAssetPixmap(QStringLiteral("chevron_down12"), s12, accent),
+             accentAssetPixmap(QStringLiteral("chevron_up12"), s12, accent)};
+    m_searchButton->setIcon(QIcon(accentAssetPixmap(QStringLiteral("search16"), QSize(16, 16), accent)));
+    m_showBasicButton->setIcon(QIcon(imgListBitmap(m_chevronPixmaps, m_basicShown ? 1 : 0)));
 }
 
-void MainWindow::OpenUDPSvr()
+void MainWindow::openUdpSvr()
 {
-    StateInfo(1, LangText(QStringLiteral("lang_Hint_DevNum")) + QLatin1Char('0'));
-    if (!Search->open())
-        StateInfo(0, LangText(QStringLiteral("lang_Hint_UDPPortInUse")));
+    stateInfo(1, langText(QStringLiteral("lang_Hint_DevNum")) + QLatin1Char('0'));
+    if (!m_search->open())
+        stateInfo(0, langText(QStringLiteral("lang_Hint_UDPPortInUse")));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    FormClose();
+    formClose();
     event->accept();
 }
 
-void MainWindow::FormClose()
+void MainWindow::formClose()
 {
-    if (FClosed)
+    if (m_closed)
         return;
-    FClosed = true;
-    if (!SaveDevList())
-        ShowSaveFailure();
-    delete IOTDev;
-    IOTDev = nullptr;
+    m_closed = true;
+    if (!saveDevList())
+        showSaveFailure();
+    delete m_deviceList;
+    m_deviceList = nullptr;
     emit closed();
 }
 
 // --- menu -----------------------------------------------------------------------
 
-void MainWindow::MenuClick(QAction *Sender)
+void MainWindow::menuClick(QAction *sender)
 {
-    MenuClickTag(Sender->data().toInt());
+    menuClickTag(sender->data().toInt());
 }
 
-void MainWindow::MenuClickTag(int Tag)
+void MainWindow::menuClickTag(int tag)
 {
-    switch (Tag) {
+    switch (tag) {
     case TagShowWelcom:
         // A checkable entry has already flipped its mark when triggered.
-        WelcomScreen = N7->isChecked();
-        if (!SaveWelcomScreen())
-            StateInfo(0, LangText(QStringLiteral("lang_Hint_IniWriteErr")));
+        WelcomScreen = m_welcomeAction->isChecked();
+        if (!saveWelcomScreen())
+            stateInfo(0, langText(QStringLiteral("lang_Hint_IniWriteErr")));
         break;
     case TagLanguage:
-        if (!FLanguageSwitch || !FLanguageSwitch())
-            StateInfo(0, LangText(QStringLiteral("lang_Hint_IniWriteErr")));
+        if (!m_languageSwitch || !m_languageSwitch())
+            stateInfo(0, langText(QStringLiteral("lang_Hint_IniWriteErr")));
         break;
     case TagAbout:
         emit aboutRequested();
         break;
     case TagUpgradeWeb:
-        btn_WebUp->click();
+        m_webUpButton->click();
         break;
     case TagExit:
         close();
@@ -793,244 +793,244 @@ void MainWindow::MenuClickTag(int Tag)
     }
 }
 
-void MainWindow::N1Click()
+void MainWindow::n1Click()
 {
     emit trafficWindowRequested();
 }
 
 // --- basic-settings panel -------------------------------------------------------
 
-void MainWindow::pnl_IOTCtrlResize()
+void MainWindow::pnlIotCtrlResize()
 {
-    BasicLayout();
-    if (IOTCtrl)
-        IOTCtrl->SizeChange();
+    basicLayout();
+    if (m_ioArea)
+        m_ioArea->sizeChange();
 }
 
-void MainWindow::btn_ShowBasicClick()
+void MainWindow::btnShowBasicClick()
 {
-    ShowBasic = !ShowBasic;
-    pnl_Basic->setFixedHeight(ShowBasic ? BasicExpandedHeight : BasicCollapsedHeight);
-    btn_ShowBasic->setIcon(QIcon(ImgListBitmap(il_12, ShowBasic ? 1 : 0)));
-    ShowBasicData();
+    m_basicShown = !m_basicShown;
+    m_basicPanel->setFixedHeight(m_basicShown ? BasicExpandedHeight : BasicCollapsedHeight);
+    m_showBasicButton->setIcon(QIcon(imgListBitmap(m_chevronPixmaps, m_basicShown ? 1 : 0)));
+    showBasicData();
     // The I/O panels move below the band now, not on the next layout pass.
-    scrlbx_DevList->FitContent();
-    BasicLayout();
+    m_settingsScroll->fitContent();
+    basicLayout();
 }
 
-void MainWindow::BasicLayout()
+void MainWindow::basicLayout()
 {
-    img_Basic->setGeometry(pnl_Basic->rect());
-    img_Basic->lower();
-    img_Basic->newCanvas();
+    m_basicPicture->setGeometry(m_basicPanel->rect());
+    m_basicPicture->lower();
+    m_basicPicture->newCanvas();
     const ColorScheme scheme = ColorScheme::current();
-    DrawFrame(img_Basic, img_Basic->width() - 1, img_Basic->height() - 1, scheme.color(ColorScheme::Role::Section),
+    drawSectionFrame(m_basicPicture, m_basicPicture->width() - 1, m_basicPicture->height() - 1, scheme.color(ColorScheme::Role::Section),
               scheme.color(ColorScheme::Role::SectionBorder));
 
     // The band's layout centres the fields and the buttons. A hidden window
     // gets no resize events, so its layout is told to run again.
-    pnl_Basic->layout()->invalidate();
-    pnl_Basic->layout()->activate();
+    m_basicPanel->layout()->invalidate();
+    m_basicPanel->layout()->activate();
 }
 
-void MainWindow::OnDynamicHeightToPanel(QObject *, int Height)
+void MainWindow::onDynamicHeightToPanel(QObject *, int height)
 {
-    pnl_IOTCtrl->setFixedHeight(Height);
-    scrlbx_DevList->FitContent();
+    m_ioAreaPanel->setFixedHeight(height);
+    m_settingsScroll->fitContent();
 }
 
-void MainWindow::cbb_IPTypeChange()
+void MainWindow::cbbIpTypeChange()
 {
-    UpdateIPTypeFields();
+    updateIpTypeFields();
 }
 
 // --- handlers the device and I/O logic fill ---------------------------------------
 
-void MainWindow::btn_SearchClick()
+void MainWindow::btnSearchClick()
 {
-    Search->setReadLogin(TLog_Rec::withCredentials(DefaultUserName(), DefaultPassword()));
-    FSearchHadNoNetwork = false;
-    if (!Search->startSearch()) {
-        ShowSearchSendFailure(UdpLink->errorString());
+    m_search->setReadLogin(LogRecord::withCredentials(defaultUserName(), defaultPassword()));
+    m_searchHadNoNetwork = false;
+    if (!m_search->startSearch()) {
+        showSearchSendFailure(m_udpLink->errorString());
         return;
     }
-    StateInfo(0, LangText("lang_Hint_Searching"));
+    stateInfo(0, langText("lang_Hint_Searching"));
 }
 
-void MainWindow::ShowSearchSendFailure(const QString &error)
+void MainWindow::showSearchSendFailure(const QString &error)
 {
-    if (UdpLink->sendFailure() == UdpEndpoint::SendFailure::NoNetwork) {
-        FSearchHadNoNetwork = true;
-        StateInfo(0, LangText("lang_Hint_NoNetwork"));
+    if (m_udpLink->sendFailure() == UdpEndpoint::SendFailure::NoNetwork) {
+        m_searchHadNoNetwork = true;
+        stateInfo(0, langText("lang_Hint_NoNetwork"));
         return;
     }
-    FServices.GetDialogs().Message(this, error);
+    m_services.getDialogs().message(this, error);
 }
 
 namespace {
 
 // The status line's text for what the I/O link reported.
-QString IoReportText(const IoSession::Report &r)
+QString ioReportText(const IoSession::Report &r)
 {
     using R = IoSession::Report;
     switch (r.kind) {
-    case R::Failed: return LangText("lang_Hint_IOTFailed");
-    case R::Busy: return LangText("lang_Hint_IOTBusy");
+    case R::Failed: return langText("lang_Hint_IOTFailed");
+    case R::Busy: return langText("lang_Hint_IOTBusy");
     case R::OutputSwitched:
-        return LangText("lang_Hint_Output") + QString::number(r.channel) + QStringLiteral("：")
-               + LangText(r.on ? "lang_Hint_ON" : "lang_Hint_OFF");
-    case R::AllOn: return LangText("lang_Hint_IOTOutAllON");
-    case R::AllOff: return LangText("lang_Hint_IOTOutAllOFF");
-    case R::Inverted: return LangText("lang_Hint_IOTOutAllNot");
-    case R::OutputsRead: return LangText("lang_Hint_ReadOutput");
-    case R::InputsRead: return LangText("lang_Hint_ReadInput");
+        return langText("lang_Hint_Output") + QString::number(r.channel) + QStringLiteral("：")
+               + langText(r.on ? "lang_Hint_ON" : "lang_Hint_OFF");
+    case R::AllOn: return langText("lang_Hint_IOTOutAllON");
+    case R::AllOff: return langText("lang_Hint_IOTOutAllOFF");
+    case R::Inverted: return langText("lang_Hint_IOTOutAllNot");
+    case R::OutputsRead: return langText("lang_Hint_ReadOutput");
+    case R::InputsRead: return langText("lang_Hint_ReadInput");
     case R::PwmDuty:
-        return LangText("lang_Hint_PWM") + QString::number(r.channel) + QLatin1Char(' ')
-               + LangText("lang_Lbl_DevPWMPercentage") + QString::number(r.value) + QLatin1Char('%');
+        return langText("lang_Hint_PWM") + QString::number(r.channel) + QLatin1Char(' ')
+               + langText("lang_Lbl_DevPWMPercentage") + QString::number(r.value) + QLatin1Char('%');
     case R::PwmFrequency:
-        return LangText("lang_Hint_PWM") + QString::number(r.channel) + QLatin1Char(' ')
-               + LangText("lang_Lbl_DevPWMFrequency") + QString::number(r.value);
-    case R::PwmRead: return LangText("lang_Hint_ReadPWM");
-    case R::NoSuchChannel: return LangText("lang_Hint_SoftErr");
+        return langText("lang_Hint_PWM") + QString::number(r.channel) + QLatin1Char(' ')
+               + langText("lang_Lbl_DevPWMFrequency") + QString::number(r.value);
+    case R::PwmRead: return langText("lang_Hint_ReadPWM");
+    case R::NoSuchChannel: return langText("lang_Hint_SoftErr");
     case R::Counts:
-        return LangText("lang_Hint_InputCount") + QString::number(r.value) + QStringLiteral("  ")
-               + LangText("lang_Hint_OutputCount") + QString::number(r.value2);
+        return langText("lang_Hint_InputCount") + QString::number(r.value) + QStringLiteral("  ")
+               + langText("lang_Hint_OutputCount") + QString::number(r.value2);
     case R::CountsRefused:
-        return LangText("lang_Hint_IOTCountsRefused").arg(r.value).arg(r.value2).arg(r.channel);
-    case R::Saved: return LangText("lang_Hint_IOTSave");
-    case R::TimedOut: return LangText("lang_Hint_OverTime");
+        return langText("lang_Hint_IOTCountsRefused").arg(r.value).arg(r.value2).arg(r.channel);
+    case R::Saved: return langText("lang_Hint_IOTSave");
+    case R::TimedOut: return langText("lang_Hint_OverTime");
     }
     return QString();
 }
 
 } // namespace
 
-void MainWindow::ConnectEngine()
+void MainWindow::connectEngine()
 {
-    Devices = &FEngine.devices();
-    UdpLink = &FEngine.udpLink();
-    Search = &FEngine.discovery();
-    Updater = &FEngine.updater();
-    Config = &FEngine.config();
-    IoLink = &FEngine.ioSession();
-    Upload = &FEngine.upload();
-    InputsWatch = new InputWatch(*IoLink, this);
-    InputsWatch->setInterval(InputWatchMs());
-    Devices->setDefaultLogin(TLog_Rec::withCredentials(DefaultUserName(), DefaultPassword()));
+    m_devices = &m_engine.devices();
+    m_udpLink = &m_engine.udpLink();
+    m_search = &m_engine.discovery();
+    m_updater = &m_engine.updater();
+    m_config = &m_engine.config();
+    m_ioLink = &m_engine.ioSession();
+    m_upload = &m_engine.upload();
+    m_inputWatch = new InputWatch(*m_ioLink, this);
+    m_inputWatch->setInterval(inputWatchMs());
+    m_devices->setDefaultLogin(LogRecord::withCredentials(defaultUserName(), defaultPassword()));
 
     // Each frame clears the status line first, and shows the sending text
     // once it left; the traffic window sees both ways.
-    connect(Devices, &DeviceList::full, this,
-            [this] { StateInfo(0, LangText("lang_Hint_DevListFull").arg(DeviceList::capacity())); });
-    connect(UdpLink, &DeviceUdpLink::sending, this, [this] { stat_Panels[0]->clear(); });
-    connect(UdpLink, &DeviceUdpLink::bytesSent, this, [this](const QByteArray &bytes) {
-        StateInfo(0, LangText("lang_Hint_Sending"));
+    connect(m_devices, &DeviceList::full, this,
+            [this] { stateInfo(0, langText("lang_Hint_DevListFull").arg(DeviceList::capacity())); });
+    connect(m_udpLink, &DeviceUdpLink::sending, this, [this] { m_statusPanels[0]->clear(); });
+    connect(m_udpLink, &DeviceUdpLink::bytesSent, this, [this](const QByteArray &bytes) {
+        stateInfo(0, langText("lang_Hint_Sending"));
         emit traffic(bytes, TagUDPSend);
     });
-    connect(UdpLink, &DeviceUdpLink::controllerDatagram, this,
+    connect(m_udpLink, &DeviceUdpLink::controllerDatagram, this,
             [this](const QByteArray &bytes) { emit traffic(bytes, TagUDPReceive); });
-    connect(UdpLink, &DeviceUdpLink::timedOut, this, [this] { StateInfo(0, LangText("lang_Hint_OverTime")); });
+    connect(m_udpLink, &DeviceUdpLink::timedOut, this, [this] { stateInfo(0, langText("lang_Hint_OverTime")); });
 
-    connect(Search, &Discovery::searchStarting, this, [this] {
-        IoLink->close();
-        StateInfo(1, LangText("lang_Hint_DevNum") + QLatin1Char('0'));
+    connect(m_search, &Discovery::searchStarting, this, [this] {
+        m_ioLink->close();
+        stateInfo(1, langText("lang_Hint_DevNum") + QLatin1Char('0'));
     });
-    connect(Search, &Discovery::searchingChanged, this,
-            [this](bool searching) { btn_Search->setEnabled(!searching); });
-    connect(Search, &Discovery::nothingFound, this, [this] {
+    connect(m_search, &Discovery::searchingChanged, this,
+            [this](bool searching) { m_searchButton->setEnabled(!searching); });
+    connect(m_search, &Discovery::nothingFound, this, [this] {
         // Nothing could answer a search that never left.
-        if (!FSearchHadNoNetwork)
-            StateInfo(0, LangText("lang_Hint_SearchNoDev"));
+        if (!m_searchHadNoNetwork)
+            stateInfo(0, langText("lang_Hint_SearchNoDev"));
     });
-    connect(Search, &Discovery::readFailed, this, &MainWindow::ShowSearchSendFailure);
-    connect(Search, &Discovery::statusReply, this, [this](Discovery::Status status, quint8 code) {
+    connect(m_search, &Discovery::readFailed, this, &MainWindow::showSearchSendFailure);
+    connect(m_search, &Discovery::statusReply, this, [this](Discovery::Status status, quint8 code) {
         switch (status) {
         case Discovery::Status::CheckError:
-            StateInfo(0, LangText("lang_Hint_CheckErr") + QStringLiteral("%1").arg(code, 2, 16, QLatin1Char('0')).toUpper());
+            stateInfo(0, langText("lang_Hint_CheckErr") + QStringLiteral("%1").arg(code, 2, 16, QLatin1Char('0')).toUpper());
             break;
         case Discovery::Status::Ack:
-            StateInfo(0, LangText("lang_Hint_ACK"));
+            stateInfo(0, langText("lang_Hint_ACK"));
             break;
         case Discovery::Status::OtherError:
-            StateInfo(0, LangText("lang_Hint_OtherErr"));
+            stateInfo(0, langText("lang_Hint_OtherErr"));
             break;
         }
     });
-    connect(Search, &Discovery::passwordRejected, this, [this] { StateInfo(0, LangText("lang_Hint_PswdErr")); });
-    connect(Updater, &DeviceListUpdater::onlineCountReported, this,
-            [this](int count) { StateInfo(1, LangText("lang_Hint_DevNum") + QString::number(count)); });
-    connect(Updater, &DeviceListUpdater::recordApplied, this,
-            [this](int, const TUDP_Dev_Param_Recd &record) { RecordApplied(record); });
+    connect(m_search, &Discovery::passwordRejected, this, [this] { stateInfo(0, langText("lang_Hint_PswdErr")); });
+    connect(m_updater, &DeviceListUpdater::onlineCountReported, this,
+            [this](int count) { stateInfo(1, langText("lang_Hint_DevNum") + QString::number(count)); });
+    connect(m_updater, &DeviceListUpdater::recordApplied, this,
+            [this](int, const DeviceParamRecord &record) { recordApplied(record); });
     // A refused login also ends the I/O link to that device.
-    connect(Updater, &DeviceListUpdater::loginRefused, this, [this] { IoLink->close(); });
+    connect(m_updater, &DeviceListUpdater::loginRefused, this, [this] { m_ioLink->close(); });
 
-    connect(IoLink, &IoSession::linkStateChanged, this, &MainWindow::IoLinkStateChanged);
-    connect(IoLink, &IoSession::readSequenceStarted, this, &MainWindow::IoReadStarted);
-    connect(IoLink, &IoSession::report, this, &MainWindow::IoLinkReport);
-    connect(IoLink, &IoSession::countsChanged, this, &MainWindow::IoCountsChanged);
-    connect(IoLink, &IoSession::outputsChanged, this, &MainWindow::IoOutputsChanged);
-    connect(IoLink, &IoSession::outputChanged, this, [this](int index, bool on) {
-        if (TKivo_IOTCtrl_Out_Unit *unit = IOTCtrl ? IOTCtrl->IOT_Out->FGet(index) : nullptr)
-            unit->SetState(on);
+    connect(m_ioLink, &IoSession::linkStateChanged, this, &MainWindow::ioLinkStateChanged);
+    connect(m_ioLink, &IoSession::readSequenceStarted, this, &MainWindow::ioReadStarted);
+    connect(m_ioLink, &IoSession::report, this, &MainWindow::ioLinkReport);
+    connect(m_ioLink, &IoSession::countsChanged, this, &MainWindow::ioCountsChanged);
+    connect(m_ioLink, &IoSession::outputsChanged, this, &MainWindow::ioOutputsChanged);
+    connect(m_ioLink, &IoSession::outputChanged, this, [this](int index, bool on) {
+        if (OutputButton *unit = m_ioArea ? m_ioArea->m_outputPanel->fGet(index) : nullptr)
+            unit->setState(on);
     });
-    connect(IoLink, &IoSession::inputsChanged, this, &MainWindow::IoInputsChanged);
-    connect(IoLink, &IoSession::pwmDutyChanged, this, [this](int index, int duty) {
-        if (TKivo_IOTCtrl_PWM_Unit *unit = IOTCtrl ? IOTCtrl->IOT_PWM->FGet(index) : nullptr)
-            unit->SetPercentage(duty);
+    connect(m_ioLink, &IoSession::inputsChanged, this, &MainWindow::ioInputsChanged);
+    connect(m_ioLink, &IoSession::pwmDutyChanged, this, [this](int index, int duty) {
+        if (PwmChannelControl *unit = m_ioArea ? m_ioArea->m_pwmPanel->fGet(index) : nullptr)
+            unit->setPercentage(duty);
     });
-    connect(IoLink, &IoSession::pwmFrequencyChanged, this, [this](int index, int frequency) {
-        if (TKivo_IOTCtrl_PWM_Unit *unit = IOTCtrl ? IOTCtrl->IOT_PWM->FGet(index) : nullptr)
-            unit->SetFrequency(frequency);
+    connect(m_ioLink, &IoSession::pwmFrequencyChanged, this, [this](int index, int frequency) {
+        if (PwmChannelControl *unit = m_ioArea ? m_ioArea->m_pwmPanel->fGet(index) : nullptr)
+            unit->setFrequency(frequency);
     });
 
-    connect(Upload, &WebUpload::starting, this, &MainWindow::UploadStarting);
+    connect(m_upload, &WebUpload::starting, this, &MainWindow::uploadStarting);
 
     // Every request shows the sending text; the traffic window sees both ways.
     const auto sent = [this](const QByteArray &bytes) {
         // The watch's reads are not news for the status line.
-        if (!InputsWatch->isSending())
-            StateInfo(0, LangText("lang_Hint_Sending"));
+        if (!m_inputWatch->isSending())
+            stateInfo(0, langText("lang_Hint_Sending"));
         emit traffic(bytes, TagTCPSend);
     };
     const auto received = [this](const QByteArray &bytes) { emit traffic(bytes, TagTCPReceive); };
-    connect(IoLink, &IoSession::bytesSent, this, sent);
-    connect(IoLink, &IoSession::bytesReceived, this, received);
-    connect(Upload, &WebUpload::bytesSent, this, sent);
-    connect(Upload, &WebUpload::bytesReceived, this, received);
+    connect(m_ioLink, &IoSession::bytesSent, this, sent);
+    connect(m_ioLink, &IoSession::bytesReceived, this, received);
+    connect(m_upload, &WebUpload::bytesSent, this, sent);
+    connect(m_upload, &WebUpload::bytesReceived, this, received);
 }
 
-void MainWindow::IoLinkReport(const IoSession::Report &Report)
+void MainWindow::ioLinkReport(const IoSession::Report &report)
 {
     // While watched, the indicators show what a read found.
-    if (Report.kind == IoSession::Report::InputsRead && InputsWatch->isRunning())
+    if (report.kind == IoSession::Report::InputsRead && m_inputWatch->isRunning())
         return;
-    StateInfo(0, IoReportText(Report));
+    stateInfo(0, ioReportText(report));
 }
 
-void MainWindow::IoCountsChanged()
+void MainWindow::ioCountsChanged()
 {
-    if (!IOTCtrl)
+    if (!m_ioArea)
         return;
-    IOTCtrl->SetOutCount(IoLink->outputCount());
-    IOTCtrl->SetInCount(IoLink->inputCount());
-    IOTCtrl->SetPWMCount(IoLink->pwmCount());
+    m_ioArea->setOutCount(m_ioLink->outputCount());
+    m_ioArea->setInCount(m_ioLink->inputCount());
+    m_ioArea->setPwmCount(m_ioLink->pwmCount());
     // The rebuilt panels' buttons joined the end of the focus chain.
-    UpdateTabOrder();
+    updateTabOrder();
 }
 
-void MainWindow::IoOutputsChanged()
+void MainWindow::ioOutputsChanged()
 {
-    for (int i = 0; IOTCtrl && i < IOTCtrl->IOT_Out->ItemsCount(); ++i)
-        IOTCtrl->IOT_Out->FGet(i)->SetState(IoLink->output(i));
+    for (int i = 0; m_ioArea && i < m_ioArea->m_outputPanel->itemsCount(); ++i)
+        m_ioArea->m_outputPanel->fGet(i)->setState(m_ioLink->output(i));
 }
 
-void MainWindow::IoInputsChanged()
+void MainWindow::ioInputsChanged()
 {
-    for (int i = 0; IOTCtrl && i < IOTCtrl->IOT_In->ItemsCount(); ++i)
-        IOTCtrl->IOT_In->FGet(i)->SetState(IoLink->input(i));
+    for (int i = 0; m_ioArea && i < m_ioArea->m_inputPanel->itemsCount(); ++i)
+        m_ioArea->m_inputPanel->fGet(i)->setState(m_ioLink->input(i));
 }
 
-void MainWindow::ShowRefusal(IoSession::Refusal refusal)
+void MainWindow::showRefusal(IoSession::Refusal refusal)
 {
     const char *key = nullptr;
     switch (refusal) {
@@ -1039,73 +1039,73 @@ void MainWindow::ShowRefusal(IoSession::Refusal refusal)
     case IoSession::Refusal::PwmOver2: key = "lang_Hint_IOTPWMOver2"; break;
     case IoSession::Refusal::FrequencyOver: key = "lang_Hint_IOTPWMFrequencyOver"; break;
     }
-    FServices.GetDialogs().Message(this, LangText(key));
+    m_services.getDialogs().message(this, langText(key));
 }
 
-bool MainWindow::IoLinkOpenOrSay()
+bool MainWindow::ioLinkOpenOrSay()
 {
-    if (IoLink->isConnected())
+    if (m_ioLink->isConnected())
         return true;
-    Status("lang_Hint_NotConnected");
+    status("lang_Hint_NotConnected");
     return false;
 }
 
 // A value the device's rules refuse is said first, link or not; a value
 // that passes goes out only over an open link.
-void MainWindow::OnConfigClick(QObject *, int InCount, int OutCount, int PWMCount)
+void MainWindow::onConfigClick(QObject *, int inCount, int outCount, int pwmCount)
 {
-    const bool open = IoLink->isConnected();
-    const IoSession::Refusal refusal = IoLink->configure(InCount, OutCount, PWMCount);
+    const bool open = m_ioLink->isConnected();
+    const IoSession::Refusal refusal = m_ioLink->configure(inCount, outCount, pwmCount);
     if (refusal != IoSession::Refusal::None)
-        ShowRefusal(refusal);
+        showRefusal(refusal);
     else if (!open)
-        IoLinkOpenOrSay();
+        ioLinkOpenOrSay();
 }
 
-void MainWindow::OnOutClick(QObject *Sender)
+void MainWindow::onOutClick(QObject *sender)
 {
-    if (IoLinkOpenOrSay())
-        IoLink->toggleOutput(KivoTag(Sender));
+    if (ioLinkOpenOrSay())
+        m_ioLink->toggleOutput(panelTag(sender));
 }
 
-void MainWindow::OnOutCtrlClick(QObject *Sender)
+void MainWindow::onOutCtrlClick(QObject *sender)
 {
-    const int tag = KivoTag(Sender);
-    if (tag >= 1 && tag <= 3 && !IoLinkOpenOrSay())
+    const int tag = panelTag(sender);
+    if (tag >= 1 && tag <= 3 && !ioLinkOpenOrSay())
         return;
     switch (tag) {
-    case 1: IoLink->switchAllOutputs(IoSession::AllOutputs::On); break;
-    case 2: IoLink->switchAllOutputs(IoSession::AllOutputs::Off); break;
-    case 3: IoLink->switchAllOutputs(IoSession::AllOutputs::Invert); break;
+    case 1: m_ioLink->switchAllOutputs(IoSession::AllOutputs::On); break;
+    case 2: m_ioLink->switchAllOutputs(IoSession::AllOutputs::Off); break;
+    case 3: m_ioLink->switchAllOutputs(IoSession::AllOutputs::Invert); break;
     default: break;
     }
 }
 
-void MainWindow::OnPWMPercentageMouseUp(QObject *Sender, int Position)
+void MainWindow::onPwmPercentageMouseUp(QObject *sender, int position)
 {
-    if (IoLinkOpenOrSay())
-        IoLink->setPwmDuty(KivoTag(Sender), Position);
+    if (ioLinkOpenOrSay())
+        m_ioLink->setPwmDuty(panelTag(sender), position);
 }
 
-void MainWindow::OnPWMFrequencyClick(QObject *Sender, int Frequency)
+void MainWindow::onPwmFrequencyClick(QObject *sender, int frequency)
 {
-    const bool open = IoLink->isConnected();
-    const IoSession::Refusal refusal = IoLink->setPwmFrequency(KivoTag(Sender), Frequency);
+    const bool open = m_ioLink->isConnected();
+    const IoSession::Refusal refusal = m_ioLink->setPwmFrequency(panelTag(sender), frequency);
     if (refusal != IoSession::Refusal::None)
-        ShowRefusal(refusal);
+        showRefusal(refusal);
     else if (!open)
-        IoLinkOpenOrSay();
+        ioLinkOpenOrSay();
 }
 
-void MainWindow::btn_WebUpClick()
+void MainWindow::btnWebUpClick()
 {
     // The watch rests while the upgrade window is open (it is modal: the
     // emit returns once it closed).
-    InputsWatchSwitch->SetUpgradeWindowOpen(true);
-    const auto resume = qScopeGuard([this] { InputsWatchSwitch->SetUpgradeWindowOpen(false); });
+    m_inputWatchSwitch->setUpgradeWindowOpen(true);
+    const auto resume = qScopeGuard([this] { m_inputWatchSwitch->setUpgradeWindowOpen(false); });
     // The current tile's address, also an empty one; without a tile the
     // window keeps the address it had.
-    emit upgradeWindowRequested(Devices->isValidIndex(NowDevIndex)
-                                    ? std::optional<QString>(Devices->at(NowDevIndex).addressText())
+    emit upgradeWindowRequested(m_devices->isValidIndex(m_currentDeviceIndex)
+                                    ? std::optional<QString>(m_devices->at(m_currentDeviceIndex).addressText())
                                     : std::nullopt);
 }

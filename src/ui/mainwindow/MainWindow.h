@@ -82,127 +82,127 @@ public:
     explicit MainWindow(Services &services, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    Services &GetServices() { return FServices; }
+    Services &getServices() { return m_services; }
 
     // Asks for a device's credentials before its first connection; nothing
     // when the user cancels. Without a prompt no login is possible.
-    using LoginPrompt = std::function<std::optional<TLoginAnswer>()>;
-    void SetLoginPrompt(LoginPrompt prompt);
+    using LoginPrompt = std::function<std::optional<LoginAnswer>()>;
+    void setLoginPrompt(LoginPrompt prompt);
 
     // Stores the other language and starts the program again; false when the
     // language could not be stored.
-    void SetLanguageSwitch(std::function<bool()> languageSwitch) { FLanguageSwitch = std::move(languageSwitch); }
+    void setLanguageSwitch(std::function<bool()> languageSwitch) { m_languageSwitch = std::move(languageSwitch); }
 
     // The device the basic settings and the upgrade act on, and the one
     // selected before it.
-    int NowDevIndex = 0;
-    int LastDevIndex = 0;
+    int m_currentDeviceIndex = 0;
+    int m_lastDeviceIndex = 0;
 
     // Status panel Index := one blank followed by Str.
-    void StateInfo(int Index, const QString &Str);
-    QString StateText(int Index) const;
+    void stateInfo(int index, const QString &str);
+    QString stateText(int index) const;
 
-    void InitIOT();
+    void initIot();
     // Address conflicts and devices outside this PC's subnets: the tiles'
     // marks follow the network cards, the status line counts conflicts.
-    void WatchAddressMarks();
+    void watchAddressMarks();
     // Window texts from the language list.
-    void Retranslate();
+    void retranslate();
     // Device list to and from the settings file.
-    void LoadDevList();
-    bool SaveDevList();
+    void loadDevList();
+    bool saveDevList();
     // Tells the user that a change could not be written to the settings file.
-    void ShowSaveFailure();
+    void showSaveFailure();
     // The entries the list box holds now, in list order.
-    QList<TDevListEntry> DevListEntries() const;
+    QList<DeviceListEntry> devListEntries() const;
     // Sizes the self-sizing labels to their texts.
-    void FitTexts();
+    void fitTexts();
 
     // Menu
-    QMenuBar *mm1 = nullptr;
-    QMenu *N3 = nullptr;
-    QAction *N7 = nullptr;
-    QAction *N4 = nullptr;
-    QAction *N5 = nullptr;
-    QAction *N6 = nullptr;
-    QAction *English1 = nullptr;
-    QAction *N2 = nullptr;
-    QAction *N1 = nullptr;
+    QMenuBar *m_menuBar = nullptr;
+    QMenu *m_deviceMenu = nullptr;
+    QAction *m_welcomeAction = nullptr;
+    QAction *m_upgradeAction = nullptr;
+    QAction *m_exitSeparator = nullptr;
+    QAction *m_exitAction = nullptr;
+    QAction *m_languageAction = nullptr;
+    QAction *m_aboutAction = nullptr;
+    QAction *m_trafficAction = nullptr;
     // Device menu: the device list to and from a file.
-    QAction *mi_ExportDevList = nullptr;
-    QAction *mi_ImportDevList = nullptr;
+    QAction *m_exportListAction = nullptr;
+    QAction *m_importListAction = nullptr;
     // Device menu: the basic settings for the selected devices.
-    QAction *mi_BatchSettings = nullptr;
+    QAction *m_batchSettingsAction = nullptr;
 
     // Frame
-    TPanel *pnl_IOT = nullptr;
-    QStatusBar *stat_IOT = nullptr;
-    QLabel *stat_Panels[3] = {};
-    TPanel *pnl_Dev = nullptr;
-    TKivoImage *img_In_ON = nullptr;
-    TKivoImage *img_In_OFF = nullptr;
-    QPushButton *btn_Search = nullptr;
-    QPushButton *btn_AddDev = nullptr;
-    TPanel *pnl_CtrlBasic = nullptr;
-    TPanel *pnl_Title = nullptr;
-    QLabel *lbl_Edt_Info = nullptr;
-    TScrollBox *scrlbx_DevList = nullptr;
+    FillPanel *m_rootPanel = nullptr;
+    QStatusBar *m_statusBar = nullptr;
+    QLabel *m_statusPanels[3] = {};
+    FillPanel *m_devicePanel = nullptr;
+    CanvasWidget *m_inputOnPicture = nullptr;
+    CanvasWidget *m_inputOffPicture = nullptr;
+    QPushButton *m_searchButton = nullptr;
+    QPushButton *m_addDeviceButton = nullptr;
+    FillPanel *m_settingsBand = nullptr;
+    FillPanel *m_titlePanel = nullptr;
+    QLabel *m_editInfoLabel = nullptr;
+    VerticalScrollBox *m_settingsScroll = nullptr;
 
     // Basic settings
-    TPanel *pnl_Basic = nullptr;
-    TKivoImage *img_Basic = nullptr;
-    QLabel *lbl_Basic = nullptr;
-    QLabel *lbl_BasicInfo = nullptr;
-    QPushButton *btn_ShowBasic = nullptr;
-    TPanel *pnl_Basic_Data = nullptr;
-    TKivoImage *img_BasicWhite = nullptr;
-    TLabeledEdit *lbledt_UPNP = nullptr;
-    TLabeledEdit *lbledt_Http = nullptr;
-    TLabeledEdit *lbledt_DevID = nullptr;
-    TLabeledEdit *lbledt_DevType = nullptr;
-    TLabeledEdit *lbledt_User = nullptr;
-    TLabeledEdit *lbledt_PSD = nullptr;
-    TLabeledEdit *lbledt_DevName = nullptr;
-    TLabeledEdit *lbledt_MAC = nullptr;
-    QLabel *lbl_IPType = nullptr;
-    QComboBox *cbb_IPType = nullptr;
-    TLabeledEdit *lbledt_StaticIP = nullptr;
-    TLabeledEdit *lbledt_Gateway = nullptr;
-    TLabeledEdit *lbledt_Mask = nullptr;
-    QPushButton *btn_SetBasic = nullptr;
-    QPushButton *btn_UDP_Save = nullptr;
-    QPushButton *btn_WebUp = nullptr;
-    TPanel *pnl_IOTCtrl = nullptr;
+    FillPanel *m_basicPanel = nullptr;
+    CanvasWidget *m_basicPicture = nullptr;
+    QLabel *m_basicTitleLabel = nullptr;
+    QLabel *m_basicInfoLabel = nullptr;
+    QPushButton *m_showBasicButton = nullptr;
+    FillPanel *m_basicDataPanel = nullptr;
+    CanvasWidget *m_basicDataPicture = nullptr;
+    LabeledEdit *m_upnpPortEdit = nullptr;
+    LabeledEdit *m_httpPortEdit = nullptr;
+    LabeledEdit *m_deviceIdEdit = nullptr;
+    LabeledEdit *m_deviceTypeEdit = nullptr;
+    LabeledEdit *m_userEdit = nullptr;
+    LabeledEdit *m_passwordEdit = nullptr;
+    LabeledEdit *m_deviceNameEdit = nullptr;
+    LabeledEdit *m_macEdit = nullptr;
+    QLabel *m_ipTypeLabel = nullptr;
+    QComboBox *m_ipTypeBox = nullptr;
+    LabeledEdit *m_staticIpEdit = nullptr;
+    LabeledEdit *m_gatewayEdit = nullptr;
+    LabeledEdit *m_maskEdit = nullptr;
+    QPushButton *m_setBasicButton = nullptr;
+    QPushButton *m_saveSettingsButton = nullptr;
+    QPushButton *m_webUpButton = nullptr;
+    FillPanel *m_ioAreaPanel = nullptr;
 
     // The device list box and the I/O panel container, which fills
-    // pnl_IOTCtrl and reports the height it needs.
-    TKivo_IOTScrollBox *IOTDev = nullptr;
-    TKivo_IOTCtrl *IOTCtrl = nullptr;
+    // m_ioAreaPanel and reports the height it needs.
+    DeviceListView *m_deviceList = nullptr;
+    IoControlArea *m_ioArea = nullptr;
     // Narrows the device list to the devices whose name, MAC or address
     // holds what is typed.
-    QLineEdit *edt_DevFilter = nullptr;
+    QLineEdit *m_filterEdit = nullptr;
 
     // The engine's parts this window drives: the devices the list box
     // shows; the UDP side (the endpoint with the reply time-out, the search
     // with its timers, the configuration frames); the I/O link to the
     // selected device and the web upgrade.
-    DeviceList *Devices = nullptr;
-    DeviceUdpLink *UdpLink = nullptr;
-    Discovery *Search = nullptr;
-    DeviceListUpdater *Updater = nullptr;
-    DeviceConfig *Config = nullptr;
-    IoSession *IoLink = nullptr;
-    WebUpload *Upload = nullptr;
+    DeviceList *m_devices = nullptr;
+    DeviceUdpLink *m_udpLink = nullptr;
+    Discovery *m_search = nullptr;
+    DeviceListUpdater *m_updater = nullptr;
+    DeviceConfig *m_config = nullptr;
+    IoSession *m_ioLink = nullptr;
+    WebUpload *m_upload = nullptr;
     // Reads the inputs of the connected device again and again while the
     // inputs panel's "watch inputs" box is checked.
-    InputWatch *InputsWatch = nullptr;
-    InputWatchSwitch *InputsWatchSwitch = nullptr;
-    TImageList il_Dev;    // 24 px: device, collapsed, expanded
-    TImageList il_Dev16;  // 16 px: count, ID, MAC, IP rows; all on, all off, all invert
-    TImageList il_12;     // 12 px: down and up chevron
-    TImageList il_24;     // 24 px: output off, output on
+    InputWatch *m_inputWatch = nullptr;
+    InputWatchSwitch *m_inputWatchSwitch = nullptr;
+    PixmapList m_devicePixmaps;    // 24 px: device, collapsed, expanded
+    PixmapList m_rowPixmaps;  // 16 px: count, ID, MAC, IP rows; all on, all off, all invert
+    PixmapList m_chevronPixmaps;     // 12 px: down and up chevron
+    PixmapList m_outputPixmaps;     // 24 px: output off, output on
 
-    bool ShowBasic = false;
+    bool m_basicShown = false;
 
 signals:
     void aboutRequested();
@@ -216,50 +216,50 @@ signals:
     void closed();
 
 public slots:
-    void MenuClick(QAction *Sender);
-    void MenuClickTag(int Tag);
-    void N1Click();
-    void pnl_IOTCtrlResize();
-    void btn_ShowBasicClick();
+    void menuClick(QAction *sender);
+    void menuClickTag(int tag);
+    void n1Click();
+    void pnlIotCtrlResize();
+    void btnShowBasicClick();
     // Background, button group and data panel of the basic settings.
-    void BasicLayout();
-    void DrawBasicData();
-    void OnDynamicHeightToPanel(QObject *Sender, int Height);
+    void basicLayout();
+    void drawBasicData();
+    void onDynamicHeightToPanel(QObject *sender, int height);
 
     // Opens the UDP bindings; "port in use" in the status line on failure.
-    void OpenUDPSvr();
+    void openUdpSvr();
 
     // The search, the basic settings and the tile actions.
-    void btn_SearchClick();
-    void btn_AddDevClick();
-    void btn_SetBasicClick();
-    void btn_UDP_SaveClick();
-    void cbb_IPTypeChange();
+    void btnSearchClick();
+    void btnAddDevClick();
+    void btnSetBasicClick();
+    void btnUdpSaveClick();
+    void cbbIpTypeChange();
     // Item 0 (DHCP) greys the three address edits, any other item enables
     // them; their texts stay.
-    void UpdateIPTypeFields();
+    void updateIpTypeFields();
     // Empties every labeled edit of the basic-settings data panel.
-    void ClearBasicFields();
-    void OnIOTDevClick(int ItemIndex, int Tag);
+    void clearBasicFields();
+    void onIotDevClick(int itemIndex, int tag);
 
     // The I/O link's reports and the I/O panels' actions.
-    void IoLinkReport(const IoSession::Report &Report);
-    void IoCountsChanged();
-    void IoOutputsChanged();
-    void IoInputsChanged();
-    void OnConfigClick(QObject *Sender, int InCount, int OutCount, int PWMCount);
-    void OnOutClick(QObject *Sender);
-    void OnOutCtrlClick(QObject *Sender);
-    void OnPWMPercentageMouseUp(QObject *Sender, int Position);
-    void OnPWMFrequencyClick(QObject *Sender, int Frequency);
+    void ioLinkReport(const IoSession::Report &report);
+    void ioCountsChanged();
+    void ioOutputsChanged();
+    void ioInputsChanged();
+    void onConfigClick(QObject *sender, int inCount, int outCount, int pwmCount);
+    void onOutClick(QObject *sender);
+    void onOutCtrlClick(QObject *sender);
+    void onPwmPercentageMouseUp(QObject *sender, int position);
+    void onPwmFrequencyClick(QObject *sender, int frequency);
 
-    void btn_WebUpClick();
+    void btnWebUpClick();
 
     // The device list to a file, and a file merged into it (MainWindowListFile.cpp).
-    void ExportDevListClick();
-    void ImportDevListClick();
+    void exportDevListClick();
+    void importDevListClick();
     // The dialog that writes basic settings to these devices (MainWindowBatch.cpp).
-    void OpenBatchSettings(const QList<quint64> &Ids);
+    void openBatchSettings(const QList<quint64> &ids);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -268,80 +268,80 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void ApplyIconColours();
-    void RetranslateFilter();
-    void CreateListFileMenu();
-    void RetranslateListFileMenu();
-    void CreateBatchMenu();
-    void ConnectBatchMenu();
-    void RetranslateBatchMenu();
+    void applyIconColours();
+    void retranslateFilter();
+    void createListFileMenu();
+    void retranslateListFileMenu();
+    void createBatchMenu();
+    void connectBatchMenu();
+    void retranslateBatchMenu();
     // The entry is enabled with one or more devices selected.
-    void UpdateBatchMenu();
+    void updateBatchMenu();
     MainWindow(Services &services, DeviceEngine *engine, QWidget *parent);
-    void ShowRefusal(IoSession::Refusal refusal);
-    void ConnectEngine();
+    void showRefusal(IoSession::Refusal refusal);
+    void connectEngine();
     // A search frame that could not leave: with no network up a clear text
     // in the status line, any other failure as the socket's message.
-    void ShowSearchSendFailure(const QString &error);
+    void showSearchSendFailure(const QString &error);
 
     // The device side (MainWindowDevices.cpp).
-    bool DevicesShown() const;
-    void Status(const char *key);
-    void SetLink(int index, DeviceRecord::Link link);
-    TBasicFields ReadBasicFields() const;
-    void ShowBasicFields(const TUDP_Dev_Param_Recd &rec);
-    void RecordApplied(const TUDP_Dev_Param_Recd &Record);
-    int TargetDevice();
-    void SelectAndConnect(int ItemIndex);
-    void OpenWebPage(const DeviceRecord &device);
-    void IoLinkStateChanged(IoSession::LinkState State);
-    void IoReadStarted();
-    void UploadStarting();
+    bool devicesShown() const;
+    void status(const char *key);
+    void setLink(int index, DeviceRecord::Link link);
+    BasicFields readBasicFields() const;
+    void showBasicFields(const DeviceParamRecord &rec);
+    void recordApplied(const DeviceParamRecord &record);
+    int targetDevice();
+    void selectAndConnect(int itemIndex);
+    void openWebPage(const DeviceRecord &device);
+    void ioLinkStateChanged(IoSession::LinkState state);
+    void ioReadStarted();
+    void uploadStarting();
 
     // The device the open I/O connection belongs to (its list id); none once
     // the device was deleted.
-    quint64 FConnDevice = 0;
+    quint64 m_connDevice = 0;
     // The read-parameters frame of a fresh connection could not be sent;
     // shown once the I/O read has gone out, so the link works meanwhile.
-    std::optional<QString> FPendingSendError;
+    std::optional<QString> m_pendingSendError;
     // This search could not be sent for want of a network; its status text
     // stays when the collecting window ends empty.
-    bool FSearchHadNoNetwork = false;
-    LoginPrompt FLoginPrompt;
-    std::function<bool()> FLanguageSwitch;
+    bool m_searchHadNoNetwork = false;
+    LoginPrompt m_loginPrompt;
+    std::function<bool()> m_languageSwitch;
     // Object names, spoken names and the keyboard order of the controls.
-    void NameControls();
-    void DescribeControls();
+    void nameControls();
+    void describeControls();
     // Focus moves through the controls in reading order: the device column
     // top to bottom, then the settings and the I/O panels.
-    void UpdateTabOrder();
+    void updateTabOrder();
     // Order, first control right after the window where Tab starts.
-    void ChainAfterWindowStart(const QList<QWidget *> &order);
+    void chainAfterWindowStart(const QList<QWidget *> &order);
     // The tile at Index (the last one) after the tile before it.
-    void PlaceTileFocus(int Index);
+    void placeTileFocus(int index);
     // The collapsed basic settings show their title strip alone; the rest is
     // hidden, so neither focus nor a screen reader reaches it.
-    void ShowBasicData();
+    void showBasicData();
     // An I/O action with no open link says so in the status line.
-    bool IoLinkOpenOrSay();
-    void FormCreate();
-    void FormShow();
-    void FormClose();
-    void CreateControls();
-    void CreateBasicPanel(QWidget *parent);
-    void LoadImageLists();
-    TLabeledEdit *NewField(int maxLength, bool digitsOnly);
-    void LayOutBasicPanel();
+    bool ioLinkOpenOrSay();
+    void formCreate();
+    void formShow();
+    void formClose();
+    void createControls();
+    void createBasicPanel(QWidget *parent);
+    void loadImageLists();
+    LabeledEdit *newField(int maxLength, bool digitsOnly);
+    void layOutBasicPanel();
     // The band's rows below its title strip; their margins hold the gaps
     // above and below them, which a hidden row must give up (a layout
     // counts an empty row's margins).
-    QBoxLayout *FBasicFieldsRow = nullptr;
-    QBoxLayout *FBasicButtonsRow = nullptr;
+    QBoxLayout *m_basicFieldsRow = nullptr;
+    QBoxLayout *m_basicButtonsRow = nullptr;
 
-    Services &FServices;
-    std::unique_ptr<DeviceEngine> FOwnEngine;
-    DeviceEngine &FEngine;
-    bool FClosed = false;
+    Services &m_services;
+    std::unique_ptr<DeviceEngine> m_ownEngine;
+    DeviceEngine &m_engine;
+    bool m_closed = false;
 };
 
 

@@ -11,43 +11,43 @@
 #include <QLabel>
 #include <QMenu>
 
-void MainWindow::CreateBatchMenu()
+void MainWindow::createBatchMenu()
 {
-    mi_BatchSettings = new QAction(N3);
-    mi_BatchSettings->setObjectName(QStringLiteral("mi_BatchSettings"));
-    mi_BatchSettings->setEnabled(false);
+    m_batchSettingsAction = new QAction(m_deviceMenu);
+    m_batchSettingsAction->setObjectName(QStringLiteral("mi_BatchSettings"));
+    m_batchSettingsAction->setEnabled(false);
     // After the web upgrade, before the list file entries.
-    N3->insertAction(mi_ExportDevList, mi_BatchSettings);
-    connect(mi_BatchSettings, &QAction::triggered, this, [this] {
-        if (IOTDev)
-            OpenBatchSettings(IOTDev->SelectedIds());
+    m_deviceMenu->insertAction(m_exportListAction, m_batchSettingsAction);
+    connect(m_batchSettingsAction, &QAction::triggered, this, [this] {
+        if (m_deviceList)
+            openBatchSettings(m_deviceList->selectedIds());
     });
-    connect(N3, &QMenu::aboutToShow, this, &MainWindow::UpdateBatchMenu);
+    connect(m_deviceMenu, &QMenu::aboutToShow, this, &MainWindow::updateBatchMenu);
 }
 
-void MainWindow::ConnectBatchMenu()
+void MainWindow::connectBatchMenu()
 {
-    connect(IOTDev, &TKivo_IOTScrollBox::BatchSettingsRequested, this, &MainWindow::OpenBatchSettings);
-    connect(&IOTDev->Selection(), &QItemSelectionModel::selectionChanged, this, &MainWindow::UpdateBatchMenu);
+    connect(m_deviceList, &DeviceListView::batchSettingsRequested, this, &MainWindow::openBatchSettings);
+    connect(&m_deviceList->selection(), &QItemSelectionModel::selectionChanged, this, &MainWindow::updateBatchMenu);
     // A cleared list drops its selection without a word of it.
-    connect(&IOTDev->Model(), &QAbstractItemModel::modelReset, this, &MainWindow::UpdateBatchMenu);
-    connect(&IOTDev->Model(), &QAbstractItemModel::rowsRemoved, this, &MainWindow::UpdateBatchMenu);
-    UpdateBatchMenu();
+    connect(&m_deviceList->model(), &QAbstractItemModel::modelReset, this, &MainWindow::updateBatchMenu);
+    connect(&m_deviceList->model(), &QAbstractItemModel::rowsRemoved, this, &MainWindow::updateBatchMenu);
+    updateBatchMenu();
 }
 
-void MainWindow::RetranslateBatchMenu()
+void MainWindow::retranslateBatchMenu()
 {
-    mi_BatchSettings->setText(LangText("lang_Menu_BatchSettings"));
+    m_batchSettingsAction->setText(langText("lang_Menu_BatchSettings"));
 }
 
-void MainWindow::UpdateBatchMenu()
+void MainWindow::updateBatchMenu()
 {
-    mi_BatchSettings->setEnabled(DevicesShown() && !IOTDev->SelectedIds().isEmpty());
+    m_batchSettingsAction->setEnabled(devicesShown() && !m_deviceList->selectedIds().isEmpty());
 }
 
-void MainWindow::OpenBatchSettings(const QList<quint64> &Ids)
+void MainWindow::openBatchSettings(const QList<quint64> &ids)
 {
-    if (!DevicesShown() || Ids.isEmpty())
+    if (!devicesShown() || ids.isEmpty())
         return;
     for (auto *open : findChildren<BatchSettingsDialog *>(QStringLiteral("frm_BatchSettings"))) {
         if (open->isVisible()) {
@@ -56,10 +56,10 @@ void MainWindow::OpenBatchSettings(const QList<quint64> &Ids)
             return;
         }
     }
-    auto *dialog = new BatchSettingsDialog(FEngine, Ids, this);
+    auto *dialog = new BatchSettingsDialog(m_engine, ids, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     connect(dialog, &BatchSettingsDialog::batchFinished, this,
-            [this, dialog] { StateInfo(0, dialog->lbl_BatchInfo->text()); });
+            [this, dialog] { stateInfo(0, dialog->m_infoLabel->text()); });
     dialog->show();
 }

@@ -18,223 +18,223 @@
 #include <utility>
 
 // The window and its list box exist (not during the window's closing).
-bool MainWindow::DevicesShown() const
+bool MainWindow::devicesShown() const
 {
-    return IOTDev && IOTCtrl;
+    return m_deviceList && m_ioArea;
 }
 
-void MainWindow::Status(const char *key)
+void MainWindow::status(const char *key)
 {
-    StateInfo(0, LangText(key));
+    stateInfo(0, langText(key));
 }
 
-void MainWindow::WatchAddressMarks()
+void MainWindow::watchAddressMarks()
 {
     const QSize badge(16, 16);
-    IOTDev->AddressMarkPictures = {AssetPixmap(QStringLiteral("addr_conflict16"), badge),
-                                   AssetPixmap(QStringLiteral("addr_offsubnet16"), badge)};
-    IOTDev->Model().setLocalInterfaces(FServices.LocalInterfaces());
+    m_deviceList->m_addressMarkPictures = {assetPixmap(QStringLiteral("addr_conflict16"), badge),
+                                   assetPixmap(QStringLiteral("addr_offsubnet16"), badge)};
+    m_deviceList->model().setLocalInterfaces(m_services.localInterfaces());
     // Cards and their addresses may have changed since the last search.
-    connect(Search, &Discovery::searchStarting, this,
-            [this] { IOTDev->Model().setLocalInterfaces(FServices.LocalInterfaces()); });
+    connect(m_search, &Discovery::searchStarting, this,
+            [this] { m_deviceList->model().setLocalInterfaces(m_services.localInterfaces()); });
     // Said after each record and when the search ends: the read loop's
     // sending texts take the line between records.
     const auto sayConflicts = [this] {
-        if (const int conflicts = IOTDev ? IOTDev->Model().conflictCount() : 0; conflicts > 0)
-            StateInfo(0, LangText("lang_Hint_AddrConflicts").arg(conflicts));
+        if (const int conflicts = m_deviceList ? m_deviceList->model().conflictCount() : 0; conflicts > 0)
+            stateInfo(0, langText("lang_Hint_AddrConflicts").arg(conflicts));
     };
-    connect(Updater, &DeviceListUpdater::recordApplied, this, sayConflicts);
-    connect(Search, &Discovery::searchingChanged, this, [sayConflicts](bool searching) {
+    connect(m_updater, &DeviceListUpdater::recordApplied, this, sayConflicts);
+    connect(m_search, &Discovery::searchingChanged, this, [sayConflicts](bool searching) {
         if (!searching)
             sayConflicts();
     });
 }
 
-void MainWindow::SetLink(int index, DeviceRecord::Link link)
+void MainWindow::setLink(int index, DeviceRecord::Link link)
 {
-    Devices->update(index, [link](DeviceRecord &r) { r.link = link; });
+    m_devices->update(index, [link](DeviceRecord &r) { r.link = link; });
 }
 
-void MainWindow::SetLoginPrompt(LoginPrompt prompt)
+void MainWindow::setLoginPrompt(LoginPrompt prompt)
 {
-    FLoginPrompt = std::move(prompt);
+    m_loginPrompt = std::move(prompt);
 }
 
 // --- basic-settings panel -------------------------------------------------------
 
-TBasicFields MainWindow::ReadBasicFields() const
+BasicFields MainWindow::readBasicFields() const
 {
-    TBasicFields f;
-    f.UPNP = lbledt_UPNP->text();
-    f.Http = lbledt_Http->text();
-    f.DevID = lbledt_DevID->text();
-    f.DevType = lbledt_DevType->text();
-    f.User = lbledt_User->text();
-    f.PSD = lbledt_PSD->text();
-    f.DevName = lbledt_DevName->text();
-    f.MAC = lbledt_MAC->text();
-    f.IPType = cbb_IPType->currentIndex();
-    f.StaticIP = lbledt_StaticIP->text();
-    f.Gateway = lbledt_Gateway->text();
-    f.Mask = lbledt_Mask->text();
+    BasicFields f;
+    f.upnp = m_upnpPortEdit->text();
+    f.http = m_httpPortEdit->text();
+    f.devId = m_deviceIdEdit->text();
+    f.devType = m_deviceTypeEdit->text();
+    f.user = m_userEdit->text();
+    f.psd = m_passwordEdit->text();
+    f.devName = m_deviceNameEdit->text();
+    f.mac = m_macEdit->text();
+    f.ipType = m_ipTypeBox->currentIndex();
+    f.staticIp = m_staticIpEdit->text();
+    f.gateway = m_gatewayEdit->text();
+    f.mask = m_maskEdit->text();
     return f;
 }
 
-void MainWindow::ShowBasicFields(const TUDP_Dev_Param_Recd &rec)
+void MainWindow::showBasicFields(const DeviceParamRecord &rec)
 {
-    const TBasicFields f = RecordToBasicFields(rec);
-    lbledt_UPNP->setText(f.UPNP);
-    lbledt_Http->setText(f.Http);
-    lbledt_DevID->setText(f.DevID);
-    lbledt_DevType->setText(f.DevType);
-    lbledt_User->setText(f.User);
-    lbledt_PSD->setText(f.PSD);
-    lbledt_DevName->setText(f.DevName);
-    lbledt_MAC->setText(f.MAC);
-    cbb_IPType->setCurrentIndex(f.IPType);
-    lbledt_StaticIP->setText(f.StaticIP);
-    lbledt_Gateway->setText(f.Gateway);
-    lbledt_Mask->setText(f.Mask);
-    UpdateIPTypeFields();
+    const BasicFields f = recordToBasicFields(rec);
+    m_upnpPortEdit->setText(f.upnp);
+    m_httpPortEdit->setText(f.http);
+    m_deviceIdEdit->setText(f.devId);
+    m_deviceTypeEdit->setText(f.devType);
+    m_userEdit->setText(f.user);
+    m_passwordEdit->setText(f.psd);
+    m_deviceNameEdit->setText(f.devName);
+    m_macEdit->setText(f.mac);
+    m_ipTypeBox->setCurrentIndex(f.ipType);
+    m_staticIpEdit->setText(f.staticIp);
+    m_gatewayEdit->setText(f.gateway);
+    m_maskEdit->setText(f.mask);
+    updateIpTypeFields();
 }
 
-void MainWindow::UpdateIPTypeFields()
+void MainWindow::updateIpTypeFields()
 {
     // Item 0 (DHCP) greys the three address edits; their texts stay.
-    const bool dhcp = cbb_IPType->currentIndex() == 0;
+    const bool dhcp = m_ipTypeBox->currentIndex() == 0;
     const QColor color = dhcp ? ColorScheme::current().color(ColorScheme::Role::DimmedText)
                               : QApplication::palette().color(QPalette::Active, QPalette::WindowText);
-    for (TLabeledEdit *edit : {lbledt_StaticIP, lbledt_Gateway, lbledt_Mask}) {
+    for (LabeledEdit *edit : {m_staticIpEdit, m_gatewayEdit, m_maskEdit}) {
         edit->setEnabled(!dhcp);
-        SetFontColor(edit, color);
+        setFontColor(edit, color);
     }
 }
 
-void MainWindow::ClearBasicFields()
+void MainWindow::clearBasicFields()
 {
-    for (TLabeledEdit *edit : pnl_Basic_Data->findChildren<TLabeledEdit *>(Qt::FindDirectChildrenOnly))
+    for (LabeledEdit *edit : m_basicDataPanel->findChildren<LabeledEdit *>(Qt::FindDirectChildrenOnly))
         edit->clear();
 }
 
-void MainWindow::RecordApplied(const TUDP_Dev_Param_Recd &Record)
+void MainWindow::recordApplied(const DeviceParamRecord &record)
 {
-    if (!DevicesShown())
+    if (!devicesShown())
         return;
     // Any record arriving while the link is up fills the panel.
-    if (IoLink->isConnected()) {
-        ShowBasicFields(Record);
-        Status("lang_Hint_BeenRead");
+    if (m_ioLink->isConnected()) {
+        showBasicFields(record);
+        status("lang_Hint_BeenRead");
     }
 }
 
 // --- basic settings, save and restart, remote devices ---------------------------
 
-int MainWindow::TargetDevice()
+int MainWindow::targetDevice()
 {
     // The selected device, logged in.
-    const int index = NowDevIndex;
-    if (!Devices->isValidIndex(index) || !Devices->at(index).login.IsLog) {
-        Status("lang_Hint_NoTargetDev");
+    const int index = m_currentDeviceIndex;
+    if (!m_devices->isValidIndex(index) || !m_devices->at(index).login.isLog) {
+        status("lang_Hint_NoTargetDev");
         return -1;
     }
     return index;
 }
 
-void MainWindow::btn_SetBasicClick()
+void MainWindow::btnSetBasicClick()
 {
-    const int index = TargetDevice();
+    const int index = targetDevice();
     if (index < 0)
         return;
-    const DeviceRecord &device = Devices->at(index);
+    const DeviceRecord &device = m_devices->at(index);
     if (!device.parameters)
         return;
-    TUDP_Dev_Param_Recd written = *device.parameters;
+    DeviceParamRecord written = *device.parameters;
     const DeviceConfig::WriteResult result =
-        Config->writeBasicSettings(device.macOrZero(), device.login, ReadBasicFields(), written);
+        m_config->writeBasicSettings(device.macOrZero(), device.login, readBasicFields(), written);
     // The record keeps the values asked of the device; the tile shows what
     // the device reports.
-    Devices->storeParameters(index, written);
+    m_devices->storeParameters(index, written);
     // Bad numbers, addresses or MAC texts and a failed send end the write
     // without a word; a failed check says which.
     if (result.kind == DeviceConfig::WriteResult::Refused)
-        FServices.GetDialogs().Message(this, LangText(result.refusalKey));
+        m_services.getDialogs().message(this, langText(result.refusalKey));
 }
 
-void MainWindow::btn_UDP_SaveClick()
+void MainWindow::btnUdpSaveClick()
 {
-    const int index = TargetDevice();
+    const int index = targetDevice();
     if (index < 0)
         return;
-    const DeviceRecord &device = Devices->at(index);
-    if (!Config->saveAndRestart(device.macOrZero(), device.login))
-        FServices.GetDialogs().Message(this, Config->errorString());
+    const DeviceRecord &device = m_devices->at(index);
+    if (!m_config->saveAndRestart(device.macOrZero(), device.login))
+        m_services.getDialogs().message(this, m_config->errorString());
 }
 
-void MainWindow::btn_AddDevClick()
+void MainWindow::btnAddDevClick()
 {
     QString address = QStringLiteral("192.168.0.66");
-    if (!FServices.GetDialogs().InputQuery(this, LangText("lang_Hint_AddRemote"), LangText("lang_Hint_InputRemoteIP"),
+    if (!m_services.getDialogs().inputQuery(this, langText("lang_Hint_AddRemote"), langText("lang_Hint_InputRemoteIP"),
                                            &address))
         return;
-    address = RemoveBlanks(address);
-    DeviceRecord r = Devices->newRecord();
+    address = removeBlanks(address);
+    DeviceRecord r = m_devices->newRecord();
     r.remote = true;
     r.address = address;
-    r.name = LangText("lang_Hint_Remote") + address;
-    Devices->add(std::move(r));
+    r.name = langText("lang_Hint_Remote") + address;
+    m_devices->add(std::move(r));
 }
 
 // --- tile actions ---------------------------------------------------------------
 
-void MainWindow::SelectAndConnect(int ItemIndex)
+void MainWindow::selectAndConnect(int itemIndex)
 {
-    LastDevIndex = NowDevIndex;
-    NowDevIndex = ItemIndex;
-    ClearBasicFields();
-    if (!Devices->isValidIndex(ItemIndex))
+    m_lastDeviceIndex = m_currentDeviceIndex;
+    m_currentDeviceIndex = itemIndex;
+    clearBasicFields();
+    if (!m_devices->isValidIndex(itemIndex))
         return;
-    const DeviceRecord &device = Devices->at(ItemIndex);
+    const DeviceRecord &device = m_devices->at(itemIndex);
     const quint64 id = device.id;
     const bool remote = device.remote;
-    btn_SetBasic->setEnabled(!remote);
-    btn_UDP_Save->setEnabled(!remote);
-    if (!remote && !device.login.IsLog) {
-        const std::optional<TLoginAnswer> answer = FLoginPrompt ? FLoginPrompt() : std::nullopt;
+    m_setBasicButton->setEnabled(!remote);
+    m_saveSettingsButton->setEnabled(!remote);
+    if (!remote && !device.login.isLog) {
+        const std::optional<LoginAnswer> answer = m_loginPrompt ? m_loginPrompt() : std::nullopt;
         // Datagrams and socket events ran while the window was up: the
         // device may be gone or have moved.
-        ItemIndex = Devices->indexOfId(id);
-        if (!answer || ItemIndex < 0)
+        itemIndex = m_devices->indexOfId(id);
+        if (!answer || itemIndex < 0)
             return;
-        Devices->update(ItemIndex, [&answer](DeviceRecord &r) {
-            StrToFixedBuf(r.login.UsrName, AnsiPass(answer->UserName));
-            StrToFixedBuf(r.login.Password, AnsiPass(answer->Password));
+        m_devices->update(itemIndex, [&answer](DeviceRecord &r) {
+            strToFixedBuf(r.login.usrName, ansiPass(answer->userName));
+            strToFixedBuf(r.login.password, ansiPass(answer->password));
         });
     }
-    IoLink->close();
-    FConnDevice = id;
-    IoLink->open(Devices->at(ItemIndex).addressText(), quint16(GPIOPort));
+    m_ioLink->close();
+    m_connDevice = id;
+    m_ioLink->open(m_devices->at(itemIndex).addressText(), quint16(GPIOPort));
 }
 
-void MainWindow::OpenWebPage(const DeviceRecord &device)
+void MainWindow::openWebPage(const DeviceRecord &device)
 {
     QString host;
     int port = 80;
     if (device.remote) {
         QString typed = QStringLiteral("80");
-        if (!FServices.GetDialogs().InputQuery(this, QStringLiteral("远程设备Http端口"), QStringLiteral("请输入Http端口"),
+        if (!m_services.getDialogs().inputQuery(this, QStringLiteral("远程设备Http端口"), QStringLiteral("请输入Http端口"),
                                                &typed))
             return;
         bool ok = false;
         port = typed.trimmed().toInt(&ok, 10);
         if (!ok || port < 1 || port > 65535) {
-            Status("lang_Hint_HttpPortErr");
+            status("lang_Hint_HttpPortErr");
             return;
         }
         host = device.addressText();
     } else {
         if (device.parameters)
             port = device.parameters->httpPort();
-        host = RemoveBlanks(device.addressText());
+        host = removeBlanks(device.addressText());
     }
     // Built from its parts: nothing typed or received becomes a command.
     QUrl url;
@@ -243,33 +243,33 @@ void MainWindow::OpenWebPage(const DeviceRecord &device)
     url.setPort(port);
     url.setPath(QStringLiteral("/"));
     if (!url.isValid() || url.host().isEmpty()) {
-        Status("lang_Hint_AddressErr");
+        status("lang_Hint_AddressErr");
         return;
     }
-    FServices.GetShell().OpenURL(url.toString());
+    m_services.getShell().openUrl(url.toString());
 }
 
-void MainWindow::OnIOTDevClick(int ItemIndex, int Tag)
+void MainWindow::onIotDevClick(int itemIndex, int tag)
 {
-    if (!DevicesShown() || !Devices->isValidIndex(ItemIndex))
+    if (!devicesShown() || !m_devices->isValidIndex(itemIndex))
         return;
-    switch (Tag) {
-    case TKivo_IOTDev::TagBack:
-    case TKivo_IOTDev::TagRefresh:
-        SelectAndConnect(ItemIndex);
+    switch (tag) {
+    case DeviceTile::TagBack:
+    case DeviceTile::TagRefresh:
+        selectAndConnect(itemIndex);
         break;
-    case TKivo_IOTDev::TagOpenURL:
-        OpenWebPage(Devices->at(ItemIndex));
+    case DeviceTile::TagOpenURL:
+        openWebPage(m_devices->at(itemIndex));
         break;
-    case TKivo_IOTDev::TagRestart: {
+    case DeviceTile::TagRestart: {
         // A restart that cannot be sent has no further effect.
-        const DeviceRecord &device = Devices->at(ItemIndex);
-        Config->restart(device.macOrZero(), device.login);
+        const DeviceRecord &device = m_devices->at(itemIndex);
+        m_config->restart(device.macOrZero(), device.login);
         break;
     }
-    case TKivo_IOTDev::TagDelete:
-        if (FServices.GetDialogs().YesNo(this, LangText("lang_Hint_MsgDevDelInfo")))
-            Devices->remove(ItemIndex);
+    case DeviceTile::TagDelete:
+        if (m_services.getDialogs().yesNo(this, langText("lang_Hint_MsgDevDelInfo")))
+            m_devices->remove(itemIndex);
         break;
     default:
         break;
@@ -278,47 +278,47 @@ void MainWindow::OnIOTDevClick(int ItemIndex, int Tag)
 
 // --- I/O link ---------------------------------------------------------------------
 
-void MainWindow::IoLinkStateChanged(IoSession::LinkState State)
+void MainWindow::ioLinkStateChanged(IoSession::LinkState state)
 {
-    if (!DevicesShown())
+    if (!devicesShown())
         return;
-    const int connected = Devices->indexOfId(FConnDevice);
-    switch (State) {
+    const int connected = m_devices->indexOfId(m_connDevice);
+    switch (state) {
     case IoSession::LinkState::Connecting:
-        SetLink(connected, DeviceRecord::Link::Connecting);
+        setLink(connected, DeviceRecord::Link::Connecting);
         break;
     case IoSession::LinkState::Connected: {
         if (connected < 0) {
             // Its device was deleted while the connection was being made.
-            IoLink->close();
+            m_ioLink->close();
             return;
         }
-        SetLink(connected, DeviceRecord::Link::Connected);
-        const DeviceRecord &device = Devices->at(connected);
+        setLink(connected, DeviceRecord::Link::Connected);
+        const DeviceRecord &device = m_devices->at(connected);
         // Reported after the I/O read went out: the link works without it.
-        if (!device.remote && !Config->readParameters(device.macOrZero(), device.login))
-            FPendingSendError = Config->errorString();
+        if (!device.remote && !m_config->readParameters(device.macOrZero(), device.login))
+            m_pendingSendError = m_config->errorString();
         break;
     }
     case IoSession::LinkState::Closed:
-        SetLink(connected >= 0 ? connected : LastDevIndex, DeviceRecord::Link::Disconnected);
+        setLink(connected >= 0 ? connected : m_lastDeviceIndex, DeviceRecord::Link::Disconnected);
         break;
     }
 }
 
-void MainWindow::IoReadStarted()
+void MainWindow::ioReadStarted()
 {
-    if (!DevicesShown() || !FPendingSendError)
+    if (!devicesShown() || !m_pendingSendError)
         return;
-    const QString error = *std::exchange(FPendingSendError, std::nullopt);
-    FServices.GetDialogs().Message(this, error);
+    const QString error = *std::exchange(m_pendingSendError, std::nullopt);
+    m_services.getDialogs().message(this, error);
 }
 
-void MainWindow::UploadStarting()
+void MainWindow::uploadStarting()
 {
-    if (!DevicesShown())
+    if (!devicesShown())
         return;
     // The upgrade has a connection of its own; the device gets one at a time.
-    IoLink->close();
-    FConnDevice = 0;
+    m_ioLink->close();
+    m_connDevice = 0;
 }

@@ -19,96 +19,96 @@ namespace {
 
 QString fileFilter()
 {
-    return LangText("lang_Hint_DevListFiles") + QStringLiteral(" (*.json *.csv);;JSON (*.json);;CSV (*.csv)");
+    return langText("lang_Hint_DevListFiles") + QStringLiteral(" (*.json *.csv);;JSON (*.json);;CSV (*.csv)");
 }
 
 // Where the dialogs start: beside the settings file.
 QString startFolder()
 {
-    return SettingsIni ? QFileInfo(SettingsIni->FileName()).absolutePath() : QDir::homePath();
+    return SettingsIni ? QFileInfo(SettingsIni->fileName()).absolutePath() : QDir::homePath();
 }
 
-void applyEntry(DeviceRecord &r, const TDevListEntry &e)
+void applyEntry(DeviceRecord &r, const DeviceListEntry &e)
 {
-    r.remote = e.IsRemote;
-    r.name = e.Name;
-    r.address = e.IP;
-    if (e.MACRead)
-        r.mac = e.MAC;
+    r.remote = e.isRemote;
+    r.name = e.name;
+    r.address = e.ip;
+    if (e.macRead)
+        r.mac = e.mac;
 }
 
 } // namespace
 
-void MainWindow::CreateListFileMenu()
+void MainWindow::createListFileMenu()
 {
-    mi_ExportDevList = new QAction(N3);
-    mi_ImportDevList = new QAction(N3);
-    mi_ExportDevList->setObjectName(QStringLiteral("mi_ExportDevList"));
-    mi_ImportDevList->setObjectName(QStringLiteral("mi_ImportDevList"));
+    m_exportListAction = new QAction(m_deviceMenu);
+    m_importListAction = new QAction(m_deviceMenu);
+    m_exportListAction->setObjectName(QStringLiteral("mi_ExportDevList"));
+    m_importListAction->setObjectName(QStringLiteral("mi_ImportDevList"));
     // After the web upgrade, before the separator and Exit.
-    N3->insertAction(N5, mi_ExportDevList);
-    N3->insertAction(N5, mi_ImportDevList);
-    connect(mi_ExportDevList, &QAction::triggered, this, &MainWindow::ExportDevListClick);
-    connect(mi_ImportDevList, &QAction::triggered, this, &MainWindow::ImportDevListClick);
+    m_deviceMenu->insertAction(m_exitSeparator, m_exportListAction);
+    m_deviceMenu->insertAction(m_exitSeparator, m_importListAction);
+    connect(m_exportListAction, &QAction::triggered, this, &MainWindow::exportDevListClick);
+    connect(m_importListAction, &QAction::triggered, this, &MainWindow::importDevListClick);
 }
 
-void MainWindow::RetranslateListFileMenu()
+void MainWindow::retranslateListFileMenu()
 {
-    mi_ExportDevList->setText(LangText("lang_Menu_ExportDevList"));
-    mi_ImportDevList->setText(LangText("lang_Menu_ImportDevList"));
+    m_exportListAction->setText(langText("lang_Menu_ExportDevList"));
+    m_importListAction->setText(langText("lang_Menu_ImportDevList"));
 }
 
-void MainWindow::ExportDevListClick()
+void MainWindow::exportDevListClick()
 {
-    Dialogs &dialogs = FServices.GetDialogs();
-    const QString path = dialogs.SaveFileName(this, mi_ExportDevList->text().remove(u'&'),
+    Dialogs &dialogs = m_services.getDialogs();
+    const QString path = dialogs.saveFileName(this, m_exportListAction->text().remove(u'&'),
                                               QDir(startFolder()).filePath(QStringLiteral("devices.json")), fileFilter());
     if (path.isEmpty())
         return;
     const DeviceListFormat format = path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) ? DeviceListFormat::Csv
                                                                                             : DeviceListFormat::Json;
-    const QList<TDevListEntry> entries = DevListEntries();
+    const QList<DeviceListEntry> entries = devListEntries();
     QString error;
-    if (!DeviceListFile::WriteFile(path, entries, format, &error)) {
-        dialogs.Message(this, LangText("lang_Hint_DevListExportFailed").arg(QDir::toNativeSeparators(path), error));
+    if (!DeviceListFile::writeFile(path, entries, format, &error)) {
+        dialogs.message(this, langText("lang_Hint_DevListExportFailed").arg(QDir::toNativeSeparators(path), error));
         return;
     }
-    dialogs.Message(this, LangText("lang_Hint_DevListExported").arg(entries.size()).arg(QDir::toNativeSeparators(path)));
+    dialogs.message(this, langText("lang_Hint_DevListExported").arg(entries.size()).arg(QDir::toNativeSeparators(path)));
 }
 
-void MainWindow::ImportDevListClick()
+void MainWindow::importDevListClick()
 {
-    Dialogs &dialogs = FServices.GetDialogs();
+    Dialogs &dialogs = m_services.getDialogs();
     const QString path =
-        dialogs.OpenFileName(this, mi_ImportDevList->text().remove(u'&'), startFolder(), fileFilter());
+        dialogs.openFileName(this, m_importListAction->text().remove(u'&'), startFolder(), fileFilter());
     if (path.isEmpty())
         return;
     const QString shown = QDir::toNativeSeparators(path);
-    const DeviceListReadResult read = DeviceListFile::ReadFile(path, DeviceList::capacity());
-    if (!read.Ok()) {
-        dialogs.Message(this, LangText("lang_Hint_DevListImportFailed").arg(shown, read.Error));
+    const DeviceListReadResult read = DeviceListFile::readFile(path, DeviceList::capacity());
+    if (!read.ok()) {
+        dialogs.message(this, langText("lang_Hint_DevListImportFailed").arg(shown, read.error));
         return;
     }
     const DeviceListMerge::Result merged =
-        DeviceListMerge::merge(DevListEntries(), read.Entries, DeviceList::capacity());
+        DeviceListMerge::merge(devListEntries(), read.entries, DeviceList::capacity());
     for (const DeviceListMerge::Change &change : merged.changes) {
-        const TDevListEntry &entry = merged.entries.at(change.listIndex < 0 ? 0 : change.listIndex);
+        const DeviceListEntry &entry = merged.entries.at(change.listIndex < 0 ? 0 : change.listIndex);
         if (change.outcome == DeviceListMerge::Outcome::Updated) {
-            Devices->update(change.listIndex, [&entry](DeviceRecord &r) { applyEntry(r, entry); });
+            m_devices->update(change.listIndex, [&entry](DeviceRecord &r) { applyEntry(r, entry); });
         } else if (change.outcome == DeviceListMerge::Outcome::Added) {
-            DeviceRecord r = Devices->newRecord();
+            DeviceRecord r = m_devices->newRecord();
             applyEntry(r, entry);
-            Devices->add(std::move(r));
+            m_devices->add(std::move(r));
         }
     }
     // Kept at once, not only at exit.
-    if ((merged.added > 0 || merged.updated > 0) && !SaveDevList())
-        ShowSaveFailure();
+    if ((merged.added > 0 || merged.updated > 0) && !saveDevList())
+        showSaveFailure();
     // One arg() for all: a % in the path must stay as it is.
-    QString text = LangText("lang_Hint_DevListImported")
+    QString text = langText("lang_Hint_DevListImported")
                        .arg(shown, QString::number(merged.added), QString::number(merged.updated),
                             QString::number(merged.skipped));
     if (merged.skippedFull > 0)
-        text += QLatin1Char('\n') + LangText("lang_Hint_DevListImportFull").arg(merged.skippedFull).arg(DeviceList::capacity());
-    dialogs.Message(this, text);
+        text += QLatin1Char('\n') + langText("lang_Hint_DevListImportFull").arg(merged.skippedFull).arg(DeviceList::capacity());
+    dialogs.message(this, text);
 }

@@ -16,7 +16,7 @@ namespace {
 class QtShell : public Shell
 {
 public:
-    bool OpenURL(const QString &url) override
+    bool openUrl(const QString &url) override
     {
         const QUrl address(url.trimmed(), QUrl::StrictMode);
         const QString scheme = address.scheme().toLower();
@@ -26,12 +26,12 @@ public:
         return QDesktopServices::openUrl(address);
     }
 
-    bool StartDetached(const QString &program, const QStringList &arguments) override
+    bool startDetached(const QString &program, const QStringList &arguments) override
     {
         return QProcess::startDetached(program, arguments);
     }
 
-    bool RunHidden(const QString &program, const QStringList &arguments) override
+    bool runHidden(const QString &program, const QStringList &arguments) override
     {
         QProcess process;
         process.setProgram(program);
@@ -45,21 +45,21 @@ public:
 class QtDialogs : public Dialogs
 {
 public:
-    void Message(QWidget *parent, const QString &text) override
+    void message(QWidget *parent, const QString &text) override
     {
         QMessageBox box(QMessageBox::NoIcon, title(parent), text, QMessageBox::Ok, parent);
         box.setTextFormat(Qt::PlainText);
         box.exec();
     }
 
-    bool YesNo(QWidget *parent, const QString &text) override
+    bool yesNo(QWidget *parent, const QString &text) override
     {
         QMessageBox box(QMessageBox::Question, title(parent), text, QMessageBox::Yes | QMessageBox::No, parent);
         box.setTextFormat(Qt::PlainText);
         return box.exec() == QMessageBox::Yes;
     }
 
-    bool InputQuery(QWidget *parent, const QString &caption, const QString &prompt, QString *value) override
+    bool inputQuery(QWidget *parent, const QString &caption, const QString &prompt, QString *value) override
     {
         QDialog dialog(parent);
         dialog.setWindowTitle(caption);
@@ -80,17 +80,17 @@ public:
         return true;
     }
 
-    QString SelectFolder(QWidget *parent, const QString &caption, const QString &start) override
+    QString selectFolder(QWidget *parent, const QString &caption, const QString &start) override
     {
         return QFileDialog::getExistingDirectory(parent, caption, start);
     }
 
-    QString SaveFileName(QWidget *parent, const QString &caption, const QString &start, const QString &filter) override
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &start, const QString &filter) override
     {
         return QFileDialog::getSaveFileName(parent, caption, start, filter);
     }
 
-    QString OpenFileName(QWidget *parent, const QString &caption, const QString &start, const QString &filter) override
+    QString openFileName(QWidget *parent, const QString &caption, const QString &start, const QString &filter) override
     {
         return QFileDialog::getOpenFileName(parent, caption, start, filter);
     }
@@ -104,28 +104,28 @@ private:
 
 } // namespace
 
-QtServices::QtServices() : FShell(std::make_unique<QtShell>()), FDialogs(std::make_unique<QtDialogs>())
+QtServices::QtServices() : m_shell(std::make_unique<QtShell>()), m_dialogs(std::make_unique<QtDialogs>())
 {
 }
 
 QtServices::~QtServices() = default;
 
-std::unique_ptr<UdpEndpoint> QtServices::CreateUdpEndpoint()
+std::unique_ptr<UdpEndpoint> QtServices::createUdpEndpoint()
 {
-    return FSockets.CreateUdpEndpoint();
+    return m_sockets.createUdpEndpoint();
 }
 
-std::unique_ptr<ClientSocket> QtServices::CreateClientSocket()
+std::unique_ptr<ClientSocket> QtServices::createClientSocket()
 {
-    return FSockets.CreateClientSocket();
+    return m_sockets.createClientSocket();
 }
 
-Shell &QtServices::GetShell()
+Shell &QtServices::getShell()
 {
-    return *FShell;
+    return *m_shell;
 }
 
-Dialogs &QtServices::GetDialogs()
+Dialogs &QtServices::getDialogs()
 {
-    return *FDialogs;
+    return *m_dialogs;
 }

@@ -12,8 +12,8 @@
 class Services : public SocketFactory
 {
 public:
-    virtual Shell &GetShell() = 0;
-    virtual Dialogs &GetDialogs() = 0;
+    virtual Shell &getShell() = 0;
+    virtual Dialogs &getDialogs() = 0;
 };
 
 class QtServices : public Services
@@ -22,14 +22,14 @@ public:
     QtServices();
     ~QtServices() override;
 
-    std::unique_ptr<UdpEndpoint> CreateUdpEndpoint() override;
-    std::unique_ptr<ClientSocket> CreateClientSocket() override;
-    QList<NetInterface> LocalInterfaces() override { return FSockets.LocalInterfaces(); }
-    Shell &GetShell() override;
-    Dialogs &GetDialogs() override;
+    std::unique_ptr<UdpEndpoint> createUdpEndpoint() override;
+    std::unique_ptr<ClientSocket> createClientSocket() override;
+    QList<NetInterface> localInterfaces() override { return m_sockets.localInterfaces(); }
+    Shell &getShell() override;
+    Dialogs &getDialogs() override;
 
 private:
-    QtSocketFactory FSockets;
-    std::unique_ptr<Shell> FShell;
-    std::unique_ptr<Dialogs> FDialogs;
+    QtSocketFactory m_sockets;
+    std::unique_ptr<Shell> m_shell;
+    std::unique_ptr<Dialogs> m_dialogs;
 };

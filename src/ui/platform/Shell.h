@@ -13,7 +13,7 @@ public:
     virtual ~Shell() = default;
 
     // Only http and https addresses are opened; false for anything else.
-    virtual bool OpenURL(const QString &url) = 0;
-    virtual bool StartDetached(const QString &program, const QStringList &arguments) = 0;
-    virtual bool RunHidden(const QString &program, const QStringList &arguments) = 0;
+    virtual bool openUrl(const QString &url) = 0;
+    virtual bool startDetached(const QString &program, const QStringList &arguments) = 0;
+    virtual bool runHidden(const QString &program, const QStringList &arguments) = 0;
 };

@@ -6,92 +6,92 @@
 
 #include <QDir>
 
-TIniFile *SettingsIni = nullptr;
+IniFile *SettingsIni = nullptr;
 bool WelcomScreen = true;
 int GPIOPort = DefaultGPIOPort;
 
 namespace {
 
-TSystemSettings Loaded;
+SystemSettings Loaded;
 constexpr int DefaultInputWatchMs = 1000;
 int LoadedInputWatchMs = DefaultInputWatchMs;
 
 } // namespace
 
-QString DefaultUserName()
+QString defaultUserName()
 {
-    return Loaded.DefaultUserName;
+    return Loaded.defaultUserName;
 }
 
-QString DefaultPassword()
+QString defaultPassword()
 {
-    return Loaded.DefaultPassword;
+    return Loaded.defaultPassword;
 }
 
-int InputWatchMs()
+int inputWatchMs()
 {
     return LoadedInputWatchMs;
 }
 
-void OpenSettings(const QString &Folder)
+void openSettings(const QString &folder)
 {
     delete SettingsIni;
-    SettingsIni = new TIniFile(QDir(Folder).filePath(QString::fromLatin1(SettingsFileName)));
-    const TIniText ini = SettingsIni->Load();
-    Loaded = ReadSystemSettings(ini);
-    LoadedInputWatchMs = ini.ReadInteger(QStringLiteral("System"), QStringLiteral("InputWatchMs"), DefaultInputWatchMs);
+    SettingsIni = new IniFile(QDir(folder).filePath(QString::fromLatin1(SettingsFileName)));
+    const IniText ini = SettingsIni->load();
+    Loaded = readSystemSettings(ini);
+    LoadedInputWatchMs = ini.readInteger(QStringLiteral("System"), QStringLiteral("InputWatchMs"), DefaultInputWatchMs);
     if (LangList)
-        LangList->LangBool = Loaded.Language;
-    WelcomScreen = Loaded.WelcomScreen;
-    GPIOPort = Loaded.GPIOPort;
+        LangList->m_chinese = Loaded.language;
+    WelcomScreen = Loaded.welcomScreen;
+    GPIOPort = Loaded.gpioPort;
 }
 
-bool SaveLanguage()
+bool saveLanguage()
 {
     if (!SettingsIni || !LangList)
         return false;
-    return WriteLanguage(*SettingsIni, LangList->LangBool);
+    return writeLanguage(*SettingsIni, LangList->m_chinese);
 }
 
-bool SaveWelcomScreen()
+bool saveWelcomScreen()
 {
     if (!SettingsIni)
         return false;
-    return WriteWelcomScreen(*SettingsIni, WelcomScreen);
+    return writeWelcomScreen(*SettingsIni, WelcomScreen);
 }
 
-bool CloseSettings()
+bool closeSettings()
 {
     if (!SettingsIni)
         return false;
-    const bool ok = WriteGPIOPort(*SettingsIni, GPIOPort);
+    const bool ok = writeGpioPort(*SettingsIni, GPIOPort);
     delete SettingsIni;
     SettingsIni = nullptr;
     return ok;
 }
 
-TDevListData ReadDevList()
+DeviceListData readDevList()
 {
-    return SettingsIni ? ReadDevList(*SettingsIni) : TDevListData();
+    return SettingsIni ? readDevList(*SettingsIni) : DeviceListData();
 }
 
-bool WriteDevList(const QList<TDevListEntry> &Entries)
+bool writeDevList(const QList<DeviceListEntry> &entries)
 {
-    return SettingsIni ? WriteDevList(*SettingsIni, Entries) : false;
+    return SettingsIni ? writeDevList(*SettingsIni, entries) : false;
 }
 
-QString DevListLoadText(const TDevListData &data, const QString &fileName)
+QString devListLoadText(const DeviceListData &data, const QString &fileName)
 {
     // A file spoilt throughout would make a message taller than the screen.
     constexpr int MaxLinesShown = 10;
     QStringList lines;
-    for (const TDevListProblem &p : data.Skipped.first(qMin(data.Skipped.size(), MaxLinesShown)))
-        lines << LangText("lang_Hint_DevListSkipped").arg(fileName, p.Section, p.Reason);
-    if (data.Skipped.size() > MaxLinesShown)
-        lines << QStringLiteral("... (+%1)").arg(data.Skipped.size() - MaxLinesShown);
-    if (data.DroppedBeyondLimit > 0)
-        lines << LangText("lang_Hint_DevListBeyondLimit")
-                     .arg(fileName, QString::number(qint64(MaxDevListCount) + data.DroppedBeyondLimit),
+    for (const DeviceListProblem &p : data.skipped.first(qMin(data.skipped.size(), MaxLinesShown)))
+        lines << langText("lang_Hint_DevListSkipped").arg(fileName, p.section, p.reason);
+    if (data.skipped.size() > MaxLinesShown)
+        lines << QStringLiteral("... (+%1)").arg(data.skipped.size() - MaxLinesShown);
+    if (data.droppedBeyondLimit > 0)
+        lines << langText("lang_Hint_DevListBeyondLimit")
+                     .arg(fileName, QString::number(qint64(MaxDevListCount) + data.droppedBeyondLimit),
                           QString::number(MaxDevListCount));
     return lines.join(QLatin1Char('\n'));
 }

@@ -3,32 +3,32 @@
 #include <QDir>
 #include <QLocale>
 
-TKivoLangList *LangList = nullptr;
+LanguageList *LangList = nullptr;
 
-QString LangText(const QString &Key)
+QString langText(const QString &key)
 {
-    return LangList ? LangList->AllLangFun(Key) : Key;
+    return LangList ? LangList->allLangFun(key) : key;
 }
 
-QString LangText(const char *Key)
+QString langText(const char *key)
 {
-    return LangText(QString::fromLatin1(Key));
+    return langText(QString::fromLatin1(key));
 }
 
-void CreateLangList(const QString &Folder)
+void createLangList(const QString &folder)
 {
-    CreateLangList(Folder, QLocale::system().name());
+    createLangList(folder, QLocale::system().name());
 }
 
-void CreateLangList(const QString &Folder, const QString &LocaleName)
+void createLangList(const QString &folder, const QString &localeName)
 {
-    FreeLangList();
-    LangList = new TKivoLangList;
-    AddDefaultTexts(*LangList);
-    LangList->Init(QDir(Folder).filePath(QString::fromLatin1(LangFileName)), LocaleName);
+    freeLangList();
+    LangList = new LanguageList;
+    addDefaultTexts(*LangList);
+    LangList->init(QDir(folder).filePath(QString::fromLatin1(LangFileName)), localeName);
 }
 
-void FreeLangList()
+void freeLangList()
 {
     delete LangList;
     LangList = nullptr;

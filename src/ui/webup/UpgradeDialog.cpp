@@ -17,31 +17,31 @@
 #include <QVBoxLayout>
 
 UpgradeDialog::UpgradeDialog(WebUpload &upload, Dialogs &dialogs, QWidget *parent)
-    : QDialog(parent), FUpload(upload), FDialogs(dialogs)
+    : QDialog(parent), m_upload(upload), m_dialogs(dialogs)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
-    setFont(KivoFont(FontTahoma, 11));
+    setFont(uiFont(FontTahoma, 11));
     setFixedSize(382, 159);
 
-    lbledt_IP = new TLabeledEdit(this, TLabeledEdit::lpLeft);
-    lbledt_IP->setFixedSize(121, 21);
-    lbledt_IP->setText(QStringLiteral("192.168.0.66"));
-    lbledt_Path = new TLabeledEdit(this, TLabeledEdit::lpAbove);
-    lbledt_Path->setFixedSize(169, 21);
-    btn_path = new QPushButton(QStringLiteral("..."), this);
-    btn_Up = new QPushButton(this);
-    lbl_Info = NewLabel(this, QRect());
-    lbl_Info->setWordWrap(true);
-    lbl_Info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_addressEdit = new LabeledEdit(this, LabeledEdit::lpLeft);
+    m_addressEdit->setFixedSize(121, 21);
+    m_addressEdit->setText(QStringLiteral("192.168.0.66"));
+    m_folderEdit = new LabeledEdit(this, LabeledEdit::lpAbove);
+    m_folderEdit->setFixedSize(169, 21);
+    m_folderButton = new QPushButton(QStringLiteral("..."), this);
+    m_uploadButton = new QPushButton(this);
+    m_infoLabel = newLabel(this, QRect());
+    m_infoLabel->setWordWrap(true);
+    m_infoLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Two lines, so that a failure with its reason or a long image size is
     // read whole.
-    lbl_Info->setFixedHeight(36);
-    pb_WebUp = new QProgressBar(this);
-    pb_WebUp->setFixedHeight(19);
-    pb_WebUp->setRange(0, 100);
-    pb_WebUp->setValue(0);
-    pb_WebUp->setTextVisible(false);
+    m_infoLabel->setFixedHeight(36);
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setFixedHeight(19);
+    m_progressBar->setRange(0, 100);
+    m_progressBar->setValue(0);
+    m_progressBar->setTextVisible(false);
 
     // The edits place their captions themselves (left of the address, above
     // the path); the layout keeps the captions' room where they put them.
@@ -49,23 +49,23 @@ UpgradeDialog::UpgradeDialog(WebUpload &upload, Dialogs &dialogs, QWidget *paren
     address->setContentsMargins(0, 0, 167, 0);
     address->setSpacing(3);
     address->addStretch();
-    address->addWidget(lbledt_IP->EditLabel(), 0, Qt::AlignVCenter);
-    address->addWidget(lbledt_IP);
+    address->addWidget(m_addressEdit->editLabel(), 0, Qt::AlignVCenter);
+    address->addWidget(m_addressEdit);
     auto *pathCaption = new QHBoxLayout;
     pathCaption->setContentsMargins(46, 0, 8, 0);
-    pathCaption->addWidget(lbledt_Path->EditLabel());
+    pathCaption->addWidget(m_folderEdit->editLabel());
     pathCaption->addStretch();
     auto *path = new QHBoxLayout;
     path->setContentsMargins(46, 0, 8, 0);
     path->setSpacing(6);
-    path->addWidget(lbledt_Path, 0, Qt::AlignVCenter);
-    path->addWidget(btn_path);
-    path->addWidget(btn_Up);
+    path->addWidget(m_folderEdit, 0, Qt::AlignVCenter);
+    path->addWidget(m_folderButton);
+    path->addWidget(m_uploadButton);
     path->addStretch();
     // Up to the window's right edge.
     auto *info = new QHBoxLayout;
     info->setContentsMargins(46, 0, 8, 0);
-    info->addWidget(lbl_Info);
+    info->addWidget(m_infoLabel);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 26, 0, 0);
     layout->setSpacing(0);
@@ -78,163 +78,163 @@ UpgradeDialog::UpgradeDialog(WebUpload &upload, Dialogs &dialogs, QWidget *paren
     layout->addLayout(info);
     layout->addStretch();
     layout->addSpacing(1);
-    layout->addWidget(pb_WebUp);
+    layout->addWidget(m_progressBar);
 
     // Neither button may close the window as a default button would.
-    btn_path->setAutoDefault(false);
-    btn_Up->setAutoDefault(false);
-    connect(btn_path, &QPushButton::clicked, this, &UpgradeDialog::btn_pathClick);
-    connect(btn_Up, &QPushButton::clicked, this, &UpgradeDialog::btn_UpClick);
+    m_folderButton->setAutoDefault(false);
+    m_uploadButton->setAutoDefault(false);
+    connect(m_folderButton, &QPushButton::clicked, this, &UpgradeDialog::btnPathClick);
+    connect(m_uploadButton, &QPushButton::clicked, this, &UpgradeDialog::btnUpClick);
     // A transfer goes on when the window is closed; its reports still land here.
-    connect(&FUpload, &WebUpload::reported, this, &UpgradeDialog::UploadEvent);
-    connect(&FUpload, &WebUpload::progressChanged, pb_WebUp, &QProgressBar::setValue);
-    connect(&FUpload, &WebUpload::transferringChanged, this,
-            [this](bool transferring) { btn_Up->setEnabled(!transferring); });
+    connect(&m_upload, &WebUpload::reported, this, &UpgradeDialog::uploadEvent);
+    connect(&m_upload, &WebUpload::progressChanged, m_progressBar, &QProgressBar::setValue);
+    connect(&m_upload, &WebUpload::transferringChanged, this,
+            [this](bool transferring) { m_uploadButton->setEnabled(!transferring); });
 
     setObjectName(QStringLiteral("frm_WebUp"));
-    lbledt_IP->setObjectName(QStringLiteral("lbledt_IP"));
-    lbledt_Path->setObjectName(QStringLiteral("lbledt_Path"));
-    btn_path->setObjectName(QStringLiteral("btn_path"));
-    btn_Up->setObjectName(QStringLiteral("btn_Up"));
-    lbl_Info->setObjectName(QStringLiteral("lbl_Info"));
-    pb_WebUp->setObjectName(QStringLiteral("pb_WebUp"));
-    Retranslate();
+    m_addressEdit->setObjectName(QStringLiteral("lbledt_IP"));
+    m_folderEdit->setObjectName(QStringLiteral("lbledt_Path"));
+    m_folderButton->setObjectName(QStringLiteral("btn_path"));
+    m_uploadButton->setObjectName(QStringLiteral("btn_Up"));
+    m_infoLabel->setObjectName(QStringLiteral("lbl_Info"));
+    m_progressBar->setObjectName(QStringLiteral("pb_WebUp"));
+    retranslate();
     // Placed before the first showing, as callers read the geometry.
     layout->activate();
 }
 
 UpgradeDialog::~UpgradeDialog() = default;
 
-void UpgradeDialog::Retranslate()
+void UpgradeDialog::retranslate()
 {
-    setWindowTitle(LangText(QStringLiteral("lang_UpWeb_Title")));
-    lbledt_IP->SetLabelText(LangText(QStringLiteral("lang_UpWeb_RemoteIP")));
-    lbledt_Path->SetLabelText(LangText(QStringLiteral("lang_UpWeb_SelectPath")));
-    btn_Up->setText(LangText(QStringLiteral("lang_UpWeb_Upgrade")));
-    FitButton(btn_path, QSize(34, 25));
-    FitButton(btn_Up, QSize(75, 25));
-    SetAccessibleTexts(lbledt_IP, SpokenCaption(lbledt_IP->EditLabel()->text()));
-    SetAccessibleTexts(lbledt_Path, SpokenCaption(lbledt_Path->EditLabel()->text()));
+    setWindowTitle(langText(QStringLiteral("lang_UpWeb_Title")));
+    m_addressEdit->setLabelText(langText(QStringLiteral("lang_UpWeb_RemoteIP")));
+    m_folderEdit->setLabelText(langText(QStringLiteral("lang_UpWeb_SelectPath")));
+    m_uploadButton->setText(langText(QStringLiteral("lang_UpWeb_Upgrade")));
+    fitButton(m_folderButton, QSize(34, 25));
+    fitButton(m_uploadButton, QSize(75, 25));
+    setAccessibleTexts(m_addressEdit, spokenCaption(m_addressEdit->editLabel()->text()));
+    setAccessibleTexts(m_folderEdit, spokenCaption(m_folderEdit->editLabel()->text()));
     // The "..." button says what it is for.
-    SetAccessibleTexts(btn_path, SpokenCaption(LangText(QStringLiteral("lang_UpWeb_SelectPath"))),
-                       SpokenCaption(LangText(QStringLiteral("lang_Hint_SelectPath"))));
-    SetAccessibleTexts(btn_Up, btn_Up->text());
-    SetAccessibleTexts(pb_WebUp, windowTitle());
+    setAccessibleTexts(m_folderButton, spokenCaption(langText(QStringLiteral("lang_UpWeb_SelectPath"))),
+                       spokenCaption(langText(QStringLiteral("lang_Hint_SelectPath"))));
+    setAccessibleTexts(m_uploadButton, m_uploadButton->text());
+    setAccessibleTexts(m_progressBar, windowTitle());
 }
 
-void UpgradeDialog::Info(const QString &Info)
+void UpgradeDialog::info(const QString &info)
 {
-    lbl_Info->setText(Info);
+    m_infoLabel->setText(info);
 }
 
-int UpgradeDialog::ShowFor(const std::optional<QString> &IP)
+int UpgradeDialog::showFor(const std::optional<QString> &ip)
 {
-    if (IP)
-        lbledt_IP->setText(*IP);
+    if (ip)
+        m_addressEdit->setText(*ip);
     return exec();
 }
 
-void UpgradeDialog::SetWebImage(const QByteArray &Image)
+void UpgradeDialog::setWebImage(const QByteArray &image)
 {
-    FWebImage = Image;
-    FWebImageSize = Image.size();
+    m_webImage = image;
+    m_webImageSize = image.size();
 }
 
-void UpgradeDialog::btn_pathClick()
+void UpgradeDialog::btnPathClick()
 {
     // The walk lets clicks through; a second build would interleave with it.
-    if (FBuilding)
+    if (m_building)
         return;
-    const QString folder = FDialogs.SelectFolder(this, LangText(QStringLiteral("lang_Hint_SelectPath")),
-                                                 lbledt_Path->text());
+    const QString folder = m_dialogs.selectFolder(this, langText(QStringLiteral("lang_Hint_SelectPath")),
+                                                 m_folderEdit->text());
     if (folder.isEmpty()) {
-        Info(LangText(QStringLiteral("lang_Hint_SelectPath")));
+        info(langText(QStringLiteral("lang_Hint_SelectPath")));
         return;
     }
-    lbledt_Path->setText(folder);
+    m_folderEdit->setText(folder);
 
-    FBuilding = true;
-    btn_path->setEnabled(false);
+    m_building = true;
+    m_folderButton->setEnabled(false);
     QPointer<UpgradeDialog> self(this);
     const auto done = qScopeGuard([&] {
         if (self) {
-            FBuilding = false;
-            btn_path->setEnabled(true);
+            m_building = false;
+            m_folderButton->setEnabled(true);
         }
     });
 
-    Info(LangText(QStringLiteral("lang_Hint_SearchingFile")));
-    const TWebImageResult result = MakeWebImage(folder, [&](const QString &StatusKey) {
+    info(langText(QStringLiteral("lang_Hint_SearchingFile")));
+    const WebImageResult result = makeWebImage(folder, [&](const QString &statusKey) {
         if (!self)
             return;
-        Info(LangText(StatusKey));
+        info(langText(statusKey));
         // Keeps the window painting during a long walk.
         QCoreApplication::processEvents();
     });
     if (!self)
         return;
 
-    if (result.Ok()) {
-        SetWebImage(result.WebImage);
-        Info(LangText(result.StatusKey) + QString::number(FWebImageSize));
-    } else if (!result.StatusKey.isEmpty()) {
-        Info(LangText(result.StatusKey));
+    if (result.ok()) {
+        setWebImage(result.webImage);
+        info(langText(result.statusKey) + QString::number(m_webImageSize));
+    } else if (!result.statusKey.isEmpty()) {
+        info(langText(result.statusKey));
     } else {
-        const QString text = WebImageFailureText(result, LangList && LangList->LangBool);
-        Info(text);
-        FDialogs.Message(this, text);
+        const QString text = webImageFailureText(result, LangList && LangList->m_chinese);
+        info(text);
+        m_dialogs.message(this, text);
     }
 }
 
-void UpgradeDialog::btn_UpClick()
+void UpgradeDialog::btnUpClick()
 {
-    if (lbledt_Path->text().isEmpty()) {
-        FDialogs.Message(this, LangText(QStringLiteral("lang_Hint_SelectPath")));
+    if (m_folderEdit->text().isEmpty()) {
+        m_dialogs.message(this, langText(QStringLiteral("lang_Hint_SelectPath")));
         return;
     }
     // The image ready now is the one sent, even if another folder is built
     // while it goes out.
-    FUpload.start(lbledt_IP->text(), FWebImage);
+    m_upload.start(m_addressEdit->text(), m_webImage);
 }
 
 namespace {
 
-QString FailureText(const QString &reason)
+QString failureText(const QString &reason)
 {
-    return LangText("lang_Hint_UpgradeFailed").arg(reason);
+    return langText("lang_Hint_UpgradeFailed").arg(reason);
 }
 
 // A reason that says how many bytes of the image the device confirmed.
-QString ProgressReason(const char *key, const WebUpload &upload)
+QString progressReason(const char *key, const WebUpload &upload)
 {
-    return LangText(key).arg(QString::number(upload.confirmedBytes()), QString::number(upload.imageSize()));
+    return langText(key).arg(QString::number(upload.confirmedBytes()), QString::number(upload.imageSize()));
 }
 
 } // namespace
 
-void UpgradeDialog::UploadEvent(WebUpload::Event event)
+void UpgradeDialog::uploadEvent(WebUpload::Event event)
 {
     switch (event) {
     case WebUpload::Event::Connecting:
-        Info(LangText(QStringLiteral("lang_Hint_TCPConnecting")));
+        info(langText(QStringLiteral("lang_Hint_TCPConnecting")));
         break;
     case WebUpload::Event::Connected:
-        Info(LangText(QStringLiteral("lang_Hint_TCPConnect")));
+        info(langText(QStringLiteral("lang_Hint_TCPConnect")));
         break;
     case WebUpload::Event::ConnectFailed:
-        Info(FailureText(LangText("lang_Hint_UpgradeNoLink")));
+        info(failureText(langText("lang_Hint_UpgradeNoLink")));
         break;
     case WebUpload::Event::LinkLost:
-        Info(FailureText(ProgressReason("lang_Hint_UpgradeLinkLost", FUpload)));
+        info(failureText(progressReason("lang_Hint_UpgradeLinkLost", m_upload)));
         break;
     case WebUpload::Event::Completed:
-        Info(LangText(QStringLiteral("lang_Hint_UpgradeComplete")));
+        info(langText(QStringLiteral("lang_Hint_UpgradeComplete")));
         break;
     case WebUpload::Event::TimedOut:
-        Info(FailureText(ProgressReason("lang_Hint_UpgradeNoReply", FUpload)));
+        info(failureText(progressReason("lang_Hint_UpgradeNoReply", m_upload)));
         break;
     case WebUpload::Event::NoHost:
-        Info(LangText(QStringLiteral("lang_Hint_UpWebNoHost")));
+        info(langText(QStringLiteral("lang_Hint_UpWebNoHost")));
         break;
     case WebUpload::Event::Failed:
         break;

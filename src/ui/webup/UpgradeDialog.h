@@ -16,7 +16,7 @@ class Dialogs;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class TLabeledEdit;
+class LabeledEdit;
 
 class UpgradeDialog : public QDialog
 {
@@ -25,42 +25,42 @@ public:
     UpgradeDialog(WebUpload &upload, Dialogs &dialogs, QWidget *parent = nullptr);
     ~UpgradeDialog() override;
 
-    TLabeledEdit *lbledt_IP = nullptr;
-    TLabeledEdit *lbledt_Path = nullptr;
-    QPushButton *btn_path = nullptr;
-    QPushButton *btn_Up = nullptr;
-    QLabel *lbl_Info = nullptr;
-    QProgressBar *pb_WebUp = nullptr;
+    LabeledEdit *m_addressEdit = nullptr;
+    LabeledEdit *m_folderEdit = nullptr;
+    QPushButton *m_folderButton = nullptr;
+    QPushButton *m_uploadButton = nullptr;
+    QLabel *m_infoLabel = nullptr;
+    QProgressBar *m_progressBar = nullptr;
 
     // Window texts from the language list.
-    void Retranslate();
+    void retranslate();
 
     // Status line of the window.
-    void Info(const QString &Info);
+    void info(const QString &info);
 
     // Shows the window modally for the device at IP, an empty address
     // included; without one it keeps the address last shown or typed.
-    int ShowFor(const std::optional<QString> &IP);
+    int showFor(const std::optional<QString> &ip);
 
     // The ready image: empty until a build succeeded; a failed build keeps
     // the one before.
-    QByteArray WebImage() const { return FWebImage; }
-    qint64 WebImageSize() const { return FWebImageSize; }
-    void SetWebImage(const QByteArray &Image);
+    QByteArray webImage() const { return m_webImage; }
+    qint64 webImageSize() const { return m_webImageSize; }
+    void setWebImage(const QByteArray &image);
     // A build is running (its folder walk lets events through).
-    bool Building() const { return FBuilding; }
+    bool building() const { return m_building; }
 
 public slots:
-    void btn_pathClick();
-    void btn_UpClick();
+    void btnPathClick();
+    void btnUpClick();
 
 private:
-    void UploadEvent(WebUpload::Event event);
+    void uploadEvent(WebUpload::Event event);
 
-    WebUpload &FUpload;
-    Dialogs &FDialogs;
-    QByteArray FWebImage;
-    qint64 FWebImageSize = 0;
-    bool FBuilding = false;
+    WebUpload &m_upload;
+    Dialogs &m_dialogs;
+    QByteArray m_webImage;
+    qint64 m_webImageSize = 0;
+    bool m_building = false;
 };
 

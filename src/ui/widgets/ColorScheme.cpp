@@ -46,7 +46,7 @@ QColor readableOn(QColor text, const QColor &back)
 
 } // namespace
 
-ColorScheme::ColorScheme(const QPalette &palette) : FDark(isDark(palette)), FPalette(palette)
+ColorScheme::ColorScheme(const QPalette &palette) : m_dark(isDark(palette)), m_palette(palette)
 {
 }
 
@@ -72,9 +72,9 @@ QPalette ColorScheme::lightPage(QPalette palette)
 
 QColor ColorScheme::color(Role role) const
 {
-    const QColor link = FPalette.color(QPalette::Active, QPalette::Highlight);
-    const QColor disabledLink = FPalette.color(QPalette::Disabled, QPalette::WindowText);
-    if (!FDark) {
+    const QColor link = m_palette.color(QPalette::Active, QPalette::Highlight);
+    const QColor disabledLink = m_palette.color(QPalette::Disabled, QPalette::WindowText);
+    if (!m_dark) {
         switch (role) {
         case Role::Surface: return QColor(Qt::white);
         case Role::Section: return QColor(0xE3, 0xF9, 0xE1);
@@ -88,13 +88,13 @@ QColor ColorScheme::color(Role role) const
         case Role::DisabledLink: return disabledLink;
         case Role::WebLink: return QColor(Qt::blue);
         case Role::IconAccent: return IconBlue;
-        case Role::PlaceholderText: return FPalette.color(QPalette::Active, QPalette::PlaceholderText);
+        case Role::PlaceholderText: return m_palette.color(QPalette::Active, QPalette::PlaceholderText);
         }
         return QColor();
     }
-    const QColor base = FPalette.color(QPalette::Active, QPalette::Base);
-    const QColor window = FPalette.color(QPalette::Active, QPalette::Window);
-    const QColor text = FPalette.color(QPalette::Active, QPalette::Text);
+    const QColor base = m_palette.color(QPalette::Active, QPalette::Base);
+    const QColor window = m_palette.color(QPalette::Active, QPalette::Window);
+    const QColor text = m_palette.color(QPalette::Active, QPalette::Text);
     // A tile's texts stand on its selected fill too, the lighter of its two.
     const QColor selected = mix(base, link, 0.25);
     switch (role) {
@@ -109,13 +109,13 @@ QColor ColorScheme::color(Role role) const
     case Role::Link: return readableOn(link, selected);
     case Role::DisabledLink: return readableOn(mix(base, disabledLink, 0.6), selected);
     case Role::WebLink: return readableOn(QColor(Qt::blue), base);
-    case Role::IconAccent: return readableOn(IconBlue, FPalette.color(QPalette::Active, QPalette::Button));
+    case Role::IconAccent: return readableOn(IconBlue, m_palette.color(QPalette::Active, QPalette::Button));
     case Role::PlaceholderText: return readableOn(mix(base, text, 0.5), base);
     }
     return QColor();
 }
 
-bool IsPaletteChange(const QEvent *event)
+bool isPaletteChange(const QEvent *event)
 {
     return event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange;
 }
@@ -123,7 +123,7 @@ bool IsPaletteChange(const QEvent *event)
 // --- SchemeFill ---------------------------------------------------------------
 
 SchemeFill::SchemeFill(QWidget *widget, ColorScheme::Role role, QPalette::ColorRole paletteRole)
-    : QObject(widget), FWidget(widget), FRole(role), FPaletteRole(paletteRole)
+    : QObject(widget), m_widget(widget), m_role(role), m_paletteRole(paletteRole)
 {
     widget->installEventFilter(this);
 }
@@ -131,7 +131,7 @@ SchemeFill::SchemeFill(QWidget *widget, ColorScheme::Role role, QPalette::ColorR
 SchemeFill *SchemeFill::attach(QWidget *widget, ColorScheme::Role role, QPalette::ColorRole paletteRole)
 {
     for (SchemeFill *fill : widget->findChildren<SchemeFill *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (fill->FPaletteRole == paletteRole) {
+        if (fill->m_paletteRole == paletteRole) {
             fill->setRole(role);
             return fill;
         }
@@ -143,13 +143,13 @@ SchemeFill *SchemeFill::attach(QWidget *widget, ColorScheme::Role role, QPalette
 
 void SchemeFill::setRole(ColorScheme::Role role)
 {
-    FRole = role;
+    m_role = role;
     apply();
 }
 
 bool SchemeFill::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == FWidget && IsPaletteChange(event))
+    if (watched == m_widget && isPaletteChange(event))
         apply();
     return QObject::eventFilter(watched, event);
 }
@@ -157,10 +157,10 @@ bool SchemeFill::eventFilter(QObject *watched, QEvent *event)
 void SchemeFill::apply()
 {
     // Setting the colour it already has sends no further change.
-    const QColor colour = ColorScheme::current().color(FRole);
-    if (FWidget->palette().color(FPaletteRole) == colour && FWidget->palette().isBrushSet(QPalette::Active, FPaletteRole))
+    const QColor colour = ColorScheme::current().color(m_role);
+    if (m_widget->palette().color(m_paletteRole) == colour && m_widget->palette().isBrushSet(QPalette::Active, m_paletteRole))
         return;
-    QPalette palette = FWidget->palette();
-    palette.setColor(FPaletteRole, colour);
-    FWidget->setPalette(palette);
+    QPalette palette = m_widget->palette();
+    palette.setColor(m_paletteRole, colour);
+    m_widget->setPalette(palette);
 }

@@ -39,12 +39,12 @@ public:
     // Palette for a page drawn from pictures made for a white ground: it keeps
     // its light look under any palette, so its texts stay dark on white.
     static QPalette lightPage(QPalette palette);
-    bool isDark() const { return FDark; }
+    bool isDark() const { return m_dark; }
     QColor color(Role role) const;
 
 private:
-    bool FDark = false;
-    QPalette FPalette;
+    bool m_dark = false;
+    QPalette m_palette;
 };
 
 // Keeps one colour role of a widget's palette (its background by default) at
@@ -64,10 +64,10 @@ private:
     SchemeFill(QWidget *widget, ColorScheme::Role role, QPalette::ColorRole paletteRole);
     void apply();
 
-    QWidget *FWidget;
-    ColorScheme::Role FRole;
-    QPalette::ColorRole FPaletteRole;
+    QWidget *m_widget;
+    ColorScheme::Role m_role;
+    QPalette::ColorRole m_paletteRole;
 };
 
 // True for the events that say the colours a widget paints with changed.
-bool IsPaletteChange(const QEvent *event);
+bool isPaletteChange(const QEvent *event);

@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <QWidget>
 
-QString SpokenCaption(const QString &caption)
+QString spokenCaption(const QString &caption)
 {
     QString text = caption.trimmed();
     while (text.endsWith(QLatin1Char(':')) || text.endsWith(QChar(0xFF1A)))
@@ -11,7 +11,7 @@ QString SpokenCaption(const QString &caption)
     return text.trimmed();
 }
 
-QString WithoutMnemonic(const QString &caption)
+QString withoutMnemonic(const QString &caption)
 {
     static const QRegularExpression trailing(QStringLiteral("\\(&[^)]\\)\\s*$"));
     QString text = caption;
@@ -23,7 +23,7 @@ QString WithoutMnemonic(const QString &caption)
     return text;
 }
 
-void SetAccessibleTexts(QWidget *widget, const QString &name, const QString &description)
+void setAccessibleTexts(QWidget *widget, const QString &name, const QString &description)
 {
     if (!widget)
         return;

@@ -7,12 +7,12 @@
 class QWidget;
 
 // Caption without surrounding blanks and without a trailing colon.
-QString SpokenCaption(const QString &caption);
+QString spokenCaption(const QString &caption);
 
 // A menu caption as spoken: without its mnemonic, "(&S)" or "&".
-QString WithoutMnemonic(const QString &caption);
+QString withoutMnemonic(const QString &caption);
 
 // Sets the accessible name and description when they differ from what the
 // widget has: tiles repeat their texts with every record, and each change
 // is an event for assistive technology.
-void SetAccessibleTexts(QWidget *widget, const QString &name, const QString &description = QString());
+void setAccessibleTexts(QWidget *widget, const QString &name, const QString &description = QString());

@@ -11,7 +11,7 @@ const char *const FontYaHei = "微软雅黑";
 const char *const FontTahoma = "Tahoma";
 const char *const FontMSSansSerif = "MS Sans Serif";
 
-void InstallFontSubstitutes()
+void installFontSubstitutes()
 {
     QFont::insertSubstitutions(QString::fromUtf8(FontYaHei),
                                {QStringLiteral("Microsoft YaHei"), QStringLiteral("WenQuanYi Micro Hei"),
@@ -23,7 +23,7 @@ void InstallFontSubstitutes()
     QFont::insertSubstitutions(QString::fromLatin1(FontMSSansSerif), sansFamilies);
 }
 
-QFont KivoFont(const char *family, int pixelSize, bool bold, bool underline)
+QFont uiFont(const char *family, int pixelSize, bool bold, bool underline)
 {
     QFont font(QString::fromUtf8(family));
     font.setPixelSize(pixelSize);
@@ -32,7 +32,7 @@ QFont KivoFont(const char *family, int pixelSize, bool bold, bool underline)
     return font;
 }
 
-QFont KivoPointFont(const char *family, int pointSize, bool bold)
+QFont uiPointFont(const char *family, int pointSize, bool bold)
 {
     QFont font(QString::fromUtf8(family));
     font.setPointSize(pointSize);
@@ -40,7 +40,7 @@ QFont KivoPointFont(const char *family, int pointSize, bool bold)
     return font;
 }
 
-QLabel *NewLabel(QWidget *parent, const QRect &geometry)
+QLabel *newLabel(QWidget *parent, const QRect &geometry)
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
@@ -48,7 +48,7 @@ QLabel *NewLabel(QWidget *parent, const QRect &geometry)
     return label;
 }
 
-void SetFontColor(QWidget *widget, const QColor &color)
+void setFontColor(QWidget *widget, const QColor &color)
 {
     QPalette palette = widget->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -66,7 +66,7 @@ namespace {
 class RepolishOnPaletteChange : public QObject
 {
 public:
-    explicit RepolishOnPaletteChange(QWidget *widget) : QObject(widget), FWidget(widget)
+    explicit RepolishOnPaletteChange(QWidget *widget) : QObject(widget), m_widget(widget)
     {
         if (QWidget *parent = widget->parentWidget())
             parent->installEventFilter(this);
@@ -75,36 +75,36 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == FWidget->parentWidget() && event->type() == QEvent::PaletteChange) {
-            const QString sheet = FWidget->styleSheet();
-            FWidget->setStyleSheet(QString());
-            FWidget->setStyleSheet(sheet);
+        if (watched == m_widget->parentWidget() && event->type() == QEvent::PaletteChange) {
+            const QString sheet = m_widget->styleSheet();
+            m_widget->setStyleSheet(QString());
+            m_widget->setStyleSheet(sheet);
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    QWidget *FWidget;
+    QWidget *m_widget;
 };
 
 } // namespace
 
-void ShowPasswordStars(QLineEdit *edit)
+void showPasswordStars(QLineEdit *edit)
 {
     edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     new RepolishOnPaletteChange(edit);
 }
 
-// --- TPanel -------------------------------------------------------------------
+// --- FillPanel -------------------------------------------------------------------
 
-TPanel::TPanel(QWidget *parent) : QFrame(parent)
+FillPanel::FillPanel(QWidget *parent) : QFrame(parent)
 {
     setFrameShape(QFrame::NoFrame);
 }
 
-void TPanel::SetColor(const QColor &color)
+void FillPanel::setColor(const QColor &color)
 {
-    FColor = color;
+    m_color = color;
     if (color.isValid()) {
         QPalette palette = this->palette();
         palette.setColor(QPalette::Window, color);
@@ -115,70 +115,70 @@ void TPanel::SetColor(const QColor &color)
     }
 }
 
-void TPanel::SetColor(ColorScheme::Role role)
+void FillPanel::setColor(ColorScheme::Role role)
 {
     SchemeFill::attach(this, role);
-    FColor = palette().color(QPalette::Window);
+    m_color = palette().color(QPalette::Window);
     setAutoFillBackground(true);
 }
 
-void TPanel::resizeEvent(QResizeEvent *event)
+void FillPanel::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
-    emit Resized();
+    emit resized();
 }
 
-// --- TScrollBox -----------------------------------------------------------------
+// --- VerticalScrollBox -----------------------------------------------------------------
 
-TScrollBox::TScrollBox(QWidget *parent) : QScrollArea(parent)
+VerticalScrollBox::VerticalScrollBox(QWidget *parent) : QScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
     // The content is as wide as the view and as tall as its layout needs,
     // at least the view's height.
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    FContent = new TPanel;
-    setWidget(FContent);
+    m_content = new FillPanel;
+    setWidget(m_content);
 }
 
-void TScrollBox::FitContent()
+void VerticalScrollBox::fitContent()
 {
     // A box layout short of room squeezes its items and moves the lower
     // ones up, so the height comes first.
-    const int needed = FContent->minimumSizeHint().height();
-    FContent->resize(FContent->width(), qMax(viewport()->height(), needed));
-    if (QLayout *layout = FContent->layout())
+    const int needed = m_content->minimumSizeHint().height();
+    m_content->resize(m_content->width(), qMax(viewport()->height(), needed));
+    if (QLayout *layout = m_content->layout())
         layout->activate();
 }
 
-// --- TLabeledEdit -----------------------------------------------------------------
+// --- LabeledEdit -----------------------------------------------------------------
 
-TLabeledEdit::TLabeledEdit(QWidget *parent, TLabelPosition position, int spacing)
-    : QLineEdit(parent), FPosition(position), FSpacing(spacing)
+LabeledEdit::LabeledEdit(QWidget *parent, LabelPosition position, int spacing)
+    : QLineEdit(parent), m_position(position), m_spacing(spacing)
 {
-    FLabel = new QLabel(parent);
-    FLabel->setTextFormat(Qt::PlainText);
-    FLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    FLabel->setBuddy(this);
+    m_label = new QLabel(parent);
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_label->setBuddy(this);
     placeLabel();
     // Every change reports textChanged; the user's own report textEdited
     // first, so limitTyped still sees the length from before the edit. The
     // length is read from the edit: a report may carry an older text.
-    connect(this, &QLineEdit::textChanged, this, [this] { FLength = text().size(); });
-    connect(this, &QLineEdit::textEdited, this, &TLabeledEdit::limitTyped);
+    connect(this, &QLineEdit::textChanged, this, [this] { m_length = text().size(); });
+    connect(this, &QLineEdit::textEdited, this, &LabeledEdit::limitTyped);
 }
 
-void TLabeledEdit::SetTypingLimit(int Length)
+void LabeledEdit::setTypingLimit(int length)
 {
-    FTypingLimit = qMax(0, Length);
+    m_typingLimit = qMax(0, length);
 }
 
-void TLabeledEdit::limitTyped()
+void LabeledEdit::limitTyped()
 {
     // The user may shorten a longer text the program set, never lengthen it.
     const QString typed = text();
-    const qsizetype allowed = qMax<qsizetype>(FTypingLimit, FLength);
-    if (FTypingLimit <= 0 || typed.size() <= allowed)
+    const qsizetype allowed = qMax<qsizetype>(m_typingLimit, m_length);
+    if (m_typingLimit <= 0 || typed.size() <= allowed)
         return;
     // Drop what was just typed or pasted past the limit: the characters
     // before the cursor.
@@ -188,67 +188,67 @@ void TLabeledEdit::limitTyped()
     setCursorPosition(int(at));
 }
 
-TLabeledEdit::~TLabeledEdit()
+LabeledEdit::~LabeledEdit()
 {
-    delete FLabel.data();
+    delete m_label.data();
 }
 
-void TLabeledEdit::SetLabelText(const QString &text)
+void LabeledEdit::setLabelText(const QString &text)
 {
-    FLabel->setText(text);
+    m_label->setText(text);
     placeLabel();
 }
 
-void TLabeledEdit::SetLabelWidth(int Width)
+void LabeledEdit::setLabelWidth(int width)
 {
-    FLabelWidth = qMax(0, Width);
+    m_labelWidth = qMax(0, width);
     placeLabel();
 }
 
-void TLabeledEdit::SetNumbersOnly(bool on)
+void LabeledEdit::setNumbersOnly(bool on)
 {
     setValidator(on ? new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this)
                     : nullptr);
 }
 
-void TLabeledEdit::setVisible(bool visible)
+void LabeledEdit::setVisible(bool visible)
 {
     QLineEdit::setVisible(visible);
-    if (FLabel)
-        FLabel->setVisible(visible);
+    if (m_label)
+        m_label->setVisible(visible);
 }
 
-void TLabeledEdit::moveEvent(QMoveEvent *event)
+void LabeledEdit::moveEvent(QMoveEvent *event)
 {
     QLineEdit::moveEvent(event);
     placeLabel();
 }
 
-void TLabeledEdit::resizeEvent(QResizeEvent *event)
+void LabeledEdit::resizeEvent(QResizeEvent *event)
 {
     QLineEdit::resizeEvent(event);
     placeLabel();
 }
 
-void TLabeledEdit::changeEvent(QEvent *event)
+void LabeledEdit::changeEvent(QEvent *event)
 {
     QLineEdit::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange && FLabel)
-        FLabel->setEnabled(isEnabled());
+    if (event->type() == QEvent::EnabledChange && m_label)
+        m_label->setEnabled(isEnabled());
     if (event->type() == QEvent::FontChange)
         placeLabel();
 }
 
-void TLabeledEdit::placeLabel()
+void LabeledEdit::placeLabel()
 {
-    if (!FLabel)
+    if (!m_label)
         return;
-    FLabel->adjustSize();
-    if (FLabelWidth > 0)
-        FLabel->resize(FLabelWidth, FLabel->height());
+    m_label->adjustSize();
+    if (m_labelWidth > 0)
+        m_label->resize(m_labelWidth, m_label->height());
     const QRect g = geometry();
-    if (FPosition == lpLeft)
-        FLabel->move(g.left() - FSpacing - FLabel->width(), g.top() + (g.height() - FLabel->height()) / 2);
+    if (m_position == lpLeft)
+        m_label->move(g.left() - m_spacing - m_label->width(), g.top() + (g.height() - m_label->height()) / 2);
     else
-        FLabel->move(g.left(), g.top() - FSpacing - FLabel->height());
+        m_label->move(g.left(), g.top() - m_spacing - m_label->height());
 }

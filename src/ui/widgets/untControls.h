@@ -15,93 +15,93 @@
 #include <QPointer>
 #include <QScrollArea>
 
-// Families as the windows name them; InstallFontSubstitutes maps each to a
+// Families as the windows name them; installFontSubstitutes maps each to a
 // font of this system.
 extern const char *const FontYaHei;        // Chinese sans-serif
 extern const char *const FontTahoma;       // system sans-serif
 extern const char *const FontMSSansSerif;  // system sans-serif
 
-void InstallFontSubstitutes();
-QFont KivoFont(const char *family, int pixelSize, bool bold = false, bool underline = false);
+void installFontSubstitutes();
+QFont uiFont(const char *family, int pixelSize, bool bold = false, bool underline = false);
 // The same at a point size.
-QFont KivoPointFont(const char *family, int pointSize, bool bold = false);
+QFont uiPointFont(const char *family, int pointSize, bool bold = false);
 // The typeface the cards and panels name, at a point size.
-inline QFont CardFont(int pointSize, bool bold = false)
+inline QFont cardFont(int pointSize, bool bold = false)
 {
-    return KivoPointFont(FontYaHei, pointSize, bold);
+    return uiPointFont(FontYaHei, pointSize, bold);
 }
 
 // A label that never interprets its text as markup.
-QLabel *NewLabel(QWidget *parent, const QRect &geometry);
+QLabel *newLabel(QWidget *parent, const QRect &geometry);
 // Text colour of an edit, enabled or not.
-void SetFontColor(QWidget *widget, const QColor &color);
+void setFontColor(QWidget *widget, const QColor &color);
 // Shows a password edit's characters as stars, whatever the style's own.
-void ShowPasswordStars(QLineEdit *edit);
+void showPasswordStars(QLineEdit *edit);
 
-class TPanel : public QFrame
+class FillPanel : public QFrame
 {
     Q_OBJECT
 public:
-    explicit TPanel(QWidget *parent = nullptr);
+    explicit FillPanel(QWidget *parent = nullptr);
 
     // Fills the panel with Color; an invalid colour leaves it unfilled.
-    void SetColor(const QColor &color);
+    void setColor(const QColor &color);
     // Fills the panel with a colour of the scheme, following palette changes.
-    void SetColor(ColorScheme::Role role);
+    void setColor(ColorScheme::Role role);
     // The fill as it is now (a scheme colour follows the palette).
-    QColor Color() const { return FColor.isValid() ? palette().color(QPalette::Window) : QColor(); }
+    QColor color() const { return m_color.isValid() ? palette().color(QPalette::Window) : QColor(); }
 
 
 signals:
-    void Resized();
+    void resized();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QColor FColor;
+    QColor m_color;
 };
 
 // A scroll box whose content panel scrolls vertically only.
-class TScrollBox : public QScrollArea
+class VerticalScrollBox : public QScrollArea
 {
     Q_OBJECT
 public:
-    explicit TScrollBox(QWidget *parent = nullptr);
+    explicit VerticalScrollBox(QWidget *parent = nullptr);
 
     // The scrolled panel; it takes its height from its layout.
-    TPanel *Content() const { return FContent; }
+    FillPanel *content() const { return m_content; }
     // Gives the content the height its layout needs and lays it out now,
     // not on the next pass of the event loop. The width stays.
-    void FitContent();
+    void fitContent();
 
 private:
-    TPanel *FContent = nullptr;
+    FillPanel *m_content = nullptr;
 };
 
 // An edit with its caption label beside it (left) or above it, kept in place
 // when the edit moves, and enabled and shown together with the edit. The
 // label is the edit's buddy and lets clicks through to what lies below it.
-class TLabeledEdit : public QLineEdit
+class LabeledEdit : public QLineEdit
 {
     Q_OBJECT
 public:
-    enum TLabelPosition { lpAbove, lpLeft };
+    enum LabelPosition { lpAbove, lpLeft };
 
-    explicit TLabeledEdit(QWidget *parent, TLabelPosition position = lpLeft, int spacing = 3);
-    ~TLabeledEdit() override;
+    explicit LabeledEdit(QWidget *parent, LabelPosition position = lpLeft, int spacing = 3);
+    ~LabeledEdit() override;
 
-    QLabel *EditLabel() const { return FLabel; }
-    void SetLabelText(const QString &text);
+    QLabel *editLabel() const { return m_label; }
+    void setLabelText(const QString &text);
     // A label of this width instead of its text's (0: the text's).
-    void SetLabelWidth(int Width);
-    void SetNumbersOnly(bool on);
+    void setLabelWidth(int width);
+    void setNumbersOnly(bool on);
     // Limits what the user types to Length characters (0: no limit). A text
     // the program sets is kept whole, as the original toolkit's edits do: a
     // six-byte password read from a device stays six characters in a field
     // that takes five typed ones, and is written back unchanged.
-    void SetTypingLimit(int Length);
-    int TypingLimit() const { return FTypingLimit; }
+    void setTypingLimit(int length);
+    int typingLimit() const { return m_typingLimit; }
     void setVisible(bool visible) override;
 
 protected:
@@ -113,10 +113,10 @@ private:
     void placeLabel();
     void limitTyped();
 
-    QPointer<QLabel> FLabel;
-    TLabelPosition FPosition;
-    int FSpacing;
-    int FLabelWidth = 0;
-    int FTypingLimit = 0;
-    qsizetype FLength = 0; // the text's length as of its last reported change
+    QPointer<QLabel> m_label;
+    LabelPosition m_position;
+    int m_spacing;
+    int m_labelWidth = 0;
+    int m_typingLimit = 0;
+    qsizetype m_length = 0; // the text's length as of its last reported change
 };

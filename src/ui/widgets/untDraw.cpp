@@ -8,29 +8,29 @@
 #include <cmath>
 #include <cstdlib>
 
-TKivoImage::TKivoImage(QWidget *parent) : QWidget(parent)
+CanvasWidget::CanvasWidget(QWidget *parent) : QWidget(parent)
 {
 }
 
-void TKivoImage::setCanvasDrawer(CanvasDrawer drawer)
+void CanvasWidget::setCanvasDrawer(CanvasDrawer drawer)
 {
     m_drawer = std::move(drawer);
     invalidateCanvas();
 }
 
-void TKivoImage::invalidateCanvas()
+void CanvasWidget::invalidateCanvas()
 {
     m_canvasStale = true;
     update();
 }
 
-QImage &TKivoImage::canvas()
+QImage &CanvasWidget::canvas()
 {
     drawStaleCanvas();
     return m_canvas;
 }
 
-void TKivoImage::drawStaleCanvas()
+void CanvasWidget::drawStaleCanvas()
 {
     if (!m_drawer)
         return;
@@ -42,14 +42,14 @@ void TKivoImage::drawStaleCanvas()
     m_drawer(blankCanvas());
 }
 
-QImage &TKivoImage::newCanvas()
+QImage &CanvasWidget::newCanvas()
 {
     blankCanvas();
     update();
     return m_canvas;
 }
 
-QImage &TKivoImage::blankCanvas()
+QImage &CanvasWidget::blankCanvas()
 {
     const qreal ratio = devicePixelRatioF();
     m_canvas = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
@@ -58,13 +58,13 @@ QImage &TKivoImage::blankCanvas()
     return m_canvas;
 }
 
-void TKivoImage::setPicture(const QPixmap &picture)
+void CanvasWidget::setPicture(const QPixmap &picture)
 {
     m_picture = picture;
     update();
 }
 
-bool TKivoImage::event(QEvent *event)
+bool CanvasWidget::event(QEvent *event)
 {
     // Qt tells every widget of a window that moved to another screen this
     // way; a canvas blown up to the new ratio would look soft.
@@ -78,7 +78,7 @@ bool TKivoImage::event(QEvent *event)
     return QWidget::event(event);
 }
 
-void TKivoImage::paintEvent(QPaintEvent *)
+void CanvasWidget::paintEvent(QPaintEvent *)
 {
     drawStaleCanvas();
     QPainter p(this);
@@ -88,14 +88,14 @@ void TKivoImage::paintEvent(QPaintEvent *)
         p.drawPixmap(0, 0, m_picture);
 }
 
-void TKivoImage::mouseReleaseEvent(QMouseEvent *event)
+void CanvasWidget::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
     QWidget::mouseReleaseEvent(event);
 }
 
-void DrawFrame(QImage &image, int right, int bottom, const QColor &fill, const QColor &pen)
+void drawSectionFrame(QImage &image, int right, int bottom, const QColor &fill, const QColor &pen)
 {
     if (image.isNull())
         return;
@@ -113,13 +113,13 @@ void DrawFrame(QImage &image, int right, int bottom, const QColor &fill, const Q
     p.fillRect(QRect(right, 0, 1, bottom + 1), pen);
 }
 
-void DrawFrame(TKivoImage *image, int right, int bottom, const QColor &fill, const QColor &pen)
+void drawSectionFrame(CanvasWidget *image, int right, int bottom, const QColor &fill, const QColor &pen)
 {
-    DrawFrame(image->canvas(), right, bottom, fill, pen);
+    drawSectionFrame(image->canvas(), right, bottom, fill, pen);
     image->update();
 }
 
-void DrawDotLine(QImage &image, int x1, int y1, int x2, int y2, const QColor &pen)
+void drawDotLine(QImage &image, int x1, int y1, int x2, int y2, const QColor &pen)
 {
     if (image.isNull())
         return;
@@ -141,13 +141,13 @@ void DrawDotLine(QImage &image, int x1, int y1, int x2, int y2, const QColor &pe
     p.drawRects(dots.constData(), int(dots.size()));
 }
 
-void DrawDotLine(TKivoImage *image, int x1, int y1, int x2, int y2, const QColor &pen)
+void drawDotLine(CanvasWidget *image, int x1, int y1, int x2, int y2, const QColor &pen)
 {
-    DrawDotLine(image->canvas(), x1, y1, x2, y2, pen);
+    drawDotLine(image->canvas(), x1, y1, x2, y2, pen);
     image->update();
 }
 
-QPixmap ImgListBitmap(const TImageList &list, int index)
+QPixmap imgListBitmap(const PixmapList &list, int index)
 {
     if (index < 0 || index >= list.size())
         return QPixmap();

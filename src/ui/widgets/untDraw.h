@@ -17,13 +17,13 @@
 // An image control: a widget showing its own canvas, which the drawing
 // routines paint on, and a picture above it. The canvas is recreated at the
 // widget's size and device pixel ratio on demand.
-class TKivoImage : public QWidget
+class CanvasWidget : public QWidget
 {
     Q_OBJECT
 public:
     using CanvasDrawer = std::function<void(QImage &canvas)>;
 
-    explicit TKivoImage(QWidget *parent = nullptr);
+    explicit CanvasWidget(QWidget *parent = nullptr);
 
     // With a drawer the canvas is drawn when it is next painted or looked
     // at, and again after invalidateCanvas() or a change of size or ratio:
@@ -62,14 +62,14 @@ private:
 };
 
 // A list of same-sized pictures, owned by the window that fills it.
-using TImageList = QList<QPixmap>;
+using PixmapList = QList<QPixmap>;
 
 // Outline (0,0)-(right,bottom) in pen, interior filled; logical pixels.
-void DrawFrame(QImage &image, int right, int bottom, const QColor &fill, const QColor &pen);
-void DrawFrame(TKivoImage *image, int right, int bottom, const QColor &fill, const QColor &pen);
+void drawSectionFrame(QImage &image, int right, int bottom, const QColor &fill, const QColor &pen);
+void drawSectionFrame(CanvasWidget *image, int right, int bottom, const QColor &fill, const QColor &pen);
 // Dotted line from (x1,y1) to (x2,y2), the end point excluded: one pixel in
 // three along the longer axis.
-void DrawDotLine(QImage &image, int x1, int y1, int x2, int y2, const QColor &pen);
-void DrawDotLine(TKivoImage *image, int x1, int y1, int x2, int y2, const QColor &pen);
+void drawDotLine(QImage &image, int x1, int y1, int x2, int y2, const QColor &pen);
+void drawDotLine(CanvasWidget *image, int x1, int y1, int x2, int y2, const QColor &pen);
 // Picture Index of the list with its top-left pixel's colour made transparent.
-QPixmap ImgListBitmap(const TImageList &list, int index);
+QPixmap imgListBitmap(const PixmapList &list, int index);

@@ -22,9 +22,9 @@
 namespace {
 
 // A label at least as large as designed, larger for a longer text.
-QLabel *NewCaption(QWidget *parent, int width, int height = 13)
+QLabel *newCaption(QWidget *parent, int width, int height = 13)
 {
-    QLabel *label = NewLabel(parent, QRect());
+    QLabel *label = newLabel(parent, QRect());
     label->setMinimumSize(width, height);
     return label;
 }
@@ -32,54 +32,54 @@ QLabel *NewCaption(QWidget *parent, int width, int height = 13)
 } // namespace
 
 AboutDialog::AboutDialog(Services &services, const QString &folder, QWidget *parent)
-    : QDialog(parent), FServices(services), FFolder(folder)
+    : QDialog(parent), m_services(services), m_folder(folder)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFont(KivoFont(FontMSSansSerif, 11));
+    setFont(uiFont(FontMSSansSerif, 11));
     setFixedSize(473, 235);
     SchemeFill::attach(this, ColorScheme::Role::Surface);
     setAutoFillBackground(true);
 
-    img_About = new TKivoImage(this);
-    img_About->setFixedSize(79, 80);
-    img_About->setPicture(AssetPixmap(QStringLiteral("logo"), QSize(79, 80)));
+    m_picture = new CanvasWidget(this);
+    m_picture->setFixedSize(79, 80);
+    m_picture->setPicture(assetPixmap(QStringLiteral("logo"), QSize(79, 80)));
 
-    lbl_SoftName = NewCaption(this, 247);
-    lbl_About_version = NewCaption(this, 41);
-    lbl_version = NewCaption(this, 157);
-    lbl_Aboutl_Description = NewCaption(this, 265, 73);
-    lbl_Aboutl_Description->setWordWrap(true);
-    lbl_Aboutl_Description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Bevel1 = new QFrame(this);
-    Bevel1->setFrameShape(QFrame::HLine);
-    Bevel1->setFrameShadow(QFrame::Sunken);
-    Bevel1->setFixedHeight(2);
-    lbl_About_Contact = NewCaption(this, 73);
-    lbl_About_Website = NewCaption(this, 169);
-    lbl_About_Website->setCursor(Qt::PointingHandCursor);
-    QFont link = lbl_About_Website->font();
+    m_programNameLabel = newCaption(this, 247);
+    m_aboutVersionLabel = newCaption(this, 41);
+    m_versionLabel = newCaption(this, 157);
+    m_descriptionLabel = newCaption(this, 265, 73);
+    m_descriptionLabel->setWordWrap(true);
+    m_descriptionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_bevel = new QFrame(this);
+    m_bevel->setFrameShape(QFrame::HLine);
+    m_bevel->setFrameShadow(QFrame::Sunken);
+    m_bevel->setFixedHeight(2);
+    m_contactLabel = newCaption(this, 73);
+    m_websiteLabel = newCaption(this, 169);
+    m_websiteLabel->setCursor(Qt::PointingHandCursor);
+    QFont link = m_websiteLabel->font();
     link.setUnderline(true);
-    lbl_About_Website->setFont(link);
-    SchemeFill::attach(lbl_About_Website, ColorScheme::Role::WebLink, QPalette::WindowText);
-    lbl_About_Website->installEventFilter(this);
-    lbl_About_Tel = NewCaption(this, 82);
-    lbl_About_Email = NewCaption(this, 121);
+    m_websiteLabel->setFont(link);
+    SchemeFill::attach(m_websiteLabel, ColorScheme::Role::WebLink, QPalette::WindowText);
+    m_websiteLabel->installEventFilter(this);
+    m_phoneLabel = newCaption(this, 82);
+    m_emailLabel = newCaption(this, 121);
     // Shortened to its width, so its text never widens the window.
-    lbl_About_Settings = NewCaption(this, 0);
-    lbl_About_Settings->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    btn_About_Yes = new QPushButton(this);
-    connect(btn_About_Yes, &QPushButton::clicked, this, &AboutDialog::btn_About_YesClick);
+    m_settingsLabel = newCaption(this, 0);
+    m_settingsLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_okButton = new QPushButton(this);
+    connect(m_okButton, &QPushButton::clicked, this, &AboutDialog::btnAboutYesClick);
 
     // Each band keeps the left and right edges it was designed with; a
     // caption longer than designed pushes what follows it on its row.
     auto *version = new QHBoxLayout;
     version->setSpacing(1);
-    version->addWidget(lbl_About_version);
-    version->addWidget(lbl_version);
+    version->addWidget(m_aboutVersionLabel);
+    version->addWidget(m_versionLabel);
     version->addStretch();
     auto *picture = new QVBoxLayout;
     picture->setContentsMargins(0, 7, 0, 0);
-    picture->addWidget(img_About);
+    picture->addWidget(m_picture);
     picture->addStretch();
     auto *top = new QGridLayout;
     top->setContentsMargins(48, 0, 38, 0);
@@ -87,25 +87,25 @@ AboutDialog::AboutDialog(Services &services, const QString &folder, QWidget *par
     top->setVerticalSpacing(7);
     top->setColumnMinimumWidth(0, 79);
     top->addLayout(picture, 0, 0, 3, 1, Qt::AlignLeft | Qt::AlignTop);
-    top->addWidget(lbl_SoftName, 0, 1, Qt::AlignLeft);
+    top->addWidget(m_programNameLabel, 0, 1, Qt::AlignLeft);
     top->addLayout(version, 1, 1);
-    top->addWidget(lbl_Aboutl_Description, 2, 1);
+    top->addWidget(m_descriptionLabel, 2, 1);
 
     auto *bevel = new QHBoxLayout;
     bevel->setContentsMargins(25, 0, 39, 0);
-    bevel->addWidget(Bevel1);
+    bevel->addWidget(m_bevel);
 
     // The web link sits a pixel above its caption.
     auto *contact = new QHBoxLayout;
     contact->setSpacing(3);
     contact->addStrut(14);
-    contact->addWidget(lbl_About_Contact, 0, Qt::AlignBottom);
-    contact->addWidget(lbl_About_Website, 0, Qt::AlignTop);
+    contact->addWidget(m_contactLabel, 0, Qt::AlignBottom);
+    contact->addWidget(m_websiteLabel, 0, Qt::AlignTop);
     contact->addStretch();
     auto *phone = new QHBoxLayout;
     phone->setSpacing(3);
-    phone->addWidget(lbl_About_Tel);
-    phone->addWidget(lbl_About_Email);
+    phone->addWidget(m_phoneLabel);
+    phone->addWidget(m_emailLabel);
     phone->addStretch();
     auto *rows = new QVBoxLayout;
     rows->setSpacing(1);
@@ -114,7 +114,7 @@ AboutDialog::AboutDialog(Services &services, const QString &folder, QWidget *par
     rows->addStretch();
     auto *ok = new QVBoxLayout;
     ok->setContentsMargins(0, 4, 0, 0);
-    ok->addWidget(btn_About_Yes);
+    ok->addWidget(m_okButton);
     ok->addStretch();
     auto *bottom = new QHBoxLayout;
     bottom->setContentsMargins(39, 0, 55, 0);
@@ -124,7 +124,7 @@ AboutDialog::AboutDialog(Services &services, const QString &folder, QWidget *par
 
     auto *settings = new QHBoxLayout;
     settings->setContentsMargins(39, 0, 39, 0);
-    settings->addWidget(lbl_About_Settings);
+    settings->addWidget(m_settingsLabel);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 31, 0, 0);
@@ -140,19 +140,19 @@ AboutDialog::AboutDialog(Services &services, const QString &folder, QWidget *par
 
     setObjectName(QStringLiteral("frm_About"));
     const std::pair<QWidget *, const char *> names[] = {
-        {img_About, "img_About"}, {lbl_SoftName, "lbl_SoftName"}, {lbl_About_version, "lbl_About_version"},
-        {lbl_version, "lbl_version"}, {lbl_Aboutl_Description, "lbl_Aboutl_Description"}, {Bevel1, "Bevel1"},
-        {lbl_About_Contact, "lbl_About_Contact"}, {lbl_About_Website, "lbl_About_Website"},
-        {lbl_About_Tel, "lbl_About_Tel"}, {lbl_About_Email, "lbl_About_Email"},
-        {lbl_About_Settings, "lbl_About_Settings"}, {btn_About_Yes, "btn_About_Yes"}};
+        {m_picture, "img_About"}, {m_programNameLabel, "lbl_SoftName"}, {m_aboutVersionLabel, "lbl_About_version"},
+        {m_versionLabel, "lbl_version"}, {m_descriptionLabel, "lbl_Aboutl_Description"}, {m_bevel, "Bevel1"},
+        {m_contactLabel, "lbl_About_Contact"}, {m_websiteLabel, "lbl_About_Website"},
+        {m_phoneLabel, "lbl_About_Tel"}, {m_emailLabel, "lbl_About_Email"},
+        {m_settingsLabel, "lbl_About_Settings"}, {m_okButton, "btn_About_Yes"}};
     for (const auto &[widget, name] : names)
         widget->setObjectName(QLatin1String(name));
     // The web link is reached by Tab too and opens with Enter or Space.
-    lbl_About_Website->setFocusPolicy(Qt::TabFocus);
-    setTabOrder(lbl_About_Website, btn_About_Yes);
+    m_websiteLabel->setFocusPolicy(Qt::TabFocus);
+    setTabOrder(m_websiteLabel, m_okButton);
 
-    Retranslate();
-    lbl_version->setText(QStringLiteral(" V") + FileVersionText());
+    retranslate();
+    m_versionLabel->setText(QStringLiteral(" V") + fileVersionText());
 
     // A picture of our own beside the program replaces the logo.
     if (!folder.isEmpty()) {
@@ -162,8 +162,8 @@ AboutDialog::AboutDialog(Services &services, const QString &folder, QWidget *par
             if (picture.isNull()) {
                 qWarning("Picture %s could not be read; the logo stays", qPrintable(path));
             } else {
-                img_About->setFixedSize(picture.size());
-                img_About->setPicture(QPixmap::fromImage(picture));
+                m_picture->setFixedSize(picture.size());
+                m_picture->setPicture(QPixmap::fromImage(picture));
             }
         }
     }
@@ -173,53 +173,53 @@ AboutDialog::AboutDialog(Services &services, const QString &folder, QWidget *par
 
 AboutDialog::~AboutDialog() = default;
 
-void AboutDialog::Retranslate()
+void AboutDialog::retranslate()
 {
-    setWindowTitle(LangText("lang_About_Title"));
-    lbl_SoftName->setText(LangText("lang_About_SoftName"));
-    lbl_About_version->setText(LangText("lang_About_Version"));
-    lbl_Aboutl_Description->setText(LangText("lang_About_Description"));
-    lbl_About_Contact->setText(LangText("lang_About_Contact"));
-    lbl_About_Website->setText(LangText("lang_About_Website"));
-    lbl_About_Tel->setText(LangText("lang_About_Tel"));
-    lbl_About_Email->setText(LangText("lang_About_Email"));
-    btn_About_Yes->setText(LangText("lang_About_OK"));
-    FitButton(btn_About_Yes, QSize(111, 25));
+    setWindowTitle(langText("lang_About_Title"));
+    m_programNameLabel->setText(langText("lang_About_SoftName"));
+    m_aboutVersionLabel->setText(langText("lang_About_Version"));
+    m_descriptionLabel->setText(langText("lang_About_Description"));
+    m_contactLabel->setText(langText("lang_About_Contact"));
+    m_websiteLabel->setText(langText("lang_About_Website"));
+    m_phoneLabel->setText(langText("lang_About_Tel"));
+    m_emailLabel->setText(langText("lang_About_Email"));
+    m_okButton->setText(langText("lang_About_OK"));
+    fitButton(m_okButton, QSize(111, 25));
     // The folder is shortened to the width the new texts leave it.
     layout()->activate();
-    const QString settings = LangText("lang_Hint_SettingsFolder").arg(QDir::toNativeSeparators(FFolder));
-    lbl_About_Settings->setText(
-        lbl_About_Settings->fontMetrics().elidedText(settings, Qt::ElideMiddle, lbl_About_Settings->width()));
-    lbl_About_Settings->setToolTip(settings);
-    SetAccessibleTexts(lbl_About_Website, lbl_About_Website->text(), SpokenCaption(LangText("lang_About_Contact")));
-    SetAccessibleTexts(btn_About_Yes, SpokenCaption(btn_About_Yes->text()));
+    const QString settings = langText("lang_Hint_SettingsFolder").arg(QDir::toNativeSeparators(m_folder));
+    m_settingsLabel->setText(
+        m_settingsLabel->fontMetrics().elidedText(settings, Qt::ElideMiddle, m_settingsLabel->width()));
+    m_settingsLabel->setToolTip(settings);
+    setAccessibleTexts(m_websiteLabel, m_websiteLabel->text(), spokenCaption(langText("lang_About_Contact")));
+    setAccessibleTexts(m_okButton, spokenCaption(m_okButton->text()));
 }
 
 bool AboutDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == lbl_About_Website && event->type() == QEvent::KeyPress) {
+    if (watched == m_websiteLabel && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-            lbl_About_WebsiteClick();
+            lblAboutWebsiteClick();
             return true;
         }
     }
-    if (watched == lbl_About_Website && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == m_websiteLabel && event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && lbl_About_Website->rect().contains(mouse->position().toPoint())) {
-            lbl_About_WebsiteClick();
+        if (mouse->button() == Qt::LeftButton && m_websiteLabel->rect().contains(mouse->position().toPoint())) {
+            lblAboutWebsiteClick();
             return true;
         }
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void AboutDialog::lbl_About_WebsiteClick()
+void AboutDialog::lblAboutWebsiteClick()
 {
-    FServices.GetShell().OpenURL(lbl_About_Website->text());
+    m_services.getShell().openUrl(m_websiteLabel->text());
 }
 
-void AboutDialog::btn_About_YesClick()
+void AboutDialog::btnAboutYesClick()
 {
     hide();
 }

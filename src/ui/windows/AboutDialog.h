@@ -9,7 +9,7 @@
 class QFrame;
 class QLabel;
 class QPushButton;
-class TKivoImage;
+class CanvasWidget;
 
 class AboutDialog : public QDialog
 {
@@ -19,32 +19,32 @@ public:
     AboutDialog(Services &services, const QString &folder, QWidget *parent = nullptr);
     ~AboutDialog() override;
 
-    TKivoImage *img_About = nullptr;
-    QLabel *lbl_SoftName = nullptr;
-    QLabel *lbl_About_version = nullptr;
-    QLabel *lbl_version = nullptr;
-    QLabel *lbl_Aboutl_Description = nullptr;
-    QFrame *Bevel1 = nullptr;
-    QLabel *lbl_About_Contact = nullptr;
-    QLabel *lbl_About_Website = nullptr;
-    QLabel *lbl_About_Tel = nullptr;
-    QLabel *lbl_About_Email = nullptr;
+    CanvasWidget *m_picture = nullptr;
+    QLabel *m_programNameLabel = nullptr;
+    QLabel *m_aboutVersionLabel = nullptr;
+    QLabel *m_versionLabel = nullptr;
+    QLabel *m_descriptionLabel = nullptr;
+    QFrame *m_bevel = nullptr;
+    QLabel *m_contactLabel = nullptr;
+    QLabel *m_websiteLabel = nullptr;
+    QLabel *m_phoneLabel = nullptr;
+    QLabel *m_emailLabel = nullptr;
     // The settings folder in use.
-    QLabel *lbl_About_Settings = nullptr;
-    QPushButton *btn_About_Yes = nullptr;
+    QLabel *m_settingsLabel = nullptr;
+    QPushButton *m_okButton = nullptr;
 
     // Window texts from the language list.
-    void Retranslate();
+    void retranslate();
 
 public slots:
-    void lbl_About_WebsiteClick();
-    void btn_About_YesClick();
+    void lblAboutWebsiteClick();
+    void btnAboutYesClick();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    Services &FServices;
-    QString FFolder;
+    Services &m_services;
+    QString m_folder;
 };
 

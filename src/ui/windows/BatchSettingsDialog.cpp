@@ -34,137 +34,137 @@ std::optional<QString> given(const QLineEdit *edit)
 
 BatchSettingsDialog::BatchSettingsDialog(DeviceEngine &engine, const QList<quint64> &ids, QWidget *parent)
     : QDialog(parent),
-      FEngine(engine),
-      FIds(ids),
-      FRun(engine.udpLink(), engine.discovery(), engine.config(), engine.devices())
+      m_engine(engine),
+      m_ids(ids),
+      m_run(engine.udpLink(), engine.discovery(), engine.config(), engine.devices())
 {
     setObjectName(QStringLiteral("frm_BatchSettings"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    cbb_BatchIPType = new QComboBox(this);
-    cbb_BatchIPType->setObjectName(QStringLiteral("cbb_BatchIPType"));
-    cbb_BatchIPType->addItems({QString(), QString(), QString()});
-    edt_BatchGateway = newEdit(this, "edt_BatchGateway", 15);
-    edt_BatchMask = newEdit(this, "edt_BatchMask", 15);
-    edt_BatchHttp = newEdit(this, "edt_BatchHttp", 5);
-    edt_BatchUPNP = newEdit(this, "edt_BatchUPNP", 5);
-    edt_BatchDevType = newEdit(this, "edt_BatchDevType", 3);
+    m_ipTypeBox = new QComboBox(this);
+    m_ipTypeBox->setObjectName(QStringLiteral("cbb_BatchIPType"));
+    m_ipTypeBox->addItems({QString(), QString(), QString()});
+    m_gatewayEdit = newEdit(this, "edt_BatchGateway", 15);
+    m_maskEdit = newEdit(this, "edt_BatchMask", 15);
+    m_httpPortEdit = newEdit(this, "edt_BatchHttp", 5);
+    m_upnpPortEdit = newEdit(this, "edt_BatchUPNP", 5);
+    m_deviceTypeEdit = newEdit(this, "edt_BatchDevType", 3);
 
     auto *form = new QFormLayout;
-    const QList<QWidget *> fields{cbb_BatchIPType, edt_BatchGateway, edt_BatchMask, edt_BatchHttp, edt_BatchUPNP,
-                                  edt_BatchDevType};
+    const QList<QWidget *> fields{m_ipTypeBox, m_gatewayEdit, m_maskEdit, m_httpPortEdit, m_upnpPortEdit,
+                                  m_deviceTypeEdit};
     for (QWidget *field : fields) {
         auto *caption = new QLabel(this);
         caption->setObjectName(QStringLiteral("lbl_") + field->objectName().mid(4));
         caption->setBuddy(field);
-        FCaptions << caption;
+        m_captions << caption;
         form->addRow(caption, field);
     }
 
-    lbl_BatchInfo = new QLabel(this);
-    lbl_BatchInfo->setObjectName(QStringLiteral("lbl_BatchInfo"));
-    lbl_BatchInfo->setTextFormat(Qt::PlainText);
-    lbl_BatchInfo->setWordWrap(true);
+    m_infoLabel = new QLabel(this);
+    m_infoLabel->setObjectName(QStringLiteral("lbl_BatchInfo"));
+    m_infoLabel->setTextFormat(Qt::PlainText);
+    m_infoLabel->setWordWrap(true);
 
-    tv_BatchResults = new QTreeWidget(this);
-    tv_BatchResults->setObjectName(QStringLiteral("tv_BatchResults"));
-    tv_BatchResults->setColumnCount(ColumnCount);
-    tv_BatchResults->setRootIsDecorated(false);
-    tv_BatchResults->setUniformRowHeights(true);
-    tv_BatchResults->setSelectionMode(QAbstractItemView::SingleSelection);
-    tv_BatchResults->setMinimumSize(520, 140);
-    tv_BatchResults->header()->setStretchLastSection(true);
+    m_resultsView = new QTreeWidget(this);
+    m_resultsView->setObjectName(QStringLiteral("tv_BatchResults"));
+    m_resultsView->setColumnCount(ColumnCount);
+    m_resultsView->setRootIsDecorated(false);
+    m_resultsView->setUniformRowHeights(true);
+    m_resultsView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_resultsView->setMinimumSize(520, 140);
+    m_resultsView->header()->setStretchLastSection(true);
 
-    btn_BatchStart = new QPushButton(this);
-    btn_BatchStart->setObjectName(QStringLiteral("btn_BatchStart"));
-    btn_BatchStart->setDefault(true);
-    btn_BatchStop = new QPushButton(this);
-    btn_BatchStop->setObjectName(QStringLiteral("btn_BatchStop"));
-    btn_BatchClose = new QPushButton(this);
-    btn_BatchClose->setObjectName(QStringLiteral("btn_BatchClose"));
+    m_startButton = new QPushButton(this);
+    m_startButton->setObjectName(QStringLiteral("btn_BatchStart"));
+    m_startButton->setDefault(true);
+    m_stopButton = new QPushButton(this);
+    m_stopButton->setObjectName(QStringLiteral("btn_BatchStop"));
+    m_closeButton = new QPushButton(this);
+    m_closeButton->setObjectName(QStringLiteral("btn_BatchClose"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(btn_BatchStart);
-    buttons->addWidget(btn_BatchStop);
-    buttons->addWidget(btn_BatchClose);
+    buttons->addWidget(m_startButton);
+    buttons->addWidget(m_stopButton);
+    buttons->addWidget(m_closeButton);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(lbl_BatchInfo);
-    layout->addWidget(tv_BatchResults, 1);
+    layout->addWidget(m_infoLabel);
+    layout->addWidget(m_resultsView, 1);
     layout->addLayout(buttons);
 
     // Reading order: the fields, the buttons, then the results.
-    QWidget *previous = cbb_BatchIPType;
-    for (QWidget *next : {static_cast<QWidget *>(edt_BatchGateway), static_cast<QWidget *>(edt_BatchMask),
-                          static_cast<QWidget *>(edt_BatchHttp), static_cast<QWidget *>(edt_BatchUPNP),
-                          static_cast<QWidget *>(edt_BatchDevType), static_cast<QWidget *>(btn_BatchStart),
-                          static_cast<QWidget *>(btn_BatchStop), static_cast<QWidget *>(btn_BatchClose),
-                          static_cast<QWidget *>(tv_BatchResults)}) {
+    QWidget *previous = m_ipTypeBox;
+    for (QWidget *next : {static_cast<QWidget *>(m_gatewayEdit), static_cast<QWidget *>(m_maskEdit),
+                          static_cast<QWidget *>(m_httpPortEdit), static_cast<QWidget *>(m_upnpPortEdit),
+                          static_cast<QWidget *>(m_deviceTypeEdit), static_cast<QWidget *>(m_startButton),
+                          static_cast<QWidget *>(m_stopButton), static_cast<QWidget *>(m_closeButton),
+                          static_cast<QWidget *>(m_resultsView)}) {
         setTabOrder(previous, next);
         previous = next;
     }
 
-    connect(btn_BatchStart, &QPushButton::clicked, this, &BatchSettingsDialog::btn_BatchStartClick);
-    connect(btn_BatchStop, &QPushButton::clicked, this, &BatchSettingsDialog::btn_BatchStopClick);
-    connect(btn_BatchClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(&FRun, &BatchSettingsRun::deviceStarted, this, [this](int index) {
-        if (QTreeWidgetItem *item = tv_BatchResults->topLevelItem(index)) {
-            item->setText(ColResult, LangText("lang_Hint_BatchRunning"));
-            tv_BatchResults->scrollToItem(item);
+    connect(m_startButton, &QPushButton::clicked, this, &BatchSettingsDialog::btnBatchStartClick);
+    connect(m_stopButton, &QPushButton::clicked, this, &BatchSettingsDialog::btnBatchStopClick);
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(&m_run, &BatchSettingsRun::deviceStarted, this, [this](int index) {
+        if (QTreeWidgetItem *item = m_resultsView->topLevelItem(index)) {
+            item->setText(ColResult, langText("lang_Hint_BatchRunning"));
+            m_resultsView->scrollToItem(item);
         }
     });
-    connect(&FRun, &BatchSettingsRun::deviceFinished, this, &BatchSettingsDialog::showResult);
-    connect(&FRun, &BatchSettingsRun::finished, this, [this] {
-        const int written = FRun.succeededCount();
-        lbl_BatchInfo->setText(
-            LangText("lang_Hint_BatchSummary").arg(written).arg(FRun.devices().size() - written));
+    connect(&m_run, &BatchSettingsRun::deviceFinished, this, &BatchSettingsDialog::showResult);
+    connect(&m_run, &BatchSettingsRun::finished, this, [this] {
+        const int written = m_run.succeededCount();
+        m_infoLabel->setText(
+            langText("lang_Hint_BatchSummary").arg(written).arg(m_run.devices().size() - written));
         showRunning(false);
         emit batchFinished();
-        if (FCloseWhenDone)
+        if (m_closeWhenDone)
             QDialog::done(QDialog::Rejected);
     });
 
-    fillRows(BatchSettingsRun::devicesOf(FEngine.devices(), FIds));
+    fillRows(BatchSettingsRun::devicesOf(m_engine.devices(), m_ids));
     showRunning(false);
-    Retranslate();
+    retranslate();
 }
 
 BatchSettingsDialog::~BatchSettingsDialog() = default;
 
-void BatchSettingsDialog::Retranslate()
+void BatchSettingsDialog::retranslate()
 {
-    setWindowTitle(LangText("lang_Hint_BatchTitle").arg(tv_BatchResults->topLevelItemCount()));
-    cbb_BatchIPType->setItemText(IPTypeUnchanged, LangText("lang_Hint_BatchIPUnchanged"));
-    cbb_BatchIPType->setItemText(IPTypeDHCP, LangText("lang_cbb_DHCP"));
-    cbb_BatchIPType->setItemText(IPTypeStatic, LangText("lang_cbb_StaticIP"));
+    setWindowTitle(langText("lang_Hint_BatchTitle").arg(m_resultsView->topLevelItemCount()));
+    m_ipTypeBox->setItemText(IPTypeUnchanged, langText("lang_Hint_BatchIPUnchanged"));
+    m_ipTypeBox->setItemText(IPTypeDHCP, langText("lang_cbb_DHCP"));
+    m_ipTypeBox->setItemText(IPTypeStatic, langText("lang_cbb_StaticIP"));
     const char *captions[] = {"lang_Lbl_IPType", "lang_Lbl_Gateway", "lang_Lbl_SubnetMask",
                               "lang_Lbl_HTTPPort", "lang_Lbl_UPNPPort", "lang_Lbl_DevIDType"};
-    const QString unchanged = LangText("lang_Hint_BatchUnchanged");
-    for (int i = 0; i < FCaptions.size(); ++i) {
-        QLabel *caption = FCaptions.at(i);
-        caption->setText(LangText(captions[i]).trimmed());
+    const QString unchanged = langText("lang_Hint_BatchUnchanged");
+    for (int i = 0; i < m_captions.size(); ++i) {
+        QLabel *caption = m_captions.at(i);
+        caption->setText(langText(captions[i]).trimmed());
         QWidget *field = caption->buddy();
         if (auto *edit = qobject_cast<QLineEdit *>(field))
             edit->setPlaceholderText(unchanged);
         // The placeholder is not read out: the description says it.
-        SetAccessibleTexts(field, SpokenCaption(caption->text()), unchanged);
+        setAccessibleTexts(field, spokenCaption(caption->text()), unchanged);
     }
-    tv_BatchResults->setHeaderLabels({LangText("lang_Hint_BatchColName"), LangText("lang_Hint_BatchColMAC"),
-                                      LangText("lang_Hint_BatchColAddress"), LangText("lang_Hint_BatchColResult")});
-    SetAccessibleTexts(tv_BatchResults, LangText("lang_Acc_BatchResults"));
-    btn_BatchStart->setText(LangText("lang_Btn_BatchStart"));
-    btn_BatchStop->setText(LangText("lang_Btn_BatchStop"));
-    btn_BatchClose->setText(LangText("lang_Btn_BatchClose"));
-    for (QPushButton *button : {btn_BatchStart, btn_BatchStop, btn_BatchClose})
-        SetAccessibleTexts(button, WithoutMnemonic(button->text()));
-    SetAccessibleTexts(lbl_BatchInfo, lbl_BatchInfo->text());
+    m_resultsView->setHeaderLabels({langText("lang_Hint_BatchColName"), langText("lang_Hint_BatchColMAC"),
+                                      langText("lang_Hint_BatchColAddress"), langText("lang_Hint_BatchColResult")});
+    setAccessibleTexts(m_resultsView, langText("lang_Acc_BatchResults"));
+    m_startButton->setText(langText("lang_Btn_BatchStart"));
+    m_stopButton->setText(langText("lang_Btn_BatchStop"));
+    m_closeButton->setText(langText("lang_Btn_BatchClose"));
+    for (QPushButton *button : {m_startButton, m_stopButton, m_closeButton})
+        setAccessibleTexts(button, withoutMnemonic(button->text()));
+    setAccessibleTexts(m_infoLabel, m_infoLabel->text());
 }
 
-BatchFields BatchSettingsDialog::Fields() const
+BatchFields BatchSettingsDialog::fieldsTyped() const
 {
     BatchFields f;
-    switch (cbb_BatchIPType->currentIndex()) {
+    switch (m_ipTypeBox->currentIndex()) {
     case IPTypeDHCP:
         f.dhcp = true;
         break;
@@ -174,22 +174,22 @@ BatchFields BatchSettingsDialog::Fields() const
     default:
         break;
     }
-    f.gateway = given(edt_BatchGateway);
-    f.mask = given(edt_BatchMask);
-    f.httpPort = given(edt_BatchHttp);
-    f.upnpPort = given(edt_BatchUPNP);
-    f.idType = given(edt_BatchDevType);
+    f.gateway = given(m_gatewayEdit);
+    f.mask = given(m_maskEdit);
+    f.httpPort = given(m_httpPortEdit);
+    f.upnpPort = given(m_upnpPortEdit);
+    f.idType = given(m_deviceTypeEdit);
     return f;
 }
 
 QLineEdit *BatchSettingsDialog::editOf(BatchFields::Field field) const
 {
     switch (field) {
-    case BatchFields::Field::Gateway: return edt_BatchGateway;
-    case BatchFields::Field::Mask: return edt_BatchMask;
-    case BatchFields::Field::HttpPort: return edt_BatchHttp;
-    case BatchFields::Field::UpnpPort: return edt_BatchUPNP;
-    case BatchFields::Field::IdType: return edt_BatchDevType;
+    case BatchFields::Field::Gateway: return m_gatewayEdit;
+    case BatchFields::Field::Mask: return m_maskEdit;
+    case BatchFields::Field::HttpPort: return m_httpPortEdit;
+    case BatchFields::Field::UpnpPort: return m_upnpPortEdit;
+    case BatchFields::Field::IdType: return m_deviceTypeEdit;
     case BatchFields::Field::None: break;
     }
     return nullptr;
@@ -197,64 +197,64 @@ QLineEdit *BatchSettingsDialog::editOf(BatchFields::Field field) const
 
 void BatchSettingsDialog::fillRows(const QList<BatchDevice> &devices)
 {
-    tv_BatchResults->clear();
+    m_resultsView->clear();
     for (const BatchDevice &d : devices) {
-        auto *item = new QTreeWidgetItem(tv_BatchResults);
+        auto *item = new QTreeWidgetItem(m_resultsView);
         item->setText(ColName, d.name);
-        item->setText(ColMAC, d.mac ? MACToEditStr(*d.mac) : QString());
+        item->setText(ColMAC, d.mac ? macToEditStr(*d.mac) : QString());
         item->setText(ColAddress, d.address);
-        item->setText(ColResult, LangText("lang_Hint_BatchWaiting"));
+        item->setText(ColResult, langText("lang_Hint_BatchWaiting"));
     }
     for (int c = 0; c < ColResult; ++c)
-        tv_BatchResults->resizeColumnToContents(c);
+        m_resultsView->resizeColumnToContents(c);
 }
 
-void BatchSettingsDialog::btn_BatchStartClick()
+void BatchSettingsDialog::btnBatchStartClick()
 {
-    if (FRun.isRunning())
+    if (m_run.isRunning())
         return;
-    const BatchFields fields = Fields();
+    const BatchFields fields = fieldsTyped();
     if (fields.isEmpty()) {
-        lbl_BatchInfo->setText(LangText("lang_Hint_BatchNothing"));
-        cbb_BatchIPType->setFocus(Qt::OtherFocusReason);
+        m_infoLabel->setText(langText("lang_Hint_BatchNothing"));
+        m_ipTypeBox->setFocus(Qt::OtherFocusReason);
         return;
     }
     if (QLineEdit *bad = editOf(fields.firstBadField())) {
         QString caption;
-        for (QLabel *label : FCaptions)
+        for (QLabel *label : m_captions)
             if (label->buddy() == bad)
-                caption = SpokenCaption(label->text());
-        lbl_BatchInfo->setText(LangText("lang_Hint_BatchBadField").arg(caption));
+                caption = spokenCaption(label->text());
+        m_infoLabel->setText(langText("lang_Hint_BatchBadField").arg(caption));
         bad->setFocus(Qt::OtherFocusReason);
         bad->selectAll();
         return;
     }
     // The search and the batch share the reply of the UDP link.
-    if (FEngine.discovery().isSearching()) {
-        lbl_BatchInfo->setText(LangText("lang_Hint_BatchSearching"));
+    if (m_engine.discovery().isSearching()) {
+        m_infoLabel->setText(langText("lang_Hint_BatchSearching"));
         return;
     }
     // The credentials and addresses as the list has them now.
-    const QList<BatchDevice> devices = BatchSettingsRun::devicesOf(FEngine.devices(), FIds);
+    const QList<BatchDevice> devices = BatchSettingsRun::devicesOf(m_engine.devices(), m_ids);
     fillRows(devices);
-    lbl_BatchInfo->clear();
-    if (!FRun.start(devices, fields))
+    m_infoLabel->clear();
+    if (!m_run.start(devices, fields))
         return;
-    if (FRun.isRunning())
+    if (m_run.isRunning())
         showRunning(true);
 }
 
-void BatchSettingsDialog::btn_BatchStopClick()
+void BatchSettingsDialog::btnBatchStopClick()
 {
-    FRun.cancel();
+    m_run.cancel();
 }
 
 void BatchSettingsDialog::done(int result)
 {
-    if (FRun.isRunning()) {
+    if (m_run.isRunning()) {
         // Frames already out get their answer first; then the dialog goes.
-        FCloseWhenDone = true;
-        FRun.cancel();
+        m_closeWhenDone = true;
+        m_run.cancel();
         return;
     }
     QDialog::done(result);
@@ -262,37 +262,37 @@ void BatchSettingsDialog::done(int result)
 
 void BatchSettingsDialog::showResult(int index, const BatchDevice &device)
 {
-    if (QTreeWidgetItem *item = tv_BatchResults->topLevelItem(index))
-        item->setText(ColResult, OutcomeText(device));
+    if (QTreeWidgetItem *item = m_resultsView->topLevelItem(index))
+        item->setText(ColResult, outcomeText(device));
 }
 
 void BatchSettingsDialog::showRunning(bool running)
 {
-    btn_BatchStart->setEnabled(!running);
-    btn_BatchStop->setEnabled(running);
-    for (QLabel *caption : FCaptions)
+    m_startButton->setEnabled(!running);
+    m_stopButton->setEnabled(running);
+    for (QLabel *caption : m_captions)
         caption->buddy()->setEnabled(!running);
     // Start is the only thing to do before, the list the thing to read after.
-    if (!running && btn_BatchStop->hasFocus())
-        tv_BatchResults->setFocus(Qt::OtherFocusReason);
+    if (!running && m_stopButton->hasFocus())
+        m_resultsView->setFocus(Qt::OtherFocusReason);
 }
 
-QString BatchSettingsDialog::OutcomeText(const BatchDevice &d)
+QString BatchSettingsDialog::outcomeText(const BatchDevice &d)
 {
     switch (d.outcome) {
-    case BatchDevice::Outcome::Pending: return LangText("lang_Hint_BatchWaiting");
-    case BatchDevice::Outcome::Written: return LangText("lang_Hint_BatchWritten");
-    case BatchDevice::Outcome::PasswordRejected: return LangText("lang_Hint_BatchPassword");
+    case BatchDevice::Outcome::Pending: return langText("lang_Hint_BatchWaiting");
+    case BatchDevice::Outcome::Written: return langText("lang_Hint_BatchWritten");
+    case BatchDevice::Outcome::PasswordRejected: return langText("lang_Hint_BatchPassword");
     case BatchDevice::Outcome::DeviceError:
-        return LangText("lang_Hint_BatchDeviceError")
+        return langText("lang_Hint_BatchDeviceError")
             .arg(QStringLiteral("%1").arg(d.statusCode, 2, 16, QLatin1Char('0')).toUpper());
     case BatchDevice::Outcome::CheckRefused:
-        return LangText("lang_Hint_BatchCheck").arg(LangText(d.refusalKey).trimmed());
-    case BatchDevice::Outcome::BadValue: return LangText("lang_Hint_BatchBadValue").arg(d.detail);
-    case BatchDevice::Outcome::NoAnswer: return LangText("lang_Hint_BatchNoAnswer");
-    case BatchDevice::Outcome::SendFailed: return LangText("lang_Hint_BatchSendFailed").arg(d.detail);
-    case BatchDevice::Outcome::NotController: return LangText("lang_Hint_BatchNotController");
-    case BatchDevice::Outcome::Cancelled: return LangText("lang_Hint_BatchCancelled");
+        return langText("lang_Hint_BatchCheck").arg(langText(d.refusalKey).trimmed());
+    case BatchDevice::Outcome::BadValue: return langText("lang_Hint_BatchBadValue").arg(d.detail);
+    case BatchDevice::Outcome::NoAnswer: return langText("lang_Hint_BatchNoAnswer");
+    case BatchDevice::Outcome::SendFailed: return langText("lang_Hint_BatchSendFailed").arg(d.detail);
+    case BatchDevice::Outcome::NotController: return langText("lang_Hint_BatchNotController");
+    case BatchDevice::Outcome::Cancelled: return langText("lang_Hint_BatchCancelled");
     }
     return QString();
 }

@@ -28,29 +28,29 @@ public:
     BatchSettingsDialog(DeviceEngine &engine, const QList<quint64> &ids, QWidget *parent = nullptr);
     ~BatchSettingsDialog() override;
 
-    QComboBox *cbb_BatchIPType = nullptr;
-    QLineEdit *edt_BatchGateway = nullptr;
-    QLineEdit *edt_BatchMask = nullptr;
-    QLineEdit *edt_BatchHttp = nullptr;
-    QLineEdit *edt_BatchUPNP = nullptr;
-    QLineEdit *edt_BatchDevType = nullptr;
-    QLabel *lbl_BatchInfo = nullptr;
-    QTreeWidget *tv_BatchResults = nullptr;
-    QPushButton *btn_BatchStart = nullptr;
-    QPushButton *btn_BatchStop = nullptr;
-    QPushButton *btn_BatchClose = nullptr;
+    QComboBox *m_ipTypeBox = nullptr;
+    QLineEdit *m_gatewayEdit = nullptr;
+    QLineEdit *m_maskEdit = nullptr;
+    QLineEdit *m_httpPortEdit = nullptr;
+    QLineEdit *m_upnpPortEdit = nullptr;
+    QLineEdit *m_deviceTypeEdit = nullptr;
+    QLabel *m_infoLabel = nullptr;
+    QTreeWidget *m_resultsView = nullptr;
+    QPushButton *m_startButton = nullptr;
+    QPushButton *m_stopButton = nullptr;
+    QPushButton *m_closeButton = nullptr;
 
     // The fields filled in; an empty edit gives nothing.
-    BatchFields Fields() const;
-    BatchSettingsRun &Run() { return FRun; }
+    BatchFields fieldsTyped() const;
+    BatchSettingsRun &run() { return m_run; }
     // The result text of a device, as the list shows it.
-    static QString OutcomeText(const BatchDevice &device);
+    static QString outcomeText(const BatchDevice &device);
 
-    void Retranslate();
+    void retranslate();
 
 public slots:
-    void btn_BatchStartClick();
-    void btn_BatchStopClick();
+    void btnBatchStartClick();
+    void btnBatchStopClick();
     // While a batch runs, closing waits for the device in hand.
     void done(int result) override;
 
@@ -64,9 +64,9 @@ private:
     void showRunning(bool running);
     QLineEdit *editOf(BatchFields::Field field) const;
 
-    DeviceEngine &FEngine;
-    QList<quint64> FIds;
-    BatchSettingsRun FRun;
-    QList<QLabel *> FCaptions;
-    bool FCloseWhenDone = false;
+    DeviceEngine &m_engine;
+    QList<quint64> m_ids;
+    BatchSettingsRun m_run;
+    QList<QLabel *> m_captions;
+    bool m_closeWhenDone = false;
 };

@@ -10,7 +10,7 @@
 // The width Button needs for its text. The text is measured here rather than
 // handed to the style: styles widen every text button to a minimum of their
 // own, wider than some designed buttons.
-inline int ButtonTextWidth(const QPushButton *button)
+inline int buttonTextWidth(const QPushButton *button)
 {
     QStyleOptionButton option;
     option.initFrom(button);
@@ -24,7 +24,7 @@ inline int ButtonTextWidth(const QPushButton *button)
 }
 
 // Button at its designed size, wider when its text needs it.
-inline void FitButton(QPushButton *button, const QSize &designed)
+inline void fitButton(QPushButton *button, const QSize &designed)
 {
-    button->setFixedSize(qMax(designed.width(), ButtonTextWidth(button)), designed.height());
+    button->setFixedSize(qMax(designed.width(), buttonTextWidth(button)), designed.height());
 }

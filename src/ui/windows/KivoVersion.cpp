@@ -6,13 +6,13 @@
 #define TARVEX_VERSION ""
 #endif
 
-QString FileVersionText()
+QString fileVersionText()
 {
     // Set by the build from the project version.
     return QStringLiteral(TARVEX_VERSION);
 }
 
-QString ProgramTitle()
+QString programTitle()
 {
-    return LangText(QStringLiteral("lang_Wel_Title")) + QStringLiteral(" V") + FileVersionText();
+    return langText(QStringLiteral("lang_Wel_Title")) + QStringLiteral(" V") + fileVersionText();
 }

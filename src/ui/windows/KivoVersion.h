@@ -3,7 +3,7 @@
 
 #include <QString>
 
-QString FileVersionText();
+QString fileVersionText();
 
 // Caption of the welcome and main windows: title, " V", version.
-QString ProgramTitle();
+QString programTitle();

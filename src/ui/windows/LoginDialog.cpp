@@ -16,28 +16,28 @@
 LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFont(KivoFont(FontTahoma, 11));
+    setFont(uiFont(FontTahoma, 11));
     setFixedSize(278, 181);
 
-    img1 = new TKivoImage(this);
+    img1 = new CanvasWidget(this);
     img1->setFixedSize(32, 32);
-    img1->setPicture(AssetPixmap(QStringLiteral("user32"), QSize(32, 32)));
-    img2 = new TKivoImage(this);
+    img1->setPicture(assetPixmap(QStringLiteral("user32"), QSize(32, 32)));
+    img2 = new CanvasWidget(this);
     img2->setFixedSize(32, 32);
-    img2->setPicture(AssetPixmap(QStringLiteral("key32"), QSize(32, 32)));
+    img2->setPicture(assetPixmap(QStringLiteral("key32"), QSize(32, 32)));
 
-    edt_UsrName = new QLineEdit(QStringLiteral("admin"), this);
-    edt_UsrName->setFixedSize(121, 22);
-    edt_UsrName->setMaxLength(MaxLength);
-    edt_PSD = new QLineEdit(this);
-    edt_PSD->setFixedSize(121, 22);
-    edt_PSD->setMaxLength(MaxLength);
-    edt_PSD->setEchoMode(QLineEdit::Password);
-    ShowPasswordStars(edt_PSD);
+    m_userNameEdit = new QLineEdit(QStringLiteral("admin"), this);
+    m_userNameEdit->setFixedSize(121, 22);
+    m_userNameEdit->setMaxLength(MaxLength);
+    m_passwordEdit = new QLineEdit(this);
+    m_passwordEdit->setFixedSize(121, 22);
+    m_passwordEdit->setMaxLength(MaxLength);
+    m_passwordEdit->setEchoMode(QLineEdit::Password);
+    showPasswordStars(m_passwordEdit);
 
-    btn_Yes = new QPushButton(this);
-    btn_Yes->setDefault(true);
-    btn_No = new QPushButton(this);
+    m_okButton = new QPushButton(this);
+    m_okButton->setDefault(true);
+    m_cancelButton = new QPushButton(this);
 
     // Each field beside its picture, centred on it; the buttons below.
     auto *fields = new QGridLayout;
@@ -45,13 +45,13 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent)
     fields->setHorizontalSpacing(16);
     fields->setVerticalSpacing(14);
     fields->addWidget(img1, 0, 0);
-    fields->addWidget(edt_UsrName, 0, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    fields->addWidget(m_userNameEdit, 0, 1, Qt::AlignLeft | Qt::AlignVCenter);
     fields->addWidget(img2, 1, 0);
-    fields->addWidget(edt_PSD, 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    fields->addWidget(m_passwordEdit, 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(18);
-    buttons->addWidget(btn_Yes);
-    buttons->addWidget(btn_No);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
     buttons->addStretch();
     auto *layout = new QVBoxLayout(this);
     // Room on the right for a longer button text.
@@ -65,52 +65,52 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frm_Log"));
     img1->setObjectName(QStringLiteral("img1"));
     img2->setObjectName(QStringLiteral("img2"));
-    edt_UsrName->setObjectName(QStringLiteral("edt_UsrName"));
-    edt_PSD->setObjectName(QStringLiteral("edt_PSD"));
-    btn_Yes->setObjectName(QStringLiteral("btn_Yes"));
-    btn_No->setObjectName(QStringLiteral("btn_No"));
-    setTabOrder(edt_UsrName, edt_PSD);
-    setTabOrder(edt_PSD, btn_Yes);
-    setTabOrder(btn_Yes, btn_No);
-    connect(btn_Yes, &QPushButton::clicked, this, &LoginDialog::btn_YesClick);
-    connect(btn_No, &QPushButton::clicked, this, &LoginDialog::btn_NoClick);
+    m_userNameEdit->setObjectName(QStringLiteral("edt_UsrName"));
+    m_passwordEdit->setObjectName(QStringLiteral("edt_PSD"));
+    m_okButton->setObjectName(QStringLiteral("btn_Yes"));
+    m_cancelButton->setObjectName(QStringLiteral("btn_No"));
+    setTabOrder(m_userNameEdit, m_passwordEdit);
+    setTabOrder(m_passwordEdit, m_okButton);
+    setTabOrder(m_okButton, m_cancelButton);
+    connect(m_okButton, &QPushButton::clicked, this, &LoginDialog::btnYesClick);
+    connect(m_cancelButton, &QPushButton::clicked, this, &LoginDialog::btnNoClick);
 
-    Retranslate();
+    retranslate();
     // Placed before the first showing, as callers read the geometry.
     layout->activate();
 }
 
 LoginDialog::~LoginDialog() = default;
 
-void LoginDialog::Retranslate()
+void LoginDialog::retranslate()
 {
-    setWindowTitle(LangText(QStringLiteral("lang_Log_Title")));
-    btn_Yes->setText(LangText(QStringLiteral("lang_Log_Yes")));
-    btn_No->setText(LangText(QStringLiteral("lang_Log_Cancel")));
-    FitButton(btn_Yes, QSize(82, 28));
-    FitButton(btn_No, QSize(82, 28));
+    setWindowTitle(langText(QStringLiteral("lang_Log_Title")));
+    m_okButton->setText(langText(QStringLiteral("lang_Log_Yes")));
+    m_cancelButton->setText(langText(QStringLiteral("lang_Log_Cancel")));
+    fitButton(m_okButton, QSize(82, 28));
+    fitButton(m_cancelButton, QSize(82, 28));
     // The two fields have pictures, not captions: the main window's field
     // captions name them.
-    SetAccessibleTexts(edt_UsrName, SpokenCaption(LangText(QStringLiteral("lang_Lbl_UserName"))), windowTitle());
-    SetAccessibleTexts(edt_PSD, SpokenCaption(LangText(QStringLiteral("lang_Lbl_Password"))), windowTitle());
-    SetAccessibleTexts(btn_Yes, btn_Yes->text());
-    SetAccessibleTexts(btn_No, btn_No->text());
+    setAccessibleTexts(m_userNameEdit, spokenCaption(langText(QStringLiteral("lang_Lbl_UserName"))), windowTitle());
+    setAccessibleTexts(m_passwordEdit, spokenCaption(langText(QStringLiteral("lang_Lbl_Password"))), windowTitle());
+    setAccessibleTexts(m_okButton, m_okButton->text());
+    setAccessibleTexts(m_cancelButton, m_cancelButton->text());
 }
 
-std::optional<TLoginAnswer> LoginDialog::Ask()
+std::optional<LoginAnswer> LoginDialog::ask()
 {
     exec();
-    return FOK ? std::optional<TLoginAnswer>(FAnswer) : std::nullopt;
+    return m_ok ? std::optional<LoginAnswer>(m_answer) : std::nullopt;
 }
 
-void LoginDialog::btn_YesClick()
+void LoginDialog::btnYesClick()
 {
-    FOK = true;
-    FAnswer = {edt_UsrName->text(), edt_PSD->text()};
+    m_ok = true;
+    m_answer = {m_userNameEdit->text(), m_passwordEdit->text()};
     accept();
 }
 
-void LoginDialog::btn_NoClick()
+void LoginDialog::btnNoClick()
 {
     reject();
 }
@@ -118,6 +118,6 @@ void LoginDialog::btn_NoClick()
 void LoginDialog::done(int result)
 {
     if (result != QDialog::Accepted)
-        FOK = false;
+        m_ok = false;
     QDialog::done(result);
 }

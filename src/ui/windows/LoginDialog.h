@@ -7,15 +7,15 @@
 
 #include <optional>
 
-struct TLoginAnswer
+struct LoginAnswer
 {
-    QString UserName;
-    QString Password;
+    QString userName;
+    QString password;
 };
 
 class QLineEdit;
 class QPushButton;
-class TKivoImage;
+class CanvasWidget;
 
 class LoginDialog : public QDialog
 {
@@ -27,30 +27,30 @@ public:
     explicit LoginDialog(QWidget *parent = nullptr);
     ~LoginDialog() override;
 
-    TKivoImage *img1 = nullptr;
-    TKivoImage *img2 = nullptr;
-    QLineEdit *edt_UsrName = nullptr;
-    QLineEdit *edt_PSD = nullptr;
-    QPushButton *btn_Yes = nullptr;
-    QPushButton *btn_No = nullptr;
+    CanvasWidget *img1 = nullptr;
+    CanvasWidget *img2 = nullptr;
+    QLineEdit *m_userNameEdit = nullptr;
+    QLineEdit *m_passwordEdit = nullptr;
+    QPushButton *m_okButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
 
     // Window texts from the language list.
-    void Retranslate();
+    void retranslate();
 
     // Shows the dialog modally; the typed credentials, or nothing when it
     // was not confirmed.
-    std::optional<TLoginAnswer> Ask();
+    std::optional<LoginAnswer> ask();
     // The last closing was OK; the credentials of the last OK.
-    bool LastOK() const { return FOK; }
-    TLoginAnswer LastAnswer() const { return FAnswer; }
+    bool lastOk() const { return m_ok; }
+    LoginAnswer lastAnswer() const { return m_answer; }
 
 public slots:
-    void btn_YesClick();
-    void btn_NoClick();
+    void btnYesClick();
+    void btnNoClick();
     // Every way of closing but OK counts as cancel.
     void done(int result) override;
 
 private:
-    bool FOK = false;
-    TLoginAnswer FAnswer;
+    bool m_ok = false;
+    LoginAnswer m_answer;
 };

@@ -19,37 +19,37 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-void TrafficWindow::AddTraffic(const QByteArray &Buf, int Tag)
+void TrafficWindow::addTraffic(const QByteArray &buf, int tag)
 {
-    AddFrame(TrafficFrame{QDateTime::currentDateTime(), Tag, QString(), Buf});
+    addFrame(TrafficFrame{QDateTime::currentDateTime(), tag, QString(), buf});
 }
 
-void TrafficWindow::AddFrame(const TrafficFrame &Frame)
+void TrafficWindow::addFrame(const TrafficFrame &frame)
 {
     if (!isVisible())
         return;
-    const QString host = TrafficPeerHost(Frame.peer);
-    const QString text = TrafficLogLine(Frame);
-    AddPeer(host);
-    KeepLine(host, text);
-    const QString filter = PeerFilter();
+    const QString host = trafficPeerHost(frame.peer);
+    const QString text = trafficLogLine(frame);
+    addPeer(host);
+    keepLine(host, text);
+    const QString filter = peerFilter();
     if (filter.isEmpty() || filter == host)
-        ShowLine(text);
+        showLine(text);
 }
 
-void TrafficWindow::KeepLine(const QString &host, const QString &text)
+void TrafficWindow::keepLine(const QString &host, const QString &text)
 {
-    FKept.push_back(KeptLine{host, text});
-    FKeptCharacters += text.size() + 1;
+    m_kept.push_back(KeptLine{host, text});
+    m_keptCharacters += text.size() + 1;
     // The same budget as the text box: the filter can only show what is kept.
-    while (FKept.size() > 1
-           && (FKept.size() > size_t(MaxLogLines) || FKeptCharacters > qsizetype(MaxLogCharacters))) {
-        FKeptCharacters -= FKept.front().text.size() + 1;
-        FKept.pop_front();
+    while (m_kept.size() > 1
+           && (m_kept.size() > size_t(MaxLogLines) || m_keptCharacters > qsizetype(MaxLogCharacters))) {
+        m_keptCharacters -= m_kept.front().text.size() + 1;
+        m_kept.pop_front();
     }
 }
 
-void TrafficWindow::ShowLine(const QString &text)
+void TrafficWindow::showLine(const QString &text)
 {
     mmo1->appendPlainText(text);
     // A device streaming garbage or a flood must not let the log take all
@@ -69,34 +69,34 @@ void TrafficWindow::ShowLine(const QString &text)
     cursor.removeSelectedText();
 }
 
-void TrafficWindow::ShowKeptLines()
+void TrafficWindow::showKeptLines()
 {
-    const QString filter = PeerFilter();
+    const QString filter = peerFilter();
     QStringList shown;
-    for (const KeptLine &line : FKept)
+    for (const KeptLine &line : m_kept)
         if (filter.isEmpty() || line.host == filter)
             shown << line.text;
     mmo1->setPlainText(shown.join(QLatin1Char('\n')));
     mmo1->moveCursor(QTextCursor::End);
 }
 
-void TrafficWindow::AddPeer(const QString &host)
+void TrafficWindow::addPeer(const QString &host)
 {
-    if (host.isEmpty() || cbb_TrafficPeer->findData(host) >= 0)
+    if (host.isEmpty() || m_peerBox->findData(host) >= 0)
         return;
-    cbb_TrafficPeer->addItem(host, host);
+    m_peerBox->addItem(host, host);
 }
 
-QString TrafficWindow::PeerFilter() const
+QString TrafficWindow::peerFilter() const
 {
-    return cbb_TrafficPeer->currentData().toString();
+    return m_peerBox->currentData().toString();
 }
 
 TrafficWindow::TrafficWindow(QWidget *parent) : QWidget(parent)
 {
     setWindowFlag(Qt::Window);
     setWindowTitle(QStringLiteral("调试窗口"));
-    setFont(KivoFont(FontTahoma, 11));
+    setFont(uiFont(FontTahoma, 11));
     resize(496, 376);
     mmo1 = new QPlainTextEdit(this);
     mmo1->setMaximumBlockCount(MaxLogLines);
@@ -107,29 +107,29 @@ TrafficWindow::TrafficWindow(QWidget *parent) : QWidget(parent)
     mmo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     // Keyboard users leave the log with Tab for the filter and the buttons.
     mmo1->setTabChangesFocus(true);
-    lbl_TrafficPeer = new QLabel(LangText("lang_Lbl_TrafficPeer"), this);
-    lbl_TrafficPeer->setTextFormat(Qt::PlainText);
-    lbl_TrafficPeer->setMinimumSize(60, 17);
-    cbb_TrafficPeer = new QComboBox(this);
-    cbb_TrafficPeer->setMinimumWidth(170);
-    cbb_TrafficPeer->setFixedHeight(25);
-    cbb_TrafficPeer->addItem(LangText("lang_Hint_TrafficAllPeers"), QString());
-    lbl_TrafficPeer->setBuddy(cbb_TrafficPeer);
-    btn_TrafficSave = new QPushButton(LangText("lang_Btn_TrafficSave"), this);
-    FitButton(btn_TrafficSave, QSize(112, 25));
+    m_peerLabel = new QLabel(langText("lang_Lbl_TrafficPeer"), this);
+    m_peerLabel->setTextFormat(Qt::PlainText);
+    m_peerLabel->setMinimumSize(60, 17);
+    m_peerBox = new QComboBox(this);
+    m_peerBox->setMinimumWidth(170);
+    m_peerBox->setFixedHeight(25);
+    m_peerBox->addItem(langText("lang_Hint_TrafficAllPeers"), QString());
+    m_peerLabel->setBuddy(m_peerBox);
+    m_saveButton = new QPushButton(langText("lang_Btn_TrafficSave"), this);
+    fitButton(m_saveButton, QSize(112, 25));
     btn1 = new QPushButton(QStringLiteral("Clear"), this);
-    FitButton(btn1, QSize(75, 25));
+    fitButton(btn1, QSize(75, 25));
 
     // The log takes what the window gains; the filter stays at the bottom
     // left, the buttons at the bottom right.
     auto *bottom = new QHBoxLayout;
     bottom->setContentsMargins(8, 0, 13, 7);
     bottom->setSpacing(0);
-    bottom->addWidget(lbl_TrafficPeer, 0, Qt::AlignVCenter);
+    bottom->addWidget(m_peerLabel, 0, Qt::AlignVCenter);
     bottom->addSpacing(2);
-    bottom->addWidget(cbb_TrafficPeer);
+    bottom->addWidget(m_peerBox);
     bottom->addStretch();
-    bottom->addWidget(btn_TrafficSave);
+    bottom->addWidget(m_saveButton);
     bottom->addSpacing(8);
     bottom->addWidget(btn1);
     auto *layout = new QVBoxLayout(this);
@@ -138,21 +138,21 @@ TrafficWindow::TrafficWindow(QWidget *parent) : QWidget(parent)
     layout->addWidget(mmo1, 1);
     layout->addLayout(bottom);
     connect(btn1, &QPushButton::clicked, this, &TrafficWindow::btn1Click);
-    connect(btn_TrafficSave, &QPushButton::clicked, this, &TrafficWindow::btn_TrafficSaveClick);
-    connect(cbb_TrafficPeer, &QComboBox::currentIndexChanged, this, &TrafficWindow::ShowKeptLines);
+    connect(m_saveButton, &QPushButton::clicked, this, &TrafficWindow::btnTrafficSaveClick);
+    connect(m_peerBox, &QComboBox::currentIndexChanged, this, &TrafficWindow::showKeptLines);
     setObjectName(QStringLiteral("frm_Test"));
     mmo1->setObjectName(QStringLiteral("mmo1"));
     btn1->setObjectName(QStringLiteral("btn1"));
-    lbl_TrafficPeer->setObjectName(QStringLiteral("lbl_TrafficPeer"));
-    cbb_TrafficPeer->setObjectName(QStringLiteral("cbb_TrafficPeer"));
-    btn_TrafficSave->setObjectName(QStringLiteral("btn_TrafficSave"));
-    SetAccessibleTexts(mmo1, LangText("lang_Acc_TrafficLog"));
-    SetAccessibleTexts(cbb_TrafficPeer, SpokenCaption(lbl_TrafficPeer->text()));
-    SetAccessibleTexts(btn_TrafficSave, SpokenCaption(btn_TrafficSave->text()));
-    SetAccessibleTexts(btn1, btn1->text());
-    setTabOrder(mmo1, cbb_TrafficPeer);
-    setTabOrder(cbb_TrafficPeer, btn_TrafficSave);
-    setTabOrder(btn_TrafficSave, btn1);
+    m_peerLabel->setObjectName(QStringLiteral("lbl_TrafficPeer"));
+    m_peerBox->setObjectName(QStringLiteral("cbb_TrafficPeer"));
+    m_saveButton->setObjectName(QStringLiteral("btn_TrafficSave"));
+    setAccessibleTexts(mmo1, langText("lang_Acc_TrafficLog"));
+    setAccessibleTexts(m_peerBox, spokenCaption(m_peerLabel->text()));
+    setAccessibleTexts(m_saveButton, spokenCaption(m_saveButton->text()));
+    setAccessibleTexts(btn1, btn1->text());
+    setTabOrder(mmo1, m_peerBox);
+    setTabOrder(m_peerBox, m_saveButton);
+    setTabOrder(m_saveButton, btn1);
     // Placed before the first showing, as callers read the geometry.
     layout->activate();
 }
@@ -161,24 +161,24 @@ TrafficWindow::~TrafficWindow() = default;
 
 void TrafficWindow::btn1Click()
 {
-    FKept.clear();
-    FKeptCharacters = 0;
+    m_kept.clear();
+    m_keptCharacters = 0;
     mmo1->clear();
     // Peers seen before the clear are no longer in the log.
-    const QSignalBlocker quiet(cbb_TrafficPeer);
-    while (cbb_TrafficPeer->count() > 1)
-        cbb_TrafficPeer->removeItem(cbb_TrafficPeer->count() - 1);
-    cbb_TrafficPeer->setCurrentIndex(0);
+    const QSignalBlocker quiet(m_peerBox);
+    while (m_peerBox->count() > 1)
+        m_peerBox->removeItem(m_peerBox->count() - 1);
+    m_peerBox->setCurrentIndex(0);
 }
 
-void TrafficWindow::btn_TrafficSaveClick()
+void TrafficWindow::btnTrafficSaveClick()
 {
-    if (!FDialogs)
+    if (!m_dialogs)
         return;
     const QString path =
-        FDialogs->SaveFileName(this, SpokenCaption(btn_TrafficSave->text()),
+        m_dialogs->saveFileName(this, spokenCaption(m_saveButton->text()),
                                QDir::home().filePath(QStringLiteral("traffic.txt")),
-                               LangText("lang_Hint_TrafficFiles") + QStringLiteral(" (*.txt *.log);;* (*)"));
+                               langText("lang_Hint_TrafficFiles") + QStringLiteral(" (*.txt *.log);;* (*)"));
     if (path.isEmpty())
         return;
     const QString text = mmo1->toPlainText();
@@ -186,11 +186,11 @@ void TrafficWindow::btn_TrafficSaveClick()
     QSaveFile file(path);
     const QByteArray bytes = text.isEmpty() ? QByteArray() : text.toUtf8() + '\n';
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        FDialogs->Message(this, LangText("lang_Hint_TrafficSaveFailed").arg(shownPath, file.errorString()));
+        m_dialogs->message(this, langText("lang_Hint_TrafficSaveFailed").arg(shownPath, file.errorString()));
         return;
     }
     // The log names the devices and their addresses: the owner's only.
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const int lines = text.isEmpty() ? 0 : int(text.count(QLatin1Char('\n'))) + 1;
-    FDialogs->Message(this, LangText("lang_Hint_TrafficSaved").arg(lines).arg(shownPath));
+    m_dialogs->message(this, langText("lang_Hint_TrafficSaved").arg(lines).arg(shownPath));
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Developer's traffic window: one line per frame sent to or received from a
 // device, while the window is showing: time, transport and direction, peer
-// and the bytes in hexadecimal (TrafficLogLine, as a --traffic-log file has
+// and the bytes in hexadecimal (trafficLogLine, as a --traffic-log file has
 // them). A filter shows the lines of one device; Save writes what is shown.
 
 #include "TrafficLogLine.h"
@@ -32,26 +32,26 @@ public:
 
     // Where Save asks for the file and says how it went; without one Save
     // does nothing.
-    void SetDialogs(Dialogs *dialogs) { FDialogs = dialogs; }
+    void setDialogs(Dialogs *dialogs) { m_dialogs = dialogs; }
 
     QPlainTextEdit *mmo1 = nullptr;
     QPushButton *btn1 = nullptr;
-    QLabel *lbl_TrafficPeer = nullptr;
-    QComboBox *cbb_TrafficPeer = nullptr;
-    QPushButton *btn_TrafficSave = nullptr;
+    QLabel *m_peerLabel = nullptr;
+    QComboBox *m_peerBox = nullptr;
+    QPushButton *m_saveButton = nullptr;
 
     // The device the filter shows; empty for all of them.
-    QString PeerFilter() const;
+    QString peerFilter() const;
 
 public slots:
     // Adds the frame's line while the window is showing; password bytes of
     // UDP frames and parameter records appear as "**". The oldest lines go
     // when the log grows past MaxLogLines or MaxLogCharacters.
-    void AddFrame(const TrafficFrame &Frame);
+    void addFrame(const TrafficFrame &frame);
     // The same for a frame of no known peer, stamped now.
-    void AddTraffic(const QByteArray &Buf, int Tag);
+    void addTraffic(const QByteArray &buf, int tag);
     void btn1Click();
-    void btn_TrafficSaveClick();
+    void btnTrafficSaveClick();
 
 private:
     struct KeptLine
@@ -60,12 +60,12 @@ private:
         QString text;
     };
 
-    void KeepLine(const QString &host, const QString &text);
-    void ShowLine(const QString &text);
-    void ShowKeptLines();
-    void AddPeer(const QString &host);
+    void keepLine(const QString &host, const QString &text);
+    void showLine(const QString &text);
+    void showKeptLines();
+    void addPeer(const QString &host);
 
-    std::deque<KeptLine> FKept;
-    qsizetype FKeptCharacters = 0;
-    Dialogs *FDialogs = nullptr;
+    std::deque<KeptLine> m_kept;
+    qsizetype m_keptCharacters = 0;
+    Dialogs *m_dialogs = nullptr;
 };

@@ -28,7 +28,7 @@ namespace {
 
 const char *const TagProperty = "tag";
 
-int TagOf(const QObject *object)
+int tagOf(const QObject *object)
 {
     return object->property(TagProperty).toInt();
 }
@@ -36,17 +36,17 @@ int TagOf(const QObject *object)
 } // namespace
 
 WelcomeWindow::WelcomeWindow(Services &services, const QString &folder, QWidget *parent)
-    : QMainWindow(parent), FServices(services), FFolder(folder)
+    : QMainWindow(parent), m_services(services), m_folder(folder)
 {
-    CreateControls();
-    FormCreate();
+    createControls();
+    formCreate();
 }
 
 WelcomeWindow::~WelcomeWindow() = default;
 
-TKivoImage *WelcomeWindow::NewImage(const QRect &geometry, int tag, const QPixmap &picture)
+CanvasWidget *WelcomeWindow::newImage(const QRect &geometry, int tag, const QPixmap &picture)
 {
-    auto *image = new TKivoImage(pnl_Start);
+    auto *image = new CanvasWidget(m_startPanel);
     image->setGeometry(geometry);
     image->setPicture(picture);
     if (tag) {
@@ -57,143 +57,143 @@ TKivoImage *WelcomeWindow::NewImage(const QRect &geometry, int tag, const QPixma
     return image;
 }
 
-QLabel *WelcomeWindow::NewLinkLabel(const QRect &geometry, int tag)
+QLabel *WelcomeWindow::newLinkLabel(const QRect &geometry, int tag)
 {
-    QLabel *label = NewLabel(pnl_Start, geometry);
+    QLabel *label = newLabel(m_startPanel, geometry);
     label->setProperty(TagProperty, tag);
     label->setCursor(Qt::PointingHandCursor);
     label->installEventFilter(this);
     return label;
 }
 
-void WelcomeWindow::CreateControls()
+void WelcomeWindow::createControls()
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFont(KivoFont(FontTahoma, 11));
-    setWindowIcon(QIcon(AssetPixmap(QStringLiteral("logo"))));
+    setFont(uiFont(FontTahoma, 11));
+    setWindowIcon(QIcon(assetPixmap(QStringLiteral("logo"))));
 
-    mm1 = menuBar();
-    S1 = mm1->addAction(QStringLiteral("开始(&S)"));
-    English1 = mm1->addAction(QStringLiteral("English(&L)"));
-    connect(S1, &QAction::triggered, this, &WelcomeWindow::StartClick);
-    connect(English1, &QAction::triggered, this, &WelcomeWindow::English1Click);
+    m_menuBar = menuBar();
+    m_startAction = m_menuBar->addAction(QStringLiteral("开始(&S)"));
+    m_languageAction = m_menuBar->addAction(QStringLiteral("English(&L)"));
+    connect(m_startAction, &QAction::triggered, this, &WelcomeWindow::startClick);
+    connect(m_languageAction, &QAction::triggered, this, &WelcomeWindow::english1Click);
 
-    pnl_Start = new TPanel;
-    pnl_Start->setPalette(ColorScheme::lightPage(pnl_Start->palette()));
-    pnl_Start->setFixedSize(ClientWidth, ClientHeight);
-    pnl_Start->installEventFilter(this);
-    setCentralWidget(pnl_Start);
+    m_startPanel = new FillPanel;
+    m_startPanel->setPalette(ColorScheme::lightPage(m_startPanel->palette()));
+    m_startPanel->setFixedSize(ClientWidth, ClientHeight);
+    m_startPanel->installEventFilter(this);
+    setCentralWidget(m_startPanel);
 
     // Bottom to top.
-    img_Strat_Back = NewImage(QRect(0, 0, ClientWidth, ClientHeight), 0, QPixmap());
-    connect(img_Strat_Back, &TKivoImage::canvasRatioChanged, this, &WelcomeWindow::DrawBack);
-    img_StartHere = NewImage(QRect(367, 288, 283, 49), 0, AssetPixmap(QStringLiteral("start_cn")));
-    img_StartHere->setCursor(Qt::PointingHandCursor);
-    img_StartHere_Click = NewImage(QRect(367, 288, 283, 49), 0, AssetPixmap(QStringLiteral("start_hot_cn")));
-    img_StartHere_Click->setCursor(Qt::PointingHandCursor);
-    img_StartHere_Click->hide();
+    m_background = newImage(QRect(0, 0, ClientWidth, ClientHeight), 0, QPixmap());
+    connect(m_background, &CanvasWidget::canvasRatioChanged, this, &WelcomeWindow::drawBack);
+    m_startPicture = newImage(QRect(367, 288, 283, 49), 0, assetPixmap(QStringLiteral("start_cn")));
+    m_startPicture->setCursor(Qt::PointingHandCursor);
+    m_startPressedPicture = newImage(QRect(367, 288, 283, 49), 0, assetPixmap(QStringLiteral("start_hot_cn")));
+    m_startPressedPicture->setCursor(Qt::PointingHandCursor);
+    m_startPressedPicture->hide();
 
-    const QPixmap strip = AssetPixmap(QStringLiteral("link"));
-    const QPixmap hot = AssetPixmap(QStringLiteral("link_hot"));
-    img0_3 = NewImage(QRect(25, 512, 601, 78), 3, strip);
-    img0_2 = NewImage(QRect(25, 434, 601, 78), 2, strip);
-    img0_1 = NewImage(QRect(25, 356, 601, 78), 1, strip);
-    img1_3 = NewImage(QRect(25, 512, 601, 78), 3, hot);
-    img1_2 = NewImage(QRect(25, 434, 601, 78), 2, hot);
-    img1_1 = NewImage(QRect(25, 356, 601, 78), 1, hot);
-    for (TKivoImage *image : {img1_1, img1_2, img1_3})
+    const QPixmap strip = assetPixmap(QStringLiteral("link"));
+    const QPixmap hot = assetPixmap(QStringLiteral("link_hot"));
+    m_strip3 = newImage(QRect(25, 512, 601, 78), 3, strip);
+    m_strip2 = newImage(QRect(25, 434, 601, 78), 2, strip);
+    m_strip1 = newImage(QRect(25, 356, 601, 78), 1, strip);
+    m_hotStrip3 = newImage(QRect(25, 512, 601, 78), 3, hot);
+    m_hotStrip2 = newImage(QRect(25, 434, 601, 78), 2, hot);
+    m_hotStrip1 = newImage(QRect(25, 356, 601, 78), 1, hot);
+    for (CanvasWidget *image : {m_hotStrip1, m_hotStrip2, m_hotStrip3})
         image->hide();
-    FStrip[0] = img0_1;
-    FStrip[1] = img0_2;
-    FStrip[2] = img0_3;
-    FHot[0] = img1_1;
-    FHot[1] = img1_2;
-    FHot[2] = img1_3;
+    m_strip[0] = m_strip1;
+    m_strip[1] = m_strip2;
+    m_strip[2] = m_strip3;
+    m_hot[0] = m_hotStrip1;
+    m_hot[1] = m_hotStrip2;
+    m_hot[2] = m_hotStrip3;
 
-    img_Welcom = NewImage(QRect(36, 19, 578, 263), 0, AssetPixmap(QStringLiteral("banner_cn")));
-    img_Welcom->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_banner = newImage(QRect(36, 19, 578, 263), 0, assetPixmap(QStringLiteral("banner_cn")));
+    m_banner->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    lbl_Before = NewLabel(pnl_Start, QRect(59, 319, 201, 22));
-    lbl_Before->setFont(KivoFont(FontYaHei, 16, true));
-    SetFontColor(lbl_Before, LinkColor);
+    m_beforeLabel = newLabel(m_startPanel, QRect(59, 319, 201, 22));
+    m_beforeLabel->setFont(uiFont(FontYaHei, 16, true));
+    setFontColor(m_beforeLabel, LinkColor);
 
-    lbl_Litle1 = NewLinkLabel(QRect(89, 362, 500, 20), 1);
-    lbl_Litle2 = NewLinkLabel(QRect(89, 441, 500, 20), 2);
-    lbl_Litle3 = NewLinkLabel(QRect(89, 520, 500, 20), 3);
-    for (QLabel *label : {lbl_Litle1, lbl_Litle2, lbl_Litle3}) {
-        label->setFont(KivoFont(FontYaHei, 13, true, true));
-        SetFontColor(label, LinkColor);
+    m_stepTitle1 = newLinkLabel(QRect(89, 362, 500, 20), 1);
+    m_stepTitle2 = newLinkLabel(QRect(89, 441, 500, 20), 2);
+    m_stepTitle3 = newLinkLabel(QRect(89, 520, 500, 20), 3);
+    for (QLabel *label : {m_stepTitle1, m_stepTitle2, m_stepTitle3}) {
+        label->setFont(uiFont(FontYaHei, 13, true, true));
+        setFontColor(label, LinkColor);
     }
-    lbl_Litle1Info = NewLinkLabel(QRect(89, 381, 497, 30), 1);
-    lbl_Litle2Info = NewLinkLabel(QRect(89, 460, 497, 30), 2);
-    lbl_Litle3Info = NewLinkLabel(QRect(89, 539, 497, 30), 3);
-    for (QLabel *label : {lbl_Litle1Info, lbl_Litle2Info, lbl_Litle3Info}) {
-        label->setFont(KivoFont(FontYaHei, 11));
+    m_stepText1 = newLinkLabel(QRect(89, 381, 497, 30), 1);
+    m_stepText2 = newLinkLabel(QRect(89, 460, 497, 30), 2);
+    m_stepText3 = newLinkLabel(QRect(89, 539, 497, 30), 3);
+    for (QLabel *label : {m_stepText1, m_stepText2, m_stepText3}) {
+        label->setFont(uiFont(FontYaHei, 11));
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        SetFontColor(label, QColor(0x80, 0x80, 0x80));
+        setFontColor(label, QColor(0x80, 0x80, 0x80));
     }
-    FLinkElements = {img0_1, img0_2, img0_3, img1_1, img1_2, img1_3, lbl_Litle1, lbl_Litle2, lbl_Litle3,
-                     lbl_Litle1Info, lbl_Litle2Info, lbl_Litle3Info};
+    m_linkElements = {m_strip1, m_strip2, m_strip3, m_hotStrip1, m_hotStrip2, m_hotStrip3, m_stepTitle1, m_stepTitle2, m_stepTitle3,
+                     m_stepText1, m_stepText2, m_stepText3};
 
-    chk_ShowAgain = new QCheckBox(pnl_Start);
-    chk_ShowAgain->setGeometry(32, 617, 217, 17);
-    chk_ShowAgain->setChecked(false);
+    m_showAgainBox = new QCheckBox(m_startPanel);
+    m_showAgainBox->setGeometry(32, 617, 217, 17);
+    m_showAgainBox->setChecked(false);
     // Opaque, so that ticking it repaints the box alone, not the window.
-    chk_ShowAgain->setAutoFillBackground(true);
-    chk_ShowAgain->setBackgroundRole(QPalette::Window);
-    QPalette white = chk_ShowAgain->palette();
+    m_showAgainBox->setAutoFillBackground(true);
+    m_showAgainBox->setBackgroundRole(QPalette::Window);
+    QPalette white = m_showAgainBox->palette();
     white.setColor(QPalette::Window, Qt::white);
-    chk_ShowAgain->setPalette(white);
-    connect(chk_ShowAgain, &QCheckBox::clicked, this, &WelcomeWindow::chk_ShowAgainClick);
+    m_showAgainBox->setPalette(white);
+    connect(m_showAgainBox, &QCheckBox::clicked, this, &WelcomeWindow::chkShowAgainClick);
 
     // The start picture and the three headings are reached by Tab, in
     // reading order; Enter or Space acts as a click.
-    for (QWidget *w : std::initializer_list<QWidget *>{img_StartHere, lbl_Litle1, lbl_Litle2, lbl_Litle3})
+    for (QWidget *w : std::initializer_list<QWidget *>{m_startPicture, m_stepTitle1, m_stepTitle2, m_stepTitle3})
         w->setFocusPolicy(Qt::TabFocus);
-    setTabOrder(img_StartHere, lbl_Litle1);
-    setTabOrder(lbl_Litle1, lbl_Litle2);
-    setTabOrder(lbl_Litle2, lbl_Litle3);
-    setTabOrder(lbl_Litle3, chk_ShowAgain);
+    setTabOrder(m_startPicture, m_stepTitle1);
+    setTabOrder(m_stepTitle1, m_stepTitle2);
+    setTabOrder(m_stepTitle2, m_stepTitle3);
+    setTabOrder(m_stepTitle3, m_showAgainBox);
 
-    lbl_Info = NewLabel(pnl_Start, QRect(300, 617, 330, 17));
-    lbl_Info->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    SetFontColor(lbl_Info, QColor(0xC0, 0x20, 0x20));
+    m_infoLabel = newLabel(m_startPanel, QRect(300, 617, 330, 17));
+    m_infoLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setFontColor(m_infoLabel, QColor(0xC0, 0x20, 0x20));
 
-    setFixedSize(ClientWidth, ClientHeight + mm1->sizeHint().height());
+    setFixedSize(ClientWidth, ClientHeight + m_menuBar->sizeHint().height());
 
     setObjectName(QStringLiteral("frm_Welcom"));
     const std::pair<QObject *, const char *> names[] = {
-        {mm1, "mm1"}, {S1, "S1"}, {English1, "English1"}, {pnl_Start, "pnl_Start"},
-        {img_Strat_Back, "img_Strat_Back"}, {img_StartHere, "img_StartHere"},
-        {img_StartHere_Click, "img_StartHere_Click"}, {img0_3, "img0_3"}, {img0_2, "img0_2"}, {img0_1, "img0_1"},
-        {img1_3, "img1_3"}, {img1_2, "img1_2"}, {img1_1, "img1_1"}, {img_Welcom, "img_Welcom"},
-        {lbl_Before, "lbl_Before"}, {lbl_Litle1, "lbl_Litle1"}, {lbl_Litle2, "lbl_Litle2"},
-        {lbl_Litle3, "lbl_Litle3"}, {lbl_Litle1Info, "lbl_Litle1Info"}, {lbl_Litle2Info, "lbl_Litle2Info"},
-        {lbl_Litle3Info, "lbl_Litle3Info"}, {chk_ShowAgain, "chk_ShowAgain"}, {lbl_Info, "lbl_Info"}};
+        {m_menuBar, "mm1"}, {m_startAction, "S1"}, {m_languageAction, "English1"}, {m_startPanel, "pnl_Start"},
+        {m_background, "img_Strat_Back"}, {m_startPicture, "img_StartHere"},
+        {m_startPressedPicture, "img_StartHere_Click"}, {m_strip3, "img0_3"}, {m_strip2, "img0_2"}, {m_strip1, "img0_1"},
+        {m_hotStrip3, "img1_3"}, {m_hotStrip2, "img1_2"}, {m_hotStrip1, "img1_1"}, {m_banner, "img_Welcom"},
+        {m_beforeLabel, "lbl_Before"}, {m_stepTitle1, "lbl_Litle1"}, {m_stepTitle2, "lbl_Litle2"},
+        {m_stepTitle3, "lbl_Litle3"}, {m_stepText1, "lbl_Litle1Info"}, {m_stepText2, "lbl_Litle2Info"},
+        {m_stepText3, "lbl_Litle3Info"}, {m_showAgainBox, "chk_ShowAgain"}, {m_infoLabel, "lbl_Info"}};
     for (const auto &[object, name] : names)
         object->setObjectName(QLatin1String(name));
 }
 
-void WelcomeWindow::FormCreate()
+void WelcomeWindow::formCreate()
 {
-    CreateLangList(FFolder);
-    OpenSettings(FFolder);
-    Retranslate();
-    pnl_Start->SetColor(Qt::white);
-    DrawBack();
+    createLangList(m_folder);
+    openSettings(m_folder);
+    retranslate();
+    m_startPanel->setColor(Qt::white);
+    drawBack();
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void WelcomeWindow::LoadLangPicture(TKivoImage *image, const QString &name)
+void WelcomeWindow::loadLangPicture(CanvasWidget *image, const QString &name)
 {
     // A picture file of the user's replaces the built-in one when it can be
     // decoded.
-    if (FFolder.isEmpty())
+    if (m_folder.isEmpty())
         return;
-    const QString path = QDir(FFolder).filePath(QStringLiteral("img/") + name);
+    const QString path = QDir(m_folder).filePath(QStringLiteral("img/") + name);
     if (!QFileInfo::exists(path))
         return;
     QImage picture(path, "PNG");
@@ -201,57 +201,57 @@ void WelcomeWindow::LoadLangPicture(TKivoImage *image, const QString &name)
         qWarning("Picture %s could not be read; the built-in one stays", qPrintable(path));
         return;
     }
-    image->setPicture(PictureFromFile(name, picture));
+    image->setPicture(pictureFromFile(name, picture));
 }
 
-void WelcomeWindow::Retranslate()
+void WelcomeWindow::retranslate()
 {
-    const bool chinese = LangList && LangList->LangBool;
+    const bool chinese = LangList && LangList->m_chinese;
     const QString suffix = chinese ? QStringLiteral("_cn.png") : QStringLiteral("_en.png");
-    LoadLangPicture(img_Welcom, QStringLiteral("Welcom") + suffix);
-    LoadLangPicture(img_StartHere, QStringLiteral("StratHere1") + suffix);
-    LoadLangPicture(img_StartHere_Click, QStringLiteral("StratHere2") + suffix);
+    loadLangPicture(m_banner, QStringLiteral("Welcom") + suffix);
+    loadLangPicture(m_startPicture, QStringLiteral("StratHere1") + suffix);
+    loadLangPicture(m_startPressedPicture, QStringLiteral("StratHere2") + suffix);
 
-    setWindowTitle(ProgramTitle());
-    S1->setText(LangText("lang_Menu_Start"));
-    English1->setText(LangText("lang_Menu_lang"));
-    lbl_Before->setText(LangText("lang_Wel_Related"));
-    lbl_Litle1->setText(LangText("lang_Wel_Litle1"));
-    lbl_Litle1Info->setText(LangText("lang_Wel_Litle1Info"));
-    lbl_Litle2->setText(LangText("lang_Wel_Litle2"));
-    lbl_Litle2Info->setText(LangText("lang_Wel_Litle2Info"));
-    lbl_Litle3->setText(LangText("lang_Wel_Litle3"));
-    lbl_Litle3Info->setText(LangText("lang_Wel_Litle3Info"));
-    chk_ShowAgain->setText(LangText("lang_Wel_ShowAgain"));
-    SetAccessibleTexts(img_StartHere, SpokenCaption(WithoutMnemonic(S1->text())));
-    SetAccessibleTexts(lbl_Litle1, lbl_Litle1->text(), lbl_Litle1Info->text());
-    SetAccessibleTexts(lbl_Litle2, lbl_Litle2->text(), lbl_Litle2Info->text());
-    SetAccessibleTexts(lbl_Litle3, lbl_Litle3->text(), lbl_Litle3Info->text());
-    FitTexts();
+    setWindowTitle(programTitle());
+    m_startAction->setText(langText("lang_Menu_Start"));
+    m_languageAction->setText(langText("lang_Menu_lang"));
+    m_beforeLabel->setText(langText("lang_Wel_Related"));
+    m_stepTitle1->setText(langText("lang_Wel_Litle1"));
+    m_stepText1->setText(langText("lang_Wel_Litle1Info"));
+    m_stepTitle2->setText(langText("lang_Wel_Litle2"));
+    m_stepText2->setText(langText("lang_Wel_Litle2Info"));
+    m_stepTitle3->setText(langText("lang_Wel_Litle3"));
+    m_stepText3->setText(langText("lang_Wel_Litle3Info"));
+    m_showAgainBox->setText(langText("lang_Wel_ShowAgain"));
+    setAccessibleTexts(m_startPicture, spokenCaption(withoutMnemonic(m_startAction->text())));
+    setAccessibleTexts(m_stepTitle1, m_stepTitle1->text(), m_stepText1->text());
+    setAccessibleTexts(m_stepTitle2, m_stepTitle2->text(), m_stepText2->text());
+    setAccessibleTexts(m_stepTitle3, m_stepTitle3->text(), m_stepText3->text());
+    fitTexts();
 }
 
-void WelcomeWindow::DrawBack()
+void WelcomeWindow::drawBack()
 {
     // A pale band behind the banner, white below, a thin line above the
     // check box.
-    QImage &canvas = img_Strat_Back->newCanvas();
+    QImage &canvas = m_background->newCanvas();
     canvas.fill(Qt::white);
     QPainter painter(&canvas);
     painter.setPen(QPen(LinkColor, 1));
     painter.drawLine(0, 600, width(), 600);
-    painter.fillRect(QRect(0, 0, pnl_Start->width(), 305), QColor(245, 249, 252));
+    painter.fillRect(QRect(0, 0, m_startPanel->width(), 305), QColor(245, 249, 252));
 }
 
-void WelcomeWindow::FitTexts()
+void WelcomeWindow::fitTexts()
 {
     // Fonts here run wider than the ones the window was drawn for.
-    chk_ShowAgain->resize(qMax(217, chk_ShowAgain->sizeHint().width()), chk_ShowAgain->height());
-    lbl_Before->resize(qMax(201, lbl_Before->sizeHint().width()), lbl_Before->height());
+    m_showAgainBox->resize(qMax(217, m_showAgainBox->sizeHint().width()), m_showAgainBox->height());
+    m_beforeLabel->resize(qMax(201, m_beforeLabel->sizeHint().width()), m_beforeLabel->height());
 }
 
-void WelcomeWindow::ShowInfo(const QString &text)
+void WelcomeWindow::showInfo(const QString &text)
 {
-    lbl_Info->setText(text);
+    m_infoLabel->setText(text);
 }
 
 // --- events ---------------------------------------------------------------------
@@ -263,26 +263,26 @@ bool WelcomeWindow::eventFilter(QObject *watched, QEvent *event)
         // The panel fills the window: a repaint of all of it is the
         // window's own paint. Parts of it (a link lighting up, the check
         // box) are not.
-        if (watched == pnl_Start && static_cast<QPaintEvent *>(event)->rect() == pnl_Start->rect())
-            FormPaint();
+        if (watched == m_startPanel && static_cast<QPaintEvent *>(event)->rect() == m_startPanel->rect())
+            formPaint();
         break;
     case QEvent::Enter:
     case QEvent::Leave:
     case QEvent::FocusIn:
     case QEvent::FocusOut:
-        if (watched == img_StartHere || watched == img_StartHere_Click || FLinkElements.contains(watched))
-            UpdateHover();
+        if (watched == m_startPicture || watched == m_startPressedPicture || m_linkElements.contains(watched))
+            updateHover();
         break;
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space)
             break;
-        if (watched == img_StartHere) {
-            StartClick();
+        if (watched == m_startPicture) {
+            startClick();
             return true;
         }
-        if (watched == lbl_Litle1 || watched == lbl_Litle2 || watched == lbl_Litle3) {
-            OpenLink(TagOf(watched));
+        if (watched == m_stepTitle1 || watched == m_stepTitle2 || watched == m_stepTitle3) {
+            openLink(tagOf(watched));
             return true;
         }
         break;
@@ -292,16 +292,16 @@ bool WelcomeWindow::eventFilter(QObject *watched, QEvent *event)
         auto *widget = qobject_cast<QWidget *>(watched);
         if (mouse->button() != Qt::LeftButton || !widget || !widget->rect().contains(mouse->position().toPoint()))
             break;
-        if (watched == img_StartHere || watched == img_StartHere_Click) {
-            StartClick();
+        if (watched == m_startPicture || watched == m_startPressedPicture) {
+            startClick();
             return true;
         }
         // The plain link strips only light up; the click lands on the
         // highlighted strip above them, or on a heading or description.
-        const int tag = TagOf(watched);
-        const bool plainStrip = watched == img0_1 || watched == img0_2 || watched == img0_3;
-        if (FLinkElements.contains(watched) && !plainStrip && tag >= 1 && tag <= 3) {
-            OpenLink(tag);
+        const int tag = tagOf(watched);
+        const bool plainStrip = watched == m_strip1 || watched == m_strip2 || watched == m_strip3;
+        if (m_linkElements.contains(watched) && !plainStrip && tag >= 1 && tag <= 3) {
+            openLink(tag);
             return true;
         }
         break;
@@ -312,70 +312,70 @@ bool WelcomeWindow::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void WelcomeWindow::UpdateHover()
+void WelcomeWindow::updateHover()
 {
-    const QPoint pos = pnl_Start->mapFromGlobal(QCursor::pos());
-    const bool inside = pnl_Start->rect().contains(pos) && isVisible();
+    const QPoint pos = m_startPanel->mapFromGlobal(QCursor::pos());
+    const bool inside = m_startPanel->rect().contains(pos) && isVisible();
     // Under the mouse or holding the keyboard's focus, a link lights up.
-    img_StartHere_Click->setVisible((inside && img_StartHere->geometry().contains(pos)) || img_StartHere->hasFocus());
-    const QLabel *headings[] = {lbl_Litle1, lbl_Litle2, lbl_Litle3};
+    m_startPressedPicture->setVisible((inside && m_startPicture->geometry().contains(pos)) || m_startPicture->hasFocus());
+    const QLabel *headings[] = {m_stepTitle1, m_stepTitle2, m_stepTitle3};
     for (int i = 0; i < 3; ++i)
-        FHot[i]->setVisible((inside && FStrip[i]->geometry().contains(pos)) || headings[i]->hasFocus());
+        m_hot[i]->setVisible((inside && m_strip[i]->geometry().contains(pos)) || headings[i]->hasFocus());
 }
 
-void WelcomeWindow::FormPaint()
+void WelcomeWindow::formPaint()
 {
-    if (WelcomScreen || FHandOverQueued)
+    if (WelcomScreen || m_handOverQueued)
         return;
     // Not from inside the paint itself.
-    FHandOverQueued = true;
+    m_handOverQueued = true;
     QTimer::singleShot(0, this, [this] {
-        FHandOverQueued = false;
+        m_handOverQueued = false;
         if (!WelcomScreen && isVisible())
-            StartClick();
+            startClick();
     });
 }
 
-void WelcomeWindow::StartClick()
+void WelcomeWindow::startClick()
 {
     hide();
     emit startRequested();
 }
 
-void WelcomeWindow::OpenLink(int Tag)
+void WelcomeWindow::openLink(int tag)
 {
     static const char *const keys[] = {"lang_Wel_Litle1Link", "lang_Wel_Litle2Link", "lang_Wel_Litle3Link"};
-    if (Tag < 1 || Tag > 3)
+    if (tag < 1 || tag > 3)
         return;
     // A failure shows nothing.
-    FServices.GetShell().OpenURL(LangText(QString::fromLatin1(keys[Tag - 1])));
+    m_services.getShell().openUrl(langText(QString::fromLatin1(keys[tag - 1])));
 }
 
-void WelcomeWindow::chk_ShowAgainClick()
+void WelcomeWindow::chkShowAgainClick()
 {
-    WelcomScreen = !chk_ShowAgain->isChecked();
-    ShowInfo(SaveWelcomScreen() ? QString() : LangText(QStringLiteral("lang_Hint_IniWriteErr")).trimmed());
+    WelcomScreen = !m_showAgainBox->isChecked();
+    showInfo(saveWelcomScreen() ? QString() : langText(QStringLiteral("lang_Hint_IniWriteErr")).trimmed());
 }
 
-void WelcomeWindow::English1Click()
+void WelcomeWindow::english1Click()
 {
-    if (!FLanguageSwitch || !FLanguageSwitch())
-        ShowInfo(LangText(QStringLiteral("lang_Hint_IniWriteErr")).trimmed());
+    if (!m_languageSwitch || !m_languageSwitch())
+        showInfo(langText(QStringLiteral("lang_Hint_IniWriteErr")).trimmed());
 }
 
 void WelcomeWindow::closeEvent(QCloseEvent *event)
 {
     event->accept();
-    FormClose();
+    formClose();
 }
 
-void WelcomeWindow::FormClose()
+void WelcomeWindow::formClose()
 {
-    if (FClosed)
+    if (m_closed)
         return;
-    FClosed = true;
-    if (!CloseSettings())
+    m_closed = true;
+    if (!closeSettings())
         qWarning("GPIOPort could not be written to %s", SettingsFileName);
-    FreeLangList();
+    freeLangList();
     emit closed();
 }

@@ -29,38 +29,38 @@ public:
     WelcomeWindow(Services &services, const QString &folder, QWidget *parent = nullptr);
     ~WelcomeWindow() override;
 
-    QMenuBar *mm1 = nullptr;
-    QAction *S1 = nullptr;
-    QAction *English1 = nullptr;
-    TPanel *pnl_Start = nullptr;
-    TKivoImage *img_Strat_Back = nullptr;
-    TKivoImage *img_StartHere = nullptr;
-    TKivoImage *img_StartHere_Click = nullptr;
-    TKivoImage *img0_3 = nullptr;
-    TKivoImage *img0_2 = nullptr;
-    TKivoImage *img0_1 = nullptr;
-    TKivoImage *img1_3 = nullptr;
-    TKivoImage *img1_2 = nullptr;
-    TKivoImage *img1_1 = nullptr;
-    TKivoImage *img_Welcom = nullptr;
-    QLabel *lbl_Before = nullptr;
-    QLabel *lbl_Litle1 = nullptr;
-    QLabel *lbl_Litle2 = nullptr;
-    QLabel *lbl_Litle3 = nullptr;
-    QLabel *lbl_Litle1Info = nullptr;
-    QLabel *lbl_Litle2Info = nullptr;
-    QLabel *lbl_Litle3Info = nullptr;
-    QCheckBox *chk_ShowAgain = nullptr;
+    QMenuBar *m_menuBar = nullptr;
+    QAction *m_startAction = nullptr;
+    QAction *m_languageAction = nullptr;
+    FillPanel *m_startPanel = nullptr;
+    CanvasWidget *m_background = nullptr;
+    CanvasWidget *m_startPicture = nullptr;
+    CanvasWidget *m_startPressedPicture = nullptr;
+    CanvasWidget *m_strip3 = nullptr;
+    CanvasWidget *m_strip2 = nullptr;
+    CanvasWidget *m_strip1 = nullptr;
+    CanvasWidget *m_hotStrip3 = nullptr;
+    CanvasWidget *m_hotStrip2 = nullptr;
+    CanvasWidget *m_hotStrip1 = nullptr;
+    CanvasWidget *m_banner = nullptr;
+    QLabel *m_beforeLabel = nullptr;
+    QLabel *m_stepTitle1 = nullptr;
+    QLabel *m_stepTitle2 = nullptr;
+    QLabel *m_stepTitle3 = nullptr;
+    QLabel *m_stepText1 = nullptr;
+    QLabel *m_stepText2 = nullptr;
+    QLabel *m_stepText3 = nullptr;
+    QCheckBox *m_showAgainBox = nullptr;
     // A short note when a setting could not be written.
-    QLabel *lbl_Info = nullptr;
+    QLabel *m_infoLabel = nullptr;
 
     // Widens controls whose text needs more room than designed.
-    void FitTexts();
+    void fitTexts();
     // Window texts and pictures of the current language.
-    void Retranslate();
+    void retranslate();
     // Stores the other language and starts the program again; false when the
     // language could not be stored.
-    void SetLanguageSwitch(std::function<bool()> languageSwitch) { FLanguageSwitch = std::move(languageSwitch); }
+    void setLanguageSwitch(std::function<bool()> languageSwitch) { m_languageSwitch = std::move(languageSwitch); }
 
 signals:
     // The start picture was clicked or the window is not wanted: the main
@@ -71,38 +71,38 @@ signals:
 
 public slots:
     // Hide this window and ask for the main window.
-    void StartClick();
-    void OpenLink(int Tag);
-    void chk_ShowAgainClick();
-    void English1Click();
+    void startClick();
+    void openLink(int tag);
+    void chkShowAgainClick();
+    void english1Click();
     // The window painted: hands over when the welcome window is not wanted.
-    void FormPaint();
+    void formPaint();
     // Closing steps: the I/O port is written, settings and texts released,
     // and the program ends. Runs once.
-    void FormClose();
+    void formClose();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void FormCreate();
-    void CreateControls();
-    void DrawBack();
-    void UpdateHover();
-    void ShowInfo(const QString &text);
-    TKivoImage *NewImage(const QRect &geometry, int tag, const QPixmap &picture);
-    QLabel *NewLinkLabel(const QRect &geometry, int tag);
+    void formCreate();
+    void createControls();
+    void drawBack();
+    void updateHover();
+    void showInfo(const QString &text);
+    CanvasWidget *newImage(const QRect &geometry, int tag, const QPixmap &picture);
+    QLabel *newLinkLabel(const QRect &geometry, int tag);
 
-    void LoadLangPicture(TKivoImage *image, const QString &name);
+    void loadLangPicture(CanvasWidget *image, const QString &name);
 
-    Services &FServices;
-    QString FFolder;
-    std::function<bool()> FLanguageSwitch;
-    TKivoImage *FHot[3] = {};
-    TKivoImage *FStrip[3] = {};
-    QList<QWidget *> FLinkElements;
-    bool FHandOverQueued = false;
-    bool FClosed = false;
+    Services &m_services;
+    QString m_folder;
+    std::function<bool()> m_languageSwitch;
+    CanvasWidget *m_hot[3] = {};
+    CanvasWidget *m_strip[3] = {};
+    QList<QWidget *> m_linkElements;
+    bool m_handOverQueued = false;
+    bool m_closed = false;
 };
 
