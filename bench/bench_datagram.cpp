@@ -13,12 +13,12 @@
 #include "TestSettings.h"
 #include "FakeServices.h"
 
-#include "devices/untIOTDevList.h"
+#include "devices/DeviceListView.h"
 #include "session/ProgramTexts.h"
 #include "protocol/udpframes.h"
-#include "protocol/untDevParam.h"
+#include "protocol/DeviceParamRecord.h"
 #include "mainwindow/MainWindow.h"
-#include "widgets/untControls.h"
+#include "widgets/Controls.h"
 #include "session/ProgramSettings.h"
 
 #include <QApplication>

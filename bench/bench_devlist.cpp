@@ -16,9 +16,9 @@
 #include "FakeServices.h"
 
 #include "session/ProgramTexts.h"
-#include "devices/untIOTDevList.h"
+#include "devices/DeviceListView.h"
 #include "mainwindow/MainWindow.h"
-#include "widgets/untControls.h"
+#include "widgets/Controls.h"
 #include "session/ProgramSettings.h"
 
 #include <QApplication>

@@ -15,13 +15,13 @@
 #include "DeviceList.h"
 #include "DeviceUdpLink.h"
 #include "Discovery.h"
-#include "devices/untIOTDevList.h"
+#include "devices/DeviceListView.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/Services.h"
 #include "protocol/udpframes.h"
-#include "protocol/untChangeFormat.h"
-#include "settings/untIni.h"
-#include "widgets/untControls.h"
+#include "protocol/Conversions.h"
+#include "settings/IniFile.h"
+#include "widgets/Controls.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 // 24 inputs and 2 PWM channels: the three count writes, the re-stacking and
 // the release of the old controls, then the same plus the repaint that
 // follows. Usage: bench_iopanel [rounds]
-#include "iopanel/untIOTCtrl.h"
+#include "iopanel/IoControlArea.h"
 #include "session/ProgramTexts.h"
 
 #include <QApplication>

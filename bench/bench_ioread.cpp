@@ -8,11 +8,11 @@
 // same time, as in real use.
 // Usage: bench_ioread DEVICE_IP DEVICE_MAC [rounds]
 #include "TestSettings.h"
-#include "devices/untIOTDevList.h"
-#include "iopanel/untIOTCtrl.h"
+#include "devices/DeviceListView.h"
+#include "iopanel/IoControlArea.h"
 #include "session/ProgramTexts.h"
 #include "mainwindow/MainWindow.h"
-#include "widgets/untControls.h"
+#include "widgets/Controls.h"
 #include "session/ProgramSettings.h"
 
 #include <QApplication>

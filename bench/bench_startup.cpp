@@ -8,7 +8,7 @@
 
 #include "application/ToolApplication.h"
 #include "mainwindow/MainWindow.h"
-#include "widgets/untControls.h"
+#include "widgets/Controls.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 // Time to build the web image from a folder of 200 files, the size of a
 // typical set of device pages. Usage: bench_webimage [rounds]
-#include "webimage/untMakeFileList.h"
+#include "webimage/WebImage.h"
 
 #include <QDir>
 #include <QElapsedTimer>

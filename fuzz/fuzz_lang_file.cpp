@@ -7,8 +7,8 @@
 
 #include "FuzzSupport.h"
 
-#include "lang/KivoLang.h"
-#include "lang/untLang.h"
+#include "lang/LanguageList.h"
+#include "lang/DefaultTexts.h"
 
 #include <QFile>
 

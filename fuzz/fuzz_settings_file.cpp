@@ -10,8 +10,8 @@
 
 #include "FuzzSupport.h"
 
-#include "lang/KivoLang.h"
-#include "settings/untIni.h"
+#include "lang/LanguageList.h"
+#include "settings/IniFile.h"
 
 #include <QFile>
 #include <QHash>

@@ -24,8 +24,8 @@
 #include "DeviceUdpLink.h"
 #include "Discovery.h"
 #include "protocol/udpframes.h"
-#include "protocol/untDevParam.h"
-#include "settings/untIni.h"
+#include "protocol/DeviceParamRecord.h"
+#include "settings/IniFile.h"
 
 #include <QHostAddress>
 #include <QSet>

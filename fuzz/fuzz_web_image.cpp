@@ -18,7 +18,7 @@
 
 #include "FuzzSupport.h"
 
-#include "webimage/untMakeFileList.h"
+#include "webimage/WebImage.h"
 
 #include <QFile>
 #include <QStringDecoder>

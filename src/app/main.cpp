@@ -8,7 +8,7 @@
 #include "platform/Services.h"
 #include "application/ToolApplication.h"
 #include "settings/SettingsFolder.h"
-#include "widgets/untControls.h"
+#include "widgets/Controls.h"
 
 #include <QApplication>
 #include <QFileInfo>

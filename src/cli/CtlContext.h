@@ -6,8 +6,8 @@
 
 #include "CtlTexts.h"
 
-#include "protocol/untDevParam.h"
-#include "settings/untIni.h"
+#include "protocol/DeviceParamRecord.h"
+#include "settings/IniFile.h"
 #include "BroadcastTargets.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "CtlTexts.h"
 
-#include "lang/untLang.h"
-#include "settings/untIni.h"
+#include "lang/DefaultTexts.h"
+#include "settings/IniFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 // program.ini selects, English when no file selects one. Neither file is
 // ever written from here.
 
-#include "lang/KivoLang.h"
+#include "lang/LanguageList.h"
 
 #include <QString>
 

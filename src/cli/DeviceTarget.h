@@ -3,7 +3,7 @@
 // spellings (D8:B0:4C:00:00:01, d8-b0-4c-00-00-01, d8b0.4c00.0001,
 // d8b04c000001) or an IPv4 address in dotted form.
 
-#include "protocol/untChangeFormat.h"
+#include "protocol/Conversions.h"
 
 #include <QString>
 

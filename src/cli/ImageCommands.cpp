@@ -4,7 +4,7 @@
 #include "DeviceEngine.h"
 #include "RecordView.h"
 #include "protocol/uploadframes.h"
-#include "webimage/untMakeFileList.h"
+#include "webimage/WebImage.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // How tarvexctl shows a device: its parameter record decoded field by field
 // (the device's password is never shown), and a listed device in a search.
 
-#include "protocol/untDevParam.h"
+#include "protocol/DeviceParamRecord.h"
 
 #include <QJsonObject>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "AddressCheck.h"
 
 #include "DeviceList.h"
-#include "protocol/untChangeFormat.h"
+#include "protocol/Conversions.h"
 
 #include <QHash>
 #include <QHostAddress>

@@ -6,7 +6,7 @@
 // Fields that name one device (address, name, ID, MAC) are not offered.
 
 #include "ConfigExchange.h"
-#include "protocol/untDevParam.h"
+#include "protocol/DeviceParamRecord.h"
 
 #include <QList>
 #include <QObject>

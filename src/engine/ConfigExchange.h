@@ -10,7 +10,7 @@
 // its own, so no wait outlasts the reply time-out.
 
 #include "Discovery.h"
-#include "protocol/untDevParam.h"
+#include "protocol/DeviceParamRecord.h"
 
 #include <QMetaType>
 #include <QObject>

@@ -3,7 +3,7 @@
 // its credentials: read the parameters, write the basic settings, save and
 // restart, restart. The replies come back through Discovery.
 
-#include "protocol/untDevParam.h"
+#include "protocol/DeviceParamRecord.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "DeviceList.h"
 
-#include "settings/untIni.h"
+#include "settings/IniFile.h"
 
 #include <algorithm>
 

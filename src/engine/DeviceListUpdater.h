@@ -6,7 +6,7 @@
 // answers the keyword becomes a remote entry. Each entry made or updated
 // from a datagram keeps the interface it came in on.
 
-#include "protocol/untDevParam.h"
+#include "protocol/DeviceParamRecord.h"
 
 #include <QObject>
 #include <QString>

@@ -3,7 +3,7 @@
 // address (remote). Each field stays unset until something told it, so a
 // view can tell "not known" from an empty text.
 
-#include "protocol/untDevParam.h"
+#include "protocol/DeviceParamRecord.h"
 
 #include <QString>
 

@@ -7,7 +7,7 @@
 // here.
 
 #include "UdpEndpoint.h"
-#include "protocol/untChangeFormat.h"
+#include "protocol/Conversions.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -5,8 +5,8 @@
 // It reads every controller datagram and module reply of the UDP link and
 // reports what they mean; the device list decides what becomes a tile.
 
-#include "protocol/untDevParam.h"
-#include "settings/untIni.h"
+#include "protocol/DeviceParamRecord.h"
+#include "settings/IniFile.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "TrafficLogLine.h"
 
 #include "protocol/udpframes.h"
-#include "protocol/untDevParam.h"
+#include "protocol/DeviceParamRecord.h"
 
 #include <QList>
 

@@ -11,7 +11,7 @@
 #include "DeviceEngine.h"
 #include "DeviceTarget.h"
 #include "IoRequestParser.h"
-#include "webimage/untMakeFileList.h"
+#include "webimage/WebImage.h"
 
 #include <QBuffer>
 #include <QJsonDocument>

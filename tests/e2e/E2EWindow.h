@@ -6,10 +6,10 @@
 #include "E2ETrace.h"
 #include "TestSettings.h"
 
-#include "devices/untIOTDevList.h"
-#include "iopanel/untIOTCtrl.h"
+#include "devices/DeviceListView.h"
+#include "iopanel/IoControlArea.h"
 #include "mainwindow/MainWindow.h"
-#include "widgets/untControls.h"
+#include "widgets/Controls.h"
 
 #include <QObject>
 #include <QTemporaryDir>

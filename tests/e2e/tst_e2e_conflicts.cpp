@@ -10,7 +10,7 @@
 
 #include "E2EWindow.h"
 
-#include "protocol/untChangeFormat.h"
+#include "protocol/Conversions.h"
 #include "session/ProgramTexts.h"
 
 #include <QJsonArray>

@@ -6,7 +6,7 @@
 //   10.66.0.14  module Lamp7 AC:CF:23:00:00:74
 // TARVEX_CTL is the program; every run is bounded.
 
-#include "webimage/untMakeFileList.h"
+#include "webimage/WebImage.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,11 +10,11 @@
 
 #include "E2EWindow.h"
 
-#include "devices/untIOTDevList.h"
+#include "devices/DeviceListView.h"
 #include "session/ProgramTexts.h"
 #include "protocol/udpframes.h"
 #include "mainwindow/MainWindow.h"
-#include "widgets/untControls.h"
+#include "widgets/Controls.h"
 #include "session/ProgramSettings.h"
 #include "windows/LoginDialog.h"
 

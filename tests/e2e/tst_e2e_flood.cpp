@@ -17,11 +17,11 @@
 #include "E2EWindow.h"
 #include "KernelUdpSocket.h"
 
-#include "devices/untIOTDevList.h"
+#include "devices/DeviceListView.h"
 #include "mainwindow/MainWindow.h"
 #include "session/ProgramSettings.h"
 #include "protocol/udpframes.h"
-#include "protocol/untChangeFormat.h"
+#include "protocol/Conversions.h"
 #include "session/ProgramTexts.h"
 #include "Discovery.h"
 #include "DeviceList.h"

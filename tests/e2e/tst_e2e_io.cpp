@@ -9,13 +9,13 @@
 
 #include "E2EWindow.h"
 
-#include "devices/untIOTDevList.h"
-#include "iopanel/untIOTCtrl.h"
-#include "iopanel/untIOTCtrlUnit.h"
+#include "devices/DeviceListView.h"
+#include "iopanel/IoControlArea.h"
+#include "iopanel/IoPanels.h"
 #include "session/ProgramTexts.h"
 #include "protocol/udpframes.h"
 #include "mainwindow/MainWindow.h"
-#include "widgets/untControls.h"
+#include "widgets/Controls.h"
 #include "session/ProgramSettings.h"
 
 #include <QComboBox>

@@ -11,13 +11,13 @@
 #include "E2EProcess.h"
 #include "E2EWindow.h"
 
-#include "devices/untIOTDevList.h"
-#include "iopanel/untIOTCtrl.h"
+#include "devices/DeviceListView.h"
+#include "iopanel/IoControlArea.h"
 #include "mainwindow/MainWindow.h"
 #include "session/ProgramSettings.h"
-#include "protocol/untChangeFormat.h"
+#include "protocol/Conversions.h"
 #include "session/ProgramTexts.h"
-#include "widgets/untControls.h"
+#include "widgets/Controls.h"
 #include "windows/TrafficWindow.h"
 
 #include <QDir>

@@ -17,9 +17,9 @@
 
 #include "E2ETrace.h"
 #include "protocol/udpframes.h"
-#include "protocol/untDevParam.h"
+#include "protocol/DeviceParamRecord.h"
 #include "protocol/ioframes.h"
-#include "webimage/untMakeFileList.h"
+#include "webimage/WebImage.h"
 
 namespace {
 

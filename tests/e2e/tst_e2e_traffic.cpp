@@ -11,14 +11,14 @@
 #include "TestFiles.h"
 
 #include "application/ToolApplication.h"
-#include "devices/untIOTDevList.h"
-#include "iopanel/untIOTCtrl.h"
-#include "iopanel/untIOTCtrlUnit.h"
+#include "devices/DeviceListView.h"
+#include "iopanel/IoControlArea.h"
+#include "iopanel/IoPanels.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/Services.h"
 #include "windows/LoginDialog.h"
 #include "windows/TrafficWindow.h"
-#include "widgets/untControls.h"
+#include "widgets/Controls.h"
 
 #include <QPushButton>
 #include <QRegularExpression>

@@ -12,9 +12,9 @@
 #include "mainwindow/MainWindow.h"
 #include "session/ProgramSettings.h"
 #include "session/ProgramTexts.h"
-#include "webimage/untMakeFileList.h"
+#include "webimage/WebImage.h"
 #include "webup/UpgradeDialog.h"
-#include "widgets/untControls.h"
+#include "widgets/Controls.h"
 
 #include <QLabel>
 #include <QProcess>

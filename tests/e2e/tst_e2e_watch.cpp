@@ -10,9 +10,9 @@
 #include "InputWatch.h"
 #include "IoSession.h"
 #include "TestFiles.h"
-#include "devices/untIOTDevList.h"
-#include "iopanel/untIOTCtrl.h"
-#include "iopanel/untIOTCtrlUnit.h"
+#include "devices/DeviceListView.h"
+#include "iopanel/IoControlArea.h"
+#include "iopanel/IoPanels.h"
 #include "mainwindow/MainWindow.h"
 #include "session/ProgramTexts.h"
 

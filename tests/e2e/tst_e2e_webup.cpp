@@ -11,7 +11,7 @@
 
 #include "session/ProgramTexts.h"
 #include "mainwindow/MainWindow.h"
-#include "widgets/untControls.h"
+#include "widgets/Controls.h"
 #include "session/ProgramSettings.h"
 #include "webup/UpgradeDialog.h"
 #include "protocol/uploadframes.h"

@@ -3,7 +3,7 @@
 
 #include "AddressCheck.h"
 #include "DeviceList.h"
-#include "protocol/untChangeFormat.h"
+#include "protocol/Conversions.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -3,7 +3,7 @@
 // file's form of the list.
 
 #include "DeviceList.h"
-#include "settings/untIni.h"
+#include "settings/IniFile.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -9,7 +9,7 @@
 #include "TrafficLogLine.h"
 #include "TrafficRecorder.h"
 #include "protocol/udpframes.h"
-#include "protocol/untDevParam.h"
+#include "protocol/DeviceParamRecord.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

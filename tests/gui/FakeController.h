@@ -7,10 +7,10 @@
 #include "FakeServices.h"
 #include "TestFrames.h"
 
-#include "devices/untIOTDevList.h"
+#include "devices/DeviceListView.h"
 #include "mainwindow/MainWindow.h"
-#include "protocol/untChangeFormat.h"
-#include "protocol/untDevParam.h"
+#include "protocol/Conversions.h"
+#include "protocol/DeviceParamRecord.h"
 
 #include <QHostAddress>
 

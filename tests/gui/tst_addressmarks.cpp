@@ -7,8 +7,8 @@
 #include "TestFrames.h"
 
 #include "mainwindow/MainWindow.h"
-#include "protocol/untChangeFormat.h"
-#include "protocol/untDevParam.h"
+#include "protocol/Conversions.h"
+#include "protocol/DeviceParamRecord.h"
 
 #include <QLabel>
 #include <QtTest>

@@ -1,7 +1,7 @@
 // The labeled edit's typing limit: what the user types stops at the limit,
 // a text the program sets is kept whole.
 
-#include "widgets/untControls.h"
+#include "widgets/Controls.h"
 
 #include <QtTest>
 

@@ -12,8 +12,8 @@
 #include "application/ToolApplication.h"
 #include "mainwindow/MainWindow.h"
 #include "protocol/udpframes.h"
-#include "protocol/untDevParam.h"
-#include "widgets/untControls.h"
+#include "protocol/DeviceParamRecord.h"
+#include "widgets/Controls.h"
 #include "windows/TrafficWindow.h"
 
 #include <QComboBox>

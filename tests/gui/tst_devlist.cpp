@@ -5,7 +5,7 @@
 #include <QMenu>
 #include <QScrollBar>
 
-#include "devices/untIOTDevList.h"
+#include "devices/DeviceListView.h"
 #include "session/ProgramTexts.h"
 
 namespace {

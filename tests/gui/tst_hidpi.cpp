@@ -6,10 +6,10 @@
 #include "FakeServices.h"
 
 #include "application/ToolApplication.h"
-#include "assets/untAssets.h"
-#include "iopanel/untIOTCtrlUnit.h"
+#include "assets/Assets.h"
+#include "iopanel/IoPanels.h"
 #include "mainwindow/MainWindow.h"
-#include "widgets/untDraw.h"
+#include "widgets/CanvasWidget.h"
 #include "windows/WelcomeWindow.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "iopanel/untIOTCtrl.h"
+#include "iopanel/IoControlArea.h"
 #include "session/ProgramTexts.h"
 #include "platform/Dialogs.h"
 

@@ -4,7 +4,7 @@
 #include "LayoutChecks.h"
 
 #include "session/ProgramTexts.h"
-#include "widgets/untControls.h"
+#include "widgets/Controls.h"
 #include "windows/LoginDialog.h"
 
 #include <QLineEdit>

@@ -6,8 +6,8 @@
 
 #include "session/ProgramTexts.h"
 #include "mainwindow/MainWindow.h"
-#include "widgets/untControls.h"
-#include "widgets/untDraw.h"
+#include "widgets/Controls.h"
+#include "widgets/CanvasWidget.h"
 #include "session/ProgramSettings.h"
 
 #include <QComboBox>

@@ -8,11 +8,11 @@
 #include "TestFrames.h"
 
 #include "application/ToolApplication.h"
-#include "iopanel/untIOTCtrl.h"
-#include "iopanel/untIOTCtrlUnit.h"
+#include "iopanel/IoControlArea.h"
+#include "iopanel/IoPanels.h"
 #include "mainwindow/MainWindow.h"
 #include "widgets/ColorScheme.h"
-#include "widgets/untControls.h"
+#include "widgets/Controls.h"
 #include "windows/WelcomeWindow.h"
 
 #include <QAbstractButton>

@@ -6,11 +6,11 @@
 #include "TestFiles.h"
 
 #include "application/ToolApplication.h"
-#include "devices/untIOTDevList.h"
-#include "iopanel/untIOTCtrl.h"
-#include "iopanel/untIOTCtrlUnit.h"
+#include "devices/DeviceListView.h"
+#include "iopanel/IoControlArea.h"
+#include "iopanel/IoPanels.h"
 #include "mainwindow/MainWindow.h"
-#include "widgets/untDraw.h"
+#include "widgets/CanvasWidget.h"
 #include "windows/WelcomeWindow.h"
 
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "session/ProgramTexts.h"
 #include "mainwindow/MainWindow.h"
 #include "application/ToolApplication.h"
-#include "widgets/untControls.h"
+#include "widgets/Controls.h"
 #include "session/ProgramSettings.h"
 #include "webup/UpgradeDialog.h"
 #include "windows/AboutDialog.h"

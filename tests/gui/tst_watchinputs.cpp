@@ -11,11 +11,11 @@
 
 #include "InputWatch.h"
 #include "IoSession.h"
-#include "devices/untIOTDevList.h"
-#include "iopanel/untIOTCtrl.h"
-#include "iopanel/untIOTCtrlUnit.h"
+#include "devices/DeviceListView.h"
+#include "iopanel/IoControlArea.h"
+#include "iopanel/IoPanels.h"
 #include "mainwindow/MainWindow.h"
-#include "protocol/untDevParam.h"
+#include "protocol/DeviceParamRecord.h"
 #include "session/ProgramSettings.h"
 #include "session/ProgramTexts.h"
 

@@ -9,10 +9,10 @@
 
 #include "session/ProgramTexts.h"
 #include "mainwindow/MainWindow.h"
-#include "widgets/untControls.h"
+#include "widgets/Controls.h"
 #include "session/ProgramSettings.h"
 #include "webup/UpgradeDialog.h"
-#include "webimage/untMakeFileList.h"
+#include "webimage/WebImage.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -10,7 +10,7 @@
 #include "application/ToolApplication.h"
 #include "mainwindow/MainWindow.h"
 #include "windows/AboutDialog.h"
-#include "widgets/untControls.h"
+#include "widgets/Controls.h"
 
 #include <QAction>
 #include <QLabel>

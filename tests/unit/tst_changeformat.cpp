@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "protocol/untChangeFormat.h"
+#include "protocol/Conversions.h"
 
 Q_DECLARE_METATYPE(Bytes2)
 Q_DECLARE_METATYPE(Bytes4)

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "protocol/untDevParam.h"
+#include "protocol/DeviceParamRecord.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "FloodFrames.h"
 #include "FloodOptions.h"
 #include "protocol/udpframes.h"
-#include "protocol/untDevParam.h"
+#include "protocol/DeviceParamRecord.h"
 
 using namespace flood;
 

@@ -4,7 +4,7 @@
 
 #include <QStringEncoder>
 
-#include "lang/KivoLang.h"
+#include "lang/LanguageList.h"
 #include "session/ProgramTexts.h"
 
 namespace {

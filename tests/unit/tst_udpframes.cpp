@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "protocol/udpframes.h"
-#include "protocol/untDevParam.h"
+#include "protocol/DeviceParamRecord.h"
 
 Q_DECLARE_METATYPE(UdpReply::Kind)
 

@@ -6,7 +6,7 @@
 
 #include "TestFiles.h"
 
-#include "webimage/untMakeFileList.h"
+#include "webimage/WebImage.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "FloodFrames.h"
 
 #include "protocol/udpframes.h"
-#include "protocol/untDevParam.h"
+#include "protocol/DeviceParamRecord.h"
 
 namespace flood {
 

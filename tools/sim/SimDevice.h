@@ -3,8 +3,8 @@
 // state and the answer to every configuration frame and I/O request. The
 // socket glue (SimServer) only moves bytes in and out of this class.
 
-#include "protocol/untChangeFormat.h"
-#include "protocol/untDevParam.h"
+#include "protocol/Conversions.h"
+#include "protocol/DeviceParamRecord.h"
 #include "protocol/ioframes.h"
 
 #include <QByteArray>

@@ -2,7 +2,7 @@
 // TCP I/O frames: one command byte and its payload, no framing, 16-bit values
 // most significant byte first, channels counted from 1 on the wire.
 
-#include "untChangeFormat.h"
+#include "Conversions.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,6 +1,6 @@
 #include "udpframes.h"
 
-#include "untDevParam.h"
+#include "DeviceParamRecord.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // UDP configuration frames on port 1901: the checksum, the request frames and
 // the classification of the replies, which differ by their length alone.
 
-#include "untChangeFormat.h"
+#include "Conversions.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,6 +1,6 @@
 #include "DeviceListModel.h"
 
-#include "protocol/untChangeFormat.h"
+#include "protocol/Conversions.h"
 
 DeviceListModel::DeviceListModel(DeviceList &devices, QObject *parent)
     : QAbstractListModel(parent), m_devices(devices), m_rows(devices.count())

@@ -1,6 +1,6 @@
 #include "devices/TileAccessible.h"
 
-#include "devices/untIOTDevList.h"
+#include "devices/DeviceListView.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "IoSession.h"
 #include "WebUpload.h"
 #include "session/ProgramTexts.h"
-#include "widgets/untAccess.h"
+#include "widgets/Accessibility.h"
 
 #include <QCheckBox>
 

@@ -3,14 +3,14 @@
 #include "InputWatch.h"
 #include "mainwindow/InputWatchSwitch.h"
 
-#include "assets/untAssets.h"
+#include "assets/Assets.h"
 #include "protocol/udpframes.h"
 #include "session/ProgramTexts.h"
-#include "windows/KivoVersion.h"
-#include "widgets/untAccess.h"
-#include "widgets/untControls.h"
+#include "windows/ProgramVersion.h"
+#include "widgets/Accessibility.h"
+#include "widgets/Controls.h"
 #include "windows/TrafficWindow.h"
-#include "iopanel/untIOTCtrlUnit.h"
+#include "iopanel/IoPanels.h"
 
 #include <QAction>
 #include <QCloseEvent>

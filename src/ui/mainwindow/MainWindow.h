@@ -5,11 +5,11 @@
 // and the image lists. Its handlers are thin; the device logic fills them.
 
 #include "DeviceEngine.h"
-#include "devices/untIOTDevList.h"
-#include "iopanel/untIOTCtrl.h"
+#include "devices/DeviceListView.h"
+#include "iopanel/IoControlArea.h"
 #include "platform/Services.h"
-#include "widgets/untControls.h"
-#include "widgets/untDraw.h"
+#include "widgets/Controls.h"
+#include "widgets/CanvasWidget.h"
 #include "windows/LoginDialog.h"
 #include "session/ProgramSettings.h"
 

@@ -4,7 +4,7 @@
 
 #include "mainwindow/MainWindow.h"
 
-#include "assets/untAssets.h"
+#include "assets/Assets.h"
 #include "session/ProgramSettings.h"
 #include "session/ProgramTexts.h"
 #include "widgets/ColorScheme.h"

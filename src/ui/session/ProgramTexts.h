@@ -2,7 +2,7 @@
 // The program's one language list, for the lookup that every window and
 // status text goes through. It lives from createLangList to freeLangList.
 
-#include "lang/untLang.h"
+#include "lang/DefaultTexts.h"
 
 #include <QString>
 

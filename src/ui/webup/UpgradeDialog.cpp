@@ -2,9 +2,9 @@
 
 #include "session/ProgramTexts.h"
 #include "platform/Dialogs.h"
-#include "widgets/untAccess.h"
-#include "widgets/untControls.h"
-#include "webimage/untMakeFileList.h"
+#include "widgets/Accessibility.h"
+#include "widgets/Controls.h"
+#include "webimage/WebImage.h"
 #include "windows/ButtonWidth.h"
 
 #include <QCoreApplication>

@@ -1,12 +1,12 @@
 #include "windows/AboutDialog.h"
 
-#include "assets/untAssets.h"
+#include "assets/Assets.h"
 #include "session/ProgramTexts.h"
-#include "widgets/untAccess.h"
-#include "widgets/untControls.h"
-#include "widgets/untDraw.h"
+#include "widgets/Accessibility.h"
+#include "widgets/Controls.h"
+#include "widgets/CanvasWidget.h"
 #include "windows/ButtonWidth.h"
-#include "windows/KivoVersion.h"
+#include "windows/ProgramVersion.h"
 
 #include <QDir>
 #include <QFileInfo>

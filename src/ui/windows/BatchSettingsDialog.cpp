@@ -2,7 +2,7 @@
 
 #include "DeviceEngine.h"
 #include "session/ProgramTexts.h"
-#include "widgets/untAccess.h"
+#include "widgets/Accessibility.h"
 
 #include <QComboBox>
 #include <QFormLayout>

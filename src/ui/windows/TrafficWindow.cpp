@@ -2,8 +2,8 @@
 
 #include "platform/Dialogs.h"
 #include "session/ProgramTexts.h"
-#include "widgets/untAccess.h"
-#include "widgets/untControls.h"
+#include "widgets/Accessibility.h"
+#include "widgets/Controls.h"
 #include "windows/ButtonWidth.h"
 
 #include <QComboBox>

@@ -1,10 +1,10 @@
 #include "windows/WelcomeWindow.h"
 
-#include "assets/untAssets.h"
+#include "assets/Assets.h"
 #include "session/ProgramTexts.h"
-#include "windows/KivoVersion.h"
+#include "windows/ProgramVersion.h"
 #include "session/ProgramSettings.h"
-#include "widgets/untAccess.h"
+#include "widgets/Accessibility.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -5,8 +5,8 @@
 // the main window.
 
 #include "platform/Services.h"
-#include "widgets/untControls.h"
-#include "widgets/untDraw.h"
+#include "widgets/Controls.h"
+#include "widgets/CanvasWidget.h"
 
 #include <QMainWindow>
 

@@ -1,4 +1,4 @@
-#include "untControls.h"
+#include "Controls.h"
 
 #include <QEvent>
 #include <QFontDatabase>

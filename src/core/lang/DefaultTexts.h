@@ -1,7 +1,7 @@
 #pragma once
 // The built-in text table: every text key with its Chinese and English text.
 
-#include "lang/KivoLang.h"
+#include "lang/LanguageList.h"
 
 #include <QString>
 

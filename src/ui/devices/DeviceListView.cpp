@@ -1,9 +1,9 @@
-#include "untIOTDevList.h"
+#include "DeviceListView.h"
 
 #include "devices/TileAccessible.h"
 #include "session/ProgramTexts.h"
-#include "widgets/untAccess.h"
-#include "widgets/untControls.h"
+#include "widgets/Accessibility.h"
+#include "widgets/Controls.h"
 
 #include <QApplication>
 
@@ -23,7 +23,7 @@
 
 namespace {
 
-const char TagProperty[] = "kivoTag";
+const char TagProperty[] = "tileTag";
 constexpr int SeparatorFromBottom = 27;
 
 // The keys that press a focused tile or link, as they press a button.
@@ -742,7 +742,7 @@ void DeviceListView::rowsChanged(int first, int last)
 {
     bool shownChanged = false;
     for (int row = first; row <= last; ++row) {
-        PKivo_IOTDev tile = fGet(row);
+        DeviceTile *tile = fGet(row);
         if (!tile)
             continue;
         tile->showRecord(m_model.record(row));
@@ -796,8 +796,8 @@ void DeviceListView::iotAdd(int index)
 
 void DeviceListView::iotClear()
 {
-    const QList<PKivo_IOTDev> tiles = std::exchange(m_iotDevList, {});
-    for (PKivo_IOTDev tile : tiles) {
+    const QList<DeviceTile *> tiles = std::exchange(m_iotDevList, {});
+    for (DeviceTile *tile : tiles) {
         // Deferred: the clear may run inside a handler of one of these tiles.
         tile->hide();
         tile->deleteLater();
@@ -809,14 +809,14 @@ void DeviceListView::delItem(int item)
 {
     if (item < 0 || item >= count())
         return;
-    PKivo_IOTDev tile = m_iotDevList.takeAt(item);
+    DeviceTile *tile = m_iotDevList.takeAt(item);
     // The click that asked for the delete may still be on this tile's stack.
     tile->hide();
     tile->deleteLater();
     renumber();
 }
 
-PKivo_IOTDev DeviceListView::fGet(int index) const
+DeviceTile *DeviceListView::fGet(int index) const
 {
     return (index >= 0 && index < count()) ? m_iotDevList.at(index) : nullptr;
 }
@@ -835,13 +835,13 @@ int DeviceListView::shownWidgetCount() const
 
 void DeviceListView::tileClick(int itemIndex, int tag)
 {
-    const PKivo_IOTDev clicked = fGet(itemIndex);
+    DeviceTile *const clicked = fGet(itemIndex);
     const QWidget *focus = QApplication::focusWidget();
     const bool focusOnTile = clicked && focus && (focus == clicked || clicked->isAncestorOf(focus));
     setFocus();
     emit onIotDevClick(itemIndex, tag);
     // The handler may have cleared or shrunk the list.
-    PKivo_IOTDev tile = fGet(itemIndex);
+    DeviceTile *tile = fGet(itemIndex);
     if (focusOnTile && tile != clicked) {
         // Its tile is gone: the keyboard goes on with the next one.
         int next = nextShownTile(itemIndex - 1, 1);
@@ -884,7 +884,7 @@ void DeviceListView::selectRange(int index)
     const int anchor = fGet(m_anchorIndex) ? m_anchorIndex : index;
     QItemSelection range;
     for (int row = std::min(anchor, index); row <= std::max(anchor, index); ++row)
-        if (PKivo_IOTDev tile = fGet(row); tile && tile->listed())
+        if (DeviceTile *tile = fGet(row); tile && tile->listed())
             range.select(m_model.index(row), m_model.index(row));
     m_nowIotDevIndex = index;
     m_anchorIndex = anchor;
@@ -894,7 +894,7 @@ void DeviceListView::selectRange(int index)
 
 void DeviceListView::tileSelectClick(int itemIndex, Qt::KeyboardModifiers modifiers)
 {
-    PKivo_IOTDev tile = fGet(itemIndex);
+    DeviceTile *tile = fGet(itemIndex);
     if (!tile)
         return;
     if (modifiers & Qt::ShiftModifier) {
@@ -926,7 +926,7 @@ QList<quint64> DeviceListView::selectedIds() const
     const int listed = m_model.devices().count();
     QList<int> rows;
     for (const QModelIndex &index : m_selection.selectedRows())
-        if (PKivo_IOTDev tile = fGet(index.row()); tile && tile->listed() && index.row() < listed)
+        if (DeviceTile *tile = fGet(index.row()); tile && tile->listed() && index.row() < listed)
             rows << index.row();
     std::sort(rows.begin(), rows.end());
     QList<quint64> ids;
@@ -938,16 +938,16 @@ QList<quint64> DeviceListView::selectedIds() const
 void DeviceListView::showSelection(const QItemSelection &selected, const QItemSelection &deselected)
 {
     for (const QModelIndex &index : deselected.indexes())
-        if (PKivo_IOTDev tile = fGet(index.row()); tile && tile->clickState())
+        if (DeviceTile *tile = fGet(index.row()); tile && tile->clickState())
             tile->setClickState(false);
     for (const QModelIndex &index : selected.indexes())
-        if (PKivo_IOTDev tile = fGet(index.row()))
+        if (DeviceTile *tile = fGet(index.row()))
             tile->setClickState(true);
 }
 
 bool DeviceListView::applyFilter(int index)
 {
-    PKivo_IOTDev tile = fGet(index);
+    DeviceTile *tile = fGet(index);
     const bool listed = m_filter.acceptsSourceRow(index);
     if (!tile || tile->listed() == listed)
         return false;
@@ -996,13 +996,13 @@ int DeviceListView::focusedTileIndex() const
         if (w == this)
             break;
     }
-    const PKivo_IOTDev now = fGet(m_nowIotDevIndex);
+    DeviceTile *const now = fGet(m_nowIotDevIndex);
     return now && now->listed() && now->clickState() ? m_nowIotDevIndex : -1;
 }
 
 void DeviceListView::focusTile(int index)
 {
-    PKivo_IOTDev tile = fGet(index);
+    DeviceTile *tile = fGet(index);
     if (!tile || !tile->listed())
         return;
     selectRow(index);
@@ -1045,7 +1045,7 @@ void DeviceListView::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Left:
     case Qt::Key_Right:
         // Folds and unfolds the tile, as its arrow does.
-        if (PKivo_IOTDev tile = fGet(from); tile && tile->smallState() == (event->key() == Qt::Key_Right)) {
+        if (DeviceTile *tile = fGet(from); tile && tile->smallState() == (event->key() == Qt::Key_Right)) {
             tile->setSmallState(event->key() == Qt::Key_Left);
             relay();
             ensureWidgetVisible(tile, 0, Gap);
@@ -1061,7 +1061,7 @@ void DeviceListView::keyPressEvent(QKeyEvent *event)
         to = from;
     if (event->modifiers() & Qt::ShiftModifier) {
         // Shift widens the selection from the anchor instead of moving it.
-        if (PKivo_IOTDev tile = fGet(to); tile && tile->listed()) {
+        if (DeviceTile *tile = fGet(to); tile && tile->listed()) {
             selectRange(to);
             ensureWidgetVisible(tile, 0, Gap);
             tile->ensureControls();
@@ -1094,7 +1094,7 @@ void DeviceListView::showTileMenu(int itemIndex, const QPoint &globalPos)
             if (const int row = list.indexOfId(id); row >= 0)
                 tileClick(row, tag);
             // Chosen from its menu, the tile keeps the keyboard.
-            if (PKivo_IOTDev tile = fGet(list.indexOfId(id)); tile && tile->isVisible())
+            if (DeviceTile *tile = fGet(list.indexOfId(id)); tile && tile->isVisible())
                 tile->setFocus(Qt::PopupFocusReason);
         });
     };
@@ -1119,7 +1119,7 @@ void DeviceListView::relay()
     // Tile tops live in content coordinates here, so the stack is the same
     // at any scroll position.
     int top = Gap;
-    for (PKivo_IOTDev tile : std::as_const(m_iotDevList)) {
+    for (DeviceTile *tile : std::as_const(m_iotDevList)) {
         if (!tile->listed())
             continue;
         tile->move(DeviceTile::TileLeft, top);
@@ -1171,7 +1171,7 @@ void DeviceListView::showTilesInView()
     const QRect visible = visibleContent();
     // A tile that holds the keyboard stays, or the focus would jump away.
     const QWidget *focus = QApplication::focusWidget();
-    for (PKivo_IOTDev tile : std::as_const(m_iotDevList)) {
+    for (DeviceTile *tile : std::as_const(m_iotDevList)) {
         const bool show = tile->listed()
                           && (tile->geometry().intersects(visible)
                               || (focus && (focus == tile || tile->isAncestorOf(focus))));

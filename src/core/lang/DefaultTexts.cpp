@@ -1,4 +1,4 @@
-#include "untLang.h"
+#include "DefaultTexts.h"
 
 
 namespace {

@@ -4,7 +4,7 @@
 // program's settings kept in it: language, welcome screen, I/O port,
 // default credentials and the saved device list.
 
-#include "protocol/untChangeFormat.h"
+#include "protocol/Conversions.h"
 #include "protocol/ioframes.h"
 
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "untDraw.h"
+#include "CanvasWidget.h"
 
 #include <QMouseEvent>
 #include <QPainter>

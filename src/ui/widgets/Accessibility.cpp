@@ -1,4 +1,4 @@
-#include "widgets/untAccess.h"
+#include "widgets/Accessibility.h"
 
 #include <QRegularExpression>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "untDevParam.h"
+#include "DeviceParamRecord.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "untMakeFileList.h"
+#include "WebImage.h"
 
 #include <QDir>
 #include <QFile>

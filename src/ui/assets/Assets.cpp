@@ -1,4 +1,4 @@
-#include "assets/untAssets.h"
+#include "assets/Assets.h"
 
 #include <QFile>
 #include <QGuiApplication>

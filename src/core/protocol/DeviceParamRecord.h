@@ -3,7 +3,7 @@
 // mapping between the block and the basic-settings fields of the main window.
 // Every field is a byte or a byte array; unknown bytes travel back unchanged.
 
-#include "untChangeFormat.h"
+#include "Conversions.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -56,7 +56,6 @@ struct DeviceParamRecord
     // "O / I / P" as the tile shows the counts.
     QString countsText() const;
 };
-using PUDP_Dev_Param_Recd = DeviceParamRecord *;
 
 struct LogRecord
 {

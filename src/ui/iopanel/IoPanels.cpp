@@ -1,9 +1,9 @@
-#include "untIOTCtrlUnit.h"
+#include "IoPanels.h"
 
 #include "session/ProgramTexts.h"
 #include "platform/Dialogs.h"
-#include "protocol/untChangeFormat.h"
-#include "widgets/untAccess.h"
+#include "protocol/Conversions.h"
+#include "widgets/Accessibility.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "untIOTCtrl.h"
+#include "IoControlArea.h"
 
 #include "session/ProgramTexts.h"
 #include "protocol/ioframes.h"

@@ -1,4 +1,4 @@
-#include "windows/KivoVersion.h"
+#include "windows/ProgramVersion.h"
 
 #include "session/ProgramTexts.h"
 

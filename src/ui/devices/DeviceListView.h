@@ -6,8 +6,8 @@
 #include "DeviceList.h"
 #include "devices/DeviceFilterModel.h"
 #include "devices/DeviceListModel.h"
-#include "protocol/untDevParam.h"
-#include "widgets/untDraw.h"
+#include "protocol/DeviceParamRecord.h"
+#include "widgets/CanvasWidget.h"
 
 #include <QFrame>
 #include <QItemSelectionModel>
@@ -219,7 +219,6 @@ private:
     QLabel *m_imgAddrMark = nullptr;
     const AddressMarkPictures *m_markPictures = nullptr;
 };
-using PKivo_IOTDev = DeviceTile *;
 
 // The view of a device list: one tile per row of its model, stacked, those
 // the filter leaves out taken out of the stack. Only the tiles in and near
@@ -241,7 +240,7 @@ public:
     DeviceListModel &model() { return m_model; }
     DeviceFilterModel &filter() { return m_filter; }
     QItemSelectionModel &selection() { return m_selection; }
-    PKivo_IOTDev fGet(int index) const;
+    DeviceTile *fGet(int index) const;
     int count() const { return int(m_iotDevList.size()); }
     // Tiles the filter lets through.
     int shownCount() const;
@@ -312,7 +311,7 @@ private:
     DeviceListModel m_model;
     DeviceFilterModel m_filter;
     QItemSelectionModel m_selection;
-    QList<PKivo_IOTDev> m_iotDevList;
+    QList<DeviceTile *> m_iotDevList;
     int m_nowIotDevIndex = 0;
     // Where a Shift selection starts.
     int m_anchorIndex = 0;

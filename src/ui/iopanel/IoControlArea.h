@@ -5,7 +5,7 @@
 // properties, re-stacks the panels when one of them changes height and
 // reports the height it needs to the window that holds it.
 
-#include "iopanel/untIOTCtrlUnit.h"
+#include "iopanel/IoPanels.h"
 
 #include <QByteArrayView>
 #include <QFrame>

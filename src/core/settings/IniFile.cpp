@@ -1,6 +1,6 @@
-#include "untIni.h"
+#include "IniFile.h"
 
-#include "lang/KivoLang.h"
+#include "lang/LanguageList.h"
 #include "protocol/ioframes.h"
 
 #include <QDir>

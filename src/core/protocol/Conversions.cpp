@@ -1,4 +1,4 @@
-#include "untChangeFormat.h"
+#include "Conversions.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "KivoLang.h"
+#include "LanguageList.h"
 
 #include <QFile>
 #include <QLocale>

@@ -5,8 +5,8 @@
 // None of them talks to the device: clicks go up as signals and the reply
 // handling writes states back through the properties.
 
-#include "widgets/untControls.h"
-#include "widgets/untDraw.h"
+#include "widgets/Controls.h"
+#include "widgets/CanvasWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
