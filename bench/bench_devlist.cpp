@@ -13,6 +13,7 @@
 //   filter  typing a filter text that leaves one device, and emptying it, each
 //           with the repaint
 // Usage: bench_devlist [rounds] [devices]
+#include "BenchProgramIni.h"
 #include "FakeServices.h"
 
 #include "session/ProgramTexts.h"
@@ -25,7 +26,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -33,26 +33,6 @@
 #include <cstdlib>
 
 namespace {
-
-bool writeList(const QString &folder, int devices)
-{
-    QFile f(folder + QStringLiteral("/program.ini"));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QByteArray text = "[System]\r\nLanguage=0\r\nWelcomScreen=0\r\nGPIOPort=8899\r\n[DevList]\r\nCount="
-                      + QByteArray::number(devices) + "\r\n";
-    for (int i = 0; i < devices; ++i) {
-        const bool remote = i % 10 == 9;
-        text += "[" + QByteArray::number(i) + "]\r\nIsRemote=" + (remote ? "1" : "0") + "\r\nIP=10.66."
-                + QByteArray::number(i / 200) + "." + QByteArray::number(i % 200 + 11) + "\r\nName="
-                + (remote ? "remote.example" : "Controller ") + QByteArray::number(i) + "\r\nMAC="
-                + (remote ? QByteArray("00 00 00 00 00 00")
-                          : "D8 B0 4C 00 " + QByteArray::number(i / 256, 16).rightJustified(2, '0').toUpper() + " "
-                                + QByteArray::number(i % 256, 16).rightJustified(2, '0').toUpper())
-                + "\r\n";
-    }
-    return f.write(text) == text.size();
-}
 
 struct Figures
 {
@@ -88,7 +68,7 @@ int main(int argc, char **argv)
     const int devices = argc > 2 ? std::max(1, std::atoi(argv[2])) : 250;
 
     QTemporaryDir dir;
-    if (!dir.isValid() || !writeList(dir.path(), devices)) {
+    if (!dir.isValid() || !writeProgramIni(dir.path(), devices)) {
         std::fprintf(stderr, "cannot write program.ini\n");
         return 1;
     }
