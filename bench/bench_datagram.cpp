@@ -19,7 +19,6 @@
 #include "protocol/DeviceParamRecord.h"
 #include "mainwindow/MainWindow.h"
 #include "widgets/Controls.h"
-#include "session/ProgramSettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -87,7 +86,7 @@ int main(int argc, char **argv)
     installFontSubstitutes();
     OpenTestSettings(dir.path());
     FakeServices services;
-    auto w = std::make_unique<MainWindow>(services);
+    auto w = std::make_unique<MainWindow>(testSession(), services);
     w->show();
     QCoreApplication::processEvents();
     FakeUdpEndpoint &udp = *services.Udp;

@@ -16,11 +16,10 @@
 #include "BenchProgramIni.h"
 #include "FakeServices.h"
 
-#include "session/ProgramTexts.h"
+#include "TestSettings.h"
 #include "devices/DeviceListView.h"
 #include "mainwindow/MainWindow.h"
 #include "widgets/Controls.h"
-#include "session/ProgramSettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -73,21 +72,21 @@ int main(int argc, char **argv)
         return 1;
     }
     installFontSubstitutes();
-    createLangList(dir.path(), QStringLiteral("en_US"));
-    LangList->m_chinese = false;
+    testSessionSlot() = std::make_unique<ProgramSession>(dir.path(), QStringLiteral("en_US"));
+    testSession().setChinese(false);
 
     // What the program has done before its main window loads the list: Qt,
     // its fonts and styles are up (here through a main window with no list).
     {
         QTemporaryDir empty;
-        openSettings(empty.path());
+        testSession().openSettings(empty.path());
         FakeServices services;
-        MainWindow w(services);
+        MainWindow w(testSession(), services);
         w.show();
         paintNow(w);
-        closeSettings();
+        testSession().closeSettings();
     }
-    openSettings(dir.path());
+    testSession().openSettings(dir.path());
 
     Figures first, start, reload, read, build, scroll, filter;
     int tiles = 0;
@@ -95,7 +94,7 @@ int main(int argc, char **argv)
         FakeServices services;
         QElapsedTimer t;
         t.start();
-        auto w = std::make_unique<MainWindow>(services);
+        auto w = std::make_unique<MainWindow>(testSession(), services);
         w->show();
         paintNow(*w);
         // The first load is the one a program start does: nothing of the tiles is warm yet.
@@ -112,7 +111,7 @@ int main(int argc, char **argv)
             return 1;
         }
         t.restart();
-        const DeviceListData data = readDevList();
+        const DeviceListData data = testSession().readDeviceList();
         read.add(t.nsecsElapsed());
 
         t.restart();
@@ -159,7 +158,7 @@ int main(int argc, char **argv)
     scroll.print("scroll");
     filter.print("filter");
 
-    closeSettings();
-    freeLangList();
+    testSession().closeSettings();
+    testSessionSlot().reset();
     return 0;
 }

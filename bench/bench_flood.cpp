@@ -104,7 +104,7 @@ int main(int argc, char **argv)
     installFontSubstitutes();
     OpenTestSettings(settings.path());
     QtServices services;
-    auto window = std::make_unique<MainWindow>(services);
+    auto window = std::make_unique<MainWindow>(testSession(), services);
     MainWindow &w = *window;
     w.show();
     if (!waitFor([&] { return w.isVisible() && w.m_udpLink->isOpen(); }, 10000)) {

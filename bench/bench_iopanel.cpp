@@ -3,7 +3,7 @@
 // the release of the old controls, then the same plus the repaint that
 // follows. Usage: bench_iopanel [rounds]
 #include "iopanel/IoControlArea.h"
-#include "session/ProgramTexts.h"
+#include "TestSettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -61,7 +61,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    createLangList(dir.path(), QStringLiteral("en_US"));
+    testSessionSlot() = std::make_unique<ProgramSession>(dir.path(), QStringLiteral("en_US"));
 
     QWidget holder;
     holder.resize(600, 400);
@@ -110,6 +110,6 @@ int main(int argc, char **argv)
     fromSmall.print("rebuild from 4/4/2");
     same.print("rebuild from 24/24/2");
     painted.print("rebuild from 4/4/2 and repaint");
-    freeLangList();
+    testSessionSlot().reset();
     return 0;
 }

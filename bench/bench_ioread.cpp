@@ -13,7 +13,6 @@
 #include "session/ProgramTexts.h"
 #include "mainwindow/MainWindow.h"
 #include "widgets/Controls.h"
-#include "session/ProgramSettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -43,7 +42,7 @@ int main(int argc, char **argv)
     installFontSubstitutes();
     OpenTestSettings(dir.path());
     QtServices services;
-    auto w = std::make_unique<MainWindow>(services);
+    auto w = std::make_unique<MainWindow>(testSession(), services);
     w->show();
     QCoreApplication::processEvents();
 

@@ -320,9 +320,9 @@ int runTool(int argc, char **argv, ChildTimes &times, const QString &folder)
     new FirstPaint(main, [&times] { reportIdle(times); }, &app);
     // The user's click on the start picture, as soon as the window shows
     // it; the window itself hands over so when it is not wanted.
-    new FirstPaint(welcome->m_startPanel, [&times, welcome] {
+    new FirstPaint(welcome->m_startPanel, [&times, &tool, welcome] {
         times.welcomeMs = times.since();
-        if (WelcomScreen && welcome->isVisible())
+        if (tool.session()->welcomeScreen() && welcome->isVisible())
             welcome->startClick();
     }, &app);
     tool.run();

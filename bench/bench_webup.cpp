@@ -9,7 +9,6 @@
 #include "session/ProgramTexts.h"
 #include "mainwindow/MainWindow.h"
 #include "widgets/Controls.h"
-#include "session/ProgramSettings.h"
 #include "webup/UpgradeDialog.h"
 #include "webimage/WebImage.h"
 
@@ -93,8 +92,8 @@ int main(int argc, char **argv)
     int rc = 0;
     {
         BenchServices services;
-        MainWindow main(services);
-        UpgradeDialog webUp(*main.m_upload, services.getDialogs());
+        MainWindow main(testSession(), services);
+        UpgradeDialog webUp(testSession(), *main.m_upload, services.getDialogs());
         const auto info = [&] { return webUp.m_infoLabel->text(); };
 
         // 10 folders of 20 files, 500 bytes each.

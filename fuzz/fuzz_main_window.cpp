@@ -25,7 +25,7 @@
 #include "mainwindow/MainWindow.h"
 #include "protocol/udpframes.h"
 #include "protocol/DeviceParamRecord.h"
-#include "session/ProgramSettings.h"
+#include "TestSettings.h"
 #include "session/ProgramTexts.h"
 
 #include <QApplication>
@@ -72,7 +72,7 @@ public:
     {
         FServices = std::make_unique<FakeServices>();
         FServices->DialogsFake.YesNoAnswer = true;
-        FMain = std::make_unique<MainWindow>(*FServices);
+        FMain = std::make_unique<MainWindow>(testSession(), *FServices);
         FMain->setLoginPrompt(
             [] { return std::optional<LoginAnswer>(LoginAnswer{QStringLiteral("admin"), QStringLiteral("tesvo")}); });
         FMain->openUdpSvr();
@@ -214,7 +214,7 @@ public:
     {
         const QList<DeviceListEntry> listed = FMain->devListEntries();
         FMain->close();
-        const DeviceListData saved = readDevList();
+        const DeviceListData saved = testSession().readDeviceList();
         Require(saved.entries.size() == listed.size(), "the saved list reads back whole",
                 QStringLiteral("%1 of %2").arg(saved.entries.size()).arg(listed.size()));
         for (int i = 0; i < listed.size(); ++i) {
@@ -245,8 +245,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     // Each run starts from an empty list.
     QFile::remove(QDir(ScratchFolder()).filePath(QString::fromLatin1(SettingsFileName)));
-    openSettings(ScratchFolder());
-    LangList->m_chinese = size > 0 && (data[0] & 0x80);
+    testSession().openSettings(ScratchFolder());
+    testSession().setChinese(size > 0 && (data[0] & 0x80));
     FuzzInput in(data, size);
     WindowRun run;
     for (int step = 0; step < MaxSteps && !in.atEnd(); ++step)

@@ -40,7 +40,7 @@ protected:
     void showMainWindow()
     {
         if (!m_main)
-            m_main = std::make_unique<MainWindow>(*m_services);
+            m_main = std::make_unique<MainWindow>(testSession(), *m_services);
         m_main->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
         QVERIFY(m_main->m_udpLink->isOpen());

@@ -15,7 +15,7 @@
 #include "protocol/udpframes.h"
 #include "mainwindow/MainWindow.h"
 #include "widgets/Controls.h"
-#include "session/ProgramSettings.h"
+#include "TestSettings.h"
 #include "windows/LoginDialog.h"
 
 #include <QApplication>
@@ -115,7 +115,7 @@ void TestE2EDevices::cleanupTestCase()
 
 void TestE2EDevices::createMain()
 {
-    m_main = std::make_unique<MainWindow>(*m_services);
+    m_main = std::make_unique<MainWindow>(testSession(), *m_services);
     m_main->setLoginPrompt([this] {
         ++m_loginPrompts;
         return std::optional<LoginAnswer>(LoginAnswer{m_loginUser, m_loginPassword});

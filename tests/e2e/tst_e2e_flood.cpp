@@ -19,7 +19,7 @@
 
 #include "devices/DeviceListView.h"
 #include "mainwindow/MainWindow.h"
-#include "session/ProgramSettings.h"
+#include "TestSettings.h"
 #include "protocol/udpframes.h"
 #include "protocol/Conversions.h"
 #include "session/ProgramTexts.h"

@@ -16,7 +16,7 @@
 #include "protocol/udpframes.h"
 #include "mainwindow/MainWindow.h"
 #include "widgets/Controls.h"
-#include "session/ProgramSettings.h"
+#include "TestSettings.h"
 
 #include <QComboBox>
 #include <QLabel>

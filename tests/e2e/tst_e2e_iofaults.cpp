@@ -14,7 +14,7 @@
 #include "devices/DeviceListView.h"
 #include "iopanel/IoControlArea.h"
 #include "mainwindow/MainWindow.h"
-#include "session/ProgramSettings.h"
+#include "TestSettings.h"
 #include "protocol/Conversions.h"
 #include "session/ProgramTexts.h"
 #include "widgets/Controls.h"
@@ -92,7 +92,7 @@ void TestE2EIOFaults::initTestCase()
     openServices("e2e_devices.sh");
     if (QTest::currentTestFailed())
         return;
-    m_main = std::make_unique<MainWindow>(*m_services);
+    m_main = std::make_unique<MainWindow>(testSession(), *m_services);
     m_main->setLoginPrompt([this] {
         ++m_loginPrompts;
         return std::optional<LoginAnswer>(LoginAnswer{QStringLiteral("admin"), Secret});

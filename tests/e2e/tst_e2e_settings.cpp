@@ -7,7 +7,6 @@
 #include "TestSettings.h"
 
 #include "mainwindow/MainWindow.h"
-#include "session/ProgramSettings.h"
 #include "session/ProgramTexts.h"
 #include "settings/IniFile.h"
 
@@ -99,7 +98,7 @@ void TestE2ESettings::brokenSettingsKeepGoodEntries()
     OpenTestSettings(dir.path());
     FakeServices services;
     {
-        MainWindow main(services);
+        MainWindow main(testSession(), services);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         // A huge Count must not stall the start.
@@ -160,7 +159,7 @@ void TestE2ESettings::brokenLanguageFileKeepsTexts()
     for (const QString &key : keys)
         got << langText(key);
     {
-        MainWindow main(services);
+        MainWindow main(testSession(), services);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         QVERIFY(main.close());
@@ -185,7 +184,7 @@ void TestE2ESettings::unwritableFolderLeavesFileAndSays()
     OpenTestSettings(dir);
     FakeServices services;
     {
-        MainWindow main(services);
+        MainWindow main(testSession(), services);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         QCOMPARE(main.m_devices->count(), 3);

@@ -10,7 +10,7 @@
 #include "E2EWindow.h"
 
 #include "mainwindow/MainWindow.h"
-#include "session/ProgramSettings.h"
+#include "TestSettings.h"
 #include "session/ProgramTexts.h"
 #include "webimage/WebImage.h"
 #include "webup/UpgradeDialog.h"
@@ -79,8 +79,8 @@ void TestE2EUpgradeFaults::initTestCase()
     if (QTest::currentTestFailed())
         return;
     QVERIFY(m_pages.isValid());
-    m_main = std::make_unique<MainWindow>(*m_services);
-    m_webUp = std::make_unique<UpgradeDialog>(*m_main->m_upload, m_services->getDialogs());
+    m_main = std::make_unique<MainWindow>(testSession(), *m_services);
+    m_webUp = std::make_unique<UpgradeDialog>(testSession(), *m_main->m_upload, m_services->getDialogs());
 
     // About 40 blocks: long enough to break in the middle.
     for (const auto &[name, size] : {std::pair{"index.html", 9000}, std::pair{"logo.gif", 11000}}) {

@@ -12,7 +12,7 @@
 #include "session/ProgramTexts.h"
 #include "mainwindow/MainWindow.h"
 #include "widgets/Controls.h"
-#include "session/ProgramSettings.h"
+#include "TestSettings.h"
 #include "webup/UpgradeDialog.h"
 #include "protocol/uploadframes.h"
 
@@ -78,8 +78,8 @@ void TestE2EWebUp::initTestCase()
     if (QTest::currentTestFailed())
         return;
     QVERIFY(m_pages.isValid());
-    m_main = std::make_unique<MainWindow>(*m_services);
-    m_webUp = std::make_unique<UpgradeDialog>(*m_main->m_upload, m_services->getDialogs());
+    m_main = std::make_unique<MainWindow>(testSession(), *m_services);
+    m_webUp = std::make_unique<UpgradeDialog>(testSession(), *m_main->m_upload, m_services->getDialogs());
 
     // Pages in subfolders, a binary file, an empty one and a dot file.
     m_files = {

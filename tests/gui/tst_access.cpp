@@ -14,7 +14,7 @@
 #include "mainwindow/MainWindow.h"
 #include "protocol/udpframes.h"
 #include "protocol/DeviceParamRecord.h"
-#include "session/ProgramSettings.h"
+#include "TestSettings.h"
 #include "session/ProgramTexts.h"
 #include "webup/UpgradeDialog.h"
 #include "widgets/Accessibility.h"
@@ -187,8 +187,8 @@ private:
 
     void openWindow(bool chinese)
     {
-        LangList->m_chinese = chinese;
-        FMain = std::make_unique<MainWindow>(*FServices);
+        testSession().setChinese(chinese);
+        FMain = std::make_unique<MainWindow>(testSession(), *FServices);
         FMain->m_devices->clear();
         FMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
@@ -313,7 +313,7 @@ private slots:
         QCOMPARE(login.findChild<QWidget *>(QStringLiteral("edt_PSD")), login.m_passwordEdit);
 
         openWindow(false);
-        UpgradeDialog upgrade(*FMain->m_upload, FServices->DialogsFake);
+        UpgradeDialog upgrade(testSession(), *FMain->m_upload, FServices->DialogsFake);
         QCOMPARE(upgrade.objectName(), QStringLiteral("frm_WebUp"));
         for (const char *name : {"lbledt_IP", "lbledt_Path", "btn_path", "btn_Up", "lbl_Info", "pb_WebUp"})
             QVERIFY2(upgrade.findChild<QWidget *>(QLatin1String(name)), name);
@@ -395,7 +395,7 @@ private slots:
     void dialogControlsHaveNames()
     {
         QFETCH(bool, chinese);
-        LangList->m_chinese = chinese;
+        testSession().setChinese(chinese);
         LoginDialog login;
         login.show();
         QVERIFY(QTest::qWaitForWindowExposed(&login));
@@ -403,7 +403,7 @@ private slots:
         QCOMPARE(login.m_passwordEdit->accessibleName(), chinese ? QStringLiteral("密码") : QStringLiteral("Password"));
 
         openWindow(chinese);
-        UpgradeDialog upgrade(*FMain->m_upload, FServices->DialogsFake);
+        UpgradeDialog upgrade(testSession(), *FMain->m_upload, FServices->DialogsFake);
         upgrade.show();
         QVERIFY(QTest::qWaitForWindowExposed(&upgrade));
         QCOMPARE(unnamedControls(&upgrade), QStringList());
@@ -548,7 +548,7 @@ private slots:
         QCOMPARE(tabWalk(&login, login.m_userNameEdit), loginOrder);
 
         openWindow(false);
-        UpgradeDialog upgrade(*FMain->m_upload, FServices->DialogsFake);
+        UpgradeDialog upgrade(testSession(), *FMain->m_upload, FServices->DialogsFake);
         upgrade.show();
         QVERIFY(QTest::qWaitForWindowExposed(&upgrade));
         const QStringList upgradeOrder{QStringLiteral("lbledt_IP"), QStringLiteral("lbledt_Path"),
@@ -641,14 +641,14 @@ private slots:
     // The welcome page's start picture and headings are links for the keyboard too.
     void welcomeLinksByKeyboard()
     {
-        WelcomeWindow welcome(*FServices, FDir.path());
+        WelcomeWindow welcome(testSession(), *FServices);
         welcome.show();
         QVERIFY(QTest::qWaitForWindowExposed(&welcome));
         QSignalSpy start(&welcome, &WelcomeWindow::startRequested);
         welcome.m_startPicture->setFocus(Qt::TabFocusReason);
         QVERIFY(welcome.m_startPressedPicture->isVisible());
         QCOMPARE(welcome.m_startPicture->accessibleName(),
-                 LangList->m_chinese ? QStringLiteral("开始") : QStringLiteral("Start"));
+                 testSession().chinese() ? QStringLiteral("开始") : QStringLiteral("Start"));
         QStringList walk{welcome.focusWidget()->objectName()};
         for (int i = 0; i < 4; ++i) {
             QTest::keyClick(welcome.focusWidget(), Qt::Key_Tab);

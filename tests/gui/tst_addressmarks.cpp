@@ -77,7 +77,7 @@ private slots:
     {
         OpenTestSettings(FDir.path());
         FServices = std::make_unique<FakeServices>();
-        FMain = std::make_unique<MainWindow>(*FServices);
+        FMain = std::make_unique<MainWindow>(testSession(), *FServices);
         FMain->m_devices->clear();
         FMain->openUdpSvr();
     }

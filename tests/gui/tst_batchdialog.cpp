@@ -6,7 +6,7 @@
 #include "TestFrames.h"
 
 #include "mainwindow/MainWindow.h"
-#include "session/ProgramSettings.h"
+#include "TestSettings.h"
 #include "session/ProgramTexts.h"
 #include "windows/BatchSettingsDialog.h"
 
@@ -104,7 +104,7 @@ private slots:
         QFile::remove(FDir.filePath(QStringLiteral("program.ini")));
         OpenTestSettings(FDir.path());
         FServices = std::make_unique<FakeServices>();
-        FMain = std::make_unique<MainWindow>(*FServices);
+        FMain = std::make_unique<MainWindow>(testSession(), *FServices);
         FMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
         addDevice(QStringLiteral("Hall"), Dev1, Mac1);

@@ -138,7 +138,7 @@ private slots:
         QVERIFY(dir.isValid());
         OpenTestSettings(dir.path());
         const auto close = qScopeGuard([] { CloseTestSettings(); });
-        LangList->m_chinese = chinese;
+        testSession().setChinese(chinese);
         TrafficWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

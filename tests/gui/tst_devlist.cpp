@@ -6,7 +6,7 @@
 #include <QScrollBar>
 
 #include "devices/DeviceListView.h"
-#include "session/ProgramTexts.h"
+#include "TestSettings.h"
 
 namespace {
 
@@ -120,14 +120,14 @@ private:
 void TestDevList::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    createLangList(m_dir.path(), QStringLiteral("en_US"));
-    QVERIFY(LangList);
-    QVERIFY(!LangList->m_chinese);
+    testSessionSlot() = std::make_unique<ProgramSession>(m_dir.path(), QStringLiteral("en_US"));
+    QVERIFY(testSessionSlot());
+    QVERIFY(!testSession().chinese());
 }
 
 void TestDevList::cleanupTestCase()
 {
-    freeLangList();
+    testSessionSlot().reset();
 }
 
 void TestDevList::newTileState()

@@ -6,7 +6,7 @@
 #include "TestFiles.h"
 
 #include "mainwindow/MainWindow.h"
-#include "session/ProgramSettings.h"
+#include "TestSettings.h"
 #include "session/ProgramTexts.h"
 #include "settings/DeviceListFile.h"
 
@@ -79,7 +79,7 @@ private slots:
         QFile::remove(path("program.ini"));
         OpenTestSettings(FDir.path());
         FServices = std::make_unique<FakeServices>();
-        FMain = std::make_unique<MainWindow>(*FServices);
+        FMain = std::make_unique<MainWindow>(testSession(), *FServices);
         addStartingDevices();
     }
 
@@ -162,7 +162,7 @@ private slots:
                  QStringList{QStringLiteral("Imported %1: 1 added, 1 updated, 1 skipped.")
                                  .arg(QDir::toNativeSeparators(path("in.csv")))});
         // Kept in program.ini at once.
-        QCOMPARE(readDevList(*SettingsIni).entries.size(), 3);
+        QCOMPARE(readDevList(*testSession().settingsFile()).entries.size(), 3);
     }
 
     void malformedFileLeavesTheList()

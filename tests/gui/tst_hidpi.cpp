@@ -257,7 +257,7 @@ void TestHiDpi::mainWindowPictures()
     OpenTestSettings(dir.path());
     {
         FakeServices services;
-        MainWindow main(services);
+        MainWindow main(testSession(), services);
         QWidget *widget = main.findChild<QWidget *>(where);
         QVERIFY2(widget, qPrintable(where));
         QImage shown;

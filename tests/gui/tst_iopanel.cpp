@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "iopanel/IoControlArea.h"
-#include "session/ProgramTexts.h"
+#include "TestSettings.h"
 #include "platform/Dialogs.h"
 
 namespace {
@@ -151,13 +151,13 @@ private:
 void TestIOPanel::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    createLangList(m_dir.path(), QStringLiteral("en_US"));
-    QVERIFY(LangList);
+    testSessionSlot() = std::make_unique<ProgramSession>(m_dir.path(), QStringLiteral("en_US"));
+    QVERIFY(testSessionSlot());
 }
 
 void TestIOPanel::cleanupTestCase()
 {
-    freeLangList();
+    testSessionSlot().reset();
 }
 
 // ---------------------------------------------------------------- outputs

@@ -15,7 +15,7 @@
 #include "protocol/uploadframes.h"
 #include "mainwindow/MainWindow.h"
 #include "widgets/Controls.h"
-#include "session/ProgramSettings.h"
+#include "TestSettings.h"
 #include "windows/LoginDialog.h"
 
 #include <QComboBox>
@@ -100,7 +100,7 @@ private slots:
     {
         OpenTestSettings(FDir.path());
         FServices = std::make_unique<FakeServices>();
-        FMain = std::make_unique<MainWindow>(*FServices);
+        FMain = std::make_unique<MainWindow>(testSession(), *FServices);
         FMain->m_devices->clear();
         FMain->openUdpSvr();
         FLoginPrompts = 0;
@@ -523,7 +523,7 @@ private slots:
         QCOMPARE(tile->record().login.password, (Bytes6{'s', 'e', 'c', 'r', 'e', 't'}));
         QVERIFY(!tile->record().login.isLog);
         QCOMPARE(tcp().host(), Dev1);
-        QCOMPARE(tcp().port(), quint16(GPIOPort));
+        QCOMPARE(tcp().port(), quint16(testSession().gpioPort()));
         QCOMPARE(tcp().Opens, 1);
         QCOMPARE(tile->stateInfo(), 1);
 
@@ -817,7 +817,7 @@ private slots:
                            "[2]\r\nIsRemote=1\r\nIP=10.0.0.3\r\nName=c\r\n");
         OpenTestSettings(dir.path());
         FServices = std::make_unique<FakeServices>();
-        FMain = std::make_unique<MainWindow>(*FServices);
+        FMain = std::make_unique<MainWindow>(testSession(), *FServices);
         QCOMPARE(FMain->m_devices->count(), 2);
         const QStringList &messages = FServices->DialogsFake.Messages;
         QCOMPARE(messages.size(), 1);
@@ -841,7 +841,7 @@ private slots:
         WriteTestFile(notAFolder, "x");
         OpenTestSettings(notAFolder);
         FServices = std::make_unique<FakeServices>();
-        FMain = std::make_unique<MainWindow>(*FServices);
+        FMain = std::make_unique<MainWindow>(testSession(), *FServices);
         FMain->openUdpSvr();
         datagram(record("Hall"), Dev1);
         FMain->close();
@@ -950,7 +950,7 @@ private slots:
         QCOMPARE(tile->stateInfo(), 0);
 
         FMain->onIotDevClick(0, DeviceTile::TagBack);
-        QCOMPARE(tcp().port(), quint16(GPIOPort));
+        QCOMPARE(tcp().port(), quint16(testSession().gpioPort()));
         tcp().AcceptConnection();
         QCOMPARE(tcp().Sent, QList<QByteArray>{QByteArray::fromHex("7e")});
         QCOMPARE(tile->stateInfo(), 2);

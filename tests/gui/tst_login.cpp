@@ -3,7 +3,7 @@
 
 #include "LayoutChecks.h"
 
-#include "session/ProgramTexts.h"
+#include "TestSettings.h"
 #include "widgets/Controls.h"
 #include "windows/LoginDialog.h"
 
@@ -42,11 +42,11 @@ private slots:
     {
         installFontSubstitutes();
         QVERIFY(FDir.isValid());
-        createLangList(FDir.path(), QStringLiteral("en_US"));
-        LangList->m_chinese = false;
+        testSessionSlot() = std::make_unique<ProgramSession>(FDir.path(), QStringLiteral("en_US"));
+        testSession().setChinese(false);
     }
 
-    void cleanupTestCase() { freeLangList(); }
+    void cleanupTestCase() { testSessionSlot().reset(); }
 
     void results_data()
     {
@@ -125,8 +125,8 @@ private slots:
     void textsFit()
     {
         QFETCH(bool, chinese);
-        LangList->m_chinese = chinese;
-        const auto restore = qScopeGuard([] { LangList->m_chinese = false; });
+        testSession().setChinese(chinese);
+        const auto restore = qScopeGuard([] { testSession().setChinese(false); });
         LoginDialog dialog;
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));

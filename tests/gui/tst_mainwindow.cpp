@@ -8,7 +8,7 @@
 #include "mainwindow/MainWindow.h"
 #include "widgets/Controls.h"
 #include "widgets/CanvasWidget.h"
-#include "session/ProgramSettings.h"
+#include "TestSettings.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -41,7 +41,7 @@ private slots:
     {
         OpenTestSettings(FDir.path());
         FServices = std::make_unique<FakeServices>();
-        FMain = std::make_unique<MainWindow>(*FServices);
+        FMain = std::make_unique<MainWindow>(testSession(), *FServices);
     }
 
     void cleanup()
@@ -196,9 +196,9 @@ private slots:
     {
         QFETCH(bool, chinese);
         FMain.reset();
-        LangList->m_chinese = chinese;
-        const auto restore = qScopeGuard([] { LangList->m_chinese = false; });
-        FMain = std::make_unique<MainWindow>(*FServices);
+        testSession().setChinese(chinese);
+        const auto restore = qScopeGuard([] { testSession().setChinese(false); });
+        FMain = std::make_unique<MainWindow>(testSession(), *FServices);
         FMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
         QTest::mouseClick(FMain->m_showBasicButton, Qt::LeftButton);

@@ -192,7 +192,7 @@ private:
     // basic settings open and the I/O panels laid out.
     void buildMainWindow()
     {
-        FMain = std::make_unique<MainWindow>(*FServices);
+        FMain = std::make_unique<MainWindow>(testSession(), *FServices);
         FMain->m_devices->clear();
         const QStringList names{QStringLiteral("Hall"), QStringLiteral("Yard"), QStringLiteral("Cellar")};
         for (int i = 0; i < names.size(); ++i) {

@@ -82,7 +82,7 @@ void TestScreenMove::cleanup()
 
 void TestScreenMove::mainWindowFramesFollowTheScreen()
 {
-    MainWindow main(*FServices);
+    MainWindow main(testSession(), *FServices);
     main.m_devices->clear();
     DeviceRecord r = main.m_devices->newRecord();
     r.name = QStringLiteral("Hall");

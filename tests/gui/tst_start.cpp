@@ -10,7 +10,6 @@
 #include "mainwindow/MainWindow.h"
 #include "application/ToolApplication.h"
 #include "widgets/Controls.h"
-#include "session/ProgramSettings.h"
 #include "webup/UpgradeDialog.h"
 #include "windows/AboutDialog.h"
 #include "windows/LoginDialog.h"
@@ -104,8 +103,7 @@ private slots:
         app.mainWindow()->close();
         QVERIFY(app.terminated());
         QVERIFY(!app.restartRequested());
-        QVERIFY(!LangList);
-        QVERIFY(!SettingsIni);
+                QVERIFY(!app.session()->settingsFile());
         const QByteArray ini = ReadTestFile(iniPath(dir));
         QVERIFY(ini.contains("[DevList]\r\nCount=0\r\n"));
         QVERIFY(ini.contains("GPIOPort=8899"));
@@ -125,12 +123,12 @@ private slots:
         IniFile ini(iniPath(dir));
         app.mainWindow()->m_welcomeAction->trigger();
         QVERIFY(!app.mainWindow()->m_welcomeAction->isChecked());
-        QVERIFY(!WelcomScreen);
+        QVERIFY(!app.session()->welcomeScreen());
         QCOMPARE(ini.readString(QStringLiteral("System"), QStringLiteral("WelcomScreen"), QString()), QStringLiteral("0"));
 
         app.mainWindow()->m_welcomeAction->trigger();
         QVERIFY(app.mainWindow()->m_welcomeAction->isChecked());
-        QVERIFY(WelcomScreen);
+        QVERIFY(app.session()->welcomeScreen());
         QCOMPARE(ini.readString(QStringLiteral("System"), QStringLiteral("WelcomScreen"), QString()), QStringLiteral("1"));
         QVERIFY(app.mainWindow()->stateText(0).trimmed().isEmpty());
         app.finish();
@@ -231,7 +229,7 @@ private slots:
         }
         QVERIFY(!app.mainWindow()->isVisible());
         QVERIFY(!app.welcome()->isVisible());
-        QVERIFY(!SettingsIni);
+        QVERIFY(!app.session()->settingsFile());
         const QByteArray ini = ReadTestFile(iniPath(dir));
         QVERIFY(ini.contains("GPIOPort=8899"));
         QCOMPARE(ini.contains("IP=10.66.0.20"), mainShown);
@@ -344,7 +342,7 @@ private slots:
         QVERIFY(dir.isValid());
         OpenTestSettings(dir.path());
         const auto close = qScopeGuard([] { CloseTestSettings(); });
-        LangList->m_chinese = chinese;
+        testSession().setChinese(chinese);
         FakeServices services;
         AboutDialog about(services, dir.path());
         about.show();

@@ -16,7 +16,7 @@
 #include "iopanel/IoPanels.h"
 #include "mainwindow/MainWindow.h"
 #include "protocol/DeviceParamRecord.h"
-#include "session/ProgramSettings.h"
+#include "TestSettings.h"
 #include "session/ProgramTexts.h"
 
 #include <QAccessible>
@@ -60,8 +60,8 @@ private:
         if (!programIni.isNull())
             WriteTestFile(FDir->filePath(QStringLiteral("program.ini")), programIni);
         OpenTestSettings(FDir->path());
-        LangList->m_chinese = chinese;
-        FMain = std::make_unique<MainWindow>(*FServices);
+        testSession().setChinese(chinese);
+        FMain = std::make_unique<MainWindow>(testSession(), *FServices);
         FMain->m_devices->clear();
         FMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));

@@ -10,7 +10,7 @@
 #include "session/ProgramTexts.h"
 #include "mainwindow/MainWindow.h"
 #include "widgets/Controls.h"
-#include "session/ProgramSettings.h"
+#include "TestSettings.h"
 #include "webup/UpgradeDialog.h"
 #include "webimage/WebImage.h"
 
@@ -112,8 +112,8 @@ private slots:
     {
         OpenTestSettings(FDir.path());
         FServices = std::make_unique<WebUpServices>();
-        FMain = std::make_unique<MainWindow>(*FServices);
-        FWebUp = std::make_unique<UpgradeDialog>(*FMain->m_upload, FServices->Counting);
+        FMain = std::make_unique<MainWindow>(testSession(), *FServices);
+        FWebUp = std::make_unique<UpgradeDialog>(testSession(), *FMain->m_upload, FServices->Counting);
         // As the application wires them.
         connect(FMain.get(), &MainWindow::upgradeWindowRequested, FWebUp.get(),
                 [this](const std::optional<QString> &address) { FWebUp->showFor(address); });
@@ -306,8 +306,8 @@ private slots:
     {
         QFETCH(bool, chinese);
         QFETCH(QString, kind);
-        LangList->m_chinese = chinese;
-        const auto restore = qScopeGuard([] { LangList->m_chinese = false; });
+        testSession().setChinese(chinese);
+        const auto restore = qScopeGuard([] { testSession().setChinese(false); });
         const QString big = QString::number(WebImageMaxSize);
         QString text;
         if (kind == QLatin1String("size"))
@@ -370,9 +370,9 @@ private slots:
     void textsFit()
     {
         QFETCH(bool, chinese);
-        LangList->m_chinese = chinese;
-        const auto restore = qScopeGuard([] { LangList->m_chinese = false; });
-        UpgradeDialog dialog(*FMain->m_upload, FServices->Counting);
+        testSession().setChinese(chinese);
+        const auto restore = qScopeGuard([] { testSession().setChinese(false); });
+        UpgradeDialog dialog(testSession(), *FMain->m_upload, FServices->Counting);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(dialog.m_uploadButton->text(), chinese ? QStringLiteral("升级") : QStringLiteral("Upgrade"));

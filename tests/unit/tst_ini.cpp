@@ -6,8 +6,7 @@
 
 #include <sys/stat.h>
 
-#include "session/ProgramTexts.h"
-#include "session/ProgramSettings.h"
+#include "TestSettings.h"
 
 namespace {
 
@@ -47,16 +46,13 @@ private slots:
     {
         // A language list that starts in English, as from a non-Chinese locale.
         QVERIFY(langDir.isValid());
-        createLangList(langDir.path(), QStringLiteral("C"));
-        QVERIFY(!LangList->m_chinese);
+        testSessionSlot() = std::make_unique<ProgramSession>(langDir.path(), QStringLiteral("C"));
+        QVERIFY(!testSession().chinese());
     }
 
     void cleanup()
     {
-        closeSettings();
-        freeLangList();
-        WelcomScreen = true;
-        GPIOPort = 8899;
+        testSessionSlot().reset();
     }
 
     void readInteger_data()
@@ -120,17 +116,17 @@ private slots:
     void missingFileGivesDefaultsAndWritesNothing()
     {
         QTemporaryDir dir;
-        openSettings(dir.path());
-        QVERIFY(LangList->m_chinese); // Chinese, whatever the locale said
-        QVERIFY(WelcomScreen);
-        QCOMPARE(GPIOPort, 8899);
-        QCOMPARE(defaultUserName(), QStringLiteral("admin"));
-        QCOMPARE(defaultPassword(), QStringLiteral("tesvo"));
-        QCOMPARE(readDevList().entries.size(), 0);
+        testSession().openSettings(dir.path());
+        QVERIFY(testSession().chinese()); // Chinese, whatever the locale said
+        QVERIFY(testSession().welcomeScreen());
+        QCOMPARE(testSession().gpioPort(), 8899);
+        QCOMPARE(testSession().defaultUserName(), QStringLiteral("admin"));
+        QCOMPARE(testSession().defaultPassword(), QStringLiteral("tesvo"));
+        QCOMPARE(testSession().readDeviceList().entries.size(), 0);
         QVERIFY(!QFile::exists(iniPath(dir)));
         // The first normal exit creates it with the port only.
-        QVERIFY(closeSettings());
-        QVERIFY(!SettingsIni);
+        QVERIFY(testSession().closeSettings());
+        QVERIFY(!testSession().settingsFile());
         QCOMPARE(ReadTestFile(iniPath(dir)), QByteArray("[System]\r\nGPIOPort=8899\r\n"));
     }
 
@@ -160,10 +156,10 @@ private slots:
         QFETCH(int, port);
         QTemporaryDir dir;
         WriteTestFile(iniPath(dir), file);
-        openSettings(dir.path());
-        QCOMPARE(LangList->m_chinese, language);
-        QCOMPARE(WelcomScreen, welcome);
-        QCOMPARE(GPIOPort, port);
+        testSession().openSettings(dir.path());
+        QCOMPARE(testSession().chinese(), language);
+        QCOMPARE(testSession().welcomeScreen(), welcome);
+        QCOMPARE(testSession().gpioPort(), port);
         QCOMPARE(ReadTestFile(iniPath(dir)), file); // reading never writes
     }
 
@@ -171,12 +167,12 @@ private slots:
     {
         QTemporaryDir dir;
         WriteTestFile(iniPath(dir), "[System]\r\nDefaultUserName = root \r\nDefaultPassword=pw1234\r\n");
-        openSettings(dir.path());
-        QCOMPARE(defaultUserName(), QStringLiteral("root"));
-        QCOMPARE(defaultPassword(), QStringLiteral("pw1234"));
-        QVERIFY(saveLanguage());
-        QVERIFY(saveWelcomScreen());
-        QVERIFY(closeSettings());
+        testSession().openSettings(dir.path());
+        QCOMPARE(testSession().defaultUserName(), QStringLiteral("root"));
+        QCOMPARE(testSession().defaultPassword(), QStringLiteral("pw1234"));
+        QVERIFY(testSession().saveLanguage());
+        QVERIFY(testSession().saveWelcomeScreen());
+        QVERIFY(testSession().closeSettings());
         QCOMPARE(ReadTestFile(iniPath(dir)),
                  QByteArray("[System]\r\nDefaultUserName = root \r\nDefaultPassword=pw1234\r\n"
                             "Language=1\r\nWelcomScreen=1\r\nGPIOPort=8899\r\n"));
@@ -195,13 +191,13 @@ private slots:
             "[DevList]\r\n"
             "Count=0\r\n";
         WriteTestFile(iniPath(dir), before);
-        openSettings(dir.path());
-        QVERIFY(LangList->m_chinese);
-        LangList->m_chinese = false;
-        QVERIFY(saveLanguage());           // replaced in place
-        WelcomScreen = false;
-        QVERIFY(saveWelcomScreen());       // appended to its section, before the blank line
-        QVERIFY(SettingsIni->writeString(QStringLiteral("Extra"), QStringLiteral("Key"), QStringLiteral("v")));
+        testSession().openSettings(dir.path());
+        QVERIFY(testSession().chinese());
+        testSession().setChinese(false);
+        QVERIFY(testSession().saveLanguage());           // replaced in place
+        testSession().setWelcomeScreen(false);
+        QVERIFY(testSession().saveWelcomeScreen());       // appended to its section, before the blank line
+        QVERIFY(testSession().settingsFile()->writeString(QStringLiteral("Extra"), QStringLiteral("Key"), QStringLiteral("v")));
         QCOMPARE(ReadTestFile(iniPath(dir)),
                  QByteArray("; settings\r\n"
                             "[system]\r\n"
@@ -216,7 +212,7 @@ private slots:
                             "Key=v\r\n"));
         // Each call goes to the file: a change made behind our back is seen.
         WriteTestFile(iniPath(dir), "[System]\r\nGPIOPort=1234\r\n");
-        QCOMPARE(SettingsIni->readInteger(QStringLiteral("System"), QStringLiteral("GPIOPort"), 0), 1234);
+        QCOMPARE(testSession().settingsFile()->readInteger(QStringLiteral("System"), QStringLiteral("GPIOPort"), 0), 1234);
     }
 
     void valueWithLineBreakStaysOneLine()
@@ -235,13 +231,13 @@ private slots:
     {
         QTemporaryDir dir;
         WriteTestFile(iniPath(dir), "[System]\r\nLanguage=0\r\n");
-        openSettings(dir.path());
+        testSession().openSettings(dir.path());
         const QList<DeviceListEntry> list{
             entry(false, QStringLiteral("192.168.1.20"), QStringLiteral("车间 1"), Bytes6{0xAC, 0xCF, 0x23, 0x10, 0x00, 0x01}, true),
             entry(true, QStringLiteral("io.tarvex.example"), QString(), Bytes6{}, false),
             entry(true, QStringLiteral("10.0.0.9"), QStringLiteral("Pump"), Bytes6{0xD8, 0xB0, 0x4C, 0x01, 0x02, 0x0A}, true),
         };
-        QVERIFY(writeDevList(list));
+        QVERIFY(testSession().writeDeviceList(list));
         const QByteArray bytes = ReadTestFile(iniPath(dir));
         QCOMPARE(bytes,
                  QByteArray("[System]\r\nLanguage=0\r\n"
@@ -249,7 +245,7 @@ private slots:
                             "[0]\r\nIsRemote=0\r\nIP=192.168.1.20\r\nName=\xE8\xBD\xA6\xE9\x97\xB4 1\r\nMAC=AC CF 23 10 00 01 \r\n"
                             "[1]\r\nIsRemote=1\r\nIP=io.tarvex.example\r\nName=\r\nMAC=00 00 00 00 00 00 \r\n"
                             "[2]\r\nIsRemote=1\r\nIP=10.0.0.9\r\nName=Pump\r\nMAC=D8 B0 4C 01 02 0A \r\n"));
-        const DeviceListData back = readDevList();
+        const DeviceListData back = testSession().readDeviceList();
         QVERIFY(back.skipped.isEmpty());
         QCOMPARE(back.entries.size(), 3);
         for (int i = 0; i < 3; ++i)
@@ -413,24 +409,24 @@ private slots:
         QVERIFY(!ini.writeString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v")));
         QVERIFY(!writeDevList(ini, {DeviceListEntry()}));
 
-        openSettings(notADir);
-        QVERIFY(LangList->m_chinese);
-        QCOMPARE(GPIOPort, 8899);
-        QVERIFY(!saveLanguage());
-        QVERIFY(!saveWelcomScreen());
-        QVERIFY(!closeSettings());
-        QVERIFY(!SettingsIni); // released all the same
+        testSession().openSettings(notADir);
+        QVERIFY(testSession().chinese());
+        QCOMPARE(testSession().gpioPort(), 8899);
+        QVERIFY(!testSession().saveLanguage());
+        QVERIFY(!testSession().saveWelcomeScreen());
+        QVERIFY(!testSession().closeSettings());
+        QVERIFY(!testSession().settingsFile()); // released all the same
         QCOMPARE(ReadTestFile(notADir), QByteArray("x"));
     }
 
     void nothingOpen()
     {
-        QVERIFY(!SettingsIni);
-        QVERIFY(!saveLanguage());
-        QVERIFY(!saveWelcomScreen());
-        QVERIFY(!closeSettings());
-        QVERIFY(!writeDevList(QList<DeviceListEntry>{}));
-        QCOMPARE(readDevList().entries.size(), 0);
+        QVERIFY(!testSession().settingsFile());
+        QVERIFY(!testSession().saveLanguage());
+        QVERIFY(!testSession().saveWelcomeScreen());
+        QVERIFY(!testSession().closeSettings());
+        QVERIFY(!testSession().writeDeviceList(QList<DeviceListEntry>{}));
+        QCOMPARE(testSession().readDeviceList().entries.size(), 0);
     }
 
     // A file goes back in the encoding it came in, and lines that were not

@@ -5,7 +5,9 @@
 #include <QStringEncoder>
 
 #include "lang/LanguageList.h"
-#include "session/ProgramTexts.h"
+#include "TestSettings.h"
+
+#include "lang/DefaultTexts.h"
 
 namespace {
 
@@ -24,7 +26,7 @@ class TestLang : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { freeLangList(); }
+    void cleanup() { testSessionSlot().reset(); }
 
     void tableOrderAndSize()
     {
@@ -109,7 +111,7 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        createLangList(dir.path(), QStringLiteral("en_US"));
+        testSessionSlot() = std::make_unique<ProgramSession>(dir.path(), QStringLiteral("en_US"));
         const QByteArray bytes = ReadTestFile(langPath(dir));
         QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
         QVERIFY(bytes.endsWith("\r\n"));
@@ -137,19 +139,19 @@ private slots:
         QCOMPARE(lines.at(4).count(QLatin1Char('|')), 2);
 
         // Read back: the file rows are in use and agree with the table.
-        QCOMPARE(LangList->fileRowCount(), RowCount);
-        LangList->m_chinese = true;
+        QCOMPARE(testSession().texts().fileRowCount(), RowCount);
+        testSession().setChinese(true);
         QCOMPARE(langText(QStringLiteral("lang_Wel_Litle1Info")),
-                 QString(LangList->defaultCn().at(3)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+                 QString(testSession().texts().defaultCn().at(3)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     }
 
     void existingEmptyFileIsNotRewritten()
     {
         QTemporaryDir dir;
         WriteTestFile(langPath(dir), QByteArray());
-        createLangList(dir.path(), QStringLiteral("en_US"));
+        testSessionSlot() = std::make_unique<ProgramSession>(dir.path(), QStringLiteral("en_US"));
         QCOMPARE(QFileInfo(langPath(dir)).size(), 0);
-        QCOMPARE(LangList->fileRowCount(), 0);
+        QCOMPARE(testSession().texts().fileRowCount(), 0);
         QCOMPARE(langText(QStringLiteral("lang_Btn_SearchDev")), QStringLiteral("Search Device"));
     }
 
@@ -158,10 +160,10 @@ private slots:
         QTemporaryDir dir;
         const QString notADir = dir.filePath(QStringLiteral("plain"));
         WriteTestFile(notADir, "x");
-        createLangList(notADir, QStringLiteral("zh_CN"));
+        testSessionSlot() = std::make_unique<ProgramSession>(notADir, QStringLiteral("zh_CN"));
         QVERIFY(!QFile::exists(QDir(notADir).filePath(QStringLiteral("lang.txt"))));
-        QVERIFY(LangList->m_chinese);
-        QCOMPARE(LangList->fileRowCount(), 0);
+        QVERIFY(testSession().chinese());
+        QCOMPARE(testSession().texts().fileRowCount(), 0);
         QCOMPARE(langText(QStringLiteral("lang_Btn_SearchDev")), QStringLiteral("搜索设备"));
     }
 
@@ -207,8 +209,8 @@ private slots:
         QFETCH(QString, expected);
         QTemporaryDir dir;
         WriteTestFile(langPath(dir), file);
-        createLangList(dir.path(), QStringLiteral("C"));
-        LangList->m_chinese = chinese;
+        testSessionSlot() = std::make_unique<ProgramSession>(dir.path(), QStringLiteral("C"));
+        testSession().setChinese(chinese);
         QCOMPARE(langText(lookup), expected);
         QCOMPARE(ReadTestFile(langPath(dir)), file); // an existing file is never rewritten
     }
@@ -217,10 +219,10 @@ private slots:
     {
         QTemporaryDir dir;
         WriteTestFile(langPath(dir), "no bar here\r\n\r\nk|a|b\r\n");
-        createLangList(dir.path(), QStringLiteral("C"));
-        QCOMPARE(LangList->fileRowCount(), 2);
+        testSessionSlot() = std::make_unique<ProgramSession>(dir.path(), QStringLiteral("C"));
+        QCOMPARE(testSession().texts().fileRowCount(), 2);
         // The empty entry answers the empty string before any table row does.
-        LangList->m_chinese = false;
+        testSession().setChinese(false);
         QCOMPARE(langText(QString()), QString());
         QCOMPARE(langText(QStringLiteral("no bar here")), QStringLiteral("no bar here"));
     }
@@ -234,12 +236,12 @@ private slots:
         QVERIFY(!gb.hasError());
         QTemporaryDir dir;
         WriteTestFile(langPath(dir), bytes);
-        createLangList(dir.path(), QStringLiteral("C"));
-        QCOMPARE(LangList->fileRowCount(), 2);
-        LangList->m_chinese = true;
+        testSessionSlot() = std::make_unique<ProgramSession>(dir.path(), QStringLiteral("C"));
+        QCOMPARE(testSession().texts().fileRowCount(), 2);
+        testSession().setChinese(true);
         QCOMPARE(langText(QStringLiteral("lang_Btn_SearchDev")), QStringLiteral("查找设备"));
         QCOMPARE(langText(QStringLiteral("英文")), QStringLiteral("中文"));
-        LangList->m_chinese = false;
+        testSession().setChinese(false);
         QCOMPARE(langText(QStringLiteral("lang_Btn_SearchDev")), QStringLiteral("x"));
     }
 
@@ -296,14 +298,14 @@ private slots:
         QFETCH(QString, cn);
         QFETCH(QString, en);
         QTemporaryDir dir;
-        createLangList(dir.path(), QStringLiteral("en_US")); // file written and read back
-        LangList->m_chinese = true;
+        testSessionSlot() = std::make_unique<ProgramSession>(dir.path(), QStringLiteral("en_US")); // file written and read back
+        testSession().setChinese(true);
         QCOMPARE(langText(key), cn);
-        LangList->m_chinese = false;
+        testSession().setChinese(false);
         QCOMPARE(langText(key), en);
         if (!key.isEmpty()) {
-            QCOMPARE(LangList->cnLangFun(key), cn);
-            QCOMPARE(LangList->enLangFun(key), en);
+            QCOMPARE(testSession().texts().cnLangFun(key), cn);
+            QCOMPARE(testSession().texts().enLangFun(key), en);
         }
     }
 
@@ -331,10 +333,10 @@ private slots:
     {
         QTemporaryDir dir;
         WriteTestFile(langPath(dir), "lang_Log_Title|登录|Sign in\r\n");
-        createLangList(dir.path(), QStringLiteral("C"));
-        QCOMPARE(LangList->cnLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("登录"));
-        QCOMPARE(LangList->enLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("Sign in"));
-        QCOMPARE(LangList->nameLangFun(QStringLiteral("LANG_LOG_TITLE")), QStringLiteral("Sign in"));
+        testSessionSlot() = std::make_unique<ProgramSession>(dir.path(), QStringLiteral("C"));
+        QCOMPARE(testSession().texts().cnLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("登录"));
+        QCOMPARE(testSession().texts().enLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("Sign in"));
+        QCOMPARE(testSession().texts().nameLangFun(QStringLiteral("LANG_LOG_TITLE")), QStringLiteral("Sign in"));
     }
 
     // Lookups are remembered: rows added or read afterwards must still win.
@@ -383,13 +385,13 @@ private slots:
         QFETCH(bool, chinese);
         QCOMPARE(isChineseLocale(locale), chinese);
         QTemporaryDir dir;
-        createLangList(dir.path(), locale);
-        QCOMPARE(LangList->m_chinese, chinese);
+        testSessionSlot() = std::make_unique<ProgramSession>(dir.path(), locale);
+        QCOMPARE(testSession().chinese(), chinese);
     }
 
     void noListGivesKey()
     {
-        freeLangList();
+        testSessionSlot().reset();
         QCOMPARE(langText(QStringLiteral("lang_Btn_AddDev")), QStringLiteral("lang_Btn_AddDev"));
     }
 };

@@ -4,7 +4,7 @@
 #include "TrafficLogFile.h"
 #include "TrafficRecorder.h"
 
-#include "session/ProgramSettings.h"
+#include "session/ProgramSession.h"
 #include "session/ProgramTexts.h"
 #include "mainwindow/MainWindow.h"
 #include "webup/UpgradeDialog.h"
@@ -53,11 +53,13 @@ ToolApplication::~ToolApplication()
 
 void ToolApplication::createForms()
 {
+    m_session = std::make_unique<ProgramSession>(m_folder);
+    m_session->openSettings();
     m_engine = std::make_unique<DeviceEngine>(m_services);
-    auto *welcome = new WelcomeWindow(m_services, m_folder);
-    auto *main = new MainWindow(m_services, *m_engine);
+    auto *welcome = new WelcomeWindow(*m_session, m_services);
+    auto *main = new MainWindow(*m_session, m_services, *m_engine);
     auto *about = new AboutDialog(m_services, m_folder);
-    auto *webUp = new UpgradeDialog(m_engine->upload(), m_services.getDialogs());
+    auto *webUp = new UpgradeDialog(*m_session, m_engine->upload(), m_services.getDialogs());
     auto *traffic = new TrafficWindow;
     auto *login = new LoginDialog;
     m_forms << welcome << main << about << webUp << traffic << login;
@@ -139,17 +141,17 @@ TrafficWindow *ToolApplication::traffic() const
 
 bool ToolApplication::switchLanguage()
 {
-    if (!LangList)
+    if (!m_session)
         return false;
-    LangList->m_chinese = !LangList->m_chinese;
-    if (!saveLanguage()) {
-        LangList->m_chinese = !LangList->m_chinese;
+    m_session->setChinese(!m_session->chinese());
+    if (!m_session->saveLanguage()) {
+        m_session->setChinese(!m_session->chinese());
         return false;
     }
     // Nothing the user added may be lost on this way out.
     if (m_main && !m_main->saveDevList())
         m_main->showSaveFailure();
-    if (!closeSettings())
+    if (!m_session->closeSettings())
         qWarning("GPIOPort could not be written to %s", SettingsFileName);
     terminateAndRestart();
     return true;
@@ -229,9 +231,7 @@ bool ToolApplication::finish()
     freeForms();
     // The ports go with the engine, before a new instance starts.
     m_engine.reset();
-    freeLangList();
-    delete SettingsIni;
-    SettingsIni = nullptr;
+    m_session.reset();
     if (!m_restart)
         return true;
     return m_services.getShell().startDetached(QCoreApplication::applicationFilePath(), m_restartArguments);

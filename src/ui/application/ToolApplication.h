@@ -18,6 +18,7 @@
 class AboutDialog;
 class DeviceEngine;
 class MainWindow;
+class ProgramSession;
 class TrafficLogFile;
 class TrafficRecorder;
 class TrafficWindow;
@@ -33,6 +34,8 @@ public:
     ~ToolApplication() override;
 
     Services &getServices() { return m_services; }
+    // The texts and settings of this run, from createForms to finish.
+    ProgramSession *session() const { return m_session.get(); }
     QString folder() const { return m_folder; }
     // The options the fresh start after a language switch gets again (a
     // settings folder named on the command line).
@@ -42,7 +45,8 @@ public:
     // false with the reason in *error when it cannot be opened.
     bool openTrafficLog(const QString &path, QString *error);
 
-    // Creates the six windows in the start order: welcome, main, about, web
+    // Starts the session (texts, then the settings file) and creates the
+    // six windows in the start order: welcome, main, about, web
     // upgrade, debug, login, and connects what each asks of the others.
     void createForms();
     WelcomeWindow *welcome() const;
@@ -87,6 +91,7 @@ private:
     Services &m_services;
     QString m_folder;
     // The engine the windows drive; it lets go of its ports in Finish.
+    std::unique_ptr<ProgramSession> m_session;
     std::unique_ptr<DeviceEngine> m_engine;
     // Every frame the engine exchanges, for the traffic window and the log file.
     std::unique_ptr<TrafficRecorder> m_trafficRecorder;

@@ -52,17 +52,19 @@ QPushButton *newButton(QWidget *parent, const QRect &geometry)
 
 } // namespace
 
-MainWindow::MainWindow(Services &services, QWidget *parent) : MainWindow(services, nullptr, parent)
+MainWindow::MainWindow(ProgramSession &session, Services &services, QWidget *parent)
+    : MainWindow(session, services, nullptr, parent)
 {
 }
 
-MainWindow::MainWindow(Services &services, DeviceEngine &engine, QWidget *parent)
-    : MainWindow(services, &engine, parent)
+MainWindow::MainWindow(ProgramSession &session, Services &services, DeviceEngine &engine, QWidget *parent)
+    : MainWindow(session, services, &engine, parent)
 {
 }
 
-MainWindow::MainWindow(Services &services, DeviceEngine *engine, QWidget *parent)
+MainWindow::MainWindow(ProgramSession &session, Services &services, DeviceEngine *engine, QWidget *parent)
     : QMainWindow(parent),
+      m_session(session),
       m_services(services),
       m_ownEngine(engine ? nullptr : std::make_unique<DeviceEngine>(services)),
       m_engine(engine ? *engine : *m_ownEngine)
@@ -469,7 +471,7 @@ void MainWindow::formCreate()
 {
     retranslate();
     initIot();
-    m_welcomeAction->setChecked(WelcomScreen);
+    m_welcomeAction->setChecked(m_session.welcomeScreen());
 }
 
 void MainWindow::retranslate()
@@ -642,9 +644,9 @@ void MainWindow::loadDevList()
 {
     if (!m_deviceList)
         return;
-    const DeviceListData data = readDevList();
+    const DeviceListData data = m_session.readDeviceList();
     m_devices->addEntries(data.entries);
-    const QString text = devListLoadText(data, SettingsIni ? SettingsIni->fileName() : QString());
+    const QString text = devListLoadText(data, m_session.settingsFile() ? m_session.settingsFile()->fileName() : QString());
     if (!text.isEmpty())
         m_services.getDialogs().message(this, text);
 }
@@ -656,7 +658,7 @@ QList<DeviceListEntry> MainWindow::devListEntries() const
 
 void MainWindow::showSaveFailure()
 {
-    const QString file = SettingsIni ? SettingsIni->fileName() : QString::fromLatin1(SettingsFileName);
+    const QString file = m_session.settingsFile() ? m_session.settingsFile()->fileName() : QString::fromLatin1(SettingsFileName);
     m_services.getDialogs().message(this, langText("lang_Hint_IniSaveFailed").arg(QDir::toNativeSeparators(file)));
 }
 
@@ -665,7 +667,7 @@ bool MainWindow::saveDevList()
     // Once the list box is gone there is nothing left to write over the file.
     if (!m_deviceList)
         return true;
-    if (writeDevList(devListEntries()))
+    if (m_session.writeDeviceList(devListEntries()))
         return true;
     stateInfo(0, langText(QStringLiteral("lang_Hint_IniWriteErr")));
     return false;
@@ -771,8 +773,8 @@ void MainWindow::menuClickTag(int tag)
     switch (tag) {
     case TagShowWelcom:
         // A checkable entry has already flipped its mark when triggered.
-        WelcomScreen = m_welcomeAction->isChecked();
-        if (!saveWelcomScreen())
+        m_session.setWelcomeScreen(m_welcomeAction->isChecked());
+        if (!m_session.saveWelcomeScreen())
             stateInfo(0, langText(QStringLiteral("lang_Hint_IniWriteErr")));
         break;
     case TagLanguage:
@@ -848,7 +850,7 @@ void MainWindow::cbbIpTypeChange()
 
 void MainWindow::btnSearchClick()
 {
-    m_search->setReadLogin(LogRecord::withCredentials(defaultUserName(), defaultPassword()));
+    m_search->setReadLogin(LogRecord::withCredentials(m_session.defaultUserName(), m_session.defaultPassword()));
     m_searchHadNoNetwork = false;
     if (!m_search->startSearch()) {
         showSearchSendFailure(m_udpLink->errorString());
@@ -915,8 +917,8 @@ void MainWindow::connectEngine()
     m_ioLink = &m_engine.ioSession();
     m_upload = &m_engine.upload();
     m_inputWatch = new InputWatch(*m_ioLink, this);
-    m_inputWatch->setInterval(inputWatchMs());
-    m_devices->setDefaultLogin(LogRecord::withCredentials(defaultUserName(), defaultPassword()));
+    m_inputWatch->setInterval(m_session.inputWatchMs());
+    m_devices->setDefaultLogin(LogRecord::withCredentials(m_session.defaultUserName(), m_session.defaultPassword()));
 
     // Each frame clears the status line first, and shows the sending text
     // once it left; the traffic window sees both ways.

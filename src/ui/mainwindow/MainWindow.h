@@ -11,7 +11,7 @@
 #include "widgets/Controls.h"
 #include "widgets/CanvasWidget.h"
 #include "windows/LoginDialog.h"
-#include "session/ProgramSettings.h"
+#include "session/ProgramSession.h"
 
 #include <QHostAddress>
 #include <QMainWindow>
@@ -77,9 +77,9 @@ public:
     static const QColor BasicBorder;  // D3 E8 D0
 
     // Shows and drives engine, which outlives the window.
-    MainWindow(Services &services, DeviceEngine &engine, QWidget *parent = nullptr);
+    MainWindow(ProgramSession &session, Services &services, DeviceEngine &engine, QWidget *parent = nullptr);
     // The same with an engine of the window's own, made from services.
-    explicit MainWindow(Services &services, QWidget *parent = nullptr);
+    MainWindow(ProgramSession &session, Services &services, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     Services &getServices() { return m_services; }
@@ -277,7 +277,7 @@ private:
     void retranslateBatchMenu();
     // The entry is enabled with one or more devices selected.
     void updateBatchMenu();
-    MainWindow(Services &services, DeviceEngine *engine, QWidget *parent);
+    MainWindow(ProgramSession &session, Services &services, DeviceEngine *engine, QWidget *parent);
     void showRefusal(IoSession::Refusal refusal);
     void connectEngine();
     // A search frame that could not leave: with no network up a clear text
@@ -338,6 +338,7 @@ private:
     QBoxLayout *m_basicFieldsRow = nullptr;
     QBoxLayout *m_basicButtonsRow = nullptr;
 
+    ProgramSession &m_session;
     Services &m_services;
     std::unique_ptr<DeviceEngine> m_ownEngine;
     DeviceEngine &m_engine;

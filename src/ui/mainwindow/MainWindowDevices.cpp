@@ -5,7 +5,6 @@
 #include "mainwindow/MainWindow.h"
 
 #include "assets/Assets.h"
-#include "session/ProgramSettings.h"
 #include "session/ProgramTexts.h"
 #include "widgets/ColorScheme.h"
 
@@ -212,7 +211,7 @@ void MainWindow::selectAndConnect(int itemIndex)
     }
     m_ioLink->close();
     m_connDevice = id;
-    m_ioLink->open(m_devices->at(itemIndex).addressText(), quint16(GPIOPort));
+    m_ioLink->open(m_devices->at(itemIndex).addressText(), quint16(m_session.gpioPort()));
 }
 
 void MainWindow::openWebPage(const DeviceRecord &device)

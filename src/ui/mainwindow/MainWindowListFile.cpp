@@ -5,7 +5,6 @@
 
 #include "mainwindow/MainWindow.h"
 
-#include "session/ProgramSettings.h"
 #include "session/ProgramTexts.h"
 #include "settings/DeviceListFile.h"
 #include "settings/DeviceListMerge.h"
@@ -23,9 +22,9 @@ QString fileFilter()
 }
 
 // Where the dialogs start: beside the settings file.
-QString startFolder()
+QString startFolder(const ProgramSession &session)
 {
-    return SettingsIni ? QFileInfo(SettingsIni->fileName()).absolutePath() : QDir::homePath();
+    return session.settingsFile() ? QFileInfo(session.settingsFile()->fileName()).absolutePath() : QDir::homePath();
 }
 
 void applyEntry(DeviceRecord &r, const DeviceListEntry &e)
@@ -62,7 +61,7 @@ void MainWindow::exportDevListClick()
 {
     Dialogs &dialogs = m_services.getDialogs();
     const QString path = dialogs.saveFileName(this, m_exportListAction->text().remove(u'&'),
-                                              QDir(startFolder()).filePath(QStringLiteral("devices.json")), fileFilter());
+                                              QDir(startFolder(m_session)).filePath(QStringLiteral("devices.json")), fileFilter());
     if (path.isEmpty())
         return;
     const DeviceListFormat format = path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) ? DeviceListFormat::Csv
@@ -80,7 +79,7 @@ void MainWindow::importDevListClick()
 {
     Dialogs &dialogs = m_services.getDialogs();
     const QString path =
-        dialogs.openFileName(this, m_importListAction->text().remove(u'&'), startFolder(), fileFilter());
+        dialogs.openFileName(this, m_importListAction->text().remove(u'&'), startFolder(m_session), fileFilter());
     if (path.isEmpty())
         return;
     const QString shown = QDir::toNativeSeparators(path);

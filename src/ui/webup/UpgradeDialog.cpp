@@ -1,5 +1,6 @@
 #include "webup/UpgradeDialog.h"
 
+#include "session/ProgramSession.h"
 #include "session/ProgramTexts.h"
 #include "platform/Dialogs.h"
 #include "widgets/Accessibility.h"
@@ -16,8 +17,8 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
-UpgradeDialog::UpgradeDialog(WebUpload &upload, Dialogs &dialogs, QWidget *parent)
-    : QDialog(parent), m_upload(upload), m_dialogs(dialogs)
+UpgradeDialog::UpgradeDialog(const ProgramSession &session, WebUpload &upload, Dialogs &dialogs, QWidget *parent)
+    : QDialog(parent), m_session(session), m_upload(upload), m_dialogs(dialogs)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
@@ -180,7 +181,7 @@ void UpgradeDialog::btnPathClick()
     } else if (!result.statusKey.isEmpty()) {
         info(langText(result.statusKey));
     } else {
-        const QString text = webImageFailureText(result, LangList && LangList->m_chinese);
+        const QString text = webImageFailureText(result, m_session.chinese());
         info(text);
         m_dialogs.message(this, text);
     }

@@ -12,6 +12,7 @@
 
 #include <optional>
 
+class ProgramSession;
 class Dialogs;
 class QLabel;
 class QProgressBar;
@@ -22,7 +23,7 @@ class UpgradeDialog : public QDialog
 {
     Q_OBJECT
 public:
-    UpgradeDialog(WebUpload &upload, Dialogs &dialogs, QWidget *parent = nullptr);
+    UpgradeDialog(const ProgramSession &session, WebUpload &upload, Dialogs &dialogs, QWidget *parent = nullptr);
     ~UpgradeDialog() override;
 
     LabeledEdit *m_addressEdit = nullptr;
@@ -57,6 +58,7 @@ public slots:
 private:
     void uploadEvent(WebUpload::Event event);
 
+    const ProgramSession &m_session;
     WebUpload &m_upload;
     Dialogs &m_dialogs;
     QByteArray m_webImage;

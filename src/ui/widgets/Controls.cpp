@@ -7,10 +7,6 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 
-const char *const FontYaHei = "微软雅黑";
-const char *const FontTahoma = "Tahoma";
-const char *const FontMSSansSerif = "MS Sans Serif";
-
 void installFontSubstitutes()
 {
     QFont::insertSubstitutions(QString::fromUtf8(FontYaHei),

@@ -17,9 +17,9 @@
 
 // Families as the windows name them; installFontSubstitutes maps each to a
 // font of this system.
-extern const char *const FontYaHei;        // Chinese sans-serif
-extern const char *const FontTahoma;       // system sans-serif
-extern const char *const FontMSSansSerif;  // system sans-serif
+inline constexpr char FontYaHei[] = "微软雅黑";         // Chinese sans-serif
+inline constexpr char FontTahoma[] = "Tahoma";         // system sans-serif
+inline constexpr char FontMSSansSerif[] = "MS Sans Serif"; // system sans-serif
 
 void installFontSubstitutes();
 QFont uiFont(const char *family, int pixelSize, bool bold = false, bool underline = false);

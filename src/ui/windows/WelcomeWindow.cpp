@@ -3,7 +3,7 @@
 #include "assets/Assets.h"
 #include "session/ProgramTexts.h"
 #include "windows/ProgramVersion.h"
-#include "session/ProgramSettings.h"
+#include "session/ProgramSession.h"
 #include "widgets/Accessibility.h"
 
 #include <QAction>
@@ -35,8 +35,8 @@ int tagOf(const QObject *object)
 
 } // namespace
 
-WelcomeWindow::WelcomeWindow(Services &services, const QString &folder, QWidget *parent)
-    : QMainWindow(parent), m_services(services), m_folder(folder)
+WelcomeWindow::WelcomeWindow(ProgramSession &session, Services &services, QWidget *parent)
+    : QMainWindow(parent), m_services(services), m_session(session), m_folder(session.folder())
 {
     createControls();
     formCreate();
@@ -178,8 +178,6 @@ void WelcomeWindow::createControls()
 
 void WelcomeWindow::formCreate()
 {
-    createLangList(m_folder);
-    openSettings(m_folder);
     retranslate();
     m_startPanel->setColor(Qt::white);
     drawBack();
@@ -206,7 +204,7 @@ void WelcomeWindow::loadLangPicture(CanvasWidget *image, const QString &name)
 
 void WelcomeWindow::retranslate()
 {
-    const bool chinese = LangList && LangList->m_chinese;
+    const bool chinese = m_session.chinese();
     const QString suffix = chinese ? QStringLiteral("_cn.png") : QStringLiteral("_en.png");
     loadLangPicture(m_banner, QStringLiteral("Welcom") + suffix);
     loadLangPicture(m_startPicture, QStringLiteral("StratHere1") + suffix);
@@ -325,13 +323,13 @@ void WelcomeWindow::updateHover()
 
 void WelcomeWindow::formPaint()
 {
-    if (WelcomScreen || m_handOverQueued)
+    if (m_session.welcomeScreen() || m_handOverQueued)
         return;
     // Not from inside the paint itself.
     m_handOverQueued = true;
     QTimer::singleShot(0, this, [this] {
         m_handOverQueued = false;
-        if (!WelcomScreen && isVisible())
+        if (!m_session.welcomeScreen() && isVisible())
             startClick();
     });
 }
@@ -353,8 +351,8 @@ void WelcomeWindow::openLink(int tag)
 
 void WelcomeWindow::chkShowAgainClick()
 {
-    WelcomScreen = !m_showAgainBox->isChecked();
-    showInfo(saveWelcomScreen() ? QString() : langText(QStringLiteral("lang_Hint_IniWriteErr")).trimmed());
+    m_session.setWelcomeScreen(!m_showAgainBox->isChecked());
+    showInfo(m_session.saveWelcomeScreen() ? QString() : langText(QStringLiteral("lang_Hint_IniWriteErr")).trimmed());
 }
 
 void WelcomeWindow::english1Click()
@@ -374,8 +372,7 @@ void WelcomeWindow::formClose()
     if (m_closed)
         return;
     m_closed = true;
-    if (!closeSettings())
+    if (!m_session.closeSettings())
         qWarning("GPIOPort could not be written to %s", SettingsFileName);
-    freeLangList();
     emit closed();
 }

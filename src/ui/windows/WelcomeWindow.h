@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class ProgramSession;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -25,8 +26,8 @@ public:
     static constexpr int ClientHeight = 652;
     static const QColor LinkColor; // 24, 88, 153
 
-    // Folder holds program.ini, lang.txt and the pictures in img/.
-    WelcomeWindow(Services &services, const QString &folder, QWidget *parent = nullptr);
+    // The session's folder holds program.ini, lang.txt and the pictures in img/.
+    WelcomeWindow(ProgramSession &session, Services &services, QWidget *parent = nullptr);
     ~WelcomeWindow() override;
 
     QMenuBar *m_menuBar = nullptr;
@@ -97,6 +98,7 @@ private:
     void loadLangPicture(CanvasWidget *image, const QString &name);
 
     Services &m_services;
+    ProgramSession &m_session;
     QString m_folder;
     std::function<bool()> m_languageSwitch;
     CanvasWidget *m_hot[3] = {};
