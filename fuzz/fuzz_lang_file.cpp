@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     list.copyDefaults(*defaults);
     list.init(path, QStringLiteral("en_US"));
     Require(ReadAll(path) == bytes, "reading lang.txt leaves it as it was");
-    Require(!list.m_chinese, "an English locale reads English");
+    Require(!list.isChinese(), "an English locale reads English");
 
     const QStringList lines = splitTextLines(decodeTextFile(bytes));
     qsizetype rows = 0;
@@ -87,10 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
     for (const QString &key : keys) {
-        const QString text = list.nameLangFun(key);
+        const QString text = list.textOfKey(key);
         if (const auto fromFile = FileEnglish(lines, key)) {
             Require(text == *fromFile, "a key of the file answers with the file's first row", key);
-            Require(list.enLangFun(key) == *fromFile, "English lookup takes the file's row", key);
+            Require(list.englishText(key) == *fromFile, "English lookup takes the file's row", key);
         } else {
             const qsizetype d = list.defaultName().indexOf(key);
             if (d >= 0 && list.defaultName().indexOf(key, 0) == d) {
@@ -101,14 +101,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                         first = j;
                 }
                 Require(text == list.defaultEn().at(first), "a key the file lacks answers with its built-in text", key);
-                Require(list.cnLangFun(key) == list.defaultCn().at(first), "Chinese lookup keeps the built-in text", key);
+                Require(list.chineseText(key) == list.defaultCn().at(first), "Chinese lookup keeps the built-in text", key);
             } else {
                 Require(text == key, "an unknown key comes back as it is", key);
             }
         }
     }
     if (!keys.isEmpty())
-        list.allLangFun(keys.last());
+        list.textOf(keys.last());
     QFile::remove(path);
     return 0;
 }

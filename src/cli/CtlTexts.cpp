@@ -96,23 +96,23 @@ CtlTexts::CtlTexts()
     addDefaultTexts(m_list);
     for (const CtlTextRow &row : CtlRows)
         m_list.addDefault(QString::fromLatin1(row.key), QString::fromUtf8(row.cn), QString::fromUtf8(row.en));
-    m_list.m_chinese = false;
+    m_list.setChinese(false);
 }
 
 void CtlTexts::load(const QString &folder)
 {
     const QDir dir(folder);
-    m_list.readOnly(dir.filePath(QString::fromLatin1(LangFileName)));
+    m_list.initReadOnly(dir.filePath(QString::fromLatin1(LangFileName)));
     const QString ini = dir.filePath(QString::fromLatin1(SettingsFileName));
-    m_list.m_chinese = false;
+    m_list.setChinese(false);
     if (QFile::exists(ini)) {
         const IniText text = IniFile(ini).load();
         if (!text.readString(QStringLiteral("System"), QStringLiteral("Language"), QString()).isEmpty())
-            m_list.m_chinese = readSystemSettings(text).language;
+            m_list.setChinese(readSystemSettings(text).language);
     }
 }
 
 QString CtlTexts::text(const char *key) const
 {
-    return m_list.nameLangFun(QString::fromLatin1(key)).trimmed();
+    return m_list.textOfKey(QString::fromLatin1(key)).trimmed();
 }

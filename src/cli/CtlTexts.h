@@ -15,8 +15,8 @@ public:
 
     // Reads folder/lang.txt and the language of folder/program.ini.
     void load(const QString &folder);
-    void setChinese(bool chinese) { m_list.m_chinese = chinese; }
-    bool chinese() const { return m_list.m_chinese; }
+    void setChinese(bool chinese) { m_list.setChinese(chinese); }
+    bool chinese() const { return m_list.isChinese(); }
 
     // The text of key in the current language, without the leading blank
     // that the window's status texts carry.

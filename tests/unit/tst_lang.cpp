@@ -304,8 +304,8 @@ private slots:
         testSession().setChinese(false);
         QCOMPARE(langText(key), en);
         if (!key.isEmpty()) {
-            QCOMPARE(testSession().texts().cnLangFun(key), cn);
-            QCOMPARE(testSession().texts().enLangFun(key), en);
+            QCOMPARE(testSession().texts().chineseText(key), cn);
+            QCOMPARE(testSession().texts().englishText(key), en);
         }
     }
 
@@ -313,20 +313,20 @@ private slots:
     {
         LanguageList list;
         addDefaultTexts(list); // no file: built-in rows only
-        list.m_chinese = false;
-        QCOMPARE(list.nameLangFun(QStringLiteral("lang_log_title")), QStringLiteral("User login"));
-        list.m_chinese = true;
-        QCOMPARE(list.nameLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("用户登陆"));
+        list.setChinese(false);
+        QCOMPARE(list.textOfKey(QStringLiteral("lang_log_title")), QStringLiteral("User login"));
+        list.setChinese(true);
+        QCOMPARE(list.textOfKey(QStringLiteral("lang_Log_Title")), QStringLiteral("用户登陆"));
         // Texts are not keys for these three.
-        QCOMPARE(list.nameLangFun(QStringLiteral("User login")), QStringLiteral("User login"));
-        QCOMPARE(list.cnLangFun(QStringLiteral("User login")), QString());
-        QCOMPARE(list.nameLangFun(QStringLiteral("lang_No_Such")), QStringLiteral("lang_No_Such"));
-        QCOMPARE(list.cnLangFun(QStringLiteral("lang_No_Such")), QString());
-        QCOMPARE(list.enLangFun(QStringLiteral("lang_No_Such")), QString());
-        // Fixed language whatever m_chinese says.
-        QCOMPARE(list.enLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("User login"));
-        list.m_chinese = false;
-        QCOMPARE(list.cnLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("用户登陆"));
+        QCOMPARE(list.textOfKey(QStringLiteral("User login")), QStringLiteral("User login"));
+        QCOMPARE(list.chineseText(QStringLiteral("User login")), QString());
+        QCOMPARE(list.textOfKey(QStringLiteral("lang_No_Such")), QStringLiteral("lang_No_Such"));
+        QCOMPARE(list.chineseText(QStringLiteral("lang_No_Such")), QString());
+        QCOMPARE(list.englishText(QStringLiteral("lang_No_Such")), QString());
+        // Fixed language whatever the current language is.
+        QCOMPARE(list.englishText(QStringLiteral("lang_Log_Title")), QStringLiteral("User login"));
+        list.setChinese(false);
+        QCOMPARE(list.chineseText(QStringLiteral("lang_Log_Title")), QStringLiteral("用户登陆"));
     }
 
     void fileRowsComeFirstForKeyLookups()
@@ -334,9 +334,9 @@ private slots:
         QTemporaryDir dir;
         WriteTestFile(langPath(dir), "lang_Log_Title|登录|Sign in\r\n");
         testSessionSlot() = std::make_unique<ProgramSession>(dir.path(), QStringLiteral("C"));
-        QCOMPARE(testSession().texts().cnLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("登录"));
-        QCOMPARE(testSession().texts().enLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("Sign in"));
-        QCOMPARE(testSession().texts().nameLangFun(QStringLiteral("LANG_LOG_TITLE")), QStringLiteral("Sign in"));
+        QCOMPARE(testSession().texts().chineseText(QStringLiteral("lang_Log_Title")), QStringLiteral("登录"));
+        QCOMPARE(testSession().texts().englishText(QStringLiteral("lang_Log_Title")), QStringLiteral("Sign in"));
+        QCOMPARE(testSession().texts().textOfKey(QStringLiteral("LANG_LOG_TITLE")), QStringLiteral("Sign in"));
     }
 
     // Lookups are remembered: rows added or read afterwards must still win.
@@ -346,25 +346,25 @@ private slots:
         const QString path = langPath(dir);
         WriteTestFile(path, "lang_Log_Title|登录|Sign in\r\nlang_New_Key|新|New\r\n");
         LanguageList list;
-        list.m_chinese = false;
-        QCOMPARE(list.allLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("lang_Log_Title"));
-        QCOMPARE(list.nameLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("lang_Log_Title"));
+        list.setChinese(false);
+        QCOMPARE(list.textOf(QStringLiteral("lang_Log_Title")), QStringLiteral("lang_Log_Title"));
+        QCOMPARE(list.textOfKey(QStringLiteral("lang_Log_Title")), QStringLiteral("lang_Log_Title"));
         addDefaultTexts(list);
-        QCOMPARE(list.allLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("User login"));
-        QCOMPARE(list.nameLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("User login"));
-        QCOMPARE(list.allLangFun(QStringLiteral("lang_New_Key")), QStringLiteral("lang_New_Key"));
-        list.readOnly(path);
-        QCOMPARE(list.allLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("Sign in"));
-        QCOMPARE(list.nameLangFun(QStringLiteral("lang_log_title")), QStringLiteral("Sign in"));
-        QCOMPARE(list.cnLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("登录"));
-        QCOMPARE(list.allLangFun(QStringLiteral("lang_New_Key")), QStringLiteral("New"));
+        QCOMPARE(list.textOf(QStringLiteral("lang_Log_Title")), QStringLiteral("User login"));
+        QCOMPARE(list.textOfKey(QStringLiteral("lang_Log_Title")), QStringLiteral("User login"));
+        QCOMPARE(list.textOf(QStringLiteral("lang_New_Key")), QStringLiteral("lang_New_Key"));
+        list.initReadOnly(path);
+        QCOMPARE(list.textOf(QStringLiteral("lang_Log_Title")), QStringLiteral("Sign in"));
+        QCOMPARE(list.textOfKey(QStringLiteral("lang_log_title")), QStringLiteral("Sign in"));
+        QCOMPARE(list.chineseText(QStringLiteral("lang_Log_Title")), QStringLiteral("登录"));
+        QCOMPARE(list.textOf(QStringLiteral("lang_New_Key")), QStringLiteral("New"));
         // The language is read at each lookup, not remembered with it.
-        list.m_chinese = true;
-        QCOMPARE(list.allLangFun(QStringLiteral("lang_New_Key")), QStringLiteral("新"));
+        list.setChinese(true);
+        QCOMPARE(list.textOf(QStringLiteral("lang_New_Key")), QStringLiteral("新"));
         LanguageList copy;
-        QCOMPARE(copy.nameLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("lang_Log_Title"));
+        QCOMPARE(copy.textOfKey(QStringLiteral("lang_Log_Title")), QStringLiteral("lang_Log_Title"));
         copy.copyDefaults(list);
-        QCOMPARE(copy.nameLangFun(QStringLiteral("lang_Log_Title")), QStringLiteral("User login"));
+        QCOMPARE(copy.textOfKey(QStringLiteral("lang_Log_Title")), QStringLiteral("User login"));
     }
 
     void localeDecidesInitialLanguage_data()

@@ -144,7 +144,7 @@ void LanguageList::init(const QString &fileName, const QString &localeName)
     readLangFile(fileName);
 }
 
-void LanguageList::readOnly(const QString &fileName)
+void LanguageList::initReadOnly(const QString &fileName)
 {
     if (QFile::exists(fileName))
         readLangFile(fileName);
@@ -228,22 +228,22 @@ QString LanguageList::textOrKey(const Found &found, const QString &key) const
     return text(found, m_chinese);
 }
 
-QString LanguageList::allLangFun(const QString &str) const
+QString LanguageList::textOf(const QString &str) const
 {
     return textOrKey(findAnyText(str), str);
 }
 
-QString LanguageList::nameLangFun(const QString &name) const
+QString LanguageList::textOfKey(const QString &name) const
 {
     return textOrKey(findName(name), name);
 }
 
-QString LanguageList::cnLangFun(const QString &name) const
+QString LanguageList::chineseText(const QString &name) const
 {
     return text(findName(name), true);
 }
 
-QString LanguageList::enLangFun(const QString &name) const
+QString LanguageList::englishText(const QString &name) const
 {
     return text(findName(name), false);
 }

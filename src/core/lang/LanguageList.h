@@ -31,15 +31,15 @@ public:
     void init(const QString &fileName, const QString &localeName);
     // Reads the file's rows when it exists; never writes it and leaves the
     // language as it is (for tools that only read the program's folder).
-    void readOnly(const QString &fileName);
+    void initReadOnly(const QString &fileName);
 
     // Key or either text of any row -> that row's text in the current language.
-    QString allLangFun(const QString &str) const;
+    QString textOf(const QString &str) const;
     // Key -> text in the current language; an unknown key comes back as is.
-    QString nameLangFun(const QString &name) const;
+    QString textOfKey(const QString &name) const;
     // Key -> Chinese / English text whatever the current language; unknown -> "".
-    QString cnLangFun(const QString &name) const;
-    QString enLangFun(const QString &name) const;
+    QString chineseText(const QString &name) const;
+    QString englishText(const QString &name) const;
 
     // Rows read from the file (for inspection; lookups use them first).
     int fileRowCount() const { return int(m_nameLangList.size()); }
@@ -47,7 +47,9 @@ public:
     const QStringList &defaultName() const { return m_defaultName; }
     const QStringList &defaultCn() const { return m_defaultCn; }
     const QStringList &defaultEn() const { return m_defaultEn; }
-    bool m_chinese = false; // true = Chinese, false = English
+    // The current language: Chinese, or English.
+    bool isChinese() const { return m_chinese; }
+    void setChinese(bool chinese) { m_chinese = chinese; }
 
 private:
     // Where a lookup ends: a row of the file, a built-in row, or nowhere.
@@ -57,7 +59,7 @@ private:
         int index = -1;
     };
     // Keys, then Chinese, then English texts, of the file and then of the
-    // built-in rows (allLangFun).
+    // built-in rows (textOf).
     Found findAnyText(const QString &str) const;
     // Keys only, of the file and then of the built-in rows.
     Found findName(const QString &name) const;
@@ -68,6 +70,7 @@ private:
     bool writeLangFile(const QString &fileName) const;
     void readLangFile(const QString &fileName);
 
+    bool m_chinese = false;
     QStringList m_defaultName;
     QStringList m_defaultCn;
     QStringList m_defaultEn;

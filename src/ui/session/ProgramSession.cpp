@@ -35,7 +35,7 @@ void ProgramSession::openSettings(const QString &folder)
     const IniText ini = m_settings->load();
     m_system = readSystemSettings(ini);
     m_inputWatchMs = ini.readInteger(QStringLiteral("System"), QStringLiteral("InputWatchMs"), DefaultInputWatchMs);
-    m_texts.m_chinese = m_system.language;
+    m_texts.setChinese(m_system.language);
     m_welcomeScreen = m_system.welcomScreen;
     m_gpioPort = m_system.gpioPort;
 }
@@ -51,7 +51,7 @@ bool ProgramSession::closeSettings()
 
 bool ProgramSession::saveLanguage()
 {
-    return m_settings && writeLanguage(*m_settings, m_texts.m_chinese);
+    return m_settings && writeLanguage(*m_settings, m_texts.isChinese());
 }
 
 bool ProgramSession::saveWelcomeScreen()

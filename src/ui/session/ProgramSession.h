@@ -27,8 +27,8 @@ public:
 
     QString folder() const { return m_folder; }
     const LanguageList &texts() const { return m_texts; }
-    bool chinese() const { return m_texts.m_chinese; }
-    void setChinese(bool chinese) { m_texts.m_chinese = chinese; }
+    bool chinese() const { return m_texts.isChinese(); }
+    void setChinese(bool chinese) { m_texts.setChinese(chinese); }
 
     // Opens folder/program.ini (the session's folder unless one is named)
     // and reads the System keys: Language, WelcomScreen, GPIOPort, the
