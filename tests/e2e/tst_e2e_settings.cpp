@@ -9,7 +9,7 @@
 #include "mainwindow/MainWindow.h"
 #include "session/ProgramSettings.h"
 #include "session/ProgramTexts.h"
-#include "settings/IniFile.h"
+#include "settings/ProgramIni.h"
 
 #include <QDeadlineTimer>
 #include <QtTest>

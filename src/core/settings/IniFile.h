@@ -1,11 +1,7 @@
 #pragma once
-// The settings file: a small INI engine that reads or rewrites the file on
-// every call (two running instances see each other's writes), and the
-// program's settings kept in it: language, welcome screen, I/O port,
-// default credentials and the saved device list.
-
-#include "protocol/Conversions.h"
-#include "protocol/ioframes.h"
+// The INI engine of the settings file: it reads or rewrites the file on
+// every call, so two running instances see each other's writes. What
+// program.ini holds is ProgramIni's.
 
 #include <QByteArray>
 #include <QHash>
@@ -110,59 +106,3 @@ private:
 // Integer text of the settings file: decimal with optional sign, or
 // hexadecimal after "0x" or "$"; the value must fit 32 bits signed.
 bool iniStrToInt(const QString &text, int *value);
-
-// --- program settings --------------------------------------------------------
-
-inline constexpr char SettingsFileName[] = "program.ini";
-
-// The keys of section System.
-struct SystemSettings
-{
-    bool language = true;        // true: Chinese
-    bool welcomScreen = true;
-    int gpioPort = DefaultGPIOPort;
-    // Credentials of the search's parameter reads and of new tiles.
-    QString defaultUserName = QStringLiteral("admin");
-    QString defaultPassword = QStringLiteral("tesvo");
-};
-// The System keys of a settings text; missing keys keep their defaults.
-SystemSettings readSystemSettings(const IniText &ini);
-bool writeLanguage(IniFile &ini, bool language);
-bool writeWelcomScreen(IniFile &ini, bool welcomScreen);
-bool writeGpioPort(IniFile &ini, int gpioPort);
-
-// One saved device tile.
-struct DeviceListEntry
-{
-    bool isRemote = false;
-    QString ip = QStringLiteral("192.168.0.66");
-    QString name;
-    Bytes6 mac{};
-    // The stored text was not the all-zero text and was converted: only then
-    // does the tile take the MAC (a zero MAC keeps the tile's own caption).
-    bool macRead = false;
-};
-
-// An entry of the saved list that could not be loaded, and why.
-struct DeviceListProblem
-{
-    QString section;
-    QString reason;
-};
-
-struct DeviceListData
-{
-    QList<DeviceListEntry> entries;
-    // Entries left out (a bad MAC); every other entry is still loaded.
-    QList<DeviceListProblem> skipped;
-    // Count as stored, when more than the list may hold.
-    int droppedBeyondLimit = 0;
-};
-
-// Entries beyond this are not read and not listed: a mistyped Count must not
-// stall the start, and the LAN must not grow the list without end.
-constexpr int MaxDevListCount = 1000;
-
-DeviceListData readDevList(const IniText &ini);
-DeviceListData readDevList(const IniFile &ini);
-bool writeDevList(IniFile &ini, const QList<DeviceListEntry> &entries);

@@ -2,7 +2,7 @@
 // The program's open settings file (program.ini beside the program) and the
 // System values read from it, from openSettings to closeSettings.
 
-#include "settings/IniFile.h"
+#include "settings/ProgramIni.h"
 
 #include <QString>
 
