@@ -20,7 +20,7 @@
 #include "platform/Services.h"
 #include "protocol/udpframes.h"
 #include "protocol/Conversions.h"
-#include "settings/IniFile.h"
+#include "settings/DeviceListEntry.h"
 #include "widgets/Controls.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 // Figures per N: milliseconds per save and microseconds per device; a save
 // in linear time keeps the second figure flat as N grows.
 // Usage: bench_inisave [rounds] [N ...]   (default: 5 rounds, 500 1000 2000 4000)
-#include "settings/IniFile.h"
+#include "settings/ProgramIni.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

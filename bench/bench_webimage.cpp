@@ -42,7 +42,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < rounds; ++i) {
         QElapsedTimer t;
         t.start();
-        const WebImageResult r = makeWebImage(dir.path(), [](const QString &) {});
+        const WebImageResult r = makeWebImage(dir.path(), [](WebImagePhase) {});
         const qint64 ns = t.nsecsElapsed();
         if (!r.ok() || r.webImage != first.webImage) {
             std::fprintf(stderr, "build %d differs\n", i);

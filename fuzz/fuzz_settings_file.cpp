@@ -12,6 +12,7 @@
 
 #include "lang/LanguageList.h"
 #include "settings/IniFile.h"
+#include "settings/ProgramIni.h"
 
 #include <QFile>
 #include <QHash>

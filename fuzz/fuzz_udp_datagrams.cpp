@@ -25,7 +25,7 @@
 #include "Discovery.h"
 #include "protocol/udpframes.h"
 #include "protocol/DeviceParamRecord.h"
-#include "settings/IniFile.h"
+#include "settings/DeviceListEntry.h"
 
 #include <QHostAddress>
 #include <QSet>

@@ -4,6 +4,7 @@
 #include "DeviceEngine.h"
 #include "DeviceTarget.h"
 #include "RecordView.h"
+#include "lang/StatusTexts.h"
 
 #include <QJsonArray>
 
@@ -59,7 +60,7 @@ void ConfigCommand::failExchange(const ConfigExchange::Failure &failure)
         fail(ExitCode::LocalError, context().sendFailureText());
         return;
     case Kind::CheckRefused:
-        fail(ExitCode::Usage, text(failure.refusalKey.toLatin1().constData()));
+        fail(ExitCode::Usage, text(statusTextKey(failure.refusal)));
         return;
     case Kind::BadValue:
         fail(ExitCode::Usage, failure.detail);

@@ -5,6 +5,7 @@
 #include "SocketFactory.h"
 #include "TrafficLogFile.h"
 #include "TrafficRecorder.h"
+#include "settings/ProgramIni.h"
 
 #include <QDir>
 #include <QFile>

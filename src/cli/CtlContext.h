@@ -7,7 +7,7 @@
 #include "CtlTexts.h"
 
 #include "protocol/DeviceParamRecord.h"
-#include "settings/IniFile.h"
+#include "settings/SystemSettings.h"
 #include "BroadcastTargets.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "CtlTexts.h"
 
 #include "lang/DefaultTexts.h"
-#include "settings/IniFile.h"
+#include "settings/ProgramIni.h"
 
 #include <QDir>
 #include <QFile>

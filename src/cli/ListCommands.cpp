@@ -2,6 +2,7 @@
 
 #include "CtlContext.h"
 #include "settings/DeviceListMerge.h"
+#include "settings/ProgramIni.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -131,7 +131,7 @@ bool BatchSettingsRun::start(const QList<BatchDevice> &devices, const BatchField
     m_devices = devices;
     for (BatchDevice &d : m_devices) {
         d.outcome = BatchDevice::Outcome::Pending;
-        d.refusalKey.clear();
+        d.refusal = BasicFieldsRefusal::None;
         d.detail.clear();
         d.statusCode = 0;
     }
@@ -218,7 +218,7 @@ void BatchSettingsRun::finishFailed(const ConfigExchange::Failure &failure)
 {
     // A failure fills only the members its kind names; the rest stay empty.
     BatchDevice &d = m_devices[m_current];
-    d.refusalKey = failure.refusalKey;
+    d.refusal = failure.refusal;
     d.detail = failure.detail;
     d.statusCode = failure.statusCode;
     finishDevice(outcomeOf(failure.kind));

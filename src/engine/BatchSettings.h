@@ -48,7 +48,7 @@ struct BatchDevice
         Written,          // the device acknowledged the write
         PasswordRejected, // the device refused the credentials
         DeviceError,      // the device answered with an error status
-        CheckRefused,     // the values failed the write's checks (refusalKey)
+        CheckRefused,     // the values failed the write's checks (refusal)
         BadValue,         // a value did not convert (detail)
         NoAnswer,         // the reply time-out ran out
         SendFailed,       // the frame could not leave (detail)
@@ -64,7 +64,7 @@ struct BatchDevice
     LogRecord login;
 
     Outcome outcome = Outcome::Pending;
-    QString refusalKey;
+    BasicFieldsRefusal refusal = BasicFieldsRefusal::None;
     QString detail;
     quint8 statusCode = 0;
 

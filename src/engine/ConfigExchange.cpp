@@ -32,7 +32,7 @@ bool ConfigExchange::writeBasicSettings(const Bytes6 &mac, const LogRecord &logi
     case DeviceConfig::WriteResult::Sent:
         return true;
     case DeviceConfig::WriteResult::Refused:
-        return refuse({Failure::Kind::CheckRefused, result.refusalKey});
+        return refuse({Failure::Kind::CheckRefused, result.refusal});
     case DeviceConfig::WriteResult::BadValue:
         return refuse({Failure::Kind::BadValue, {}, result.error});
     case DeviceConfig::WriteResult::SendFailed:

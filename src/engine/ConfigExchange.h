@@ -28,19 +28,20 @@ public:
     {
         enum class Kind {
             SendFailed,       // the frame could not leave (detail)
-            CheckRefused,     // the values failed the write's checks (refusalKey)
+            CheckRefused,     // the values failed the write's checks (refusal)
             BadValue,         // a value did not convert (detail)
             PasswordRejected, // the device refused the credentials
             DeviceError,      // the device answered with an error status (status, statusCode)
             NoAnswer,         // the reply time-out ran out
         };
-        Failure(Kind kind = Kind::NoAnswer, const QString &refusalKey = {}, const QString &detail = {},
-                Discovery::Status status = Discovery::Status::OtherError, quint8 statusCode = 0)
-            : kind(kind), refusalKey(refusalKey), detail(detail), status(status), statusCode(statusCode)
+        Failure(Kind kind = Kind::NoAnswer, BasicFieldsRefusal refusal = BasicFieldsRefusal::None,
+                const QString &detail = {}, Discovery::Status status = Discovery::Status::OtherError,
+                quint8 statusCode = 0)
+            : kind(kind), refusal(refusal), detail(detail), status(status), statusCode(statusCode)
         {
         }
         Kind kind;
-        QString refusalKey;
+        BasicFieldsRefusal refusal;
         QString detail;
         Discovery::Status status;
         quint8 statusCode;

@@ -27,8 +27,8 @@ DeviceConfig::WriteResult DeviceConfig::writeBasicSettings(const Bytes6 &mac, co
 {
     WriteResult result;
     try {
-        result.refusalKey = checkBasicFields(fields);
-        if (!result.refusalKey.isEmpty()) {
+        result.refusal = checkBasicFields(fields);
+        if (result.refusal != BasicFieldsRefusal::None) {
             result.kind = WriteResult::Refused;
             return result;
         }

@@ -19,7 +19,7 @@ public:
     {
         enum Kind { Sent, Refused, BadValue, SendFailed };
         Kind kind = Sent;
-        QString refusalKey;  // Refused: the text key of the first check that failed
+        BasicFieldsRefusal refusal = BasicFieldsRefusal::None; // Refused: the first check that failed
         QString error;       // BadValue, SendFailed: what went wrong
     };
 

@@ -1,6 +1,6 @@
 #include "DeviceList.h"
 
-#include "settings/IniFile.h"
+#include "settings/DeviceListEntry.h"
 
 #include <algorithm>
 

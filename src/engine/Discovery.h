@@ -6,7 +6,7 @@
 // reports what they mean; the device list decides what becomes a tile.
 
 #include "protocol/DeviceParamRecord.h"
-#include "settings/IniFile.h"
+#include "settings/DeviceListEntry.h"
 
 #include <QByteArray>
 #include <QHash>

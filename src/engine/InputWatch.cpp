@@ -11,33 +11,33 @@ int InputWatch::clampInterval(qint64 ms)
 
 InputWatch::InputWatch(IoSession &session, QObject *parent) : QObject(parent), m_session(session)
 {
-    m_timer.setObjectName(QStringLiteral("tmr_InputWatch"));
-    m_timer.setInterval(DefaultIntervalMs);
-    connect(&m_timer, &QTimer::timeout, this, &InputWatch::tick);
+    m_intervalTimer.setObjectName(QStringLiteral("tmr_InputWatch"));
+    m_intervalTimer.setInterval(DefaultIntervalMs);
+    connect(&m_intervalTimer, &QTimer::timeout, this, &InputWatch::tick);
     connect(&m_session, &IoSession::linkStateChanged, this, &InputWatch::onLinkState);
 }
 
 void InputWatch::setInterval(int ms)
 {
-    m_timer.setInterval(clampInterval(ms));
+    m_intervalTimer.setInterval(clampInterval(ms));
 }
 
 bool InputWatch::start()
 {
     if (!m_session.isConnected())
         return false;
-    if (m_timer.isActive())
+    if (m_intervalTimer.isActive())
         return true;
-    m_timer.start();
+    m_intervalTimer.start();
     emit runningChanged(true);
     return true;
 }
 
 void InputWatch::stop()
 {
-    if (!m_timer.isActive())
+    if (!m_intervalTimer.isActive())
         return;
-    m_timer.stop();
+    m_intervalTimer.stop();
     emit runningChanged(false);
 }
 
@@ -66,7 +66,7 @@ void InputWatch::onLinkState()
 
 void InputWatch::tick()
 {
-    if (!m_timer.isActive() || m_paused || !m_session.isConnected())
+    if (!m_intervalTimer.isActive() || m_paused || !m_session.isConnected())
         return;
     // The read sequence or the user's own request is still out: this tick
     // lets it be instead of stacking a read behind it.

@@ -24,14 +24,14 @@ public:
 
     explicit InputWatch(IoSession &session, QObject *parent = nullptr);
 
-    int interval() const { return m_timer.interval(); }
+    int interval() const { return m_intervalTimer.interval(); }
     // Clamped; a running watch keeps its rhythm from the next tick on.
     void setInterval(int ms);
 
     // Starts ticking; false, and nothing starts, without a connected link.
     bool start();
     void stop();
-    bool isRunning() const { return m_timer.isActive(); }
+    bool isRunning() const { return m_intervalTimer.isActive(); }
 
     // While paused, ticks send nothing; the watch still stops on a closed
     // link. Pausing twice needs one resume.
@@ -60,7 +60,7 @@ private:
     void onLinkState();
 
     IoSession &m_session;
-    QTimer m_timer{this};
+    QTimer m_intervalTimer{this};
     bool m_paused = false;
     bool m_sending = false;
     int m_readsSent = 0;

@@ -1,7 +1,6 @@
 #include "IoSession.h"
 
 #include "ClientSocket.h"
-#include "TrafficLogLine.h"
 #include "protocol/ioframes.h"
 
 namespace {
@@ -17,55 +16,44 @@ void applyBits(QList<bool> &states, QByteArrayView bits)
 } // namespace
 
 IoSession::IoSession(std::unique_ptr<ClientSocket> socket, QObject *parent)
-    : QObject(parent), m_socket(std::move(socket))
+    : QObject(parent), m_link(std::move(socket), ReplyTimeoutMs, this)
 {
     qRegisterMetaType<IoSession::Report>();
-    m_replyTimer.setObjectName(QStringLiteral("tmr_TCP_TimeOut"));
-    m_replyTimer.setInterval(ReplyTimeoutMs);
-    m_replyTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_replyTimer, &QTimer::timeout, this, &IoSession::replyTimedOut);
-    connect(m_socket.get(), &ClientSocket::connecting, this, &IoSession::onConnecting);
-    connect(m_socket.get(), &ClientSocket::connected, this, &IoSession::onConnected);
-    connect(m_socket.get(), &ClientSocket::disconnected, this, &IoSession::onDisconnected);
-    connect(m_socket.get(), &ClientSocket::readyRead, this, &IoSession::onReadyRead);
-    // No message: the socket closes and the close reports it.
-    connect(m_socket.get(), &ClientSocket::errorOccurred, this, [this](int) { m_socket->close(); });
-}
-
-IoSession::~IoSession()
-{
-    // No reports to a half-destroyed owner.
-    m_socket->disconnect(this);
+    connect(&m_link, &ReplyLink::timedOut, this, &IoSession::replyTimedOut);
+    connect(&m_link, &ReplyLink::connecting, this, &IoSession::onConnecting);
+    connect(&m_link, &ReplyLink::connected, this, &IoSession::onConnected);
+    connect(&m_link, &ReplyLink::disconnected, this, &IoSession::onDisconnected);
+    connect(&m_link, &ReplyLink::readyRead, this, &IoSession::onReadyRead);
+    connect(&m_link, &ReplyLink::bytesSent, this, &IoSession::bytesSent);
+    connect(&m_link, &ReplyLink::bytesReceived, this, &IoSession::bytesReceived);
 }
 
 void IoSession::open(const QString &host, quint16 port)
 {
-    m_socket->close();
-    m_socket->setHost(host);
-    m_socket->setPort(port);
-    m_socket->open();
+    m_link.close();
+    m_link.open(host, port);
 }
 
 void IoSession::close()
 {
-    m_socket->close();
+    m_link.close();
 }
 
 IoSession::LinkState IoSession::linkState() const
 {
-    if (m_socket->isConnected())
+    if (m_link.isConnected())
         return LinkState::Connected;
-    return m_socket->isActive() ? LinkState::Connecting : LinkState::Closed;
+    return m_link.isActive() ? LinkState::Connecting : LinkState::Closed;
 }
 
 bool IoSession::isConnected() const
 {
-    return m_socket->isConnected();
+    return m_link.isConnected();
 }
 
 QString IoSession::host() const
 {
-    return m_socket->host();
+    return m_link.host();
 }
 
 // --- link -------------------------------------------------------------------------
@@ -79,12 +67,11 @@ void IoSession::onConnected()
 {
     emit linkStateChanged(LinkState::Connected);
     // Whoever listened may have closed the link again.
-    if (!m_socket->isConnected())
+    if (!m_link.isConnected())
         return;
     m_readChain = true;
     sendByte(IOTReqReadCounts);
-    // Idle 3 s, probes every second: a dead link ends as a disconnect.
-    m_socket->setKeepAlive(1, 3000, 1);
+    m_link.keepAlive();
     emit readSequenceStarted();
 }
 
@@ -95,35 +82,23 @@ void IoSession::onDisconnected()
 
 void IoSession::replyTimedOut()
 {
-    m_replyTimer.stop();
+    m_link.stopReplyTimer();
     // The link stays open; the read sequence is abandoned.
     m_readChain = false;
     emitReport(Report::TimedOut);
 }
 
-void IoSession::send(const QByteArray &bytes)
-{
-    if (!m_socket->isConnected())
-        return;
-    m_socket->sendBuf(bytes);
-    // A running timer keeps counting from the first unanswered request.
-    if (!m_replyTimer.isActive())
-        m_replyTimer.start();
-    emit bytesSent(bytes, trafficPeer(m_socket->host(), m_socket->port()));
-}
-
 void IoSession::sendByte(quint8 value)
 {
-    send(QByteArray(1, char(value)));
+    m_link.send(QByteArray(1, char(value)));
 }
 
 // --- replies ----------------------------------------------------------------------
 
 void IoSession::onReadyRead()
 {
-    const QByteArray data = m_socket->receiveBuf();
-    emit bytesReceived(data, trafficPeer(m_socket->host(), m_socket->port()));
-    m_replyTimer.stop();
+    const QByteArray data = m_link.receive();
+    m_link.stopReplyTimer();
     // A prompt device answers 0x72 and 0x7A in one piece: counts, then saved.
     if (data.size() == 5 && quint8(data.at(0)) == 0xF2 && quint8(data.at(4)) == 0xFA) {
         handleReply(decodeIotReply(QByteArrayView(data).first(4)));
@@ -278,7 +253,7 @@ IoSession::Refusal IoSession::configure(int inputs, int outputs, int pwms)
     if (pwms < 0 || pwms > MaxPwm)
         return Refusal::PwmOver2;
     // The panels follow the counts reply, not this request.
-    send(iotConfigFrame(outputs, inputs, pwms));
+    m_link.send(iotConfigFrame(outputs, inputs, pwms));
     sendByte(IOTReqSaveConfig);
     return Refusal::None;
 }
@@ -291,7 +266,7 @@ void IoSession::toggleOutput(int index)
 
 void IoSession::switchOutput(int index, bool on)
 {
-    send(iotOutputFrame(index, on));
+    m_link.send(iotOutputFrame(index, on));
 }
 
 void IoSession::readInputs()
@@ -310,13 +285,13 @@ void IoSession::switchAllOutputs(AllOutputs action)
 
 void IoSession::setPwmDuty(int index, int duty)
 {
-    send(iotPwmDutyFrame(index, duty));
+    m_link.send(iotPwmDutyFrame(index, duty));
 }
 
 IoSession::Refusal IoSession::setPwmFrequency(int index, int frequency)
 {
     if (frequency < 0 || frequency > 65535)
         return Refusal::FrequencyOver;
-    send(iotPwmFrequencyFrame(index, frequency));
+    m_link.send(iotPwmFrequencyFrame(index, frequency));
     return Refusal::None;
 }

@@ -5,11 +5,12 @@
 // code alone, never to a request. Status goes out as reports that the window
 // turns into texts.
 
+#include "ReplyLink.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <memory>
 
@@ -67,7 +68,6 @@ public:
     static constexpr int MaxPwm = 2;
 
     explicit IoSession(std::unique_ptr<ClientSocket> socket, QObject *parent = nullptr);
-    ~IoSession() override;
 
     // Closes any open link, then connects to host:port.
     void open(const QString &host, quint16 port);
@@ -78,7 +78,7 @@ public:
     bool isConnected() const;
     QString host() const;
     bool readSequenceRunning() const { return m_readChain; }
-    bool replyTimerActive() const { return m_replyTimer.isActive(); }
+    bool replyTimerActive() const { return m_link.replyTimerActive(); }
 
     int outputCount() const { return int(m_outputs.size()); }
     int inputCount() const { return int(m_inputs.size()); }
@@ -132,12 +132,10 @@ private:
     void onReadyRead();
     void handleReply(const IoReply &reply);
     bool setCounts(const IoReply &reply);
-    void send(const QByteArray &bytes);
     void sendByte(quint8 value);
     void emitReport(Report::Kind kind, int channel = 0, int value = 0, int value2 = 0, bool on = false);
 
-    std::unique_ptr<ClientSocket> m_socket;
-    QTimer m_replyTimer{this};
+    ReplyLink m_link;
     bool m_readChain = false;
     QList<bool> m_outputs;
     QList<bool> m_inputs;

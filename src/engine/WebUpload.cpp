@@ -1,28 +1,18 @@
 #include "WebUpload.h"
 
 #include "ClientSocket.h"
-#include "TrafficLogLine.h"
 #include "protocol/uploadframes.h"
 
 WebUpload::WebUpload(std::unique_ptr<ClientSocket> socket, QObject *parent)
-    : QObject(parent), m_socket(std::move(socket))
+    : QObject(parent), m_link(std::move(socket), ReplyTimeoutMs, this)
 {
-    m_replyTimer.setObjectName(QStringLiteral("tmr_TCP_TimeOut"));
-    m_replyTimer.setInterval(ReplyTimeoutMs);
-    m_replyTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_replyTimer, &QTimer::timeout, this, &WebUpload::replyTimedOut);
-    connect(m_socket.get(), &ClientSocket::connecting, this, &WebUpload::onConnecting);
-    connect(m_socket.get(), &ClientSocket::connected, this, &WebUpload::onConnected);
-    connect(m_socket.get(), &ClientSocket::disconnected, this, &WebUpload::onDisconnected);
-    connect(m_socket.get(), &ClientSocket::readyRead, this, &WebUpload::onReadyRead);
-    // A failed connect, send or read closes; the close reports the end.
-    connect(m_socket.get(), &ClientSocket::errorOccurred, this, [this](int) { m_socket->close(); });
-}
-
-WebUpload::~WebUpload()
-{
-    // No reports to a half-destroyed owner.
-    m_socket->disconnect(this);
+    connect(&m_link, &ReplyLink::timedOut, this, &WebUpload::replyTimedOut);
+    connect(&m_link, &ReplyLink::connecting, this, &WebUpload::onConnecting);
+    connect(&m_link, &ReplyLink::connected, this, &WebUpload::onConnected);
+    connect(&m_link, &ReplyLink::disconnected, this, &WebUpload::onDisconnected);
+    connect(&m_link, &ReplyLink::readyRead, this, &WebUpload::onReadyRead);
+    connect(&m_link, &ReplyLink::bytesSent, this, &WebUpload::bytesSent);
+    connect(&m_link, &ReplyLink::bytesReceived, this, &WebUpload::bytesReceived);
 }
 
 bool WebUpload::start(const QString &host, const QByteArray &image)
@@ -33,9 +23,9 @@ bool WebUpload::start(const QString &host, const QByteArray &image)
     }
     emit starting();
     m_closingEarlier = true;
-    m_socket->close();
+    m_link.close();
     m_closingEarlier = false;
-    m_replyTimer.stop();
+    m_link.stopReplyTimer();
     setTransferring(false);
     m_host = host;
     m_image = image;
@@ -43,15 +33,13 @@ bool WebUpload::start(const QString &host, const QByteArray &image)
     m_confirmed = 0;
     m_linkUp = false;
     m_running = true;
-    m_socket->setHost(host);
-    m_socket->setPort(WebUpPort);
-    m_socket->open();
+    m_link.open(host, WebUpPort);
     return true;
 }
 
 bool WebUpload::isConnected() const
 {
-    return m_socket->isConnected();
+    return m_link.isConnected();
 }
 
 void WebUpload::onConnecting()
@@ -63,15 +51,14 @@ void WebUpload::onConnecting()
 void WebUpload::onConnected()
 {
     if (!m_running) {
-        m_socket->close();
+        m_link.close();
         return;
     }
     m_linkUp = true;
     setTransferring(true);
     emit reported(Event::Connected);
-    send(webUpRequestFrame());
-    // Idle 3 s, probes every second: a dead link ends as a disconnect.
-    m_socket->setKeepAlive(1, 3000, 1);
+    m_link.send(webUpRequestFrame());
+    m_link.keepAlive();
 }
 
 void WebUpload::onDisconnected()
@@ -85,14 +72,13 @@ void WebUpload::onDisconnected()
 
 void WebUpload::onReadyRead()
 {
-    const QByteArray data = m_socket->receiveBuf();
-    emit bytesReceived(data, trafficPeer(m_socket->host(), m_socket->port()));
+    const QByteArray data = m_link.receive();
     if (!m_running)
         return;
     const WebUpReply reply = decodeWebUpReply(data);
     if (reply.kind == WebUpReply::Ignored)
         return;
-    m_replyTimer.stop();
+    m_link.stopReplyTimer();
     if (reply.kind == WebUpReply::Acknowledge) {
         const WebUpBlock done = webUpBlockAt(reply.block, m_imageSize);
         if (!done.pastEnd)
@@ -117,26 +103,16 @@ void WebUpload::sendBlock(quint16 number)
         return;
     }
     emit progressChanged(block.percent);
-    send(webUpBlockFrame(number, QByteArrayView(m_image).sliced(block.offset, block.length)));
-}
-
-void WebUpload::send(const QByteArray &bytes)
-{
-    if (!m_socket->isConnected())
-        return;
-    m_socket->sendBuf(bytes);
-    if (!m_replyTimer.isActive())
-        m_replyTimer.start();
-    emit bytesSent(bytes, trafficPeer(m_socket->host(), m_socket->port()));
+    m_link.send(webUpBlockFrame(number, QByteArrayView(m_image).sliced(block.offset, block.length)));
 }
 
 void WebUpload::replyTimedOut()
 {
-    m_replyTimer.stop();
+    m_link.stopReplyTimer();
     if (!m_running)
         return;
     finish();
-    m_socket->close();
+    m_link.close();
     emit reported(Event::TimedOut);
 }
 
@@ -144,7 +120,7 @@ void WebUpload::finish()
 {
     m_running = false;
     m_image.clear();
-    m_replyTimer.stop();
+    m_link.stopReplyTimer();
     setTransferring(false);
     emit progressChanged(0);
 }

@@ -4,10 +4,11 @@
 // time-out. It never touches the I/O connection; it reports what happens as
 // events and progress, and the window turns them into texts.
 
+#include "ReplyLink.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <memory>
 
@@ -32,7 +33,6 @@ public:
     static constexpr int ReplyTimeoutMs = 3000;
 
     explicit WebUpload(std::unique_ptr<ClientSocket> socket, QObject *parent = nullptr);
-    ~WebUpload() override;
 
     // Drops any earlier upgrade connection and connects to host; image is
     // what goes out once the device is ready. False for an empty host.
@@ -42,7 +42,7 @@ public:
     bool isRunning() const { return m_running; }
     // The device took the request: blocks are going out.
     bool isTransferring() const { return m_transferring; }
-    bool replyTimerActive() const { return m_replyTimer.isActive(); }
+    bool replyTimerActive() const { return m_link.replyTimerActive(); }
     // The upgrade connection is up (it stays up after a completed upgrade).
     bool isConnected() const;
     QString host() const { return m_host; }
@@ -73,13 +73,11 @@ private:
     void onDisconnected();
     void onReadyRead();
     void sendBlock(quint16 number);
-    void send(const QByteArray &bytes);
     // Back to idle: no transfer, bar at 0, timer stopped.
     void finish();
     void setTransferring(bool transferring);
 
-    std::unique_ptr<ClientSocket> m_socket;
-    QTimer m_replyTimer{this};
+    ReplyLink m_link;
     QString m_host;
     QByteArray m_image;
     qint64 m_imageSize = 0;

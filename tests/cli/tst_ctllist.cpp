@@ -5,6 +5,7 @@
 #include "TestFiles.h"
 
 #include "settings/DeviceListFile.h"
+#include "settings/ProgramIni.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -8,7 +8,7 @@
 
 #include "mainwindow/MainWindow.h"
 #include "session/ProgramTexts.h"
-#include "settings/IniFile.h"
+#include "settings/ProgramIni.h"
 
 #include <QDeadlineTimer>
 #include <QtTest>

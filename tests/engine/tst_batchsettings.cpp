@@ -213,30 +213,31 @@ private slots:
         QTest::addColumn<QByteArray>("readReply");
         QTest::addColumn<QByteArray>("writeReply");
         QTest::addColumn<BatchDevice::Outcome>("outcome");
-        QTest::addColumn<QString>("refusalKey");
+        QTest::addColumn<BasicFieldsRefusal>("refusal");
         QTest::addColumn<int>("framesSent");
         const QString gw = QStringLiteral("gateway=10.66.0.254");
         const QByteArray rec = deviceRecord(Mac1, QStringLiteral("Hall")).toBytes();
         const QByteArray timeout("-");
-        QTest::newRow("acknowledged") << gw << rec << AckReply << BatchDevice::Outcome::Written << "" << 2;
+        const BasicFieldsRefusal none = BasicFieldsRefusal::None;
+        QTest::newRow("acknowledged") << gw << rec << AckReply << BatchDevice::Outcome::Written << none << 2;
         QTest::newRow("password refused at the read")
-            << gw << PasswordReply << QByteArray() << BatchDevice::Outcome::PasswordRejected << "" << 1;
+            << gw << PasswordReply << QByteArray() << BatchDevice::Outcome::PasswordRejected << none << 1;
         QTest::newRow("password refused at the write")
-            << gw << rec << PasswordReply << BatchDevice::Outcome::PasswordRejected << "" << 2;
+            << gw << rec << PasswordReply << BatchDevice::Outcome::PasswordRejected << none << 2;
         QTest::newRow("no answer to the read") << gw << timeout << QByteArray() << BatchDevice::Outcome::NoAnswer
-                                               << "" << 1;
-        QTest::newRow("no answer to the write") << gw << rec << timeout << BatchDevice::Outcome::NoAnswer << "" << 2;
+                                               << none << 1;
+        QTest::newRow("no answer to the write") << gw << rec << timeout << BatchDevice::Outcome::NoAnswer << none << 2;
         QTest::newRow("error status at the read") << gw << OtherErrReply << QByteArray()
-                                                  << BatchDevice::Outcome::DeviceError << "" << 1;
+                                                  << BatchDevice::Outcome::DeviceError << none << 1;
         QTest::newRow("error status at the write") << gw << rec << OtherErrReply << BatchDevice::Outcome::DeviceError
-                                                   << "" << 2;
+                                                   << none << 2;
         QTest::newRow("checksum error at the write") << gw << rec << CheckErrReply
-                                                     << BatchDevice::Outcome::DeviceError << "" << 2;
+                                                     << BatchDevice::Outcome::DeviceError << none << 2;
         // The device's UPnP port is 1900: the write's own check refuses an
         // equal HTTP port, and no write goes out.
         QTest::newRow("check refuses equal ports") << "http=1900" << rec << QByteArray()
                                                    << BatchDevice::Outcome::CheckRefused
-                                                   << "lang_Hint_BasicEqualPort" << 1;
+                                                   << BasicFieldsRefusal::EqualPorts << 1;
     }
 
     void outcomes()
@@ -245,7 +246,7 @@ private slots:
         QFETCH(QByteArray, readReply);
         QFETCH(QByteArray, writeReply);
         QFETCH(BatchDevice::Outcome, outcome);
-        QFETCH(QString, refusalKey);
+        QFETCH(BasicFieldsRefusal, refusal);
         QFETCH(int, framesSent);
         const quint64 id = addDevice(Dev1, Mac1);
         QSignalSpy finished(FRun.get(), &BatchSettingsRun::finished);
@@ -261,7 +262,7 @@ private slots:
         QCOMPARE(finished.size(), 1);
         QCOMPARE(udp().Sent.size(), framesSent);
         QCOMPARE(FRun->devices().at(0).outcome, outcome);
-        QCOMPARE(FRun->devices().at(0).refusalKey, refusalKey);
+        QCOMPARE(FRun->devices().at(0).refusal, refusal);
         QCOMPARE(FRun->succeededCount(), outcome == BatchDevice::Outcome::Written ? 1 : 0);
         // The list holds the record the device sent; only an acknowledged
         // write puts the new values over it.

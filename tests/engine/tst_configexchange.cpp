@@ -182,16 +182,18 @@ private slots:
     {
         QTest::addColumn<QString>("http");
         QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("refusalKey");
-        QTest::newRow("same ports") << "1900" << int(ConfigExchange::Failure::Kind::CheckRefused) << "lang_Hint_BasicEqualPort";
-        QTest::newRow("port too large") << "70000" << int(ConfigExchange::Failure::Kind::CheckRefused) << "lang_Hint_BasicHttpOver";
-        QTest::newRow("not a number") << "8o" << int(ConfigExchange::Failure::Kind::BadValue) << "";
+        QTest::addColumn<BasicFieldsRefusal>("refusal");
+        QTest::newRow("same ports") << "1900" << int(ConfigExchange::Failure::Kind::CheckRefused)
+                                    << BasicFieldsRefusal::EqualPorts;
+        QTest::newRow("port too large") << "70000" << int(ConfigExchange::Failure::Kind::CheckRefused)
+                                        << BasicFieldsRefusal::HttpPortOver;
+        QTest::newRow("not a number") << "8o" << int(ConfigExchange::Failure::Kind::BadValue) << BasicFieldsRefusal::None;
     }
     void refusedWriteSendsNothing()
     {
         QFETCH(QString, http);
         QFETCH(int, kind);
-        QFETCH(QString, refusalKey);
+        QFETCH(BasicFieldsRefusal, refusal);
         QSignalSpy failures(FExchange.get(), &ConfigExchange::failed);
         DeviceParamRecord record = deviceRecord(Mac1);
         const QByteArray before = record.toBytes();
@@ -201,7 +203,7 @@ private slots:
         QVERIFY(udp().Sent.isEmpty());
         QVERIFY(!FExchange->isWaiting());
         QCOMPARE(int(FExchange->failure().kind), kind);
-        QCOMPARE(FExchange->failure().refusalKey, refusalKey);
+        QCOMPARE(FExchange->failure().refusal, refusal);
         if (kind == int(ConfigExchange::Failure::Kind::BadValue))
             QVERIFY(!FExchange->failure().detail.isEmpty());
         QCOMPARE(record.toBytes(), before);

@@ -3,7 +3,7 @@
 // file's form of the list.
 
 #include "DeviceList.h"
-#include "settings/IniFile.h"
+#include "settings/DeviceListEntry.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -10,7 +10,7 @@
 #include "DeviceUdpLink.h"
 #include "Discovery.h"
 #include "protocol/udpframes.h"
-#include "settings/IniFile.h"
+#include "settings/DeviceListEntry.h"
 
 #include <QSignalSpy>
 #include <QtTest>

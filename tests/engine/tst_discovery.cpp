@@ -488,7 +488,7 @@ private slots:
             QCOMPARE(rec->toBytes(), before.toBytes());
         }
         if (kind == DeviceConfig::WriteResult::Refused)
-            QCOMPARE(result.refusalKey, QStringLiteral("lang_Hint_BasicEqualPort"));
+            QCOMPARE(result.refusal, BasicFieldsRefusal::EqualPorts);
     }
 
     void configFrames()

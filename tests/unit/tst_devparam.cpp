@@ -211,15 +211,15 @@ void TestDevParam::checks_data()
     QTest::addColumn<QString>("upnp");
     QTest::addColumn<QString>("http");
     QTest::addColumn<QString>("id");
-    QTest::addColumn<QString>("key");
-    QTest::newRow("equal") << "80" << "80" << "1" << "lang_Hint_BasicEqualPort";
-    QTest::newRow("texts differ") << "80" << "080" << "1" << "";
-    QTest::newRow("upnp max") << "65535" << "80" << "1" << "";
-    QTest::newRow("upnp over") << "65536" << "80" << "1" << "lang_Hint_BasicUPNPOver";
-    QTest::newRow("equal before over") << "70000" << "70000" << "1" << "lang_Hint_BasicEqualPort";
-    QTest::newRow("http over") << "80" << "65536" << "1" << "lang_Hint_BasicHttpOver";
-    QTest::newRow("id over") << "80" << "81" << "65536" << "lang_Hint_BasicDevIDOver";
-    QTest::newRow("blanks removed") << "8 0" << "80" << "1" << "lang_Hint_BasicEqualPort";
+    QTest::addColumn<BasicFieldsRefusal>("refusal");
+    QTest::newRow("equal") << "80" << "80" << "1" << BasicFieldsRefusal::EqualPorts;
+    QTest::newRow("texts differ") << "80" << "080" << "1" << BasicFieldsRefusal::None;
+    QTest::newRow("upnp max") << "65535" << "80" << "1" << BasicFieldsRefusal::None;
+    QTest::newRow("upnp over") << "65536" << "80" << "1" << BasicFieldsRefusal::UpnpPortOver;
+    QTest::newRow("equal before over") << "70000" << "70000" << "1" << BasicFieldsRefusal::EqualPorts;
+    QTest::newRow("http over") << "80" << "65536" << "1" << BasicFieldsRefusal::HttpPortOver;
+    QTest::newRow("id over") << "80" << "81" << "65536" << BasicFieldsRefusal::DevIdOver;
+    QTest::newRow("blanks removed") << "8 0" << "80" << "1" << BasicFieldsRefusal::EqualPorts;
 }
 
 void TestDevParam::checks()
@@ -227,12 +227,12 @@ void TestDevParam::checks()
     QFETCH(QString, upnp);
     QFETCH(QString, http);
     QFETCH(QString, id);
-    QFETCH(QString, key);
+    QFETCH(BasicFieldsRefusal, refusal);
     BasicFields f;
     f.upnp = upnp;
     f.http = http;
     f.devId = id;
-    QCOMPARE(checkBasicFields(f), key);
+    QCOMPARE(checkBasicFields(f), refusal);
 }
 
 void TestDevParam::loginRecordDefaults()

@@ -20,7 +20,6 @@ private slots:
     void parseRejects();
     void classify_data();
     void classify();
-    void statusKeys();
     void announce();
 };
 
@@ -141,15 +140,6 @@ void TestUdpFrames::classify()
     const UdpReply r = classifyUdpReply(datagram);
     QCOMPARE(r.kind, kind);
     QCOMPARE(int(r.code), code);
-}
-
-void TestUdpFrames::statusKeys()
-{
-    QCOMPARE(udpReplyStatusKey(UdpReply::Ack), QStringLiteral("lang_Hint_ACK"));
-    QCOMPARE(udpReplyStatusKey(UdpReply::PswdErr), QStringLiteral("lang_Hint_PswdErr"));
-    QCOMPARE(udpReplyStatusKey(UdpReply::CheckErr), QStringLiteral("lang_Hint_CheckErr"));
-    QCOMPARE(udpReplyStatusKey(UdpReply::OtherErr), QStringLiteral("lang_Hint_OtherErr"));
-    QVERIFY(udpReplyStatusKey(UdpReply::ParamRecord).isEmpty());
 }
 
 void TestUdpFrames::announce()

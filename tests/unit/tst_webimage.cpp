@@ -43,7 +43,6 @@ ImageDirEntry entryOf(const QByteArray &image, int i)
 void checkImage(const WebImageResult &r, const QStringList &names, const QList<QByteArray> &data)
 {
     QVERIFY(r.ok());
-    QCOMPARE(r.statusKey, QStringLiteral("lang_Hint_CanUpgrade"));
     const QByteArray &img = r.webImage;
     const int n = names.size();
     QCOMPARE(r.webImageSize, img.size());
@@ -203,7 +202,6 @@ void TestWebImage::sizeLimit()
         checkImage(r, names, data);
     } else {
         QCOMPARE(r.status, WebImageStatus::OverSize);
-        QCOMPARE(r.statusKey, QStringLiteral("lang_Hint_OverSize"));
         QVERIFY(r.webImage.isEmpty());
     }
 }
@@ -309,7 +307,6 @@ void TestWebImage::failures()
     const WebImageResult r = makeWebImage(folder);
     QCOMPARE(r.status, status);
     QVERIFY(!r.ok());
-    QVERIFY(r.statusKey.isEmpty());
     QVERIFY(r.webImage.isEmpty());
     QCOMPARE(r.webImageSize, 0);
     QVERIFY(r.files.isEmpty());
@@ -363,10 +360,10 @@ void TestWebImage::fileChangesAfterWalk()
     writeFile(dir.path(), "b.html", filled(50, 'b'));
     const QByteArray changed = filled(newSize, 'c');
 
-    // The walk is over when the window is told to show "initializing";
-    // change the file in that very moment.
-    const WebImageResult r = makeWebImage(dir.path(), [&](const QString &key) {
-        if (key == "lang_Hint_Initializing")
+    // The walk is over when the window is told the build begins; change
+    // the file in that very moment.
+    const WebImageResult r = makeWebImage(dir.path(), [&](WebImagePhase phase) {
+        if (phase == WebImagePhase::Building)
             writeFile(dir.path(), "a.html", changed);
     });
     if (accepted) {
@@ -385,13 +382,13 @@ void TestWebImage::progress()
     writeFile(dir.path(), "s/b", "2");
     writeFile(dir.path(), "s/t/c", "3");
 
-    QStringList keys;
-    const WebImageResult r = makeWebImage(dir.path(), [&](const QString &key) { keys << key; });
+    QList<WebImagePhase> phases;
+    const WebImageResult r = makeWebImage(dir.path(), [&](WebImagePhase phase) { phases << phase; });
     QVERIFY(r.ok());
     // Six entries: a, s, s/b, s/t, s/t/c, then the walk is done.
-    QCOMPARE(keys.size(), 6);
-    QCOMPARE(keys.count("lang_Hint_SearchingFile"), 5);
-    QCOMPARE(keys.last(), QStringLiteral("lang_Hint_Initializing"));
+    QCOMPARE(phases.size(), 6);
+    QCOMPARE(phases.count(WebImagePhase::Walking), 5);
+    QCOMPARE(phases.last(), WebImagePhase::Building);
 
     int walked = 0;
     QCOMPARE(::makeFileList(dir.path(), ".*", [&] { ++walked; }).size(), 3);

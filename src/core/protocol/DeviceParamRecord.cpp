@@ -146,21 +146,21 @@ BasicFields recordToBasicFields(const DeviceParamRecord &r)
     return f;
 }
 
-QString checkBasicFields(const BasicFields &fields)
+BasicFieldsRefusal checkBasicFields(const BasicFields &fields)
 {
     const QString upnp = removeBlanks(fields.upnp);
     const QString http = removeBlanks(fields.http);
     const QString id = removeBlanks(fields.devId);
     // Compared as texts: 80 and 080 are different ports here.
     if (upnp == http)
-        return QStringLiteral("lang_Hint_BasicEqualPort");
+        return BasicFieldsRefusal::EqualPorts;
     if (strToInt32(upnp) > 65535)
-        return QStringLiteral("lang_Hint_BasicUPNPOver");
+        return BasicFieldsRefusal::UpnpPortOver;
     if (strToInt32(http) > 65535)
-        return QStringLiteral("lang_Hint_BasicHttpOver");
+        return BasicFieldsRefusal::HttpPortOver;
     if (strToInt32(id) > 65535)
-        return QStringLiteral("lang_Hint_BasicDevIDOver");
-    return QString();
+        return BasicFieldsRefusal::DevIdOver;
+    return BasicFieldsRefusal::None;
 }
 
 void basicFieldsToRecord(const BasicFields &fields, DeviceParamRecord &rec)

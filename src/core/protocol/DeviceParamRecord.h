@@ -86,9 +86,12 @@ struct BasicFields
 
 BasicFields recordToBasicFields(const DeviceParamRecord &rec);
 
-// The checks before a write, in their order; the text key of the first that
-// fails, or an empty text. A field that is not a number raises ConvertError.
-QString checkBasicFields(const BasicFields &fields);
+// Why the checks before a write refuse the fields; None when they pass.
+enum class BasicFieldsRefusal { None, EqualPorts, UpnpPortOver, HttpPortOver, DevIdOver };
+
+// The checks before a write, in their order: the first that fails, or None.
+// A field that is not a number raises ConvertError.
+BasicFieldsRefusal checkBasicFields(const BasicFields &fields);
 
 // Converts every field first and changes the record only when all of them
 // converted; raises ConvertError and leaves the record untouched otherwise.

@@ -94,17 +94,6 @@ UdpReply classifyUdpReply(QByteArrayView d)
     return r;
 }
 
-QString udpReplyStatusKey(UdpReply::Kind kind)
-{
-    switch (kind) {
-    case UdpReply::CheckErr: return QStringLiteral("lang_Hint_CheckErr");
-    case UdpReply::Ack: return QStringLiteral("lang_Hint_ACK");
-    case UdpReply::OtherErr: return QStringLiteral("lang_Hint_OtherErr");
-    case UdpReply::PswdErr: return QStringLiteral("lang_Hint_PswdErr");
-    default: return QString();
-    }
-}
-
 QString announceIp(QByteArrayView a)
 {
     if (a.size() < AnnounceIPOffset + 4)

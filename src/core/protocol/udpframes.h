@@ -60,9 +60,6 @@ struct UdpReply
 
 UdpReply classifyUdpReply(QByteArrayView datagram);
 
-// Text key of the status line for a status reply; empty for the other kinds.
-QString udpReplyStatusKey(UdpReply::Kind kind);
-
 // Fields of a 36-byte announcement; the caller has classified it first.
 QString announceIp(QByteArrayView announce);
 Bytes6 announceMac(QByteArrayView announce);

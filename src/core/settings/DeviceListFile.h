@@ -11,7 +11,7 @@
 // writer turns control characters into blanks and trims, and the reader
 // refuses a name that holds one. Addresses hold no blanks.
 
-#include "settings/IniFile.h"
+#include "settings/DeviceListEntry.h"
 
 #include <QByteArray>
 #include <QList>

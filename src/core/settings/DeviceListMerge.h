@@ -6,7 +6,7 @@
 // current entries keep their places, so a view can apply the changes one
 // by one.
 
-#include "settings/IniFile.h"
+#include "settings/DeviceListEntry.h"
 
 #include <QList>
 

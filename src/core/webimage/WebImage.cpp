@@ -16,11 +16,6 @@
 
 namespace {
 
-const QString KeyCanUpgrade = QStringLiteral("lang_Hint_CanUpgrade");
-const QString KeyOverSize = QStringLiteral("lang_Hint_OverSize");
-const QString KeySearchingFile = QStringLiteral("lang_Hint_SearchingFile");
-const QString KeyInitializing = QStringLiteral("lang_Hint_Initializing");
-
 bool isBlankOrControl(QChar c)
 {
     return c.unicode() <= ' ';
@@ -189,7 +184,6 @@ WebImageResult overSize(quint64 size)
 {
     WebImageResult r;
     r.status = WebImageStatus::OverSize;
-    r.statusKey = KeyOverSize;
     r.webImageSize = qint64(size);
     return r;
 }
@@ -281,7 +275,7 @@ WebImageResult makeWebImage(const QString &path, const WebImageProgress &progres
     bool tooLarge = false;
     QString badName;
     const WalkProgress walkProgress =
-        progress ? WalkProgress([&] { progress(KeySearchingFile); }) : WalkProgress();
+        progress ? WalkProgress([&] { progress(WebImagePhase::Walking); }) : WalkProgress();
     walkFolder(
         folder,
         [&](const QString &path, const QFileInfo &info) {
@@ -308,7 +302,7 @@ WebImageResult makeWebImage(const QString &path, const WebImageProgress &progres
     if (files.isEmpty())
         return failure(WebImageStatus::EmptyFolder, folderName(folder));
     if (progress)
-        progress(KeyInitializing);
+        progress(WebImagePhase::Building);
 
     // One byte per character: a name outside Latin-1 cannot be stored as it is.
     for (const ImageFile &f : std::as_const(files)) {
@@ -357,7 +351,6 @@ WebImageResult makeWebImage(const QString &path, const WebImageProgress &progres
 
     WebImageResult r;
     r.status = WebImageStatus::Ready;
-    r.statusKey = KeyCanUpgrade;
     r.webImage = image;
     r.webImageSize = image.size();
     r.files = files;

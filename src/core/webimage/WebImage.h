@@ -74,9 +74,6 @@ enum class WebImageStatus {
 struct WebImageResult
 {
     WebImageStatus status = WebImageStatus::NoFolder;
-    // Text key for the status label: "lang_Hint_CanUpgrade" (followed by the
-    // size) or "lang_Hint_OverSize"; empty for failures reported by Message.
-    QString statusKey;
     QString fileName;    // file a failure concerns, if any
     QByteArray webImage; // the ready image; empty unless Ready
     // Ready: length of the image. OverSize: the size the image would have had
@@ -87,10 +84,13 @@ struct WebImageResult
     bool ok() const { return status == WebImageStatus::Ready; }
 };
 
-// Receives "lang_Hint_SearchingFile" after each directory entry of the walk
-// and "lang_Hint_Initializing" once the walk is done; the window shows the
-// text and lets pending events run.
-using WebImageProgress = std::function<void(const QString &statusKey)>;
+// Where a build is when it reports progress.
+enum class WebImagePhase {
+    Walking,  // after each directory entry of the walk
+    Building, // once, when the walk is done
+};
+// The window shows the phase's text and lets pending events run.
+using WebImageProgress = std::function<void(WebImagePhase phase)>;
 
 // Collects the folder and builds its image. Each file is read once and the
 // layout follows the bytes actually read. On any failure no image is returned,
@@ -117,5 +117,5 @@ struct WebImageCheck
 // An image file given to an upload is checked with it before any byte goes out.
 WebImageCheck checkWebImage(QByteArrayView image);
 
-// Error report for a failure that has no status key (English or Chinese).
+// Error report for a failure that has no status text (English or Chinese).
 QString webImageFailureText(const WebImageResult &result, bool chinese);

@@ -5,6 +5,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "assets/Assets.h"
+#include "lang/StatusTexts.h"
 #include "session/ProgramTexts.h"
 #include "widgets/ColorScheme.h"
 
@@ -156,7 +157,7 @@ void MainWindow::btnSetBasicClick()
     // Bad numbers, addresses or MAC texts and a failed send end the write
     // without a word; a failed check says which.
     if (result.kind == DeviceConfig::WriteResult::Refused)
-        m_services.getDialogs().message(this, langText(result.refusalKey));
+        m_services.getDialogs().message(this, langText(statusTextKey(result.refusal)));
 }
 
 void MainWindow::btnUdpSaveClick()

@@ -7,7 +7,7 @@
 #include "session/LanguageTranslator.h"
 
 #include "lang/LanguageList.h"
-#include "settings/IniFile.h"
+#include "settings/ProgramIni.h"
 
 #include <QString>
 

@@ -1,5 +1,6 @@
 #include "webup/UpgradeDialog.h"
 
+#include "lang/StatusTexts.h"
 #include "session/ProgramSession.h"
 #include "session/ProgramTexts.h"
 #include "platform/Dialogs.h"
@@ -164,22 +165,23 @@ void UpgradeDialog::btnPathClick()
         }
     });
 
-    info(langText(QStringLiteral("lang_Hint_SearchingFile")));
-    const WebImageResult result = makeWebImage(folder, [&](const QString &statusKey) {
+    info(langText(statusTextKey(WebImagePhase::Walking)));
+    const WebImageResult result = makeWebImage(folder, [&](WebImagePhase phase) {
         if (!self)
             return;
-        info(langText(statusKey));
+        info(langText(statusTextKey(phase)));
         // Keeps the window painting during a long walk.
         QCoreApplication::processEvents();
     });
     if (!self)
         return;
 
+    const char *statusKey = statusTextKey(result.status);
     if (result.ok()) {
         setWebImage(result.webImage);
-        info(langText(result.statusKey) + QString::number(m_webImageSize));
-    } else if (!result.statusKey.isEmpty()) {
-        info(langText(result.statusKey));
+        info(langText(statusKey) + QString::number(m_webImageSize));
+    } else if (*statusKey) {
+        info(langText(statusKey));
     } else {
         const QString text = webImageFailureText(result, m_session.chinese());
         info(text);

@@ -1,6 +1,7 @@
 #include "windows/BatchSettingsDialog.h"
 
 #include "DeviceEngine.h"
+#include "lang/StatusTexts.h"
 #include "session/ProgramTexts.h"
 #include "widgets/Accessibility.h"
 
@@ -287,7 +288,7 @@ QString BatchSettingsDialog::outcomeText(const BatchDevice &d)
         return langText("lang_Hint_BatchDeviceError")
             .arg(QStringLiteral("%1").arg(d.statusCode, 2, 16, QLatin1Char('0')).toUpper());
     case BatchDevice::Outcome::CheckRefused:
-        return langText("lang_Hint_BatchCheck").arg(langText(d.refusalKey).trimmed());
+        return langText("lang_Hint_BatchCheck").arg(langText(statusTextKey(d.refusal)).trimmed());
     case BatchDevice::Outcome::BadValue: return langText("lang_Hint_BatchBadValue").arg(d.detail);
     case BatchDevice::Outcome::NoAnswer: return langText("lang_Hint_BatchNoAnswer");
     case BatchDevice::Outcome::SendFailed: return langText("lang_Hint_BatchSendFailed").arg(d.detail);
