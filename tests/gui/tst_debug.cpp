@@ -202,7 +202,7 @@ private slots:
         QCOMPARE(tokens(lines().last(), QStringLiteral("UDP <")).size(),
                  QByteArray::number(TrafficWindow::MaxLogLines + 9).size());
         QCOMPARE(tokens(lines().first(), QStringLiteral("UDP <")).size(), QByteArray::number(10).size());
-        FWindow->btn1Click();
+        FWindow->clearLog();
 
         const QByteArray chunk(64 * 1024, char(0xA5)); // 3 characters a byte in the log
         const int chunks = 3 * TrafficWindow::MaxLogCharacters / (3 * chunk.size()) + 3;
@@ -326,7 +326,7 @@ private slots:
 
         // Clear forgets the lines and the devices seen.
         filter->setCurrentIndex(2);
-        FWindow->btn1Click();
+        FWindow->clearLog();
         QCOMPARE(filter->count(), 1);
         QCOMPARE(filter->currentIndex(), 0);
         QVERIFY(lines().isEmpty());

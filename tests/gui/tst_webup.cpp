@@ -522,7 +522,7 @@ private slots:
             buttonEnabled = FWebUp->m_folderButton->isEnabled();
             building = FWebUp->building();
             shown = info();
-            FWebUp->btnPathClick();
+            FWebUp->chooseWebFolder();
         });
         FWebUp->m_folderButton->click();
 
