@@ -34,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
 #include <QtTest>
@@ -535,6 +536,47 @@ private slots:
         FMain->btnShowBasicClick();
         QCOMPARE(focusChain(FMain.get()).mid(withoutLinks(expected).indexOf(QStringLiteral("btn_ShowBasic")) + 1, 1),
                  QStringList{QStringLiteral("lbledt_UPNP")});
+    }
+
+    // In a window smaller than its content (a small laptop screen), the
+    // control that takes the focus is scrolled into the settings area's
+    // view, also when the focus comes from outside the area.
+    void focusScrollsIntoView_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("tab to the toggle") << "btn_AddDev" << int(Qt::Key_Tab) << "btn_ShowBasic";
+        QTest::newRow("tab to a field") << "btn_ShowBasic" << int(Qt::Key_Tab) << "lbledt_UPNP";
+        QTest::newRow("back to the toggle") << "lbledt_UPNP" << int(Qt::Key_Backtab) << "btn_ShowBasic";
+    }
+
+    void focusScrollsIntoView()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, key);
+        QFETCH(QString, to);
+        openWindow(false);
+        fillWindow();
+        FMain->setWindowState(Qt::WindowNoState);
+        FMain->resize(1004, 650);
+        QCoreApplication::processEvents();
+        auto *scroll = FMain->findChild<VerticalScrollBox *>(QStringLiteral("scrlbx_DevList"));
+        QVERIFY(scroll);
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        auto *start = FMain->findChild<QWidget *>(from);
+        auto *target = FMain->findChild<QWidget *>(to);
+        QVERIFY(start && target);
+        start->setFocus(Qt::TabFocusReason);
+        // The user has scrolled down to the last panels meanwhile.
+        bar->setValue(bar->maximum());
+        QTest::keyClick(start, Qt::Key(key));
+        QCOMPARE(FMain->focusWidget(), target);
+        const QRect shown(target->mapTo(scroll->viewport(), QPoint(0, 0)), target->size());
+        QVERIFY2(scroll->viewport()->rect().contains(shown),
+                 qPrintable(QStringLiteral("%1 at %2,%3 in a view %4 high").arg(to).arg(shown.x()).arg(shown.y())
+                                .arg(scroll->viewport()->height())));
     }
 
     void dialogFocusOrder()
