@@ -16,6 +16,7 @@
 #include "widgets/Controls.h"
 #include "windows/TrafficWindow.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -424,7 +425,8 @@ private slots:
         app.run();
         QVERIFY(QTest::qWaitForWindowExposed(app.mainWindow()));
         QVERIFY(!app.traffic()->isVisible());
-        QVERIFY(app.mainWindow()->m_trafficAction && !app.mainWindow()->m_trafficAction->isVisible());
+        const auto *entry = app.mainWindow()->findChild<QAction *>(QStringLiteral("N1"));
+        QVERIFY(entry && !entry->isVisible());
         QTest::keyClick(app.mainWindow(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(app.traffic()->isVisible());
 
