@@ -13,6 +13,7 @@
 #include "FuzzSupport.h"
 
 #include "FakeServices.h"
+#include "SettingsBandControls.h"
 #include "TestFrames.h"
 
 #include "DeviceList.h"
@@ -162,7 +163,7 @@ public:
             else if (which == 1)
                 w.btnUdpSaveClick();
             else
-                w.btnShowBasicClick();
+                settingsBandOf(w)->toggleExpanded();
             break;
         }
         case 16:

@@ -9,6 +9,7 @@
 // Searches run on the real timers; every wait is bounded.
 
 #include "E2EWindow.h"
+#include "SettingsBandControls.h"
 
 #include "devices/DeviceListView.h"
 #include "session/ProgramTexts.h"
@@ -260,9 +261,9 @@ void TestE2EDevices::passwordTileReadAfterLogin()
     QCOMPARE(tile->nameLabel()->text(), QString::fromLatin1(Sim3.name));
     QCOMPARE(tile->ioCountLabel()->text(), QString::fromLatin1(Sim3.counts));
     QCOMPARE(tile->idLabel()->text(), QString::fromLatin1(Sim3.id));
-    QCOMPARE(m_main->m_deviceNameEdit->text(), QString::fromLatin1(Sim3.name));
-    QCOMPARE(m_main->m_deviceIdEdit->text(), QString::fromLatin1(Sim3.id));
-    QCOMPARE(m_main->m_macEdit->text(), macText(Sim3.mac).chopped(1));
+    QCOMPARE(bandControl(*m_main, "lbledt_DevName")->text(), QString::fromLatin1(Sim3.name));
+    QCOMPARE(bandControl(*m_main, "lbledt_DevID")->text(), QString::fromLatin1(Sim3.id));
+    QCOMPARE(bandControl(*m_main, "lbledt_MAC")->text(), macText(Sim3.mac).chopped(1));
     QVERIFY(FindLine(trace(Sim3), [](const TTraceLine &l) {
                 return IsParamFrameFor(l, UdpCmdReadParam, Sim3.mac) && !l.meaning.contains(QLatin1String("ignored"));
             }) >= 0);
@@ -285,23 +286,23 @@ void TestE2EDevices::unchangedWriteKeepsDeviceSettings()
     const int index = m_main->m_devices->indexOfAddress(QString::fromLatin1(Sim3.ip));
     QCOMPARE(m_main->m_currentDeviceIndex, index);
     DeviceTile *tile = list().fGet(index);
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->m_passwordEdit->text(), QStringLiteral("s3cret"), ReplyWaitMs);
-    QCOMPARE(m_main->m_userEdit->text(), QStringLiteral("admin"));
-    QCOMPARE(m_main->m_deviceTypeEdit->text(), QStringLiteral("12"));
+    QTRY_COMPARE_WITH_TIMEOUT(bandControl(*m_main, "lbledt_PSD")->text(), QStringLiteral("s3cret"), ReplyWaitMs);
+    QCOMPARE(bandControl(*m_main, "lbledt_User")->text(), QStringLiteral("admin"));
+    QCOMPARE(bandControl(*m_main, "lbledt_DevType")->text(), QStringLiteral("12"));
 
     // Writing the panel back unchanged leaves the device as it was: it still
     // takes its password and reads back the same.
-    QTest::mouseClick(m_main->m_setBasicButton, Qt::LeftButton);
+    QTest::mouseClick(bandControl<QPushButton>(*m_main, "btn_SetBasic"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(status(), shown("lang_Hint_ACK"), ReplyWaitMs);
     checkParamFrameReached(Sim3, UdpCmdWriteParam);
     clickTile(index, DeviceTile::TagRefresh);
     QTRY_COMPARE_WITH_TIMEOUT(tile->stateInfo(), 2, ReplyWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(status(), shown("lang_Hint_ReadPWM"), ReplyWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->m_deviceNameEdit->text(), QString::fromLatin1(Sim3.name), ReplyWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(bandControl(*m_main, "lbledt_DevName")->text(), QString::fromLatin1(Sim3.name), ReplyWaitMs);
     QVERIFY(tile->record().login.isLog);
     QCOMPARE(tile->stateInfo(), 2);
-    QCOMPARE(m_main->m_passwordEdit->text(), QStringLiteral("s3cret"));
-    QCOMPARE(m_main->m_deviceTypeEdit->text(), QStringLiteral("12"));
+    QCOMPARE(bandControl(*m_main, "lbledt_PSD")->text(), QStringLiteral("s3cret"));
+    QCOMPARE(bandControl(*m_main, "lbledt_DevType")->text(), QStringLiteral("12"));
     const QList<TTraceLine> lines = trace(Sim3);
     const int write = FindLine(lines, [](const TTraceLine &l) { return IsParamFrameFor(l, UdpCmdWriteParam, Sim3.mac); });
     QCOMPARE(FindLine(lines, [](const TTraceLine &l) { return l.dir == QLatin1String("out") && l.hex.join(' ').endsWith(QLatin1String("50")) && l.hex.size() == 4; },
@@ -335,13 +336,13 @@ void TestE2EDevices::basicSettingsWriteRenamesDevice()
     QTRY_COMPARE_WITH_TIMEOUT(tile->stateInfo(), 2, ReplyWaitMs);
     // The tile left behind is marked disconnected.
     QTRY_COMPARE_WITH_TIMEOUT(list().fGet(before)->stateInfo(), 0, ReplyWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->m_deviceNameEdit->text(), QString::fromLatin1(Sim1.name), ReplyWaitMs);
-    QCOMPARE(m_main->m_httpPortEdit->text(), QStringLiteral("8080"));
+    QTRY_COMPARE_WITH_TIMEOUT(bandControl(*m_main, "lbledt_DevName")->text(), QString::fromLatin1(Sim1.name), ReplyWaitMs);
+    QCOMPARE(bandControl(*m_main, "lbledt_Http")->text(), QStringLiteral("8080"));
     QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
-    QVERIFY(m_main->m_setBasicButton->isEnabled());
+    QVERIFY(bandControl<QPushButton>(*m_main, "btn_SetBasic")->isEnabled());
 
-    m_main->m_deviceNameEdit->setText(QStringLiteral("Renamed1"));
-    QTest::mouseClick(m_main->m_setBasicButton, Qt::LeftButton);
+    bandControl(*m_main, "lbledt_DevName")->setText(QStringLiteral("Renamed1"));
+    QTest::mouseClick(bandControl<QPushButton>(*m_main, "btn_SetBasic"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(status(), shown("lang_Hint_ACK"), ReplyWaitMs);
     checkParamFrameReached(Sim1, UdpCmdWriteParam);
     QVERIFY(FindLine(trace(Sim1), [](const TTraceLine &l) {
@@ -353,7 +354,7 @@ void TestE2EDevices::basicSettingsWriteRenamesDevice()
     QCOMPARE(tile->nameLabel()->text(), QString::fromLatin1(Sim1.name));
 
     // Save and restart keeps the new name through the device's restart.
-    QTest::mouseClick(m_main->m_saveSettingsButton, Qt::LeftButton);
+    QTest::mouseClick(bandControl<QPushButton>(*m_main, "btn_UDP_Save"), Qt::LeftButton);
     QCOMPARE(status(), shown("lang_Hint_Sending"));
     QTRY_COMPARE_WITH_TIMEOUT(status(), shown("lang_Hint_ACK"), ReplyWaitMs);
     checkParamFrameReached(Sim1, UdpCmdSaveRestart);
@@ -411,8 +412,8 @@ void TestE2EDevices::remoteDeviceAndDelete()
     m_loginPrompts = 0;
     clickTile(remoteIndex, DeviceTile::TagBack);
     QCOMPARE(m_loginPrompts, 0);
-    QVERIFY(!m_main->m_setBasicButton->isEnabled());
-    QVERIFY(!m_main->m_saveSettingsButton->isEnabled());
+    QVERIFY(!bandControl<QPushButton>(*m_main, "btn_SetBasic")->isEnabled());
+    QVERIFY(!bandControl<QPushButton>(*m_main, "btn_UDP_Save")->isEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(remote->stateInfo(), 2, ReplyWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
     QCOMPARE(m_main->m_ioArea->outCount(), 6);

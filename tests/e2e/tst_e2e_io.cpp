@@ -8,6 +8,7 @@
 // Every wait is bounded.
 
 #include "E2EWindow.h"
+#include "SettingsBandControls.h"
 
 #include "devices/DeviceListView.h"
 #include "iopanel/IoControlArea.h"
@@ -172,7 +173,7 @@ void TestE2EIO::selectConnectsAndReads()
     QCOMPARE(ctrl().m_pwmPanel->fGet(1)->frequency(), 14000);
     QCOMPARE(status(), shown(text("lang_Hint_ReadPWM")));
     // The basic settings came from the parameter read sent on connect.
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->m_deviceNameEdit->text(), QStringLiteral("IoOne"), ReplyWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(bandControl(*m_main, "lbledt_DevName")->text(), QStringLiteral("IoOne"), ReplyWaitMs);
 
     // The device saw the read sequence in order, each after the reply before.
     const QList<TTraceLine> lines = trace(1);
@@ -357,7 +358,7 @@ void TestE2EIO::selectingAnotherDisconnectsFirst()
     QCOMPARE(ctrl().outCount(), 6);
     QCOMPARE(ctrl().inCount(), 3);
     QCOMPARE(ctrl().pwmCount(), 1);
-    QCOMPARE(m_main->m_deviceNameEdit->text(), QStringLiteral("IoTwo"));
+    QCOMPARE(bandControl(*m_main, "lbledt_DevName")->text(), QStringLiteral("IoTwo"));
     QVERIFY(two->clickState());
     QVERIFY(!muted->clickState());
 }

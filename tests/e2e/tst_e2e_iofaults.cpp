@@ -10,6 +10,7 @@
 
 #include "E2EProcess.h"
 #include "E2EWindow.h"
+#include "SettingsBandControls.h"
 
 #include "devices/DeviceListView.h"
 #include "iopanel/IoControlArea.h"
@@ -216,7 +217,7 @@ void TestE2EIOFaults::deviceTextsArePlain()
     QCOMPARE(m_loginPrompts, 1);
     QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
     QCOMPARE(ctrl().outCount(), 6);
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->m_deviceNameEdit->text(), MarkedName, ReplyWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(bandControl(*m_main, "lbledt_DevName")->text(), MarkedName, ReplyWaitMs);
     DeviceTile *tile = tileAt(Marked);
     QVERIFY(tile);
     QTRY_COMPARE_WITH_TIMEOUT(untilFirstZero(tile->devName()), MarkedName, ReplyWaitMs);

@@ -6,6 +6,7 @@
 #include "FakeServices.h"
 #include "LayoutChecks.h"
 #include "FakeSocketFactory.h"
+#include "SettingsBandControls.h"
 #include "TestFrames.h"
 
 #include "devices/DeviceListView.h"
@@ -34,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
 #include <QtTest>
@@ -184,6 +186,7 @@ private:
     FakeClientSocket &tcp() { return *FServices->Tcp; }
     QString status() const { return FMain->stateText(0); }
     QString notConnected() const { return QLatin1Char(' ') + langText("lang_Hint_NotConnected"); }
+    SettingsBand *band() const { return settingsBandOf(*FMain); }
 
     void openWindow(bool chinese)
     {
@@ -201,7 +204,7 @@ private:
         list.add(device(list, QStringLiteral("Hall"), Dev1, 1));
         list.add(device(list, QStringLiteral("Far away"), QStringLiteral("10.66.0.77"), 0, true));
         list.add(device(list, QStringLiteral("Barn"), Dev2, 2));
-        FMain->btnShowBasicClick();
+        band()->toggleExpanded();
         QCoreApplication::processEvents();
     }
 
@@ -295,7 +298,7 @@ private slots:
         openWindow(false);
         for (const char *name : {"N7", "N4", "N5", "N6", "English1", "N2", "N1"})
             QVERIFY2(FMain->findChild<QAction *>(QLatin1String(name)), name);
-        QCOMPARE(FMain->findChild<QAction *>(QStringLiteral("N4")), FMain->m_upgradeAction);
+        QCOMPARE(FMain->findChild<QAction *>(QStringLiteral("N4"))->text(), langText("lang_Menu_UpgradeWeb"));
         QVERIFY(FMain->m_search->findChild<QTimer *>(QStringLiteral("tmr_UDP_Srch")));
         QVERIFY(FMain->m_search->findChild<QTimer *>(QStringLiteral("tmr_UDP_SrchLoop")));
         QVERIFY(FMain->m_udpLink->findChild<QTimer *>(QStringLiteral("tmr_UDP_TimeOut")));
@@ -347,13 +350,15 @@ private slots:
         QFETCH(bool, chinese);
         openWindow(chinese);
         fillWindow();
-        FMain->updateIpTypeFields();
+        band()->updateIpTypeFields();
         QCOMPARE(unnamedControls(FMain.get()), QStringList());
         // In the window's language, from its own texts.
         QCOMPARE(FMain->m_searchButton->accessibleName(), langText("lang_Btn_SearchDev"));
-        QCOMPARE(FMain->m_upnpPortEdit->accessibleName(), chinese ? QStringLiteral("UPNP端口") : QStringLiteral("UPNP Port"));
-        QCOMPARE(FMain->m_showBasicButton->accessibleDescription(), langText("lang_Lbl_BasicConfigInfo"));
-        QCOMPARE(spokenName(FMain->m_setBasicButton),
+        QCOMPARE(bandControl(*FMain, "lbledt_UPNP")->accessibleName(),
+                 chinese ? QStringLiteral("UPNP端口") : QStringLiteral("UPNP Port"));
+        QCOMPARE(bandControl<QPushButton>(*FMain, "btn_ShowBasic")->accessibleDescription(),
+                 langText("lang_Lbl_BasicConfigInfo"));
+        QCOMPARE(spokenName(bandControl<QPushButton>(*FMain, "btn_SetBasic")),
                  chinese ? QStringLiteral("基础设置: 写入设备") : QStringLiteral("Basic config: write to the device"));
         // No two buttons sound the same, also where two share a caption.
         QHash<QString, QString> heard;
@@ -507,8 +512,8 @@ private slots:
         QTest::keyClick(FMain->focusWidget(), Qt::Key_Backtab);
         QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(FMain->m_deviceList->fGet(0)));
         // DHCP greys the three address edits: Tab passes them by.
-        FMain->m_ipTypeBox->setCurrentIndex(0);
-        FMain->updateIpTypeFields();
+        bandControl<QComboBox>(*FMain, "cbb_IPType")->setCurrentIndex(0);
+        band()->updateIpTypeFields();
         QStringList dhcp = expected;
         for (const QString &name : AddressFields)
             dhcp.removeOne(name);
@@ -521,7 +526,7 @@ private slots:
         openWindow(false);
         fillWindow();
         // Basic settings collapsed again; the second LAN tile collapsed.
-        FMain->btnShowBasicClick();
+        band()->toggleExpanded();
         FMain->m_deviceList->tileClick(2, DeviceTile::TagName);
         QVERIFY(FMain->m_deviceList->fGet(2)->smallState());
         QCoreApplication::processEvents();
@@ -530,11 +535,52 @@ private slots:
                                      + ioPanels(4, 2);
         QCOMPARE(focusChain(FMain.get()), withoutLinks(expected));
         QCOMPARE(tabWalk(FMain.get(), FMain->m_filterEdit), expected);
-        QVERIFY(!FMain->m_upnpPortEdit->isVisible());
+        QVERIFY(!bandControl(*FMain, "lbledt_UPNP")->isVisible());
         // Expanded once more, the fields are back in their place.
-        FMain->btnShowBasicClick();
+        band()->toggleExpanded();
         QCOMPARE(focusChain(FMain.get()).mid(withoutLinks(expected).indexOf(QStringLiteral("btn_ShowBasic")) + 1, 1),
                  QStringList{QStringLiteral("lbledt_UPNP")});
+    }
+
+    // In a window smaller than its content (a small laptop screen), the
+    // control that takes the focus is scrolled into the settings area's
+    // view, also when the focus comes from outside the area.
+    void focusScrollsIntoView_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("tab to the toggle") << "btn_AddDev" << int(Qt::Key_Tab) << "btn_ShowBasic";
+        QTest::newRow("tab to a field") << "btn_ShowBasic" << int(Qt::Key_Tab) << "lbledt_UPNP";
+        QTest::newRow("back to the toggle") << "lbledt_UPNP" << int(Qt::Key_Backtab) << "btn_ShowBasic";
+    }
+
+    void focusScrollsIntoView()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, key);
+        QFETCH(QString, to);
+        openWindow(false);
+        fillWindow();
+        FMain->setWindowState(Qt::WindowNoState);
+        FMain->resize(1004, 650);
+        QCoreApplication::processEvents();
+        auto *scroll = FMain->findChild<VerticalScrollBox *>(QStringLiteral("scrlbx_DevList"));
+        QVERIFY(scroll);
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        auto *start = FMain->findChild<QWidget *>(from);
+        auto *target = FMain->findChild<QWidget *>(to);
+        QVERIFY(start && target);
+        start->setFocus(Qt::TabFocusReason);
+        // The user has scrolled down to the last panels meanwhile.
+        bar->setValue(bar->maximum());
+        QTest::keyClick(start, Qt::Key(key));
+        QCOMPARE(FMain->focusWidget(), target);
+        const QRect shown(target->mapTo(scroll->viewport(), QPoint(0, 0)), target->size());
+        QVERIFY2(scroll->viewport()->rect().contains(shown),
+                 qPrintable(QStringLiteral("%1 at %2,%3 in a view %4 high").arg(to).arg(shown.x()).arg(shown.y())
+                                .arg(scroll->viewport()->height())));
     }
 
     void dialogFocusOrder()

@@ -122,9 +122,9 @@ private slots:
 
     void entryFollowsTheSelection()
     {
-        const QList<QAction *> actions = FMain->m_deviceMenu->actions();
-        QVERIFY(actions.indexOf(FMain->m_batchSettingsAction) > actions.indexOf(FMain->m_upgradeAction));
-        QVERIFY(actions.indexOf(FMain->m_batchSettingsAction) < actions.indexOf(FMain->m_exitSeparator));
+        const QList<QAction *> actions = FMain->findChild<QMenu *>(QStringLiteral("N3"))->actions();
+        QVERIFY(actions.indexOf(FMain->m_batchSettingsAction) > actions.indexOf(FMain->findChild<QAction *>(QStringLiteral("N4"))));
+        QVERIFY(actions.indexOf(FMain->m_batchSettingsAction) < actions.indexOf(FMain->findChild<QAction *>(QStringLiteral("N5"))));
         QCOMPARE(FMain->m_batchSettingsAction->text(), QStringLiteral("&Apply settings..."));
         QVERIFY(!FMain->m_batchSettingsAction->isEnabled());
         FMain->m_deviceList->focusTile(1);

@@ -16,6 +16,7 @@
 #include "widgets/Controls.h"
 #include "windows/TrafficWindow.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -202,7 +203,7 @@ private slots:
         QCOMPARE(tokens(lines().last(), QStringLiteral("UDP <")).size(),
                  QByteArray::number(TrafficWindow::MaxLogLines + 9).size());
         QCOMPARE(tokens(lines().first(), QStringLiteral("UDP <")).size(), QByteArray::number(10).size());
-        FWindow->btn1Click();
+        FWindow->clearLog();
 
         const QByteArray chunk(64 * 1024, char(0xA5)); // 3 characters a byte in the log
         const int chunks = 3 * TrafficWindow::MaxLogCharacters / (3 * chunk.size()) + 3;
@@ -326,7 +327,7 @@ private slots:
 
         // Clear forgets the lines and the devices seen.
         filter->setCurrentIndex(2);
-        FWindow->btn1Click();
+        FWindow->clearLog();
         QCOMPARE(filter->count(), 1);
         QCOMPARE(filter->currentIndex(), 0);
         QVERIFY(lines().isEmpty());
@@ -424,7 +425,8 @@ private slots:
         app.run();
         QVERIFY(QTest::qWaitForWindowExposed(app.mainWindow()));
         QVERIFY(!app.traffic()->isVisible());
-        QVERIFY(app.mainWindow()->m_trafficAction && !app.mainWindow()->m_trafficAction->isVisible());
+        const auto *entry = app.mainWindow()->findChild<QAction *>(QStringLiteral("N1"));
+        QVERIFY(entry && !entry->isVisible());
         QTest::keyClick(app.mainWindow(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(app.traffic()->isVisible());
 

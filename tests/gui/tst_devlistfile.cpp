@@ -92,11 +92,11 @@ private slots:
 
     void menuHoldsBothEntriesBeforeExit()
     {
-        const QList<QAction *> actions = FMain->m_deviceMenu->actions();
+        const QList<QAction *> actions = FMain->findChild<QMenu *>(QStringLiteral("N3"))->actions();
         const qsizetype exportAt = actions.indexOf(FMain->m_exportListAction);
-        QVERIFY(exportAt > actions.indexOf(FMain->m_upgradeAction));
+        QVERIFY(exportAt > actions.indexOf(FMain->findChild<QAction *>(QStringLiteral("N4"))));
         QCOMPARE(actions.indexOf(FMain->m_importListAction), exportAt + 1);
-        QCOMPARE(actions.indexOf(FMain->m_exitSeparator), exportAt + 2);
+        QCOMPARE(actions.indexOf(FMain->findChild<QAction *>(QStringLiteral("N5"))), exportAt + 2);
         QCOMPARE(FMain->m_exportListAction->text(), QStringLiteral("&Export device list..."));
         QCOMPARE(FMain->m_importListAction->text(), QStringLiteral("&Import device list..."));
         QCOMPARE(FMain->m_exportListAction->objectName(), QStringLiteral("mi_ExportDevList"));

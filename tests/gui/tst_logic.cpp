@@ -3,6 +3,7 @@
 // through the fake endpoint and socket.
 
 #include "FakeServices.h"
+#include "SettingsBandControls.h"
 #include "TestFiles.h"
 #include "TestFrames.h"
 
@@ -298,7 +299,7 @@ private slots:
         QCOMPARE(list().count(), 2);
         QCOMPARE(list().fGet(1)->devMac(), Bytes6{});
         // Not connected: the panel stays empty.
-        QVERIFY(FMain->m_deviceNameEdit->text().isEmpty());
+        QVERIFY(bandControl(*FMain, "lbledt_DevName")->text().isEmpty());
     }
 
     void statusReplies_data()
@@ -399,13 +400,13 @@ private slots:
     {
         connectedLanTile();
         datagram(record("Hall", 8080), Dev1);
-        QCOMPARE(FMain->m_deviceNameEdit->text(), QStringLiteral("Hall"));
-        QCOMPARE(FMain->m_httpPortEdit->text(), QStringLiteral("8080"));
-        QCOMPARE(FMain->m_upnpPortEdit->text(), QStringLiteral("8080"));
-        QCOMPARE(FMain->m_staticIpEdit->text(), QStringLiteral("10.66.0.11"));
-        QCOMPARE(FMain->m_macEdit->text(), QStringLiteral("D8 B0 4C 00 00 01"));
-        QCOMPARE(FMain->m_ipTypeBox->currentIndex(), 1);
-        QVERIFY(FMain->m_gatewayEdit->isEnabled());
+        QCOMPARE(bandControl(*FMain, "lbledt_DevName")->text(), QStringLiteral("Hall"));
+        QCOMPARE(bandControl(*FMain, "lbledt_Http")->text(), QStringLiteral("8080"));
+        QCOMPARE(bandControl(*FMain, "lbledt_UPNP")->text(), QStringLiteral("8080"));
+        QCOMPARE(bandControl(*FMain, "lbledt_StaticIP")->text(), QStringLiteral("10.66.0.11"));
+        QCOMPARE(bandControl(*FMain, "lbledt_MAC")->text(), QStringLiteral("D8 B0 4C 00 00 01"));
+        QCOMPARE(bandControl<QComboBox>(*FMain, "cbb_IPType")->currentIndex(), 1);
+        QVERIFY(bandControl(*FMain, "lbledt_Gateway")->isEnabled());
         QCOMPARE(status(), QStringLiteral("  Data has been read."));
     }
 
@@ -439,11 +440,11 @@ private slots:
         datagram(record("Hall"), Dev1);
         // The written values go to the list's record, not to the tile.
         const QByteArray before = tile->parameters()->toBytes();
-        FMain->m_upnpPortEdit->setText(upnp);
-        FMain->m_httpPortEdit->setText(http);
-        FMain->m_deviceIdEdit->setText(id);
-        FMain->m_gatewayEdit->setText(gateway);
-        FMain->m_deviceNameEdit->setText(QStringLiteral("Garage"));
+        bandControl(*FMain, "lbledt_UPNP")->setText(upnp);
+        bandControl(*FMain, "lbledt_Http")->setText(http);
+        bandControl(*FMain, "lbledt_DevID")->setText(id);
+        bandControl(*FMain, "lbledt_Gateway")->setText(gateway);
+        bandControl(*FMain, "lbledt_DevName")->setText(QStringLiteral("Garage"));
         udp().Sent.clear();
         FMain->btnSetBasicClick();
         QCOMPARE(FServices->DialogsFake.Messages, message.isEmpty() ? QStringList() : QStringList{message});
@@ -550,8 +551,8 @@ private slots:
         FMain->btnAddDevClick();
         FMain->onIotDevClick(0, DeviceTile::TagBack);
         QCOMPARE(FLoginPrompts, 0);
-        QVERIFY(!FMain->m_setBasicButton->isEnabled());
-        QVERIFY(!FMain->m_saveSettingsButton->isEnabled());
+        QVERIFY(!bandControl<QPushButton>(*FMain, "btn_SetBasic")->isEnabled());
+        QVERIFY(!bandControl<QPushButton>(*FMain, "btn_UDP_Save")->isEnabled());
         tcp().AcceptConnection();
         // Only 0x7E; no UDP read for a remote device.
         QCOMPARE(tcp().Sent, QList<QByteArray>{QByteArray::fromHex("7e")});
@@ -559,8 +560,8 @@ private slots:
 
         datagram(record("Hall"), Dev1);
         FMain->onIotDevClick(1, DeviceTile::TagBack);
-        QVERIFY(FMain->m_setBasicButton->isEnabled());
-        QVERIFY(FMain->m_saveSettingsButton->isEnabled());
+        QVERIFY(bandControl<QPushButton>(*FMain, "btn_SetBasic")->isEnabled());
+        QVERIFY(bandControl<QPushButton>(*FMain, "btn_UDP_Save")->isEnabled());
     }
 
     void selectingAnotherTileMarksTheFirst()

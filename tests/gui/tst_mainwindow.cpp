@@ -1,8 +1,9 @@
-// The main window's status line, IP-type rule, basic-settings panel layout
-// and the frame painting behind it.
+// The main window's status line, IP-type rule, the settings band's layout,
+// its fields made on first use, and the frame painting behind it.
 
 #include "FakeServices.h"
 #include "LayoutChecks.h"
+#include "SettingsBandControls.h"
 
 #include "session/ProgramTexts.h"
 #include "mainwindow/MainWindow.h"
@@ -28,6 +29,20 @@ private:
     static QImage glyph(const QPushButton *button)
     {
         return button->icon().pixmap(QSize(12, 12)).toImage().convertToFormat(QImage::Format_ARGB32);
+    }
+
+    // A part of the window by its object name.
+    template <class T = QWidget>
+    T *part(const char *name) const
+    {
+        return FMain->findChild<T *>(QLatin1String(name));
+    }
+    SettingsBand *band() const { return settingsBandOf(*FMain); }
+    QPushButton *toggle() const { return part<QPushButton>("btn_ShowBasic"); }
+    LabeledEdit *field(const char *name) const { return bandControl(*FMain, name); }
+    QLabel *statusPanel(int index) const
+    {
+        return FMain->findChild<QLabel *>(QStringLiteral("stat_IOT_Panel%1").arg(index));
     }
 
 private slots:
@@ -69,12 +84,12 @@ private slots:
         // A device's text is shown as it is, never as markup.
         FMain->stateInfo(0, QStringLiteral("<b>x</b>"));
         QCOMPARE(FMain->stateText(0), QStringLiteral(" <b>x</b>"));
-        QCOMPARE(FMain->m_statusPanels[0]->textFormat(), Qt::PlainText);
+        QCOMPARE(statusPanel(0)->textFormat(), Qt::PlainText);
         QCOMPARE(FMain->stateText(2), QString());
 
         const int widths[3] = {250, 150, 200};
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(FMain->m_statusPanels[i]->width(), widths[i]);
+            QCOMPARE(statusPanel(i)->width(), widths[i]);
     }
 
     void updateIPTypeFields_data()
@@ -91,15 +106,16 @@ private slots:
         QFETCH(int, item);
         QFETCH(bool, enabled);
         QFETCH(bool, silver);
-        const QList<LabeledEdit *> edits{FMain->m_staticIpEdit, FMain->m_gatewayEdit, FMain->m_maskEdit};
+        const QList<LabeledEdit *> edits{field("lbledt_StaticIP"), field("lbledt_Gateway"), field("lbledt_Mask")};
         const QStringList texts{QStringLiteral("192.168.0.7"), QStringLiteral("192.168.0.1"), QStringLiteral("255.255.255.0")};
         for (int i = 0; i < 3; ++i)
             edits[i]->setText(texts[i]);
         // Start from the other state, then let the user pick the item.
-        FMain->m_ipTypeBox->setCurrentIndex(1 - item);
-        FMain->updateIpTypeFields();
-        QTest::keyClick(FMain->m_ipTypeBox, item == 0 ? Qt::Key_Up : Qt::Key_Down);
-        QCOMPARE(FMain->m_ipTypeBox->currentIndex(), item);
+        auto *ipType = part<QComboBox>("cbb_IPType");
+        ipType->setCurrentIndex(1 - item);
+        band()->updateIpTypeFields();
+        QTest::keyClick(ipType, item == 0 ? Qt::Key_Up : Qt::Key_Down);
+        QCOMPARE(ipType->currentIndex(), item);
 
         const QColor silverColor(0xC0, 0xC0, 0xC0);
         for (int i = 0; i < 3; ++i) {
@@ -108,7 +124,7 @@ private slots:
             QCOMPARE(edits[i]->text(), texts[i]);
         }
         // The other fields are not touched.
-        QVERIFY(FMain->m_deviceNameEdit->isEnabled());
+        QVERIFY(field("lbledt_DevName")->isEnabled());
     }
 
     // The device column at its design height and taller: the filter and
@@ -128,22 +144,23 @@ private slots:
         FMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
         FMain->setWindowState(Qt::WindowNoState);
-        FMain->m_rootPanel->setFixedHeight(MainWindow::ClientHeight + extraHeight);
+        part("pnl_IOT")->setFixedHeight(MainWindow::ClientHeight + extraHeight);
         FMain->adjustSize();
         QCoreApplication::processEvents();
 
-        const int h = FMain->m_devicePanel->height();
+        QWidget *devicePanel = part("pnl_Dev");
+        const int h = devicePanel->height();
         QCOMPARE(h, MainWindow::ClientHeight - MainWindow::StatusHeight + extraHeight);
-        QCOMPARE(FMain->m_devicePanel->width(), MainWindow::DevPanelWidth);
+        QCOMPARE(devicePanel->width(), MainWindow::DevPanelWidth);
         QCOMPARE(FMain->m_filterEdit->geometry(), QRect(14, 12, 273, MainWindow::FilterHeight));
         QCOMPARE(FMain->m_deviceList->geometry(), QRect(12, 42, 295, h - 42 - 61));
         QCOMPARE(FMain->m_searchButton->geometry(), QRect(22, h - 48, 130, 35));
         QCOMPARE(FMain->m_addDeviceButton->geometry(), QRect(169, h - 48, 130, 35));
         // The title and the settings' column keep their places.
-        QCOMPARE(FMain->m_titlePanel->geometry(), QRect(0, 0, FMain->m_settingsBand->width(), MainWindow::TitleHeight));
-        QCOMPARE(FMain->m_editInfoLabel->pos(), QPoint(30, 12));
-        QCOMPARE(FMain->m_basicPanel->pos(), QPoint(30, 6));
-        QCOMPARE(FMain->m_showBasicButton->geometry().topRight(), QPoint(FMain->m_basicPanel->width() - 26, 16));
+        QCOMPARE(part("pnl_Title")->geometry(), QRect(0, 0, part("pnl_CtrlBasic")->width(), MainWindow::TitleHeight));
+        QCOMPARE(part("lbl_Edt_Info")->pos(), QPoint(30, 12));
+        QCOMPARE(band()->pos(), QPoint(30, 6));
+        QCOMPARE(toggle()->geometry().topRight(), QPoint(band()->width() - 26, 16));
     }
 
     void basicLayoutCentres_data()
@@ -166,22 +183,23 @@ private slots:
         QFETCH(QList<int>, lefts);
         QFETCH(int, dataLeft);
         // Expanded, so that the fields and the buttons take part.
-        QTest::mouseClick(FMain->m_showBasicButton, Qt::LeftButton);
-        QVERIFY(FMain->m_basicShown);
-        QPushButton *buttons[3] = {FMain->m_setBasicButton, FMain->m_saveSettingsButton, FMain->m_webUpButton};
+        QTest::mouseClick(toggle(), Qt::LeftButton);
+        QVERIFY(band()->isExpanded());
+        QPushButton *buttons[3] = {part<QPushButton>("btn_SetBasic"), part<QPushButton>("btn_UDP_Save"),
+                                   part<QPushButton>("btn_WebUp")};
         for (int i = 0; i < 3; ++i)
             buttons[i]->setFixedWidth(buttonWidths[i]);
-        FMain->m_basicPanel->resize(panelWidth, FMain->m_basicPanel->height());
-        FMain->basicLayout();
+        band()->resize(panelWidth, band()->height());
+        band()->layOut();
         for (int i = 0; i < 3; ++i)
             QCOMPARE(buttons[i]->x(), lefts[i]);
-        QCOMPARE(FMain->m_basicDataPanel->x(), dataLeft);
+        QCOMPARE(part("pnl_Basic_Data")->x(), dataLeft);
         // The background is painted afresh at the panel's size.
-        const QImage &back = FMain->m_basicPicture->canvas();
-        QCOMPARE(back.size(), FMain->m_basicPanel->size());
-        QCOMPARE(QColor(back.pixel(0, 0)), MainWindow::BasicBorder);
-        QCOMPARE(QColor(back.pixel(panelWidth - 1, back.height() - 1)), MainWindow::BasicBorder);
-        QCOMPARE(QColor(back.pixel(1, 1)), MainWindow::BasicFill);
+        const QImage &back = part<CanvasWidget>("img_Basic")->canvas();
+        QCOMPARE(back.size(), band()->size());
+        QCOMPARE(QColor(back.pixel(0, 0)), SettingsBand::Border);
+        QCOMPARE(QColor(back.pixel(panelWidth - 1, back.height() - 1)), SettingsBand::Border);
+        QCOMPARE(QColor(back.pixel(1, 1)), SettingsBand::Fill);
     }
 
     // The expanded band at the design size, in both languages: the fields
@@ -201,43 +219,46 @@ private slots:
         FMain = std::make_unique<MainWindow>(testSession(), *FServices);
         FMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
-        QTest::mouseClick(FMain->m_showBasicButton, Qt::LeftButton);
+        QTest::mouseClick(toggle(), Qt::LeftButton);
         QCoreApplication::processEvents();
 
         const std::pair<LabeledEdit *, QPoint> fields[] = {
-            {FMain->m_upnpPortEdit, {116, 19}},     {FMain->m_httpPortEdit, {116, 49}},
-            {FMain->m_deviceIdEdit, {116, 79}},    {FMain->m_deviceTypeEdit, {116, 109}},
-            {FMain->m_userEdit, {116, 139}},    {FMain->m_passwordEdit, {116, 169}},
-            {FMain->m_deviceNameEdit, {363, 19}},  {FMain->m_macEdit, {363, 49}},
-            {FMain->m_staticIpEdit, {363, 109}}, {FMain->m_gatewayEdit, {363, 139}},
-            {FMain->m_maskEdit, {363, 169}}};
+            {field("lbledt_UPNP"), {116, 19}},     {field("lbledt_Http"), {116, 49}},
+            {field("lbledt_DevID"), {116, 79}},    {field("lbledt_DevType"), {116, 109}},
+            {field("lbledt_User"), {116, 139}},    {field("lbledt_PSD"), {116, 169}},
+            {field("lbledt_DevName"), {363, 19}},  {field("lbledt_MAC"), {363, 49}},
+            {field("lbledt_StaticIP"), {363, 109}}, {field("lbledt_Gateway"), {363, 139}},
+            {field("lbledt_Mask"), {363, 169}}};
         for (const auto &[edit, at] : fields) {
             QCOMPARE(edit->geometry(), QRect(at, QSize(121, 21)));
             const QRect caption = edit->editLabel()->geometry();
             QCOMPARE(caption.right(), at.x() - 4);
             QVERIFY2(caption.left() >= (at.x() == 116 ? 0 : 116 + 121), qPrintable(edit->editLabel()->text()));
         }
-        QCOMPARE(FMain->m_ipTypeBox->geometry(), QRect(364, 79, 120, 22));
-        QCOMPARE(FMain->m_ipTypeLabel->geometry().right(), 359);
-        QVERIFY(FMain->m_ipTypeLabel->x() >= 116 + 121);
-        QCOMPARE(FMain->m_ipTypeLabel->width(), FMain->m_ipTypeLabel->sizeHint().width());
+        auto *ipType = part<QComboBox>("cbb_IPType");
+        auto *ipTypeCaption = part<QLabel>("lbl_IPType");
+        QCOMPARE(ipType->geometry(), QRect(364, 79, 120, 22));
+        QCOMPARE(ipTypeCaption->geometry().right(), 359);
+        QVERIFY(ipTypeCaption->x() >= 116 + 121);
+        QCOMPARE(ipTypeCaption->width(), ipTypeCaption->sizeHint().width());
 
-        const int w = FMain->m_basicPanel->width();
-        QCOMPARE(FMain->m_basicPanel->geometry(), QRect(30, 6, w, 330));
-        QCOMPARE(w, FMain->m_settingsScroll->viewport()->width() - 30 - 54);
-        QCOMPARE(FMain->m_basicTitleLabel->pos(), QPoint(25, 10));
-        QCOMPARE(FMain->m_basicInfoLabel->pos(), QPoint(25, 31));
-        QCOMPARE(FMain->m_showBasicButton->geometry(), QRect(w - 25 - 137, 16, 137, 30));
-        QCOMPARE(FMain->m_basicDataPanel->geometry(), QRect((w - 550) / 2, 60, 550, 209));
+        auto *scroll = part<VerticalScrollBox>("scrlbx_DevList");
+        const int w = band()->width();
+        QCOMPARE(band()->geometry(), QRect(30, 6, w, 330));
+        QCOMPARE(w, scroll->viewport()->width() - 30 - 54);
+        QCOMPARE(part("lbl_Basic")->pos(), QPoint(25, 10));
+        QCOMPARE(part("lbl_BasicInfo")->pos(), QPoint(25, 31));
+        QCOMPARE(toggle()->geometry(), QRect(w - 25 - 137, 16, 137, 30));
+        QCOMPARE(part("pnl_Basic_Data")->geometry(), QRect((w - 550) / 2, 60, 550, 209));
         const int left = (w - 400) / 2;
-        QCOMPARE(FMain->m_setBasicButton->geometry(), QRect(left, 283, 120, 35));
-        QCOMPARE(FMain->m_saveSettingsButton->geometry(), QRect(left + 140, 283, 120, 35));
-        QCOMPARE(FMain->m_webUpButton->geometry(), QRect(left + 280, 283, 120, 35));
+        QCOMPARE(part("btn_SetBasic")->geometry(), QRect(left, 283, 120, 35));
+        QCOMPARE(part("btn_UDP_Save")->geometry(), QRect(left + 140, 283, 120, 35));
+        QCOMPARE(part("btn_WebUp")->geometry(), QRect(left + 280, 283, 120, 35));
         QCOMPARE(FMain->m_ioAreaPanel->geometry().topLeft(), QPoint(30, 6 + 330 + 15));
         QCOMPARE(FMain->m_ioAreaPanel->width(), w);
         // The content is as tall as the band and the panels.
-        QCOMPARE(FMain->m_settingsScroll->content()->height(),
-                 qMax(FMain->m_settingsScroll->viewport()->height(), FMain->m_ioAreaPanel->geometry().bottom() + 1));
+        QCOMPARE(scroll->content()->height(),
+                 qMax(scroll->viewport()->height(), FMain->m_ioAreaPanel->geometry().bottom() + 1));
     }
 
     // Collapsed, the band keeps its title strip as laid out: title, hint and
@@ -248,44 +269,106 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
         QCoreApplication::processEvents();
         const auto check = [this] {
-            QCOMPARE(FMain->m_basicPanel->height(), MainWindow::BasicCollapsedHeight);
-            QCOMPARE(FMain->m_basicTitleLabel->geometry().topLeft(), QPoint(25, 10));
-            QCOMPARE(FMain->m_basicInfoLabel->geometry().topLeft(), QPoint(25, 31));
-            QCOMPARE(FMain->m_showBasicButton->y(), 16);
-            QVERIFY(FMain->m_basicDataPanel->isHidden());
+            QCOMPARE(band()->height(), SettingsBand::CollapsedHeight);
+            QCOMPARE(part("lbl_Basic")->geometry().topLeft(), QPoint(25, 10));
+            QCOMPARE(part("lbl_BasicInfo")->geometry().topLeft(), QPoint(25, 31));
+            QCOMPARE(toggle()->y(), 16);
+            // Not made at the start, hidden once made.
+            QWidget *data = part("pnl_Basic_Data");
+            QVERIFY(!data || data->isHidden());
         };
         check();
-        QTest::mouseClick(FMain->m_showBasicButton, Qt::LeftButton);
+        QTest::mouseClick(toggle(), Qt::LeftButton);
         QCoreApplication::processEvents();
-        QCOMPARE(FMain->m_basicInfoLabel->geometry().topLeft(), QPoint(25, 31));
-        QTest::mouseClick(FMain->m_showBasicButton, Qt::LeftButton);
+        QCOMPARE(part("lbl_BasicInfo")->geometry().topLeft(), QPoint(25, 31));
+        QTest::mouseClick(toggle(), Qt::LeftButton);
         QCoreApplication::processEvents();
         check();
     }
 
     void basicToggleTwice()
     {
-        const int top = FMain->m_basicPanel->y();
-        QVERIFY(!FMain->m_basicShown);
-        QCOMPARE(FMain->m_basicPanel->height(), 60);
-        const QImage down = imgListBitmap(FMain->m_chevronPixmaps, 0).toImage().convertToFormat(QImage::Format_ARGB32);
-        const QImage up = imgListBitmap(FMain->m_chevronPixmaps, 1).toImage().convertToFormat(QImage::Format_ARGB32);
+        const int top = band()->y();
+        QVERIFY(!band()->isExpanded());
+        QCOMPARE(band()->height(), 60);
+        const QImage down = imgListBitmap(band()->chevrons(), 0).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage up = imgListBitmap(band()->chevrons(), 1).toImage().convertToFormat(QImage::Format_ARGB32);
         QVERIFY(down != up);
-        QCOMPARE(glyph(FMain->m_showBasicButton), down);
+        QCOMPARE(glyph(toggle()), down);
 
-        QTest::mouseClick(FMain->m_showBasicButton, Qt::LeftButton);
-        QVERIFY(FMain->m_basicShown);
-        QCOMPARE(FMain->m_basicPanel->height(), 330);
+        QTest::mouseClick(toggle(), Qt::LeftButton);
+        QVERIFY(band()->isExpanded());
+        QCOMPARE(band()->height(), 330);
         QCOMPARE(FMain->m_ioAreaPanel->y(), top + 330 + 15);
-        QCOMPARE(glyph(FMain->m_showBasicButton), up);
-        QCOMPARE(FMain->m_basicPicture->canvas().height(), 330);
+        QCOMPARE(glyph(toggle()), up);
+        QCOMPARE(part<CanvasWidget>("img_Basic")->canvas().height(), 330);
 
-        QTest::mouseClick(FMain->m_showBasicButton, Qt::LeftButton);
-        QVERIFY(!FMain->m_basicShown);
-        QCOMPARE(FMain->m_basicPanel->height(), 60);
+        QTest::mouseClick(toggle(), Qt::LeftButton);
+        QVERIFY(!band()->isExpanded());
+        QCOMPARE(band()->height(), 60);
         QCOMPARE(FMain->m_ioAreaPanel->y(), top + 60 + 15);
-        QCOMPARE(glyph(FMain->m_showBasicButton), down);
-        QCOMPARE(FMain->m_showBasicButton->text(), QStringLiteral("Basic config"));
+        QCOMPARE(glyph(toggle()), down);
+        QCOMPARE(toggle()->text(), QStringLiteral("Basic config"));
+    }
+
+    // The start makes the band's strip and buttons only; the first expand
+    // makes the fields, named, captioned and drawn, once.
+    void fieldsMadeOnFirstExpand()
+    {
+        FMain->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
+        QCoreApplication::processEvents();
+        const char *const made[] = {"pnl_Basic_Data", "img_BasicWhite", "lbledt_UPNP", "lbledt_Http", "lbledt_DevID",
+                                    "lbledt_DevType", "lbledt_User", "lbledt_PSD", "lbledt_DevName", "lbledt_MAC",
+                                    "lbl_IPType", "cbb_IPType", "lbledt_StaticIP", "lbledt_Gateway", "lbledt_Mask"};
+        for (const char *name : made)
+            QVERIFY2(!part(name), name);
+        for (const char *name : {"img_Basic", "lbl_Basic", "lbl_BasicInfo", "btn_ShowBasic", "btn_SetBasic",
+                                 "btn_UDP_Save", "btn_WebUp"})
+            QVERIFY2(part(name), name);
+        QVERIFY(!band()->hasFields());
+        // Nothing typed yet: empty fields, DHCP.
+        QCOMPARE(band()->fields().devName, QString());
+        QCOMPARE(band()->fields().ipType, 0);
+
+        QTest::mouseClick(toggle(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        for (const char *name : made) {
+            QWidget *widget = part(name);
+            QVERIFY2(widget && widget->isVisible(), name);
+        }
+        QCOMPARE(field("lbledt_DevName")->editLabel()->text(), langText("lang_Lbl_DevName"));
+        QCOMPARE(part<QComboBox>("cbb_IPType")->itemText(1), langText("lang_cbb_StaticIP"));
+        const QImage &frame = part<CanvasWidget>("img_BasicWhite")->canvas();
+        QCOMPARE(frame.size(), QSize(550, 209));
+        QCOMPARE(QColor(frame.pixel(0, 0)), SettingsBand::Border);
+        QCOMPARE(QColor(frame.pixel(2, 2)), QColor(Qt::white));
+
+        // Folded and unfolded again: the same fields, with what they held.
+        LabeledEdit *name = field("lbledt_DevName");
+        name->setText(QStringLiteral("Hall"));
+        QTest::mouseClick(toggle(), Qt::LeftButton);
+        QVERIFY(!name->isVisible());
+        QTest::mouseClick(toggle(), Qt::LeftButton);
+        QCOMPARE(field("lbledt_DevName"), name);
+        QCOMPARE(FMain->findChildren<LabeledEdit *>(QStringLiteral("lbledt_DevName")).size(), 1);
+        QCOMPARE(band()->fields().devName, QStringLiteral("Hall"));
+    }
+
+    // A record shown while the band is still folded makes the fields and
+    // fills them; they show once the band unfolds.
+    void recordFillsFieldsNotYetMade()
+    {
+        DeviceParamRecord record;
+        strToFixedBuf(record.ucModName, QStringLiteral("Yard"));
+        record.ucFlags = DeviceParamRecord::StaticIPFlag;
+        band()->showRecord(record);
+        QVERIFY(band()->hasFields());
+        QVERIFY(!band()->isExpanded());
+        QCOMPARE(field("lbledt_DevName")->text(), QStringLiteral("Yard"));
+        QCOMPARE(part<QComboBox>("cbb_IPType")->currentIndex(), 1);
+        QVERIFY(field("lbledt_Gateway")->isEnabled());
+        QVERIFY(part("pnl_Basic_Data")->isHidden());
     }
 
     void drawFrame273x145()

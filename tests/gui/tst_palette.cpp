@@ -4,6 +4,7 @@
 // and pictures drawn once are drawn again when the palette changes.
 
 #include "FakeServices.h"
+#include "SettingsBandControls.h"
 #include "TestFiles.h"
 #include "TestFrames.h"
 
@@ -187,6 +188,12 @@ private:
     std::unique_ptr<MainWindow> FMain;
 
     DeviceTile *tile(int index) { return FMain->m_deviceList->fGet(index); }
+    // A part of the main window by its object name.
+    template <class T = QWidget>
+    T *part(const char *name) const
+    {
+        return FMain->findChild<T *>(QLatin1String(name));
+    }
 
     // The main window with three LAN tiles, the second one selected, the
     // basic settings open and the I/O panels laid out.
@@ -204,16 +211,16 @@ private:
         }
         FMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
-        FMain->btnShowBasicClick();
+        settingsBandOf(*FMain)->toggleExpanded();
         FMain->m_deviceList->tileClick(1, DeviceTile::TagBack);
         // Every field shows a text, the password too.
-        for (QLineEdit *edit : FMain->m_basicDataPanel->findChildren<QLineEdit *>())
+        for (QLineEdit *edit : part("pnl_Basic_Data")->findChildren<QLineEdit *>())
             edit->setText(QStringLiteral("4821"));
         QCOMPARE(FMain->m_deviceList->count(), 3);
         for (int i = 0; i < 3; ++i)
             tile(i)->background();
         QVERIFY(tile(1)->clickState());
-        QVERIFY(FMain->m_basicShown);
+        QVERIFY(settingsBandOf(*FMain)->isExpanded());
     }
 
     // The pictures the test looks at: each with its name.
@@ -227,7 +234,7 @@ private:
                 {QStringLiteral("outputs"), FMain->m_ioArea->m_outputPanel},
                 {QStringLiteral("inputs"), FMain->m_ioArea->m_inputPanel},
                 {QStringLiteral("PWM"), FMain->m_ioArea->m_pwmPanel},
-                {QStringLiteral("basic settings"), FMain->m_basicPanel}};
+                {QStringLiteral("basic settings"), part("pnl_Basic")}};
     }
 
     // Every text of the pictures reads on its background, and edits are
@@ -434,12 +441,12 @@ private slots:
         QFETCH(QPoint, at);
         QFETCH(QColor, expected);
         buildMainWindow();
-        const QHash<QString, QWidget *> widgets{{QStringLiteral("column"), FMain->m_devicePanel},
-                                                {QStringLiteral("title"), FMain->m_titlePanel},
+        const QHash<QString, QWidget *> widgets{{QStringLiteral("column"), part("pnl_Dev")},
+                                                {QStringLiteral("title"), part("pnl_Title")},
                                                 {QStringLiteral("tile"), tile(0)},
                                                 {QStringLiteral("selected tile"), tile(1)},
-                                                {QStringLiteral("basic"), FMain->m_basicPanel},
-                                                {QStringLiteral("basic data"), FMain->m_basicDataPanel},
+                                                {QStringLiteral("basic"), part("pnl_Basic")},
+                                                {QStringLiteral("basic data"), part("pnl_Basic_Data")},
                                                 {QStringLiteral("io"), FMain->m_ioArea},
                                                 {QStringLiteral("outputs"), FMain->m_ioArea->m_outputPanel},
                                                 {QStringLiteral("inputs"), FMain->m_ioArea->m_inputPanel},
@@ -506,7 +513,7 @@ private slots:
             return stroke;
         };
         const QList<QPair<QString, QIcon>> icons{{QStringLiteral("search"), FMain->m_searchButton->icon()},
-                                                 {QStringLiteral("basic chevron"), FMain->m_showBasicButton->icon()}};
+                                                 {QStringLiteral("basic chevron"), part<QPushButton>("btn_ShowBasic")->icon()}};
         for (const auto &[name, icon] : icons) {
             const QColor stroke = strokeOf(icon);
             QVERIFY2(stroke.isValid(), qPrintable(name));
@@ -517,8 +524,8 @@ private slots:
                 QCOMPARE(hex(stroke), QStringLiteral("#185899"));
         }
         // The chevron keeps its colour when the section folds.
-        FMain->btnShowBasicClick();
-        const QColor folded = strokeOf(FMain->m_showBasicButton->icon());
+        settingsBandOf(*FMain)->toggleExpanded();
+        const QColor folded = strokeOf(part<QPushButton>("btn_ShowBasic")->icon());
         QVERIFY(dark ? contrast(folded, button) >= 3.0 : hex(folded) == QStringLiteral("#185899"));
 
         if (dark) {
@@ -535,17 +542,17 @@ private slots:
         buildMainWindow();
         QApplication::setPalette(darkPalette());
         QCoreApplication::processEvents();
-        QVERIFY(hex(pixelOf(FMain->m_basicPanel, QPoint(2, 2))) != QStringLiteral("#E3F9E1"));
+        QVERIFY(hex(pixelOf(part("pnl_Basic"), QPoint(2, 2))) != QStringLiteral("#E3F9E1"));
         QVERIFY(hex(pixelOf(tile(0), QPoint(3, 3))) != QStringLiteral("#FFFFFF"));
         QApplication::setPalette(FLight);
         QCoreApplication::processEvents();
-        QCOMPARE(hex(pixelOf(FMain->m_basicPanel, QPoint(2, 2))), QStringLiteral("#E3F9E1"));
-        QCOMPARE(hex(pixelOf(FMain->m_basicDataPanel, QPoint(2, 2))), QStringLiteral("#FFFFFF"));
+        QCOMPARE(hex(pixelOf(part("pnl_Basic"), QPoint(2, 2))), QStringLiteral("#E3F9E1"));
+        QCOMPARE(hex(pixelOf(part("pnl_Basic_Data"), QPoint(2, 2))), QStringLiteral("#FFFFFF"));
         QCOMPARE(hex(pixelOf(FMain->m_ioArea, QPoint(2, 2))), QStringLiteral("#E3F9E1"));
         QCOMPARE(hex(pixelOf(FMain->m_ioArea->m_inputPanel, QPoint(2, 2))), QStringLiteral("#E3F9E1"));
         QCOMPARE(hex(pixelOf(tile(0), QPoint(3, 3))), QStringLiteral("#FFFFFF"));
         QCOMPARE(hex(pixelOf(tile(1), QPoint(3, 3))), QStringLiteral("#E9F4FE"));
-        QCOMPARE(hex(pixelOf(FMain->m_devicePanel, QPoint(2, 2))), QStringLiteral("#E8F8FF"));
+        QCOMPARE(hex(pixelOf(part("pnl_Dev"), QPoint(2, 2))), QStringLiteral("#E8F8FF"));
     }
 };
 

@@ -3,6 +3,7 @@
 // ones. Runs on an offscreen platform with two screens, ratio 1 and ratio 2.
 
 #include "FakeServices.h"
+#include "SettingsBandControls.h"
 #include "TestFiles.h"
 
 #include "application/ToolApplication.h"
@@ -92,12 +93,12 @@ void TestScreenMove::mainWindowFramesFollowTheScreen()
     main.setScreen(screenWithRatio(1.0));
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
-    main.btnShowBasicClick();
+    settingsBandOf(main)->toggleExpanded();
     DeviceTile *tile = main.m_deviceList->fGet(0);
     QVERIFY(tile);
 
     const QList<QPair<QString, CanvasWidget *>> canvases{
-        {QStringLiteral("basic settings"), main.m_basicDataPicture},
+        {QStringLiteral("basic settings"), main.findChild<CanvasWidget *>(QStringLiteral("img_BasicWhite"))},
         {QStringLiteral("I/O area"), main.m_ioArea->backWhite()},
         {QStringLiteral("outputs title"), main.m_ioArea->m_outputPanel->titleImage()},
         {QStringLiteral("inputs title"), main.m_ioArea->m_inputPanel->titleImage()},

@@ -4,6 +4,7 @@
 
 #include "FakeServices.h"
 #include "LayoutChecks.h"
+#include "SettingsBandControls.h"
 #include "TestSettings.h"
 
 #include "session/ProgramTexts.h"
@@ -38,6 +39,12 @@ void settle()
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
+}
+
+// The device menu's entry that shows the welcome window at the start.
+QAction *welcomeEntry(const ToolApplication &app)
+{
+    return app.mainWindow()->findChild<QAction *>(QStringLiteral("N7"));
 }
 
 } // namespace
@@ -78,7 +85,7 @@ private slots:
         // The welcome window's creation built the texts and read the settings
         // before the main window was made from them.
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("lang.txt"))));
-        QCOMPARE(app.mainWindow()->m_welcomeAction->isChecked(), !handsOver);
+        QCOMPARE(welcomeEntry(app)->isChecked(), !handsOver);
         QCOMPARE(app.mainWindow()->m_searchButton->text(), QStringLiteral("Search Device"));
         QVERIFY(!app.mainWindow()->isVisible());
 
@@ -118,16 +125,16 @@ private slots:
         FakeServices services;
         ToolApplication app(services, dir.path());
         app.createForms();
-        QVERIFY(app.mainWindow()->m_welcomeAction->isChecked()); // nothing stored: shown
+        QVERIFY(welcomeEntry(app)->isChecked()); // nothing stored: shown
 
         IniFile ini(iniPath(dir));
-        app.mainWindow()->m_welcomeAction->trigger();
-        QVERIFY(!app.mainWindow()->m_welcomeAction->isChecked());
+        welcomeEntry(app)->trigger();
+        QVERIFY(!welcomeEntry(app)->isChecked());
         QVERIFY(!app.session()->welcomeScreen());
         QCOMPARE(ini.readString(QStringLiteral("System"), QStringLiteral("WelcomScreen"), QString()), QStringLiteral("0"));
 
-        app.mainWindow()->m_welcomeAction->trigger();
-        QVERIFY(app.mainWindow()->m_welcomeAction->isChecked());
+        welcomeEntry(app)->trigger();
+        QVERIFY(welcomeEntry(app)->isChecked());
         QVERIFY(app.session()->welcomeScreen());
         QCOMPARE(ini.readString(QStringLiteral("System"), QStringLiteral("WelcomScreen"), QString()), QStringLiteral("1"));
         QVERIFY(app.mainWindow()->stateText(0).trimmed().isEmpty());
@@ -148,11 +155,11 @@ private slots:
         settle();
         QVERIFY(app.mainWindow()->isVisible());
 
-        app.mainWindow()->m_aboutAction->trigger();
+        app.mainWindow()->findChild<QAction *>(QStringLiteral("N2"))->trigger();
         QVERIFY(app.about()->isVisible());
         app.about()->close();
 
-        app.mainWindow()->n1Click();
+        app.mainWindow()->openTrafficWindow();
         QVERIFY(app.traffic()->isVisible());
         services.DialogsFake.InputAnswer = QStringLiteral("10.66.0.20");
         app.mainWindow()->btnAddDevClick();
@@ -164,7 +171,7 @@ private slots:
         // A modal window: closed at once should it wait (an earlier test's
         // end of the program lets it return at once).
         QTimer::singleShot(0, app.webUp(), [&app] { app.webUp()->reject(); });
-        app.mainWindow()->m_webUpButton->click();
+        bandControl<QPushButton>(*app.mainWindow(), "btn_WebUp")->click();
         QCOMPARE(app.webUp()->m_addressEdit->text(), QStringLiteral("10.66.0.20"));
         app.mainWindow()->close();
         QVERIFY(app.terminated());
@@ -249,7 +256,7 @@ private slots:
         app.createForms();
         services.DialogsFake.InputAnswer = QStringLiteral("10.66.0.21");
         app.mainWindow()->btnAddDevClick();
-        app.mainWindow()->m_languageAction->trigger();
+        app.mainWindow()->findChild<QAction *>(QStringLiteral("English1"))->trigger();
         QVERIFY(app.restartRequested());
         const QByteArray ini = ReadTestFile(iniPath(dir));
         QVERIFY(ini.contains("Language=1"));

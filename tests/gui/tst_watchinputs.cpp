@@ -239,7 +239,7 @@ private slots:
             FMain->m_inputWatch->tick();
             sentInside = int(tcp().Sent.size());
         });
-        FMain->btnWebUpClick();
+        FMain->upgradeWebPages();
         QVERIFY(pausedInside);
         QCOMPARE(sentInside, 0);
         QVERIFY(!FMain->m_inputWatch->isPaused());

@@ -4,6 +4,7 @@
 
 #include "FakeServices.h"
 #include "LayoutChecks.h"
+#include "SettingsBandControls.h"
 #include "TestFrames.h"
 #include "TestFiles.h"
 
@@ -522,7 +523,7 @@ private slots:
             buttonEnabled = FWebUp->m_folderButton->isEnabled();
             building = FWebUp->building();
             shown = info();
-            FWebUp->btnPathClick();
+            FWebUp->chooseWebFolder();
         });
         FWebUp->m_folderButton->click();
 
@@ -549,7 +550,7 @@ private slots:
             seen = FWebUp->m_addressEdit->text();
             FWebUp->reject();
         });
-        FMain->m_webUpButton->click();
+        bandControl<QPushButton>(*FMain, "btn_WebUp")->click();
         QCOMPARE(seen, QString());
     }
 

@@ -79,7 +79,7 @@ private slots:
         ToolApplication app(services, dir.path());
         app.setRestartArguments(arguments);
         app.createForms();
-        app.mainWindow()->m_languageAction->trigger();
+        app.mainWindow()->findChild<QAction *>(QStringLiteral("English1"))->trigger();
         QVERIFY(app.restartRequested());
         QVERIFY(app.finish());
         QCOMPARE(services.ShellFake.Started.size(), 1);

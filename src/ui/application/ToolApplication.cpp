@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QLabel>
 #include <QThread>
 #include <QTimer>
 
@@ -30,10 +29,8 @@ constexpr int CloseRetries = 50;
 // whole path in its tooltip.
 void showSettingsFolder(MainWindow &main, const QString &folder)
 {
-    QLabel *panel = main.m_statusPanels[2];
-    const QString text = langText(QStringLiteral("lang_Hint_SettingsFolder")).arg(QDir::toNativeSeparators(folder));
-    main.stateInfo(2, panel->fontMetrics().elidedText(text, Qt::ElideMiddle, panel->width() - 8));
-    panel->setToolTip(text);
+    main.stateInfoShortened(2,
+                            langText(QStringLiteral("lang_Hint_SettingsFolder")).arg(QDir::toNativeSeparators(folder)));
 }
 
 } // namespace

@@ -15,7 +15,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,15 +32,9 @@
 
 #include <utility>
 
-const QColor MainWindow::BasicFill(0xE3, 0xF9, 0xE1);
-const QColor MainWindow::BasicBorder(0xD3, 0xE8, 0xD0);
-
 namespace {
 
 const int StatusWidths[3] = {250, 150, 200};
-
-// Tags of the menu entries that share menuClick.
-enum MenuTag { TagShowWelcom = 1, TagLanguage = 3, TagAbout = 4, TagUpgradeWeb = 5, TagExit = 6 };
 
 QPushButton *newButton(QWidget *parent, const QRect &geometry)
 {
@@ -70,7 +63,9 @@ MainWindow::MainWindow(ProgramSession &session, Services &services, DeviceEngine
       m_engine(engine ? *engine : *m_ownEngine)
 {
     createControls();
-    formCreate();
+    retranslate();
+    initIot();
+    m_welcomeAction->setChecked(m_session.welcomeScreen());
 }
 
 MainWindow::~MainWindow() = default;
@@ -95,30 +90,28 @@ void MainWindow::createControls()
     setWindowIcon(QIcon(assetPixmap(QStringLiteral("logo"))));
     loadImageLists();
 
-    // Menu: tagged entries share menuClick; the debug entry stays hidden.
+    // Menu; the debug entry stays hidden.
     m_menuBar = menuBar();
     m_deviceMenu = m_menuBar->addMenu(QStringLiteral("设备(&D)"));
     m_welcomeAction = m_deviceMenu->addAction(QStringLiteral("显示欢迎界面(&S)"));
     m_welcomeAction->setCheckable(true);
-    m_welcomeAction->setData(int(TagShowWelcom));
     m_upgradeAction = m_deviceMenu->addAction(QStringLiteral("升级网页(&W)"));
-    m_upgradeAction->setData(int(TagUpgradeWeb));
     m_exitSeparator = m_deviceMenu->addSeparator();
     m_exitAction = m_deviceMenu->addAction(QStringLiteral("退出"));
-    m_exitAction->setData(int(TagExit));
     m_languageAction = m_menuBar->addAction(QStringLiteral("English(&L)"));
-    m_languageAction->setData(int(TagLanguage));
     m_aboutAction = m_menuBar->addAction(QStringLiteral("关于(&A)"));
-    m_aboutAction->setData(int(TagAbout));
     m_trafficAction = m_menuBar->addAction(QStringLiteral("调试"));
     m_trafficAction->setVisible(false);
-    for (QAction *action : {m_welcomeAction, m_upgradeAction, m_exitAction, m_languageAction, m_aboutAction})
-        connect(action, &QAction::triggered, this, [this, action] { menuClick(action); });
-    connect(m_trafficAction, &QAction::triggered, this, &MainWindow::n1Click);
+    connect(m_welcomeAction, &QAction::triggered, this, &MainWindow::setWelcomeScreen);
+    connect(m_upgradeAction, &QAction::triggered, this, &MainWindow::upgradeWebPages);
+    connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
+    connect(m_languageAction, &QAction::triggered, this, &MainWindow::switchLanguage);
+    connect(m_aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
+    connect(m_trafficAction, &QAction::triggered, this, &MainWindow::openTrafficWindow);
     // The hidden entry's window, from the keyboard.
     auto *trafficWindow = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), this);
     trafficWindow->setObjectName(QStringLiteral("sc_TrafficWindow"));
-    connect(trafficWindow, &QShortcut::activated, this, &MainWindow::n1Click);
+    connect(trafficWindow, &QShortcut::activated, this, &MainWindow::openTrafficWindow);
     createListFileMenu();
     createBatchMenu();
 
@@ -164,6 +157,7 @@ void MainWindow::createControls()
     m_searchButton = newButton(m_devicePanel, QRect(22, 555, 130, 35));
     m_addDeviceButton = newButton(m_devicePanel, QRect(169, 555, 130, 35));
     m_addDeviceButton->setIcon(QIcon(assetPixmap(QStringLiteral("add16"), QSize(16, 16))));
+    applyIconColours();
     // The column: the list (with its filter box, initIot) from the top, the
     // two buttons at a fixed distance from the bottom.
     auto *devColumn = new QVBoxLayout(m_devicePanel);
@@ -181,14 +175,14 @@ void MainWindow::createControls()
     buttons->addStretch(1);
     devColumn->addLayout(buttons);
 
-    m_settingsBand = new FillPanel(m_rootPanel);
-    m_settingsBand->setColor(ColorScheme::Role::Surface);
-    row->addWidget(m_settingsBand, 1);
-    auto *right = new QVBoxLayout(m_settingsBand);
+    m_controlColumn = new FillPanel(m_rootPanel);
+    m_controlColumn->setColor(ColorScheme::Role::Surface);
+    row->addWidget(m_controlColumn, 1);
+    auto *right = new QVBoxLayout(m_controlColumn);
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);
 
-    m_titlePanel = new FillPanel(m_settingsBand);
+    m_titlePanel = new FillPanel(m_controlColumn);
     m_titlePanel->setColor(ColorScheme::Role::Surface);
     m_titlePanel->setFixedHeight(TitleHeight);
     m_editInfoLabel = newLabel(m_titlePanel, QRect(30, 12, 300, 20));
@@ -196,7 +190,7 @@ void MainWindow::createControls()
     m_editInfoLabel->setText(QStringLiteral("关于 Tarvex 的控制信息"));
     right->addWidget(m_titlePanel);
 
-    m_settingsScroll = new VerticalScrollBox(m_settingsBand);
+    m_settingsScroll = new VerticalScrollBox(m_controlColumn);
     m_settingsScroll->content()->setColor(ColorScheme::Role::Surface);
     m_settingsScroll->verticalScrollBar()->setSingleStep(50);
     m_settingsScroll->verticalScrollBar()->setTracking(true);
@@ -204,7 +198,11 @@ void MainWindow::createControls()
     FillPanel *content = m_settingsScroll->content();
     content->resize(ClientWidth - DevPanelWidth, bodyHeight - TitleHeight);
 
-    createBasicPanel(content);
+    m_settingsBand = new SettingsBand(content);
+    // The I/O panels move below the band as soon as it folds or unfolds.
+    connect(m_settingsBand, &SettingsBand::expandedChanged, m_settingsScroll, &VerticalScrollBox::fitContent);
+    // The fields, made on first use, join the keyboard's order.
+    connect(m_settingsBand, &SettingsBand::fieldsBuilt, this, &MainWindow::updateTabOrder);
 
     m_ioAreaPanel = new FillPanel(content);
     m_ioAreaPanel->setColor(ColorScheme::Role::Surface);
@@ -215,21 +213,22 @@ void MainWindow::createControls()
     auto *contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(ContentLeft, ContentTop, ContentRight, 0);
     contentColumn->setSpacing(BasicToIOTCtrlGap);
-    contentColumn->addWidget(m_basicPanel);
+    contentColumn->addWidget(m_settingsBand);
     contentColumn->addWidget(m_ioAreaPanel);
     contentColumn->addStretch(1);
     m_settingsScroll->fitContent();
-    connect(m_ioAreaPanel, &FillPanel::resized, this, &MainWindow::pnlIotCtrlResize);
+    connect(m_ioAreaPanel, &FillPanel::resized, this, [this] {
+        if (m_ioArea)
+            m_ioArea->sizeChange();
+    });
 
     connectEngine();
 
     connect(m_searchButton, &QPushButton::clicked, this, &MainWindow::btnSearchClick);
     connect(m_addDeviceButton, &QPushButton::clicked, this, &MainWindow::btnAddDevClick);
-    connect(m_showBasicButton, &QPushButton::clicked, this, &MainWindow::btnShowBasicClick);
-    connect(m_setBasicButton, &QPushButton::clicked, this, &MainWindow::btnSetBasicClick);
-    connect(m_saveSettingsButton, &QPushButton::clicked, this, &MainWindow::btnUdpSaveClick);
-    connect(m_webUpButton, &QPushButton::clicked, this, &MainWindow::btnWebUpClick);
-    connect(m_ipTypeBox, &QComboBox::activated, this, &MainWindow::cbbIpTypeChange);
+    connect(m_settingsBand, &SettingsBand::writeRequested, this, &MainWindow::btnSetBasicClick);
+    connect(m_settingsBand, &SettingsBand::saveAndRestartRequested, this, &MainWindow::btnUdpSaveClick);
+    connect(m_settingsBand, &SettingsBand::webUpgradeRequested, this, &MainWindow::upgradeWebPages);
     nameControls();
 
     // Normal size centred on the screen; the window starts maximized.
@@ -239,165 +238,6 @@ void MainWindow::createControls()
     setWindowState(Qt::WindowMaximized);
 }
 
-LabeledEdit *MainWindow::newField(int maxLength, bool digitsOnly)
-{
-    auto *edit = new LabeledEdit(m_basicDataPanel, LabeledEdit::lpLeft);
-    edit->editLabel()->setFont(uiFont(FontYaHei, 12));
-    edit->setFixedSize(121, 21);
-    if (maxLength > 0)
-        edit->setTypingLimit(maxLength);
-    edit->setNumbersOnly(digitsOnly);
-    return edit;
-}
-
-void MainWindow::createBasicPanel(QWidget *parent)
-{
-    m_basicPanel = new FillPanel(parent);
-    m_basicPanel->resize(600, BasicCollapsedHeight);
-    m_basicPanel->setFixedHeight(BasicCollapsedHeight);
-    // Its texts are clipped rather than widening the view past its width.
-    m_basicPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    m_basicPicture = new CanvasWidget(m_basicPanel);
-    m_basicPicture->setGeometry(m_basicPanel->rect());
-
-    m_basicTitleLabel = newLabel(m_basicPanel, QRect(25, 10, 300, 20));
-    m_basicTitleLabel->setFont(uiFont(FontYaHei, 13, true));
-    m_basicInfoLabel = newLabel(m_basicPanel, QRect(25, 31, 400, 20));
-    m_basicInfoLabel->setFont(uiFont(FontYaHei, 12));
-
-    m_showBasicButton = newButton(m_basicPanel, QRect(438, 16, 137, 30));
-    // The glyph stands right of the caption.
-    m_showBasicButton->setLayoutDirection(Qt::RightToLeft);
-    m_showBasicButton->setIconSize(QSize(12, 12));
-    applyIconColours();
-
-    m_basicDataPanel = new FillPanel(m_basicPanel);
-    m_basicDataPanel->setColor(ColorScheme::Role::Surface);
-    m_basicDataPanel->setFixedSize(550, 209);
-    m_basicDataPicture = new CanvasWidget(m_basicDataPanel);
-    m_basicDataPicture->setGeometry(0, 0, 550, 209);
-    connect(m_basicDataPicture, &CanvasWidget::canvasRatioChanged, this, &MainWindow::drawBasicData);
-
-    m_upnpPortEdit = newField(5, true);
-    m_httpPortEdit = newField(5, true);
-    m_deviceIdEdit = newField(5, true);
-    m_deviceTypeEdit = newField(1, true);
-    m_userEdit = newField(5, false);
-    m_passwordEdit = newField(5, false);
-    m_passwordEdit->setEchoMode(QLineEdit::Password);
-    showPasswordStars(m_passwordEdit);
-    m_deviceNameEdit = newField(16, false);
-    m_macEdit = newField(0, false);
-
-    m_ipTypeLabel = newLabel(m_basicDataPanel, QRect(302, 80, 58, 20));
-    m_ipTypeLabel->setFont(uiFont(FontYaHei, 12));
-    m_ipTypeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_ipTypeBox = new QComboBox(m_basicDataPanel);
-    m_ipTypeBox->setEditable(false);
-    m_ipTypeBox->setFixedSize(120, 22);
-    m_ipTypeBox->addItems({QStringLiteral("DHCP/动态IP"), QStringLiteral("静态IP")});
-    m_ipTypeBox->setCurrentIndex(0);
-
-    m_staticIpEdit = newField(0, false);
-    m_gatewayEdit = newField(0, false);
-    m_maskEdit = newField(0, false);
-
-    m_setBasicButton = newButton(m_basicPanel, QRect(100, 283, 120, 35));
-    m_saveSettingsButton = newButton(m_basicPanel, QRect(240, 283, 120, 35));
-    m_webUpButton = newButton(m_basicPanel, QRect(380, 283, 120, 35));
-    layOutBasicPanel();
-    showBasicData();
-}
-
-void MainWindow::layOutBasicPanel()
-{
-    // The fields: two columns of edits, their captions left of each.
-    auto *fieldColumns = new QHBoxLayout(m_basicDataPanel);
-    fieldColumns->setContentsMargins(FieldsLeft, FieldsTop, 0, 0);
-    fieldColumns->setSpacing(FieldColumnGap);
-    const auto column = [fieldColumns](std::initializer_list<QLayoutItem *> rows) {
-        auto *box = new QVBoxLayout;
-        box->setSpacing(0);
-        int previousHeight = 0;
-        for (QLayoutItem *row : rows) {
-            // A row starts a fixed step below the one before, whatever its height.
-            if (previousHeight > 0)
-                box->addSpacing(FieldRowStep - previousHeight);
-            box->addItem(row);
-            previousHeight = row->sizeHint().height();
-        }
-        box->addStretch(1);
-        fieldColumns->addLayout(box);
-    };
-    const auto field = [](QWidget *widget) { return new QWidgetItem(widget); };
-    // The combo box stands a pixel right of the edits, level with its caption.
-    auto *ipType = new QHBoxLayout;
-    ipType->setContentsMargins(1, 0, 0, 0);
-    ipType->addWidget(m_ipTypeBox);
-    column({field(m_upnpPortEdit), field(m_httpPortEdit), field(m_deviceIdEdit), field(m_deviceTypeEdit), field(m_userEdit),
-            field(m_passwordEdit)});
-    column({field(m_deviceNameEdit), field(m_macEdit), ipType, field(m_staticIpEdit), field(m_gatewayEdit),
-            field(m_maskEdit)});
-    fieldColumns->addStretch(1);
-    fieldColumns->activate();
-
-    // The band: title and hint left, the toggle right; below them, while
-    // expanded, the fields and the three buttons, each centred.
-    auto *band = new QVBoxLayout(m_basicPanel);
-    band->setContentsMargins(0, 0, 0, 0);
-    band->setSpacing(0);
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(BasicInset, 0, BasicInset, 0);
-    auto *titles = new QVBoxLayout;
-    titles->setContentsMargins(0, BasicTitleTop, 0, 0);
-    titles->setSpacing(1);
-    for (QLabel *label : {m_basicTitleLabel, m_basicInfoLabel}) {
-        label->setFixedHeight(label->height());
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        titles->addWidget(label);
-    }
-    header->addLayout(titles, 1);
-    auto *toggle = new QVBoxLayout;
-    toggle->setContentsMargins(0, BasicToggleTop, 0, 0);
-    m_showBasicButton->setFixedSize(m_showBasicButton->size());
-    toggle->addWidget(m_showBasicButton);
-    toggle->addStretch(1);
-    header->addLayout(toggle);
-    band->addLayout(header);
-
-    // The gaps above and below these rows are set while they show (showBasicData).
-    auto *fields = new QHBoxLayout;
-    fields->addWidget(m_basicDataPanel, 0, Qt::AlignHCenter);
-    band->addLayout(fields);
-    m_basicFieldsRow = fields;
-
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(BasicButtonGap);
-    buttons->addStretch(1);
-    for (QPushButton *button : {m_setBasicButton, m_saveSettingsButton, m_webUpButton}) {
-        button->setFixedSize(button->size());
-        buttons->addWidget(button);
-    }
-    buttons->addStretch(1);
-    band->addLayout(buttons);
-    m_basicButtonsRow = buttons;
-    band->addStretch(1);
-}
-
-void MainWindow::showBasicData()
-{
-    for (QWidget *part : {static_cast<QWidget *>(m_basicDataPanel), static_cast<QWidget *>(m_setBasicButton),
-                          static_cast<QWidget *>(m_saveSettingsButton), static_cast<QWidget *>(m_webUpButton)})
-        part->setVisible(m_basicShown);
-    // Collapsed, the rows take no room at all: the title strip fills the band.
-    const int titlesBottom = BasicTitleTop + m_basicTitleLabel->height() + 1 + m_basicInfoLabel->height();
-    const int fieldsTop = BasicCollapsedHeight - titlesBottom;
-    m_basicFieldsRow->setContentsMargins(0, m_basicShown ? fieldsTop : 0, 0, 0);
-    m_basicButtonsRow->setContentsMargins(
-        0, m_basicShown ? BasicButtonsTop - BasicCollapsedHeight - m_basicDataPanel->height() : 0, 0,
-        m_basicShown ? BasicExpandedHeight - BasicButtonsTop - m_setBasicButton->height() : 0);
-}
-
 void MainWindow::nameControls()
 {
     setObjectName(QStringLiteral("frm_Main"));
@@ -405,16 +245,9 @@ void MainWindow::nameControls()
         {m_menuBar, "mm1"}, {m_deviceMenu, "N3"}, {m_welcomeAction, "N7"}, {m_upgradeAction, "N4"}, {m_exitSeparator, "N5"}, {m_exitAction, "N6"}, {m_languageAction, "English1"},
         {m_aboutAction, "N2"}, {m_trafficAction, "N1"}, {m_rootPanel, "pnl_IOT"}, {m_statusBar, "stat_IOT"}, {m_devicePanel, "pnl_Dev"},
         {m_inputOnPicture, "img_In_ON"}, {m_inputOffPicture, "img_In_OFF"}, {m_searchButton, "btn_Search"}, {m_addDeviceButton, "btn_AddDev"},
-        {m_settingsBand, "pnl_CtrlBasic"}, {m_titlePanel, "pnl_Title"}, {m_editInfoLabel, "lbl_Edt_Info"},
-        {m_settingsScroll, "scrlbx_DevList"}, {m_basicPanel, "pnl_Basic"}, {m_basicPicture, "img_Basic"},
-        {m_basicTitleLabel, "lbl_Basic"}, {m_basicInfoLabel, "lbl_BasicInfo"}, {m_showBasicButton, "btn_ShowBasic"},
-        {m_basicDataPanel, "pnl_Basic_Data"}, {m_basicDataPicture, "img_BasicWhite"}, {m_upnpPortEdit, "lbledt_UPNP"},
-        {m_httpPortEdit, "lbledt_Http"}, {m_deviceIdEdit, "lbledt_DevID"}, {m_deviceTypeEdit, "lbledt_DevType"},
-        {m_userEdit, "lbledt_User"}, {m_passwordEdit, "lbledt_PSD"}, {m_deviceNameEdit, "lbledt_DevName"},
-        {m_macEdit, "lbledt_MAC"}, {m_ipTypeLabel, "lbl_IPType"}, {m_ipTypeBox, "cbb_IPType"},
-        {m_staticIpEdit, "lbledt_StaticIP"}, {m_gatewayEdit, "lbledt_Gateway"}, {m_maskEdit, "lbledt_Mask"},
-        {m_setBasicButton, "btn_SetBasic"}, {m_saveSettingsButton, "btn_UDP_Save"}, {m_webUpButton, "btn_WebUp"},
-        {m_ioAreaPanel, "pnl_IOTCtrl"}};
+        {m_controlColumn, "pnl_CtrlBasic"}, {m_titlePanel, "pnl_Title"}, {m_editInfoLabel, "lbl_Edt_Info"},
+        {m_settingsScroll, "scrlbx_DevList"}, {m_ioAreaPanel, "pnl_IOTCtrl"}};
+    // The settings band names its own parts (SettingsBand.cpp).
     for (const auto &[object, name] : names)
         object->setObjectName(QLatin1String(name));
     for (int i = 0; i < 3; ++i)
@@ -429,14 +262,6 @@ void MainWindow::describeControls()
     setAccessibleTexts(this, windowTitle());
     setAccessibleTexts(m_searchButton, m_searchButton->text());
     setAccessibleTexts(m_addDeviceButton, m_addDeviceButton->text(), caption("lang_Hint_InputRemoteIP"));
-    setAccessibleTexts(m_showBasicButton, m_showBasicButton->text(), m_basicInfoLabel->text());
-    for (LabeledEdit *edit : m_basicDataPanel->findChildren<LabeledEdit *>(Qt::FindDirectChildrenOnly))
-        setAccessibleTexts(edit, spokenCaption(edit->editLabel()->text()));
-    setAccessibleTexts(m_ipTypeBox, caption("lang_Lbl_IPType"));
-    setAccessibleTexts(m_setBasicButton, spokenCaption(m_setBasicButton->text()) + QStringLiteral(": ")
-                                         + langText("lang_Acc_SetBasic"));
-    setAccessibleTexts(m_saveSettingsButton, m_saveSettingsButton->text());
-    setAccessibleTexts(m_webUpButton, m_webUpButton->text());
     if (m_deviceList)
         setAccessibleTexts(m_deviceList, caption("lang_Hint_DevNum"));
     if (m_filterEdit)
@@ -467,13 +292,6 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindow::formCreate()
-{
-    retranslate();
-    initIot();
-    m_welcomeAction->setChecked(m_session.welcomeScreen());
-}
-
 void MainWindow::retranslate()
 {
     setWindowTitle(programTitle());
@@ -488,38 +306,8 @@ void MainWindow::retranslate()
     m_searchButton->setText(langText("lang_Btn_SearchDev"));
     m_addDeviceButton->setText(langText("lang_Btn_AddDev"));
     m_editInfoLabel->setText(langText("lang_Lbl_IOTCtrlTitle"));
-    m_basicTitleLabel->setText(langText("lang_Lbl_BasicConfig"));
-    m_basicInfoLabel->setText(langText("lang_Lbl_BasicConfigInfo"));
-    m_showBasicButton->setText(langText("lang_Btn_DisBasicConfig"));
-    m_setBasicButton->setText(langText("lang_Btn_BasicConfig"));
-    m_saveSettingsButton->setText(langText("lang_Btn_SaveAndRestart"));
-    m_webUpButton->setText(langText("lang_Btn_UpWeb"));
-    m_upnpPortEdit->setLabelText(langText("lang_Lbl_UPNPPort"));
-    m_httpPortEdit->setLabelText(langText("lang_Lbl_HTTPPort"));
-    m_deviceIdEdit->setLabelText(langText("lang_Lbl_DevID"));
-    m_deviceTypeEdit->setLabelText(langText("lang_Lbl_DevIDType"));
-    m_userEdit->setLabelText(langText("lang_Lbl_UserName"));
-    m_passwordEdit->setLabelText(langText("lang_Lbl_Password"));
-    m_deviceNameEdit->setLabelText(langText("lang_Lbl_DevName"));
-    m_macEdit->setLabelText(langText("lang_Lbl_MAC"));
-    m_ipTypeLabel->setText(langText("lang_Lbl_IPType"));
-    m_ipTypeBox->setItemText(0, langText("lang_cbb_DHCP"));
-    m_ipTypeBox->setItemText(1, langText("lang_cbb_StaticIP"));
-    m_ipTypeBox->setCurrentIndex(0);
-    m_staticIpEdit->setLabelText(langText("lang_Lbl_StaticIP"));
-    m_gatewayEdit->setLabelText(langText("lang_Lbl_Gateway"));
-    m_maskEdit->setLabelText(langText("lang_Lbl_SubnetMask"));
-    fitTexts();
+    m_settingsBand->retranslate();
     describeControls();
-}
-
-void MainWindow::fitTexts()
-{
-    // Right-aligned against the combo box, as the fields' captions are
-    // against their edits.
-    const int width = m_ipTypeLabel->sizeHint().width();
-    m_ipTypeLabel->setGeometry(m_ipTypeBox->x() - IPTypeCaptionGap - width, m_ipTypeLabel->y(), width,
-                            m_ipTypeLabel->height());
 }
 
 void MainWindow::initIot()
@@ -597,9 +385,8 @@ void MainWindow::updateTabOrder()
     QList<QWidget *> order{m_filterEdit};
     for (int i = 0; i < m_deviceList->count(); ++i)
         order += m_deviceList->fGet(i);
-    order += {m_searchButton, m_addDeviceButton, m_showBasicButton, m_upnpPortEdit, m_httpPortEdit, m_deviceIdEdit, m_deviceTypeEdit,
-              m_userEdit, m_passwordEdit, m_deviceNameEdit, m_macEdit, m_ipTypeBox, m_staticIpEdit, m_gatewayEdit,
-              m_maskEdit, m_setBasicButton, m_saveSettingsButton, m_webUpButton};
+    order += {m_searchButton, m_addDeviceButton};
+    order += m_settingsBand->focusOrder();
     const IoCountsPanel *strip = m_ioArea->configStrip();
     order += {strip->m_outputsEdit, strip->m_inputsEdit, strip->m_pwmEdit, strip->m_applyButton,
               m_ioArea->m_outputPanel->ctrlOnButton(), m_ioArea->m_outputPanel->ctrlOffButton(), m_ioArea->m_outputPanel->ctrlNotButton()};
@@ -682,6 +469,15 @@ void MainWindow::stateInfo(int index, const QString &str)
     m_statusPanels[index]->setText(QLatin1Char(' ') + str);
 }
 
+void MainWindow::stateInfoShortened(int index, const QString &str)
+{
+    if (index < 0 || index >= 3)
+        return;
+    QLabel *panel = m_statusPanels[index];
+    stateInfo(index, panel->fontMetrics().elidedText(str, Qt::ElideMiddle, panel->width() - 8));
+    panel->setToolTip(str);
+}
+
 QString MainWindow::stateText(int index) const
 {
     return index >= 0 && index < 3 ? m_statusPanels[index]->text() : QString();
@@ -692,48 +488,25 @@ QString MainWindow::stateText(int index) const
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (!event->spontaneous())
-        formShow();
-}
-
-void MainWindow::formShow()
-{
+    if (event->spontaneous())
+        return;
     openUdpSvr();
-    drawBasicData();
-    basicLayout();
+    m_settingsBand->layOut();
     m_ioArea->sizeChange();
-}
-
-void MainWindow::drawBasicData()
-{
-    m_basicDataPicture->newCanvas();
-    const ColorScheme scheme = ColorScheme::current();
-    drawSectionFrame(m_basicDataPicture, m_basicDataPicture->width() - 1, m_basicDataPicture->height() - 1,
-              scheme.color(ColorScheme::Role::Surface), scheme.color(ColorScheme::Role::SectionBorder));
 }
 
 void MainWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (isPaletteChange(event) && m_showBasicButton)
+    if (isPaletteChange(event) && m_searchButton)
         applyIconColours();
-    // The pictures behind the basic settings were drawn in the old colours.
-    if (isPaletteChange(event) && m_basicDataPicture && !m_basicDataPicture->canvas().isNull()) {
-        drawBasicData();
-        basicLayout();
-        updateIpTypeFields();
-    }
 }
 
 void MainWindow::applyIconColours()
 {
-    // Blue strokes on the buttons, lightened on a dark button.
+    // Blue strokes on the button, lightened on a dark button.
     const QColor accent = ColorScheme::current().color(ColorScheme::Role::IconAccent);
-    const QSize s12(12, 12);
-    m_chevronPixmaps = {accentAssetPixmap(QStringLiteral("chevron_down12"), s12, accent),
-             accentAssetPixmap(QStringLiteral("chevron_up12"), s12, accent)};
     m_searchButton->setIcon(QIcon(accentAssetPixmap(QStringLiteral("search16"), QSize(16, 16), accent)));
-    m_showBasicButton->setIcon(QIcon(imgListBitmap(m_chevronPixmaps, m_basicShown ? 1 : 0)));
 }
 
 void MainWindow::openUdpSvr()
@@ -745,11 +518,11 @@ void MainWindow::openUdpSvr()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    formClose();
+    saveAndClose();
     event->accept();
 }
 
-void MainWindow::formClose()
+void MainWindow::saveAndClose()
 {
     if (m_closed)
         return;
@@ -763,87 +536,35 @@ void MainWindow::formClose()
 
 // --- menu -----------------------------------------------------------------------
 
-void MainWindow::menuClick(QAction *sender)
+void MainWindow::setWelcomeScreen(bool shown)
 {
-    menuClickTag(sender->data().toInt());
+    m_session.setWelcomeScreen(shown);
+    if (!m_session.saveWelcomeScreen())
+        stateInfo(0, langText(QStringLiteral("lang_Hint_IniWriteErr")));
 }
 
-void MainWindow::menuClickTag(int tag)
+void MainWindow::switchLanguage()
 {
-    switch (tag) {
-    case TagShowWelcom:
-        // A checkable entry has already flipped its mark when triggered.
-        m_session.setWelcomeScreen(m_welcomeAction->isChecked());
-        if (!m_session.saveWelcomeScreen())
-            stateInfo(0, langText(QStringLiteral("lang_Hint_IniWriteErr")));
-        break;
-    case TagLanguage:
-        if (!m_languageSwitch || !m_languageSwitch())
-            stateInfo(0, langText(QStringLiteral("lang_Hint_IniWriteErr")));
-        break;
-    case TagAbout:
-        emit aboutRequested();
-        break;
-    case TagUpgradeWeb:
-        m_webUpButton->click();
-        break;
-    case TagExit:
-        close();
-        break;
-    default:
-        break;
-    }
+    if (!m_languageSwitch || !m_languageSwitch())
+        stateInfo(0, langText(QStringLiteral("lang_Hint_IniWriteErr")));
 }
 
-void MainWindow::n1Click()
+void MainWindow::showAbout()
+{
+    emit aboutRequested();
+}
+
+void MainWindow::openTrafficWindow()
 {
     emit trafficWindowRequested();
 }
 
-// --- basic-settings panel -------------------------------------------------------
-
-void MainWindow::pnlIotCtrlResize()
-{
-    basicLayout();
-    if (m_ioArea)
-        m_ioArea->sizeChange();
-}
-
-void MainWindow::btnShowBasicClick()
-{
-    m_basicShown = !m_basicShown;
-    m_basicPanel->setFixedHeight(m_basicShown ? BasicExpandedHeight : BasicCollapsedHeight);
-    m_showBasicButton->setIcon(QIcon(imgListBitmap(m_chevronPixmaps, m_basicShown ? 1 : 0)));
-    showBasicData();
-    // The I/O panels move below the band now, not on the next layout pass.
-    m_settingsScroll->fitContent();
-    basicLayout();
-}
-
-void MainWindow::basicLayout()
-{
-    m_basicPicture->setGeometry(m_basicPanel->rect());
-    m_basicPicture->lower();
-    m_basicPicture->newCanvas();
-    const ColorScheme scheme = ColorScheme::current();
-    drawSectionFrame(m_basicPicture, m_basicPicture->width() - 1, m_basicPicture->height() - 1, scheme.color(ColorScheme::Role::Section),
-              scheme.color(ColorScheme::Role::SectionBorder));
-
-    // The band's layout centres the fields and the buttons. A hidden window
-    // gets no resize events, so its layout is told to run again.
-    m_basicPanel->layout()->invalidate();
-    m_basicPanel->layout()->activate();
-}
+// --- settings band and I/O panels ---------------------------------------------
 
 void MainWindow::onDynamicHeightToPanel(QObject *, int height)
 {
     m_ioAreaPanel->setFixedHeight(height);
     m_settingsScroll->fitContent();
-}
-
-void MainWindow::cbbIpTypeChange()
-{
-    updateIpTypeFields();
 }
 
 // --- handlers the device and I/O logic fill ---------------------------------------
@@ -1099,7 +820,7 @@ void MainWindow::onPwmFrequencyClick(QObject *sender, int frequency)
         ioLinkOpenOrSay();
 }
 
-void MainWindow::btnWebUpClick()
+void MainWindow::upgradeWebPages()
 {
     // The watch rests while the upgrade window is open (it is modal: the
     // emit returns once it closed).

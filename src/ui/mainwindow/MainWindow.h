@@ -1,5 +1,5 @@
 #pragma once
-// The main window: device list on the left, basic settings and the I/O
+// The main window: device list on the left, the settings band and the I/O
 // panels of the selected device on the right, a three-panel status line at
 // the bottom. It owns the UDP endpoint, the client socket, the four timers
 // and the image lists. Its handlers are thin; the device logic fills them.
@@ -7,6 +7,7 @@
 #include "DeviceEngine.h"
 #include "devices/DeviceListView.h"
 #include "iopanel/IoControlArea.h"
+#include "mainwindow/SettingsBand.h"
 #include "platform/Services.h"
 #include "widgets/Controls.h"
 #include "widgets/CanvasWidget.h"
@@ -24,8 +25,6 @@
 class InputWatch;
 class InputWatchSwitch;
 class QAction;
-class QBoxLayout;
-class QComboBox;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -38,22 +37,7 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 public:
     // Design sizes and places the layout routines rely on.
-    static constexpr int BasicExpandedHeight = 330;
-    static constexpr int BasicCollapsedHeight = 60;
     static constexpr int BasicToIOTCtrlGap = 15;
-    static constexpr int BasicButtonGap = 20;
-    // The band's inner places: title and toggle tops, side inset, buttons' top.
-    static constexpr int BasicInset = 25;
-    static constexpr int BasicTitleTop = 10;
-    static constexpr int BasicToggleTop = 16;
-    static constexpr int BasicButtonsTop = 283;
-    // The fields' first column and row, the step between rows and the room
-    // between the columns, which holds the right column's captions.
-    static constexpr int FieldsLeft = 116;
-    static constexpr int FieldsTop = 19;
-    static constexpr int FieldRowStep = 30;
-    static constexpr int FieldColumnGap = 126;
-    static constexpr int IPTypeCaptionGap = 4;
     // The band and the I/O panels within the scrolled content.
     static constexpr int ContentLeft = 30;
     static constexpr int ContentTop = 6;
@@ -72,9 +56,6 @@ public:
     static constexpr int DevColumnBottom = 13;
     static constexpr int DevListWidth = 295;
     static constexpr int DevListToButtons = 13;
-    // The basic-settings band as the light palette shows it.
-    static const QColor BasicFill;    // E3 F9 E1
-    static const QColor BasicBorder;  // D3 E8 D0
 
     // Shows and drives engine, which outlives the window.
     MainWindow(ProgramSession &session, Services &services, DeviceEngine &engine, QWidget *parent = nullptr);
@@ -100,6 +81,9 @@ public:
 
     // Status panel Index := one blank followed by Str.
     void stateInfo(int index, const QString &str);
+    // The same with Str shortened in the middle to the panel's width; the
+    // whole text in its tooltip.
+    void stateInfoShortened(int index, const QString &str);
     QString stateText(int index) const;
 
     void initIot();
@@ -115,19 +99,7 @@ public:
     void showSaveFailure();
     // The entries the list box holds now, in list order.
     QList<DeviceListEntry> devListEntries() const;
-    // Sizes the self-sizing labels to their texts.
-    void fitTexts();
 
-    // Menu
-    QMenuBar *m_menuBar = nullptr;
-    QMenu *m_deviceMenu = nullptr;
-    QAction *m_welcomeAction = nullptr;
-    QAction *m_upgradeAction = nullptr;
-    QAction *m_exitSeparator = nullptr;
-    QAction *m_exitAction = nullptr;
-    QAction *m_languageAction = nullptr;
-    QAction *m_aboutAction = nullptr;
-    QAction *m_trafficAction = nullptr;
     // Device menu: the device list to and from a file.
     QAction *m_exportListAction = nullptr;
     QAction *m_importListAction = nullptr;
@@ -135,43 +107,10 @@ public:
     QAction *m_batchSettingsAction = nullptr;
 
     // Frame
-    FillPanel *m_rootPanel = nullptr;
-    QStatusBar *m_statusBar = nullptr;
-    QLabel *m_statusPanels[3] = {};
-    FillPanel *m_devicePanel = nullptr;
     CanvasWidget *m_inputOnPicture = nullptr;
     CanvasWidget *m_inputOffPicture = nullptr;
     QPushButton *m_searchButton = nullptr;
     QPushButton *m_addDeviceButton = nullptr;
-    FillPanel *m_settingsBand = nullptr;
-    FillPanel *m_titlePanel = nullptr;
-    QLabel *m_editInfoLabel = nullptr;
-    VerticalScrollBox *m_settingsScroll = nullptr;
-
-    // Basic settings
-    FillPanel *m_basicPanel = nullptr;
-    CanvasWidget *m_basicPicture = nullptr;
-    QLabel *m_basicTitleLabel = nullptr;
-    QLabel *m_basicInfoLabel = nullptr;
-    QPushButton *m_showBasicButton = nullptr;
-    FillPanel *m_basicDataPanel = nullptr;
-    CanvasWidget *m_basicDataPicture = nullptr;
-    LabeledEdit *m_upnpPortEdit = nullptr;
-    LabeledEdit *m_httpPortEdit = nullptr;
-    LabeledEdit *m_deviceIdEdit = nullptr;
-    LabeledEdit *m_deviceTypeEdit = nullptr;
-    LabeledEdit *m_userEdit = nullptr;
-    LabeledEdit *m_passwordEdit = nullptr;
-    LabeledEdit *m_deviceNameEdit = nullptr;
-    LabeledEdit *m_macEdit = nullptr;
-    QLabel *m_ipTypeLabel = nullptr;
-    QComboBox *m_ipTypeBox = nullptr;
-    LabeledEdit *m_staticIpEdit = nullptr;
-    LabeledEdit *m_gatewayEdit = nullptr;
-    LabeledEdit *m_maskEdit = nullptr;
-    QPushButton *m_setBasicButton = nullptr;
-    QPushButton *m_saveSettingsButton = nullptr;
-    QPushButton *m_webUpButton = nullptr;
     FillPanel *m_ioAreaPanel = nullptr;
 
     // The device list box and the I/O panel container, which fills
@@ -199,10 +138,7 @@ public:
     InputWatchSwitch *m_inputWatchSwitch = nullptr;
     PixmapList m_devicePixmaps;    // 24 px: device, collapsed, expanded
     PixmapList m_rowPixmaps;  // 16 px: count, ID, MAC, IP rows; all on, all off, all invert
-    PixmapList m_chevronPixmaps;     // 12 px: down and up chevron
     PixmapList m_outputPixmaps;     // 24 px: output off, output on
-
-    bool m_basicShown = false;
 
 signals:
     void aboutRequested();
@@ -216,14 +152,15 @@ signals:
     void closed();
 
 public slots:
-    void menuClick(QAction *sender);
-    void menuClickTag(int tag);
-    void n1Click();
-    void pnlIotCtrlResize();
-    void btnShowBasicClick();
-    // Background, button group and data panel of the basic settings.
-    void basicLayout();
-    void drawBasicData();
+    // The menu's entries. The welcome entry's mark (flipped when it was
+    // triggered) goes to the settings file.
+    void setWelcomeScreen(bool shown);
+    // Stores the other language and starts again.
+    void switchLanguage();
+    void showAbout();
+    void openTrafficWindow();
+    // The upgrade window for the current device (the menu and the band's button).
+    void upgradeWebPages();
     void onDynamicHeightToPanel(QObject *sender, int height);
 
     // Opens the UDP bindings; "port in use" in the status line on failure.
@@ -234,12 +171,6 @@ public slots:
     void btnAddDevClick();
     void btnSetBasicClick();
     void btnUdpSaveClick();
-    void cbbIpTypeChange();
-    // Item 0 (DHCP) greys the three address edits, any other item enables
-    // them; their texts stay.
-    void updateIpTypeFields();
-    // Empties every labeled edit of the basic-settings data panel.
-    void clearBasicFields();
     void onIotDevClick(int itemIndex, int tag);
 
     // The I/O link's reports and the I/O panels' actions.
@@ -252,8 +183,6 @@ public slots:
     void onOutCtrlClick(QObject *sender);
     void onPwmPercentageMouseUp(QObject *sender, int position);
     void onPwmFrequencyClick(QObject *sender, int frequency);
-
-    void btnWebUpClick();
 
     // The device list to a file, and a file merged into it (MainWindowListFile.cpp).
     void exportDevListClick();
@@ -268,6 +197,29 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Menu
+    QMenuBar *m_menuBar = nullptr;
+    QMenu *m_deviceMenu = nullptr;
+    QAction *m_welcomeAction = nullptr;
+    QAction *m_upgradeAction = nullptr;
+    QAction *m_exitSeparator = nullptr;
+    QAction *m_exitAction = nullptr;
+    QAction *m_languageAction = nullptr;
+    QAction *m_aboutAction = nullptr;
+    QAction *m_trafficAction = nullptr;
+    // Frame: the root panel holds the device column and the control
+    // column side by side, the status line below them; the control column
+    // holds the title strip and the scrolled settings band and I/O panels.
+    FillPanel *m_rootPanel = nullptr;
+    QStatusBar *m_statusBar = nullptr;
+    QLabel *m_statusPanels[3] = {};
+    FillPanel *m_devicePanel = nullptr;
+    FillPanel *m_controlColumn = nullptr;
+    FillPanel *m_titlePanel = nullptr;
+    QLabel *m_editInfoLabel = nullptr;
+    VerticalScrollBox *m_settingsScroll = nullptr;
+    SettingsBand *m_settingsBand = nullptr;
+
     void applyIconColours();
     void retranslateFilter();
     void createListFileMenu();
@@ -288,8 +240,6 @@ private:
     bool devicesShown() const;
     void status(const char *key);
     void setLink(int index, DeviceRecord::Link link);
-    BasicFields readBasicFields() const;
-    void showBasicFields(const DeviceParamRecord &rec);
     void recordApplied(const DeviceParamRecord &record);
     int targetDevice();
     void selectAndConnect(int itemIndex);
@@ -319,24 +269,12 @@ private:
     void chainAfterWindowStart(const QList<QWidget *> &order);
     // The tile at Index (the last one) after the tile before it.
     void placeTileFocus(int index);
-    // The collapsed basic settings show their title strip alone; the rest is
-    // hidden, so neither focus nor a screen reader reaches it.
-    void showBasicData();
     // An I/O action with no open link says so in the status line.
     bool ioLinkOpenOrSay();
-    void formCreate();
-    void formShow();
-    void formClose();
     void createControls();
-    void createBasicPanel(QWidget *parent);
     void loadImageLists();
-    LabeledEdit *newField(int maxLength, bool digitsOnly);
-    void layOutBasicPanel();
-    // The band's rows below its title strip; their margins hold the gaps
-    // above and below them, which a hidden row must give up (a layout
-    // counts an empty row's margins).
-    QBoxLayout *m_basicFieldsRow = nullptr;
-    QBoxLayout *m_basicButtonsRow = nullptr;
+    // The closing steps, once: the list saved, the list box gone.
+    void saveAndClose();
 
     ProgramSession &m_session;
     Services &m_services;

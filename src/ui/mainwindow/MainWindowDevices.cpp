@@ -60,69 +60,13 @@ void MainWindow::setLoginPrompt(LoginPrompt prompt)
     m_loginPrompt = std::move(prompt);
 }
 
-// --- basic-settings panel -------------------------------------------------------
-
-BasicFields MainWindow::readBasicFields() const
-{
-    BasicFields f;
-    f.upnp = m_upnpPortEdit->text();
-    f.http = m_httpPortEdit->text();
-    f.devId = m_deviceIdEdit->text();
-    f.devType = m_deviceTypeEdit->text();
-    f.user = m_userEdit->text();
-    f.psd = m_passwordEdit->text();
-    f.devName = m_deviceNameEdit->text();
-    f.mac = m_macEdit->text();
-    f.ipType = m_ipTypeBox->currentIndex();
-    f.staticIp = m_staticIpEdit->text();
-    f.gateway = m_gatewayEdit->text();
-    f.mask = m_maskEdit->text();
-    return f;
-}
-
-void MainWindow::showBasicFields(const DeviceParamRecord &rec)
-{
-    const BasicFields f = recordToBasicFields(rec);
-    m_upnpPortEdit->setText(f.upnp);
-    m_httpPortEdit->setText(f.http);
-    m_deviceIdEdit->setText(f.devId);
-    m_deviceTypeEdit->setText(f.devType);
-    m_userEdit->setText(f.user);
-    m_passwordEdit->setText(f.psd);
-    m_deviceNameEdit->setText(f.devName);
-    m_macEdit->setText(f.mac);
-    m_ipTypeBox->setCurrentIndex(f.ipType);
-    m_staticIpEdit->setText(f.staticIp);
-    m_gatewayEdit->setText(f.gateway);
-    m_maskEdit->setText(f.mask);
-    updateIpTypeFields();
-}
-
-void MainWindow::updateIpTypeFields()
-{
-    // Item 0 (DHCP) greys the three address edits; their texts stay.
-    const bool dhcp = m_ipTypeBox->currentIndex() == 0;
-    const QColor color = dhcp ? ColorScheme::current().color(ColorScheme::Role::DimmedText)
-                              : QApplication::palette().color(QPalette::Active, QPalette::WindowText);
-    for (LabeledEdit *edit : {m_staticIpEdit, m_gatewayEdit, m_maskEdit}) {
-        edit->setEnabled(!dhcp);
-        setFontColor(edit, color);
-    }
-}
-
-void MainWindow::clearBasicFields()
-{
-    for (LabeledEdit *edit : m_basicDataPanel->findChildren<LabeledEdit *>(Qt::FindDirectChildrenOnly))
-        edit->clear();
-}
-
 void MainWindow::recordApplied(const DeviceParamRecord &record)
 {
     if (!devicesShown())
         return;
     // Any record arriving while the link is up fills the panel.
     if (m_ioLink->isConnected()) {
-        showBasicFields(record);
+        m_settingsBand->showRecord(record);
         status("lang_Hint_BeenRead");
     }
 }
@@ -150,7 +94,7 @@ void MainWindow::btnSetBasicClick()
         return;
     DeviceParamRecord written = *device.parameters;
     const DeviceConfig::WriteResult result =
-        m_config->writeBasicSettings(device.macOrZero(), device.login, readBasicFields(), written);
+        m_config->writeBasicSettings(device.macOrZero(), device.login, m_settingsBand->fields(), written);
     // The record keeps the values asked of the device; the tile shows what
     // the device reports.
     m_devices->storeParameters(index, written);
@@ -190,14 +134,13 @@ void MainWindow::selectAndConnect(int itemIndex)
 {
     m_lastDeviceIndex = m_currentDeviceIndex;
     m_currentDeviceIndex = itemIndex;
-    clearBasicFields();
+    m_settingsBand->clearFields();
     if (!m_devices->isValidIndex(itemIndex))
         return;
     const DeviceRecord &device = m_devices->at(itemIndex);
     const quint64 id = device.id;
     const bool remote = device.remote;
-    m_setBasicButton->setEnabled(!remote);
-    m_saveSettingsButton->setEnabled(!remote);
+    m_settingsBand->setDeviceWritable(!remote);
     if (!remote && !device.login.isLog) {
         const std::optional<LoginAnswer> answer = m_loginPrompt ? m_loginPrompt() : std::nullopt;
         // Datagrams and socket events ran while the window was up: the

@@ -85,8 +85,8 @@ UpgradeDialog::UpgradeDialog(const ProgramSession &session, WebUpload &upload, D
     // Neither button may close the window as a default button would.
     m_folderButton->setAutoDefault(false);
     m_uploadButton->setAutoDefault(false);
-    connect(m_folderButton, &QPushButton::clicked, this, &UpgradeDialog::btnPathClick);
-    connect(m_uploadButton, &QPushButton::clicked, this, &UpgradeDialog::btnUpClick);
+    connect(m_folderButton, &QPushButton::clicked, this, &UpgradeDialog::chooseWebFolder);
+    connect(m_uploadButton, &QPushButton::clicked, this, &UpgradeDialog::startUpload);
     // A transfer goes on when the window is closed; its reports still land here.
     connect(&m_upload, &WebUpload::reported, this, &UpgradeDialog::uploadEvent);
     connect(&m_upload, &WebUpload::progressChanged, m_progressBar, &QProgressBar::setValue);
@@ -142,7 +142,7 @@ void UpgradeDialog::setWebImage(const QByteArray &image)
     m_webImageSize = image.size();
 }
 
-void UpgradeDialog::btnPathClick()
+void UpgradeDialog::chooseWebFolder()
 {
     // The walk lets clicks through; a second build would interleave with it.
     if (m_building)
@@ -189,7 +189,7 @@ void UpgradeDialog::btnPathClick()
     }
 }
 
-void UpgradeDialog::btnUpClick()
+void UpgradeDialog::startUpload()
 {
     if (m_folderEdit->text().isEmpty()) {
         m_dialogs.message(this, langText(QStringLiteral("lang_Hint_SelectPath")));

@@ -52,8 +52,10 @@ public:
     bool building() const { return m_building; }
 
 public slots:
-    void btnPathClick();
-    void btnUpClick();
+    // Asks for the pages' folder and packs it into the ready image.
+    void chooseWebFolder();
+    // Sends the ready image to the address typed.
+    void startUpload();
 
 private:
     void uploadEvent(WebUpload::Event event);

@@ -1,5 +1,6 @@
 #include "Controls.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QLayout>
@@ -135,6 +136,14 @@ VerticalScrollBox::VerticalScrollBox(QWidget *parent) : QScrollArea(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_content = new FillPanel;
     setWidget(m_content);
+    // A control that takes the focus is scrolled into view, also when the
+    // focus comes from outside the box (Tab from the window's other
+    // controls, a shortcut). A click leaves the view alone: the control is
+    // in sight, and would move away under the mouse.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && m_content->isAncestorOf(now) && QApplication::mouseButtons() == Qt::NoButton)
+            ensureWidgetVisible(now);
+    });
 }
 
 void VerticalScrollBox::fitContent()

@@ -62,7 +62,8 @@ private:
     QColor m_color;
 };
 
-// A scroll box whose content panel scrolls vertically only.
+// A scroll box whose content panel scrolls vertically only; the control
+// that takes the focus is scrolled into view.
 class VerticalScrollBox : public QScrollArea
 {
     Q_OBJECT

@@ -68,7 +68,7 @@ AboutDialog::AboutDialog(Services &services, const QString &folder, QWidget *par
     m_settingsLabel = newCaption(this, 0);
     m_settingsLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_okButton = new QPushButton(this);
-    connect(m_okButton, &QPushButton::clicked, this, &AboutDialog::btnAboutYesClick);
+    connect(m_okButton, &QPushButton::clicked, this, &QWidget::hide);
 
     // Each band keeps the left and right edges it was designed with; a
     // caption longer than designed pushes what follows it on its row.
@@ -200,26 +200,21 @@ bool AboutDialog::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_websiteLabel && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-            lblAboutWebsiteClick();
+            openWebsite();
             return true;
         }
     }
     if (watched == m_websiteLabel && event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton && m_websiteLabel->rect().contains(mouse->position().toPoint())) {
-            lblAboutWebsiteClick();
+            openWebsite();
             return true;
         }
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void AboutDialog::lblAboutWebsiteClick()
+void AboutDialog::openWebsite()
 {
     m_services.getShell().openUrl(m_websiteLabel->text());
-}
-
-void AboutDialog::btnAboutYesClick()
-{
-    hide();
 }

@@ -37,8 +37,8 @@ public:
     void retranslate();
 
 public slots:
-    void lblAboutWebsiteClick();
-    void btnAboutYesClick();
+    // The maker's web page in the browser.
+    void openWebsite();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

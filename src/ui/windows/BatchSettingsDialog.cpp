@@ -106,8 +106,8 @@ BatchSettingsDialog::BatchSettingsDialog(DeviceEngine &engine, const QList<quint
         previous = next;
     }
 
-    connect(m_startButton, &QPushButton::clicked, this, &BatchSettingsDialog::btnBatchStartClick);
-    connect(m_stopButton, &QPushButton::clicked, this, &BatchSettingsDialog::btnBatchStopClick);
+    connect(m_startButton, &QPushButton::clicked, this, &BatchSettingsDialog::startBatch);
+    connect(m_stopButton, &QPushButton::clicked, this, &BatchSettingsDialog::stopBatch);
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(&m_run, &BatchSettingsRun::deviceStarted, this, [this](int index) {
         if (QTreeWidgetItem *item = m_resultsView->topLevelItem(index)) {
@@ -210,7 +210,7 @@ void BatchSettingsDialog::fillRows(const QList<BatchDevice> &devices)
         m_resultsView->resizeColumnToContents(c);
 }
 
-void BatchSettingsDialog::btnBatchStartClick()
+void BatchSettingsDialog::startBatch()
 {
     if (m_run.isRunning())
         return;
@@ -245,7 +245,7 @@ void BatchSettingsDialog::btnBatchStartClick()
         showRunning(true);
 }
 
-void BatchSettingsDialog::btnBatchStopClick()
+void BatchSettingsDialog::stopBatch()
 {
     m_run.cancel();
 }

@@ -49,8 +49,10 @@ public:
     void retranslate();
 
 public slots:
-    void btnBatchStartClick();
-    void btnBatchStopClick();
+    // Writes the fields filled in to the devices, one after the other.
+    void startBatch();
+    // No device after the one in hand.
+    void stopBatch();
     // While a batch runs, closing waits for the device in hand.
     void done(int result) override;
 

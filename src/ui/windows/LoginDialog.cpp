@@ -72,8 +72,8 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent)
     setTabOrder(m_userNameEdit, m_passwordEdit);
     setTabOrder(m_passwordEdit, m_okButton);
     setTabOrder(m_okButton, m_cancelButton);
-    connect(m_okButton, &QPushButton::clicked, this, &LoginDialog::btnYesClick);
-    connect(m_cancelButton, &QPushButton::clicked, this, &LoginDialog::btnNoClick);
+    connect(m_okButton, &QPushButton::clicked, this, &LoginDialog::acceptCredentials);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     retranslate();
     // Placed before the first showing, as callers read the geometry.
@@ -103,16 +103,11 @@ std::optional<LoginAnswer> LoginDialog::ask()
     return m_ok ? std::optional<LoginAnswer>(m_answer) : std::nullopt;
 }
 
-void LoginDialog::btnYesClick()
+void LoginDialog::acceptCredentials()
 {
     m_ok = true;
     m_answer = {m_userNameEdit->text(), m_passwordEdit->text()};
     accept();
-}
-
-void LoginDialog::btnNoClick()
-{
-    reject();
 }
 
 void LoginDialog::done(int result)

@@ -45,8 +45,8 @@ public:
     LoginAnswer lastAnswer() const { return m_answer; }
 
 public slots:
-    void btnYesClick();
-    void btnNoClick();
+    // Keeps the typed credentials and closes with OK.
+    void acceptCredentials();
     // Every way of closing but OK counts as cancel.
     void done(int result) override;
 

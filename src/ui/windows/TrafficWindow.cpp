@@ -137,8 +137,8 @@ TrafficWindow::TrafficWindow(QWidget *parent) : QWidget(parent)
     layout->setSpacing(8);
     layout->addWidget(mmo1, 1);
     layout->addLayout(bottom);
-    connect(btn1, &QPushButton::clicked, this, &TrafficWindow::btn1Click);
-    connect(m_saveButton, &QPushButton::clicked, this, &TrafficWindow::btnTrafficSaveClick);
+    connect(btn1, &QPushButton::clicked, this, &TrafficWindow::clearLog);
+    connect(m_saveButton, &QPushButton::clicked, this, &TrafficWindow::saveLog);
     connect(m_peerBox, &QComboBox::currentIndexChanged, this, &TrafficWindow::showKeptLines);
     setObjectName(QStringLiteral("frm_Test"));
     mmo1->setObjectName(QStringLiteral("mmo1"));
@@ -159,7 +159,7 @@ TrafficWindow::TrafficWindow(QWidget *parent) : QWidget(parent)
 
 TrafficWindow::~TrafficWindow() = default;
 
-void TrafficWindow::btn1Click()
+void TrafficWindow::clearLog()
 {
     m_kept.clear();
     m_keptCharacters = 0;
@@ -171,7 +171,7 @@ void TrafficWindow::btn1Click()
     m_peerBox->setCurrentIndex(0);
 }
 
-void TrafficWindow::btnTrafficSaveClick()
+void TrafficWindow::saveLog()
 {
     if (!m_dialogs)
         return;

@@ -50,8 +50,10 @@ public slots:
     void addFrame(const TrafficFrame &frame);
     // The same for a frame of no known peer, stamped now.
     void addTraffic(const QByteArray &buf, int tag);
-    void btn1Click();
-    void btnTrafficSaveClick();
+    // Empties the log and the filter's list of devices.
+    void clearLog();
+    // Writes the lines shown to a file the user picks.
+    void saveLog();
 
 private:
     struct KeptLine
