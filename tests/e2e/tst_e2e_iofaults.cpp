@@ -238,7 +238,7 @@ void TestE2EIOFaults::passwordNeverWritten()
         return text.contains(secret) || text.toUpper().contains(secretHex) || text.toUpper().contains(secret.toHex().toUpper());
     };
     // The traffic window saw the logins and the reads that carry the password.
-    const QString traffic = m_traffic->mmo1->toPlainText();
+    const QString traffic = m_traffic->m_log->toPlainText();
     QVERIFY(!traffic.isEmpty());
     QVERIFY2(!holdsSecret(traffic.toUtf8()), "the traffic window shows the password");
 

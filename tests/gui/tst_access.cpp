@@ -438,7 +438,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&traffic));
         QCOMPARE(unnamedControls(&traffic), QStringList());
         QCOMPARE(traffic.m_peerBox->accessibleName(), spokenCaption(langText("lang_Lbl_TrafficPeer")));
-        QCOMPARE(traffic.mmo1->accessibleName(), langText("lang_Acc_TrafficLog"));
+        QCOMPARE(traffic.m_log->accessibleName(), langText("lang_Acc_TrafficLog"));
         QCOMPARE(traffic.m_peerBox->itemText(0), langText("lang_Hint_TrafficAllPeers"));
     }
 
@@ -619,7 +619,7 @@ private slots:
         const QStringList trafficOrder{QStringLiteral("mmo1"), QStringLiteral("cbb_TrafficPeer"),
                                        QStringLiteral("btn_TrafficSave"), QStringLiteral("btn1")};
         QCOMPARE(focusChain(&traffic), trafficOrder);
-        QCOMPARE(tabWalk(&traffic, traffic.mmo1), trafficOrder);
+        QCOMPARE(tabWalk(&traffic, traffic.m_log), trafficOrder);
     }
 
     // Panels rebuilt for a device's counts and tiles added later keep the order.

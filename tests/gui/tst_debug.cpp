@@ -72,7 +72,7 @@ private:
 
     QStringList lines() const
     {
-        const QString text = FWindow->mmo1->toPlainText();
+        const QString text = FWindow->m_log->toPlainText();
         return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
     }
 
@@ -199,7 +199,7 @@ private slots:
     {
         for (int i = 0; i < TrafficWindow::MaxLogLines + 10; ++i)
             FWindow->addTraffic(QByteArray::number(i), 4);
-        QCOMPARE(FWindow->mmo1->blockCount(), TrafficWindow::MaxLogLines);
+        QCOMPARE(FWindow->m_log->blockCount(), TrafficWindow::MaxLogLines);
         QCOMPARE(tokens(lines().last(), QStringLiteral("UDP <")).size(),
                  QByteArray::number(TrafficWindow::MaxLogLines + 9).size());
         QCOMPARE(tokens(lines().first(), QStringLiteral("UDP <")).size(), QByteArray::number(10).size());
@@ -209,7 +209,7 @@ private slots:
         const int chunks = 3 * TrafficWindow::MaxLogCharacters / (3 * chunk.size()) + 3;
         for (int i = 0; i < chunks; ++i)
             FWindow->addTraffic(QByteArray(1, char(i)) + chunk, 2);
-        const QTextDocument *doc = FWindow->mmo1->document();
+        const QTextDocument *doc = FWindow->m_log->document();
         QVERIFY2(doc->characterCount() <= TrafficWindow::MaxLogCharacters + 3 * (chunk.size() + 1) + 16,
                  qPrintable(QString::number(doc->characterCount())));
         const QStringList kept = lines();
@@ -283,7 +283,7 @@ private slots:
         FWindow->addTraffic(QByteArray(1, char(0x7E)), 1);
         QCOMPARE(lines().size(), 1);
         QVERIFY(lines().at(0).endsWith(QStringLiteral("  TCP >  -                      7E ")));
-        QTest::mouseClick(FWindow->btn1, Qt::LeftButton);
+        QTest::mouseClick(FWindow->m_clearButton, Qt::LeftButton);
         QVERIFY(lines().isEmpty());
         QCOMPARE(FWindow->windowTitle(), QStringLiteral("调试窗口"));
     }
@@ -382,7 +382,7 @@ private slots:
         FWindow->addFrame(frame("10.66.0.11:8899", "72"));
         FWindow->addFrame(frame("10.66.0.11:8899", "FE040402", TagTCPReceive));
         FWindow->m_peerBox->setCurrentIndex(filterIndex);
-        const QString shown = FWindow->mmo1->toPlainText();
+        const QString shown = FWindow->m_log->toPlainText();
 
         QTest::mouseClick(FWindow->m_saveButton, Qt::LeftButton);
         QCOMPARE(dialogs.FileStarts.size(), 1);
@@ -434,7 +434,7 @@ private slots:
         app.mainWindow()->btnAddDevClick();
         app.mainWindow()->onIotDevClick(0, 0);
         services.Tcp->AcceptConnection();
-        const QStringList shown = app.traffic()->mmo1->toPlainText().split(QLatin1Char('\n'));
+        const QStringList shown = app.traffic()->m_log->toPlainText().split(QLatin1Char('\n'));
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown.at(0).mid(25).startsWith(QStringLiteral("TCP >  10.66.0.20:")), qPrintable(shown.at(0)));
         QVERIFY(shown.at(0).endsWith(QStringLiteral("  7E ")));
@@ -467,7 +467,7 @@ private slots:
         services.Tcp->AcceptConnection();
         services.Tcp->Arrive(hex("FE040402"));
         QVERIFY(!app.traffic()->isVisible());
-        QVERIFY(app.traffic()->mmo1->toPlainText().isEmpty());
+        QVERIFY(app.traffic()->m_log->toPlainText().isEmpty());
         QFile file(log);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QStringList written = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

@@ -165,8 +165,8 @@ private slots:
         app.mainWindow()->btnAddDevClick();
         app.mainWindow()->onIotDevClick(0, 0);
         services.Tcp->AcceptConnection();
-        QCOMPARE(app.traffic()->mmo1->toPlainText().count(QLatin1Char('\n')) + 1, 1);
-        QVERIFY(app.traffic()->mmo1->toPlainText().endsWith(QStringLiteral("7E ")));
+        QCOMPARE(app.traffic()->m_log->toPlainText().count(QLatin1Char('\n')) + 1, 1);
+        QVERIFY(app.traffic()->m_log->toPlainText().endsWith(QStringLiteral("7E ")));
 
         // A modal window: closed at once should it wait (an earlier test's
         // end of the program lets it return at once).

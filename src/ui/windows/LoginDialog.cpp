@@ -19,12 +19,12 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent)
     setFont(uiFont(FontTahoma, 11));
     setFixedSize(278, 181);
 
-    img1 = new CanvasWidget(this);
-    img1->setFixedSize(32, 32);
-    img1->setPicture(assetPixmap(QStringLiteral("user32"), QSize(32, 32)));
-    img2 = new CanvasWidget(this);
-    img2->setFixedSize(32, 32);
-    img2->setPicture(assetPixmap(QStringLiteral("key32"), QSize(32, 32)));
+    m_userPicture = new CanvasWidget(this);
+    m_userPicture->setFixedSize(32, 32);
+    m_userPicture->setPicture(assetPixmap(QStringLiteral("user32"), QSize(32, 32)));
+    m_passwordPicture = new CanvasWidget(this);
+    m_passwordPicture->setFixedSize(32, 32);
+    m_passwordPicture->setPicture(assetPixmap(QStringLiteral("key32"), QSize(32, 32)));
 
     m_userNameEdit = new QLineEdit(QStringLiteral("admin"), this);
     m_userNameEdit->setFixedSize(121, 22);
@@ -44,9 +44,9 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent)
     fields->setContentsMargins(0, 0, 0, 0);
     fields->setHorizontalSpacing(16);
     fields->setVerticalSpacing(14);
-    fields->addWidget(img1, 0, 0);
+    fields->addWidget(m_userPicture, 0, 0);
     fields->addWidget(m_userNameEdit, 0, 1, Qt::AlignLeft | Qt::AlignVCenter);
-    fields->addWidget(img2, 1, 0);
+    fields->addWidget(m_passwordPicture, 1, 0);
     fields->addWidget(m_passwordEdit, 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(18);
@@ -63,8 +63,8 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent)
     layout->addStretch();
 
     setObjectName(QStringLiteral("frm_Log"));
-    img1->setObjectName(QStringLiteral("img1"));
-    img2->setObjectName(QStringLiteral("img2"));
+    m_userPicture->setObjectName(QStringLiteral("img1"));
+    m_passwordPicture->setObjectName(QStringLiteral("img2"));
     m_userNameEdit->setObjectName(QStringLiteral("edt_UsrName"));
     m_passwordEdit->setObjectName(QStringLiteral("edt_PSD"));
     m_okButton->setObjectName(QStringLiteral("btn_Yes"));

@@ -27,8 +27,8 @@ public:
     explicit LoginDialog(QWidget *parent = nullptr);
     ~LoginDialog() override;
 
-    CanvasWidget *img1 = nullptr;
-    CanvasWidget *img2 = nullptr;
+    CanvasWidget *m_userPicture = nullptr;
+    CanvasWidget *m_passwordPicture = nullptr;
     QLineEdit *m_userNameEdit = nullptr;
     QLineEdit *m_passwordEdit = nullptr;
     QPushButton *m_okButton = nullptr;

@@ -51,10 +51,10 @@ void TrafficWindow::keepLine(const QString &host, const QString &text)
 
 void TrafficWindow::showLine(const QString &text)
 {
-    mmo1->appendPlainText(text);
+    m_log->appendPlainText(text);
     // A device streaming garbage or a flood must not let the log take all
     // memory: the oldest lines go once the text passes its budget.
-    QTextDocument *doc = mmo1->document();
+    QTextDocument *doc = m_log->document();
     if (doc->characterCount() <= MaxLogCharacters || doc->blockCount() < 2)
         return;
     QTextCursor cursor(doc);
@@ -76,8 +76,8 @@ void TrafficWindow::showKeptLines()
     for (const KeptLine &line : m_kept)
         if (filter.isEmpty() || line.host == filter)
             shown << line.text;
-    mmo1->setPlainText(shown.join(QLatin1Char('\n')));
-    mmo1->moveCursor(QTextCursor::End);
+    m_log->setPlainText(shown.join(QLatin1Char('\n')));
+    m_log->moveCursor(QTextCursor::End);
 }
 
 void TrafficWindow::addPeer(const QString &host)
@@ -98,15 +98,15 @@ TrafficWindow::TrafficWindow(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("调试窗口"));
     setFont(uiFont(FontTahoma, 11));
     resize(496, 376);
-    mmo1 = new QPlainTextEdit(this);
-    mmo1->setMaximumBlockCount(MaxLogLines);
+    m_log = new QPlainTextEdit(this);
+    m_log->setMaximumBlockCount(MaxLogLines);
     // The columns of the lines line up only in a fixed-width font.
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPixelSize(11);
-    mmo1->setFont(fixed);
-    mmo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_log->setFont(fixed);
+    m_log->setLineWrapMode(QPlainTextEdit::NoWrap);
     // Keyboard users leave the log with Tab for the filter and the buttons.
-    mmo1->setTabChangesFocus(true);
+    m_log->setTabChangesFocus(true);
     m_peerLabel = new QLabel(langText("lang_Lbl_TrafficPeer"), this);
     m_peerLabel->setTextFormat(Qt::PlainText);
     m_peerLabel->setMinimumSize(60, 17);
@@ -117,8 +117,8 @@ TrafficWindow::TrafficWindow(QWidget *parent) : QWidget(parent)
     m_peerLabel->setBuddy(m_peerBox);
     m_saveButton = new QPushButton(langText("lang_Btn_TrafficSave"), this);
     fitButton(m_saveButton, QSize(112, 25));
-    btn1 = new QPushButton(QStringLiteral("Clear"), this);
-    fitButton(btn1, QSize(75, 25));
+    m_clearButton = new QPushButton(QStringLiteral("Clear"), this);
+    fitButton(m_clearButton, QSize(75, 25));
 
     // The log takes what the window gains; the filter stays at the bottom
     // left, the buttons at the bottom right.
@@ -131,28 +131,28 @@ TrafficWindow::TrafficWindow(QWidget *parent) : QWidget(parent)
     bottom->addStretch();
     bottom->addWidget(m_saveButton);
     bottom->addSpacing(8);
-    bottom->addWidget(btn1);
+    bottom->addWidget(m_clearButton);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    layout->addWidget(mmo1, 1);
+    layout->addWidget(m_log, 1);
     layout->addLayout(bottom);
-    connect(btn1, &QPushButton::clicked, this, &TrafficWindow::clearLog);
+    connect(m_clearButton, &QPushButton::clicked, this, &TrafficWindow::clearLog);
     connect(m_saveButton, &QPushButton::clicked, this, &TrafficWindow::saveLog);
     connect(m_peerBox, &QComboBox::currentIndexChanged, this, &TrafficWindow::showKeptLines);
     setObjectName(QStringLiteral("frm_Test"));
-    mmo1->setObjectName(QStringLiteral("mmo1"));
-    btn1->setObjectName(QStringLiteral("btn1"));
+    m_log->setObjectName(QStringLiteral("mmo1"));
+    m_clearButton->setObjectName(QStringLiteral("btn1"));
     m_peerLabel->setObjectName(QStringLiteral("lbl_TrafficPeer"));
     m_peerBox->setObjectName(QStringLiteral("cbb_TrafficPeer"));
     m_saveButton->setObjectName(QStringLiteral("btn_TrafficSave"));
-    setAccessibleTexts(mmo1, langText("lang_Acc_TrafficLog"));
+    setAccessibleTexts(m_log, langText("lang_Acc_TrafficLog"));
     setAccessibleTexts(m_peerBox, spokenCaption(m_peerLabel->text()));
     setAccessibleTexts(m_saveButton, spokenCaption(m_saveButton->text()));
-    setAccessibleTexts(btn1, btn1->text());
-    setTabOrder(mmo1, m_peerBox);
+    setAccessibleTexts(m_clearButton, m_clearButton->text());
+    setTabOrder(m_log, m_peerBox);
     setTabOrder(m_peerBox, m_saveButton);
-    setTabOrder(m_saveButton, btn1);
+    setTabOrder(m_saveButton, m_clearButton);
     // Placed before the first showing, as callers read the geometry.
     layout->activate();
 }
@@ -163,7 +163,7 @@ void TrafficWindow::clearLog()
 {
     m_kept.clear();
     m_keptCharacters = 0;
-    mmo1->clear();
+    m_log->clear();
     // Peers seen before the clear are no longer in the log.
     const QSignalBlocker quiet(m_peerBox);
     while (m_peerBox->count() > 1)
@@ -181,7 +181,7 @@ void TrafficWindow::saveLog()
                                langText("lang_Hint_TrafficFiles") + QStringLiteral(" (*.txt *.log);;* (*)"));
     if (path.isEmpty())
         return;
-    const QString text = mmo1->toPlainText();
+    const QString text = m_log->toPlainText();
     const QString shownPath = QDir::toNativeSeparators(path);
     QSaveFile file(path);
     const QByteArray bytes = text.isEmpty() ? QByteArray() : text.toUtf8() + '\n';

@@ -34,8 +34,8 @@ public:
     // does nothing.
     void setDialogs(Dialogs *dialogs) { m_dialogs = dialogs; }
 
-    QPlainTextEdit *mmo1 = nullptr;
-    QPushButton *btn1 = nullptr;
+    QPlainTextEdit *m_log = nullptr;
+    QPushButton *m_clearButton = nullptr;
     QLabel *m_peerLabel = nullptr;
     QComboBox *m_peerBox = nullptr;
     QPushButton *m_saveButton = nullptr;
