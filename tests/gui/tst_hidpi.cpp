@@ -7,7 +7,7 @@
 
 #include "application/ToolApplication.h"
 #include "assets/Assets.h"
-#include "iopanel/IoPanels.h"
+#include "iopanel/IoControlArea.h"
 #include "mainwindow/MainWindow.h"
 #include "widgets/CanvasWidget.h"
 #include "windows/WelcomeWindow.h"

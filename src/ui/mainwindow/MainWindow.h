@@ -224,7 +224,8 @@ public slots:
     // Background, button group and data panel of the basic settings.
     void basicLayout();
     void drawBasicData();
-    void onDynamicHeightToPanel(QObject *sender, int height);
+    // The I/O area's holder takes the height the area needs.
+    void fitIoArea(int height);
 
     // Opens the UDP bindings; "port in use" in the status line on failure.
     void openUdpSvr();
@@ -247,11 +248,13 @@ public slots:
     void ioCountsChanged();
     void ioOutputsChanged();
     void ioInputsChanged();
-    void onConfigClick(QObject *sender, int inCount, int outCount, int pwmCount);
-    void onOutClick(QObject *sender);
-    void onOutCtrlClick(QObject *sender);
-    void onPwmPercentageMouseUp(QObject *sender, int position);
-    void onPwmFrequencyClick(QObject *sender, int frequency);
+    // Refusals are told first, link or not; the rest needs an open link.
+    // Channels count from 0.
+    void applyCounts(int inputs, int outputs, int pwm);
+    void switchOutput(int channel);
+    void setAllOutputs(IoSession::AllOutputs which);
+    void setPwmDuty(int channel, int duty);
+    void setPwmFrequency(int channel, int frequency);
 
     void btnWebUpClick();
 
