@@ -56,7 +56,7 @@ QWidget *InputPanel::createUnit(int index)
     return unit;
 }
 
-InputIndicator *InputPanel::fGet(int index) const
+InputIndicator *InputPanel::fGet(int index)
 {
     return static_cast<InputIndicator *>(unit(index));
 }

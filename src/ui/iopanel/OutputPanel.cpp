@@ -71,7 +71,7 @@ void OutputPanel::allOff()
         fGet(i)->setState(false);
 }
 
-OutputButton *OutputPanel::fGet(int index) const
+OutputButton *OutputPanel::fGet(int index)
 {
     return static_cast<OutputButton *>(unit(index));
 }

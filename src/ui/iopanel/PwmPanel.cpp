@@ -27,7 +27,7 @@ QWidget *PwmPanel::createUnit(int index)
     return unit;
 }
 
-PwmChannelControl *PwmPanel::fGet(int index) const
+PwmChannelControl *PwmPanel::fGet(int index)
 {
     return static_cast<PwmChannelControl *>(unit(index));
 }

@@ -13,7 +13,7 @@ public:
     explicit PwmPanel(QWidget *parent = nullptr);
 
     // The strip at Index, or null outside 0 .. itemsCount() - 1.
-    PwmChannelControl *fGet(int index) const;
+    PwmChannelControl *fGet(int index);
     // Each strip's slider, frequency box and button.
     QList<QWidget *> tabOrder() const;
 
