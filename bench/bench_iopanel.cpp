@@ -66,12 +66,12 @@ int main(int argc, char **argv)
     QWidget holder;
     holder.resize(600, 400);
     IoControlArea area(&holder);
-    area.m_inputPanel->init(pic(40, Qt::red), pic(40, Qt::black));
-    area.m_outputPanel->init(pic(24, Qt::green), pic(24, Qt::gray), pic(16, Qt::darkGreen), pic(16, Qt::darkGray),
+    area.inputPanel()->init(pic(40, Qt::red), pic(40, Qt::black));
+    area.outputPanel()->init(pic(24, Qt::green), pic(24, Qt::gray), pic(16, Qt::darkGreen), pic(16, Qt::darkGray),
                        pic(16, Qt::blue));
     // What the main window does with the report.
-    QObject::connect(&area, &IoControlArea::onDynamicHeightToPanel, &holder,
-                     [&holder](QObject *, int height) { holder.resize(holder.width(), height); });
+    QObject::connect(&area, &IoControlArea::neededHeightChanged, &holder,
+                     [&holder](int height) { holder.resize(holder.width(), height); });
     holder.show();
     area.sizeChange();
     QCoreApplication::processEvents();

@@ -43,13 +43,6 @@ QString peerAddress(quint8 n)
     return QStringLiteral("10.66.0.%1").arg(n % 32 + 2);
 }
 
-QObject *tagged(QObject *parent, int tag)
-{
-    auto *o = new QObject(parent);
-    o->setProperty("Tag", tag);
-    return o;
-}
-
 // A parameter record whose name and counts come from the input: records that
 // pass the frame checks reach the tiles and the panels.
 QByteArray recordFrom(FuzzInput &in)
@@ -135,21 +128,23 @@ public:
             break;
         case 12: {
             const int inputs = in.byte() % 30, outputs = in.byte() % 30, pwms = in.byte() % 4;
-            w.onConfigClick(nullptr, inputs, outputs, pwms);
+            w.applyCounts(inputs, outputs, pwms);
             break;
         }
         case 13: {
-            QObject *sender = tagged(FMain.get(), in.byte() % 30);
+            const int channel = in.byte() % 30;
             const int which = in.byte() % 4;
+            // The all-outputs row has three buttons; other values press none.
+            const IoSession::AllOutputs all[] = {IoSession::AllOutputs::On, IoSession::AllOutputs::Off,
+                                                 IoSession::AllOutputs::Invert};
             if (which == 0)
-                w.onOutClick(sender);
-            else if (which == 1)
-                w.onOutCtrlClick(sender);
+                w.switchOutput(channel);
+            else if (which == 1 && channel >= 1 && channel <= 3)
+                w.setAllOutputs(all[channel - 1]);
             else if (which == 2)
-                w.onPwmPercentageMouseUp(sender, in.byte());
-            else
-                w.onPwmFrequencyClick(sender, int(in.word()) * (in.byte() % 3));
-            delete sender;
+                w.setPwmDuty(channel, in.byte());
+            else if (which == 3)
+                w.setPwmFrequency(channel, int(in.word()) * (in.byte() % 3));
             break;
         }
         case 14:

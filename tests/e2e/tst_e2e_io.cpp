@@ -12,7 +12,6 @@
 
 #include "devices/DeviceListView.h"
 #include "iopanel/IoControlArea.h"
-#include "iopanel/IoPanels.h"
 #include "session/ProgramTexts.h"
 #include "protocol/udpframes.h"
 #include "mainwindow/MainWindow.h"
@@ -119,16 +118,16 @@ bool TestE2EIO::exchanged(int n, const QByteArray &Request, const QByteArray &Re
 QList<bool> TestE2EIO::outputs() const
 {
     QList<bool> s;
-    for (int i = 0; i < ctrl().m_outputPanel->itemsCount(); ++i)
-        s << ctrl().m_outputPanel->fGet(i)->state();
+    for (int i = 0; i < ctrl().outputPanel()->itemsCount(); ++i)
+        s << ctrl().outputPanel()->fGet(i)->state();
     return s;
 }
 
 QList<bool> TestE2EIO::inputs() const
 {
     QList<bool> s;
-    for (int i = 0; i < ctrl().m_inputPanel->itemsCount(); ++i)
-        s << ctrl().m_inputPanel->fGet(i)->state();
+    for (int i = 0; i < ctrl().inputPanel()->itemsCount(); ++i)
+        s << ctrl().inputPanel()->fGet(i)->state();
     return s;
 }
 
@@ -162,15 +161,15 @@ void TestE2EIO::selectConnectsAndReads()
     QCOMPARE(ctrl().outCount(), 4);
     QCOMPARE(ctrl().inCount(), 4);
     QCOMPARE(ctrl().pwmCount(), 2);
-    QCOMPARE(ctrl().configStrip()->m_outputsEdit->text(), QStringLiteral("4"));
-    QCOMPARE(ctrl().configStrip()->m_inputsEdit->text(), QStringLiteral("4"));
-    QCOMPARE(ctrl().configStrip()->m_pwmEdit->text(), QStringLiteral("2"));
+    QCOMPARE(ctrl().configStrip()->outputsEdit()->text(), QStringLiteral("4"));
+    QCOMPARE(ctrl().configStrip()->inputsEdit()->text(), QStringLiteral("4"));
+    QCOMPARE(ctrl().configStrip()->pwmEdit()->text(), QStringLiteral("2"));
     QCOMPARE(outputs(), (QList<bool>{false, true, false, false}));
     QCOMPARE(inputs(), (QList<bool>{true, false, false, false}));
-    QCOMPARE(ctrl().m_pwmPanel->fGet(0)->percentage(), 50);
-    QCOMPARE(ctrl().m_pwmPanel->fGet(0)->frequency(), 1000);
-    QCOMPARE(ctrl().m_pwmPanel->fGet(1)->percentage(), 25);
-    QCOMPARE(ctrl().m_pwmPanel->fGet(1)->frequency(), 14000);
+    QCOMPARE(ctrl().pwmPanel()->fGet(0)->percentage(), 50);
+    QCOMPARE(ctrl().pwmPanel()->fGet(0)->frequency(), 1000);
+    QCOMPARE(ctrl().pwmPanel()->fGet(1)->percentage(), 25);
+    QCOMPARE(ctrl().pwmPanel()->fGet(1)->frequency(), 14000);
     QCOMPARE(status(), shown(text("lang_Hint_ReadPWM")));
     // The basic settings came from the parameter read sent on connect.
     QTRY_COMPARE_WITH_TIMEOUT(bandControl(*m_main, "lbledt_DevName")->text(), QStringLiteral("IoOne"), ReplyWaitMs);
@@ -193,7 +192,7 @@ void TestE2EIO::selectConnectsAndReads()
 
 void TestE2EIO::outputClickFollowsReply()
 {
-    OutputButton *third = ctrl().m_outputPanel->fGet(2);
+    OutputButton *third = ctrl().outputPanel()->fGet(2);
     QVERIFY(third);
     QVERIFY(!third->state());
     m_traceMark = trace(1).size();
@@ -216,24 +215,24 @@ void TestE2EIO::outputClickFollowsReply()
 void TestE2EIO::allOnAllOffInvert()
 {
     m_traceMark = trace(1).size();
-    QTest::mouseClick(ctrl().m_outputPanel->ctrlOnButton(), Qt::LeftButton);
+    QTest::mouseClick(ctrl().outputPanel()->ctrlOnButton(), Qt::LeftButton);
     QVERIFY(exchanged(1, hx("05"), hx("8501")));
     QTRY_COMPARE_WITH_TIMEOUT(outputs(), (QList<bool>{true, true, true, true}), ReplyWaitMs);
     QCOMPARE(status(), shown(text("lang_Hint_IOTOutAllON")));
 
     m_traceMark = trace(1).size();
-    QTest::mouseClick(ctrl().m_outputPanel->ctrlOffButton(), Qt::LeftButton);
+    QTest::mouseClick(ctrl().outputPanel()->ctrlOffButton(), Qt::LeftButton);
     QVERIFY(exchanged(1, hx("04"), hx("8400")));
     QTRY_COMPARE_WITH_TIMEOUT(outputs(), (QList<bool>{false, false, false, false}), ReplyWaitMs);
     QCOMPARE(status(), shown(text("lang_Hint_IOTOutAllOFF")));
 
     // Output 1 on, then inverted: 0 1 1 1.
     m_traceMark = trace(1).size();
-    QTest::mouseClick(ctrl().m_outputPanel->fGet(0), Qt::LeftButton);
+    QTest::mouseClick(ctrl().outputPanel()->fGet(0), Qt::LeftButton);
     QVERIFY(exchanged(1, hx("0201"), hx("820101")));
-    QTRY_VERIFY_WITH_TIMEOUT(ctrl().m_outputPanel->fGet(0)->state(), ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(ctrl().outputPanel()->fGet(0)->state(), ReplyWaitMs);
     m_traceMark = trace(1).size();
-    QTest::mouseClick(ctrl().m_outputPanel->ctrlNotButton(), Qt::LeftButton);
+    QTest::mouseClick(ctrl().outputPanel()->ctrlNotButton(), Qt::LeftButton);
     QVERIFY(exchanged(1, hx("06"), hx("860E")));
     QTRY_COMPARE_WITH_TIMEOUT(outputs(), (QList<bool>{false, true, true, true}), ReplyWaitMs);
     QCOMPARE(status(), shown(text("lang_Hint_IOTOutAllNot")));
@@ -241,7 +240,7 @@ void TestE2EIO::allOnAllOffInvert()
 
 void TestE2EIO::pwmDutyAndFrequency()
 {
-    PwmChannelControl *second = ctrl().m_pwmPanel->fGet(1);
+    PwmChannelControl *second = ctrl().pwmPanel()->fGet(1);
     QVERIFY(second);
     // The duty goes out when the mouse is released on the track bar.
     m_traceMark = trace(1).size();
@@ -260,30 +259,30 @@ void TestE2EIO::pwmDutyAndFrequency()
     QCOMPARE(status(), shown(text("lang_Hint_PWM") + QStringLiteral("2 ") + text("lang_Lbl_DevPWMFrequency")
                              + QStringLiteral("2500")));
     // The other channel kept its values.
-    QCOMPARE(ctrl().m_pwmPanel->fGet(0)->percentage(), 50);
-    QCOMPARE(ctrl().m_pwmPanel->fGet(0)->frequency(), 1000);
+    QCOMPARE(ctrl().pwmPanel()->fGet(0)->percentage(), 50);
+    QCOMPARE(ctrl().pwmPanel()->fGet(0)->frequency(), 1000);
 }
 
 void TestE2EIO::configureRebuildsPanels()
 {
     const int heightBefore = m_main->m_ioAreaPanel->height();
     IoCountsPanel *strip = ctrl().configStrip();
-    strip->m_inputsEdit->setText(QStringLiteral("8"));
-    strip->m_outputsEdit->setText(QStringLiteral("8"));
-    strip->m_pwmEdit->setText(QStringLiteral("2"));
+    strip->inputsEdit()->setText(QStringLiteral("8"));
+    strip->outputsEdit()->setText(QStringLiteral("8"));
+    strip->pwmEdit()->setText(QStringLiteral("2"));
     m_traceMark = trace(1).size();
-    QTest::mouseClick(strip->m_applyButton, Qt::LeftButton);
+    QTest::mouseClick(strip->applyButton(), Qt::LeftButton);
     QVERIFY(exchanged(1, hx("72080802"), hx("F2080802")));
     QVERIFY(exchanged(1, hx("7A"), hx("FA")));
-    QTRY_COMPARE_WITH_TIMEOUT(ctrl().m_outputPanel->itemsCount(), 8, ReplyWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(ctrl().outputPanel()->itemsCount(), 8, ReplyWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(status(), shown(text("lang_Hint_IOTSave")), ReplyWaitMs);
     QCOMPARE(ctrl().outCount(), 8);
     QCOMPARE(ctrl().inCount(), 8);
     QCOMPARE(ctrl().pwmCount(), 2);
-    QCOMPARE(ctrl().m_inputPanel->itemsCount(), 8);
-    QCOMPARE(ctrl().m_pwmPanel->itemsCount(), 2);
-    QVERIFY(ctrl().m_outputPanel->fGet(7));
-    QVERIFY(ctrl().m_inputPanel->fGet(7));
+    QCOMPARE(ctrl().inputPanel()->itemsCount(), 8);
+    QCOMPARE(ctrl().pwmPanel()->itemsCount(), 2);
+    QVERIFY(ctrl().outputPanel()->fGet(7));
+    QVERIFY(ctrl().inputPanel()->fGet(7));
     // Eight buttons and indicators take more room; the window follows.
     QTRY_VERIFY_WITH_TIMEOUT(m_main->m_ioAreaPanel->height() > heightBefore, ReplyWaitMs);
 }
@@ -369,18 +368,18 @@ void TestE2EIO::promptDeviceConfigure()
     // both are acted on.
     QCOMPARE(tileAt(Two)->stateInfo(), 2);
     IoCountsPanel *strip = ctrl().configStrip();
-    strip->m_outputsEdit->setText(QStringLiteral("10"));
-    strip->m_inputsEdit->setText(QStringLiteral("12"));
-    strip->m_pwmEdit->setText(QStringLiteral("2"));
-    QTest::mouseClick(strip->m_applyButton, Qt::LeftButton);
+    strip->outputsEdit()->setText(QStringLiteral("10"));
+    strip->inputsEdit()->setText(QStringLiteral("12"));
+    strip->pwmEdit()->setText(QStringLiteral("2"));
+    QTest::mouseClick(strip->applyButton(), Qt::LeftButton);
     QVERIFY(exchanged(3, hx("720A0C02"), hx("F20A0C02")));
     QVERIFY(exchanged(3, hx("7A"), hx("FA")));
     QTRY_COMPARE_WITH_TIMEOUT(status(), shown(text("lang_Hint_IOTSave")), ReplyWaitMs);
     QCOMPARE(ctrl().outCount(), 10);
     QCOMPARE(ctrl().inCount(), 12);
     QCOMPARE(ctrl().pwmCount(), 2);
-    QCOMPARE(ctrl().m_outputPanel->itemsCount(), 10);
-    QCOMPARE(ctrl().m_inputPanel->itemsCount(), 12);
+    QCOMPARE(ctrl().outputPanel()->itemsCount(), 10);
+    QCOMPARE(ctrl().inputPanel()->itemsCount(), 12);
 
     // A read after it shows the device's new outputs and inputs.
     select(Two, DeviceTile::TagRefresh);

@@ -195,12 +195,12 @@ void TestE2EIOFaults::unaskedCountsAreRefused()
     QCOMPARE(ctrl().outCount(), 4);
     QCOMPARE(ctrl().inCount(), 4);
     QCOMPARE(ctrl().pwmCount(), 2);
-    QCOMPARE(ctrl().m_outputPanel->itemsCount(), 4);
-    QCOMPARE(ctrl().m_inputPanel->itemsCount(), 4);
-    QCOMPARE(ctrl().m_pwmPanel->itemsCount(), 2);
+    QCOMPARE(ctrl().outputPanel()->itemsCount(), 4);
+    QCOMPARE(ctrl().inputPanel()->itemsCount(), 4);
+    QCOMPARE(ctrl().pwmPanel()->itemsCount(), 2);
     QVERIFY2(stalls.worst() <= WorstStallMs, qPrintable(QStringLiteral("worst stall %1 ms").arg(stalls.worst())));
     // The link stays up and still works: an output click gets its reply.
-    OutputButton *first = ctrl().m_outputPanel->fGet(0);
+    OutputButton *first = ctrl().outputPanel()->fGet(0);
     QVERIFY(first);
     const bool was = first->state();
     QTest::mouseClick(first, Qt::LeftButton);

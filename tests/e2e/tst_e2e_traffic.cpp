@@ -13,7 +13,6 @@
 #include "application/ToolApplication.h"
 #include "devices/DeviceListView.h"
 #include "iopanel/IoControlArea.h"
-#include "iopanel/IoPanels.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/Services.h"
 #include "windows/LoginDialog.h"
@@ -131,7 +130,7 @@ void TestE2ETraffic::searchReadsAndIoInTheFile()
     QTRY_COMPARE_WITH_TIMEOUT(tileAt(Log2)->stateInfo(), 2, ReplyWaitMs);
     QCOMPARE(m_loginPrompts, 1);
     QTRY_VERIFY_WITH_TIMEOUT(!main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
-    OutputButton *first = main->m_ioArea->m_outputPanel->fGet(0);
+    OutputButton *first = main->m_ioArea->outputPanel()->fGet(0);
     QVERIFY(first);
     const bool was = first->state();
     QTest::mouseClick(first, Qt::LeftButton);

@@ -12,7 +12,6 @@
 #include "TestFiles.h"
 #include "devices/DeviceListView.h"
 #include "iopanel/IoControlArea.h"
-#include "iopanel/IoPanels.h"
 #include "mainwindow/MainWindow.h"
 #include "session/ProgramTexts.h"
 
@@ -55,7 +54,7 @@ private slots:
     void reconnectUnchecks();
 
 private:
-    QCheckBox *box() const { return ctrl().m_inputPanel->watchBox(); }
+    QCheckBox *box() const { return ctrl().inputPanel()->watchBox(); }
     QList<bool> inputs() const;
     // Writes one control command to the simulator and waits until it took it.
     void control(const QByteArray &command);
@@ -92,8 +91,8 @@ void TestE2EWatch::cleanupTestCase()
 QList<bool> TestE2EWatch::inputs() const
 {
     QList<bool> s;
-    for (int i = 0; i < ctrl().m_inputPanel->itemsCount(); ++i)
-        s << ctrl().m_inputPanel->fGet(i)->state();
+    for (int i = 0; i < ctrl().inputPanel()->itemsCount(); ++i)
+        s << ctrl().inputPanel()->fGet(i)->state();
     return s;
 }
 

@@ -11,7 +11,6 @@
 
 #include "devices/DeviceListView.h"
 #include "iopanel/IoControlArea.h"
-#include "iopanel/IoPanels.h"
 #include "mainwindow/MainWindow.h"
 #include "protocol/udpframes.h"
 #include "protocol/DeviceParamRecord.h"
@@ -42,11 +41,14 @@
 
 namespace {
 
-QObject *tagged(QObject *parent, int tag)
+// The all-outputs buttons as the data rows number them.
+IoSession::AllOutputs allOutputs(int button)
 {
-    auto *o = new QObject(parent);
-    o->setProperty("Tag", tag);
-    return o;
+    switch (button) {
+    case 1: return IoSession::AllOutputs::On;
+    case 2: return IoSession::AllOutputs::Off;
+    default: return IoSession::AllOutputs::Invert;
+    }
 }
 
 // What a screen reader reads as the widget's name.
@@ -219,21 +221,21 @@ private:
     void act(const QString &action, const QList<int> &args)
     {
         if (action == "config")
-            FMain->onConfigClick(FMain->m_ioArea, args[0], args[1], args[2]);
+            FMain->applyCounts(args[0], args[1], args[2]);
         else if (action == "out")
-            FMain->onOutClick(tagged(this, args[0]));
+            FMain->switchOutput(args[0]);
         else if (action == "ctrl")
-            FMain->onOutCtrlClick(tagged(this, args[0]));
+            FMain->setAllOutputs(allOutputs(args[0]));
         else if (action == "duty")
-            FMain->onPwmPercentageMouseUp(tagged(this, args[0]), args[1]);
+            FMain->setPwmDuty(args[0], args[1]);
         else if (action == "freq")
-            FMain->onPwmFrequencyClick(tagged(this, args[0]), args[1]);
+            FMain->setPwmFrequency(args[0], args[1]);
         else if (action == "click output")
-            QTest::mouseClick(FMain->m_ioArea->m_outputPanel->fGet(args[0]), Qt::LeftButton);
+            QTest::mouseClick(FMain->m_ioArea->outputPanel()->fGet(args[0]), Qt::LeftButton);
         else if (action == "click all on")
-            QTest::mouseClick(FMain->m_ioArea->m_outputPanel->ctrlOnButton(), Qt::LeftButton);
+            QTest::mouseClick(FMain->m_ioArea->outputPanel()->ctrlOnButton(), Qt::LeftButton);
         else if (action == "key output")
-            QTest::keyClick(FMain->m_ioArea->m_outputPanel->fGet(args[0]), Qt::Key_Space);
+            QTest::keyClick(FMain->m_ioArea->outputPanel()->fGet(args[0]), Qt::Key_Space);
         else
             QFAIL(qPrintable(action));
     }
@@ -370,13 +372,13 @@ private slots:
             heard.insert(said, button->objectName());
         }
         // The icon-only state of an output says channel and state.
-        OutputButton *third = FMain->m_ioArea->m_outputPanel->fGet(2);
+        OutputButton *third = FMain->m_ioArea->outputPanel()->fGet(2);
         QCOMPARE(spokenName(third), chinese ? QStringLiteral("输出3: 关闭") : QStringLiteral("Output3: OFF"));
         third->setState(true);
         QCOMPARE(spokenName(third), chinese ? QStringLiteral("输出3: 开启") : QStringLiteral("Output3: ON"));
-        QCOMPARE(spokenName(FMain->m_ioArea->m_inputPanel->fGet(1)),
+        QCOMPARE(spokenName(FMain->m_ioArea->inputPanel()->fGet(1)),
                  chinese ? QStringLiteral("输入2: 关闭") : QStringLiteral("Input2: OFF"));
-        PwmChannelControl *second = FMain->m_ioArea->m_pwmPanel->fGet(1);
+        PwmChannelControl *second = FMain->m_ioArea->pwmPanel()->fGet(1);
         QCOMPARE(spokenName(second->trackBar()),
                  chinese ? QStringLiteral("PWM2 占空比") : QStringLiteral("PWM2 Percentage"));
         QCOMPARE(spokenName(second->frequencyButton()),
@@ -391,8 +393,8 @@ private slots:
         FMain->m_ioArea->setPwmCount(1);
         QCoreApplication::processEvents();
         QCOMPARE(unnamedControls(FMain.get()), QStringList());
-        QCOMPARE(spokenName(FMain->m_ioArea->m_outputPanel->fGet(6)), QStringLiteral("Output7: OFF"));
-        QCOMPARE(FMain->m_ioArea->m_outputPanel->fGet(6)->objectName(), QStringLiteral("OutUnit_7"));
+        QCOMPARE(spokenName(FMain->m_ioArea->outputPanel()->fGet(6)), QStringLiteral("Output7: OFF"));
+        QCOMPARE(FMain->m_ioArea->outputPanel()->fGet(6)->objectName(), QStringLiteral("OutUnit_7"));
     }
 
     void dialogControlsHaveNames_data() { languages_data(); }
@@ -843,7 +845,7 @@ private slots:
     void notConnectedInChinese()
     {
         openWindow(true);
-        FMain->onOutCtrlClick(tagged(this, 2));
+        FMain->setAllOutputs(IoSession::AllOutputs::Off);
         QCOMPARE(status(), QStringLiteral(" 未连接设备，请先点击设备！"));
     }
 
@@ -854,7 +856,7 @@ private slots:
         fillWindow();
         connectFirstTile();
         FMain->m_ioLink->close();
-        FMain->onOutClick(tagged(this, 0));
+        FMain->switchOutput(0);
         QCOMPARE(status(), notConnected());
         QVERIFY(tcp().Sent.isEmpty());
     }

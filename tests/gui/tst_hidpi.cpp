@@ -7,7 +7,7 @@
 
 #include "application/ToolApplication.h"
 #include "assets/Assets.h"
-#include "iopanel/IoPanels.h"
+#include "iopanel/IoControlArea.h"
 #include "mainwindow/MainWindow.h"
 #include "widgets/CanvasWidget.h"
 #include "windows/WelcomeWindow.h"
@@ -258,6 +258,9 @@ void TestHiDpi::mainWindowPictures()
     {
         FakeServices services;
         MainWindow main(testSession(), services);
+        // The I/O units are made once the window shows.
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
         QWidget *widget = main.findChild<QWidget *>(where);
         QVERIFY2(widget, qPrintable(where));
         QImage shown;

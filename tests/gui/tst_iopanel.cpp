@@ -2,22 +2,17 @@
 
 #include "iopanel/IoControlArea.h"
 #include "TestSettings.h"
-#include "platform/Dialogs.h"
 
 namespace {
 
-// Records the messages instead of showing them.
-class FakeDialogs : public Dialogs
+// The texts a panel asked the window to show.
+QStringList texts(const QSignalSpy &spy)
 {
-public:
-    void message(QWidget *, const QString &text) override { Messages << text; }
-    bool yesNo(QWidget *, const QString &) override { return false; }
-    bool inputQuery(QWidget *, const QString &, const QString &, QString *) override { return false; }
-    QString selectFolder(QWidget *, const QString &, const QString &) override { return {}; }
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QStringList Messages;
-};
+    QStringList said;
+    for (const QList<QVariant> &args : spy)
+        said << args.at(0).toString();
+    return said;
+}
 
 QPixmap pic(int size, const QColor &colour)
 {
@@ -51,7 +46,7 @@ QList<QPoint> positions(const QList<QWidget *> &items)
 }
 
 template <typename Panel>
-QList<QWidget *> items(const Panel &panel)
+QList<QWidget *> items(Panel &panel)
 {
     QList<QWidget *> list;
     for (int i = 0; i < panel.itemsCount(); ++i)
@@ -140,6 +135,7 @@ private slots:
     void outState();
     void inState();
     void containerForwardsEvents();
+    void unitsWaitForShow();
     void containerBackground();
     void holderFollowsReport();
 
@@ -173,26 +169,29 @@ void TestIOPanel::outCreate()
     QCOMPARE(out.ctrlLabel()->text(), QStringLiteral("All output:"));
     QCOMPARE(out.ctrlLabel()->pos(), QPoint(13, 38));
 
-    const struct { GlyphButton *btn; int left; int tag; const char *text; QPixmap glyph; } ctrl[] = {
-        {out.ctrlOnButton(), 110, 1, "All ON", m_pics.AllOn},
-        {out.ctrlOffButton(), 235, 2, "All OFF", m_pics.AllOff},
-        {out.ctrlNotButton(), 360, 3, "All inversion", m_pics.AllNot},
+    using All = OutputPanel::AllOutputs;
+    const struct { GlyphButton *btn; int left; All which; const char *text; QPixmap glyph; } ctrl[] = {
+        {out.ctrlOnButton(), 110, All::On, "All ON", m_pics.AllOn},
+        {out.ctrlOffButton(), 235, All::Off, "All OFF", m_pics.AllOff},
+        {out.ctrlNotButton(), 360, All::Invert, "All inversion", m_pics.AllNot},
     };
     initOut(out, m_pics);
+    QSignalSpy requested(&out, &OutputPanel::allOutputsRequested);
     for (const auto &c : ctrl) {
         QCOMPARE(c.btn->geometry(), QRect(c.left, 33, 110, 30));
-        QCOMPARE(panelTag(c.btn), c.tag);
+        c.btn->click();
+        QCOMPARE(requested.takeFirst().at(0).value<All>(), c.which);
         QCOMPARE(c.btn->text(), QString::fromLatin1(c.text));
         QVERIFY(sameGlyph(c.btn->glyph(), c.glyph));
     }
 
-    // Init makes four buttons, OFF, numbered from 1, tagged from 0.
+    // Init makes four buttons, OFF, named from 1, channels from 0.
     QCOMPARE(out.itemsCount(), 4);
     for (int i = 0; i < 4; ++i) {
         OutputButton *u = out.fGet(i);
         QVERIFY(u);
         QCOMPARE(u->text(), QStringLiteral(" Output%1").arg(i + 1));
-        QCOMPARE(panelTag(u), i);
+        QCOMPARE(u->channel(), i);
         QCOMPARE(u->size(), QSize(120, 35));
         QVERIFY(!u->state());
         QVERIFY(sameGlyph(u->glyph(), m_pics.OutOff));
@@ -229,13 +228,13 @@ void TestIOPanel::outGrid()
     OutputPanel out;
     out.resize(width, 41);
     initOut(out, m_pics);
-    QSignalSpy spy(&out, &OutputPanel::onDynamicHeight);
+    QSignalSpy spy(&out, &OutputPanel::heightChanged);
     out.setItemsCount(count);
     QCOMPARE(out.itemsCount(), count);
     QCOMPARE(out.height(), height);
     QCOMPARE(spy.count(), height == 41 ? 0 : 1);
     if (!spy.isEmpty())
-        QCOMPARE(spy.at(0).at(0).value<QObject *>(), &out);
+        QCOMPARE(spy.at(0).at(0).toInt(), height);
     if (!at.isEmpty())
         QCOMPARE(positions(items(out)), at);
     if (count == 24) {
@@ -271,7 +270,7 @@ void TestIOPanel::outCountChangeStartsOff()
     QVERIFY(!out.fGet(8));
     QVERIFY(out.fGet(0) != old.data());
     // A replaced button lingers until the event loop frees it, but says nothing.
-    QSignalSpy clicks(&out, &OutputPanel::onOutClick);
+    QSignalSpy clicks(&out, &OutputPanel::outputToggled);
     QVERIFY(old);
     old->click();
     QCOMPARE(clicks.count(), 0);
@@ -298,14 +297,12 @@ void TestIOPanel::outClicksOnlyReport()
     out.show();
     QVERIFY(QTest::qWaitForWindowExposed(&out));
 
-    QSignalSpy clicks(&out, &OutputPanel::onOutClick);
-    QSignalSpy ctrl(&out, &OutputPanel::onOutCtrlClick);
+    QSignalSpy clicks(&out, &OutputPanel::outputToggled);
+    QSignalSpy ctrl(&out, &OutputPanel::allOutputsRequested);
     OutputButton *second = out.fGet(1);
     QTest::mouseClick(second, Qt::LeftButton);
     QCOMPARE(clicks.count(), 1);
-    QObject *sender = clicks.at(0).at(0).value<QObject *>();
-    QCOMPARE(sender, second);
-    QCOMPARE(panelTag(sender), 1);
+    QCOMPARE(clicks.at(0).at(0).toInt(), 1);
     QVERIFY(!second->state());
     QVERIFY(sameGlyph(second->glyph(), m_pics.OutOff));
     QCOMPARE(ctrl.count(), 0);
@@ -314,10 +311,10 @@ void TestIOPanel::outClicksOnlyReport()
     for (GlyphButton *b : buttons)
         QTest::mouseClick(b, Qt::LeftButton);
     QCOMPARE(ctrl.count(), 3);
-    for (int i = 0; i < 3; ++i) {
-        QCOMPARE(ctrl.at(i).at(0).value<QObject *>(), buttons.at(i));
-        QCOMPARE(panelTag(ctrl.at(i).at(0).value<QObject *>()), i + 1);
-    }
+    using All = OutputPanel::AllOutputs;
+    const QList<All> asked{All::On, All::Off, All::Invert};
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(ctrl.at(i).at(0).value<All>(), asked.at(i));
     QCOMPARE(clicks.count(), 1);
     for (int i = 0; i < 4; ++i)
         QVERIFY(!out.fGet(i)->state());
@@ -379,7 +376,7 @@ void TestIOPanel::inGrid()
     InputPanel in;
     in.resize(width, 41);
     in.init(m_pics.InOn, m_pics.InOff);
-    QSignalSpy spy(&in, &InputPanel::onDynamicHeight);
+    QSignalSpy spy(&in, &InputPanel::heightChanged);
     in.setItemsCount(count);
     QCOMPARE(in.itemsCount(), count);
     QCOMPARE(in.height(), height);
@@ -403,7 +400,7 @@ void TestIOPanel::inIndicators()
 
     InputIndicator *third = in.fGet(2);
     QCOMPARE(third->nameLabel()->text(), QStringLiteral(" Input3  "));
-    QCOMPARE(panelTag(third), 2);
+    QCOMPARE(third->channel(), 2);
     QCOMPARE(third->size(), QSize(60, 60));
     QCOMPARE(third->stateImage()->geometry(), QRect(10, 0, 40, 40));
     QCOMPARE(third->nameLabel()->pos(), QPoint(13, 45));
@@ -444,7 +441,7 @@ void TestIOPanel::pwmGrid()
     PwmPanel pwm;
     QCOMPARE(pwm.itemsCount(), 2);   // made with two strips
     pwm.resize(width, 41);
-    QSignalSpy spy(&pwm, &PwmPanel::onDynamicHeight);
+    QSignalSpy spy(&pwm, &PwmPanel::heightChanged);
     pwm.setItemsCount(count);
     QCOMPARE(pwm.height(), height);
     QCOMPARE(spy.count(), height == 41 ? 0 : 1);
@@ -460,7 +457,7 @@ void TestIOPanel::pwmStripDefaults()
     PwmChannelControl *s = pwm.fGet(1);
     QVERIFY(s);
     QVERIFY(!pwm.fGet(2));
-    QCOMPARE(panelTag(s), 1);
+    QCOMPARE(s->channel(), 1);
     QCOMPARE(s->nameLabel()->text(), QStringLiteral(" PWM2  "));
     QVERIFY(s->nameLabel()->font().bold());
     QCOMPARE(s->percentage(), 0);
@@ -520,7 +517,7 @@ void TestIOPanel::pwmReleaseSendsDuty()
     pwm.sizeChange();
     pwm.show();
     QVERIFY(QTest::qWaitForWindowExposed(&pwm));
-    QSignalSpy spy(&pwm, &PwmPanel::onPercentageMouseUp);
+    QSignalSpy spy(&pwm, &PwmPanel::dutyChosen);
     PwmChannelControl *first = pwm.fGet(0);
     DutySlider *bar = first->trackBar();
 
@@ -536,8 +533,7 @@ void TestIOPanel::pwmReleaseSendsDuty()
     QCOMPARE(spy.count(), 0);   // dragging sends nothing
     QTest::mouseRelease(bar, Qt::LeftButton, {}, p);
     QCOMPARE(spy.count(), 1);
-    QCOMPARE(spy.at(0).at(0).value<QObject *>(), first);
-    QCOMPARE(panelTag(spy.at(0).at(0).value<QObject *>()), 0);
+    QCOMPARE(spy.at(0).at(0).toInt(), 0);
     QCOMPARE(spy.at(0).at(1).toInt(), 75);
     QCOMPARE(first->percentage(), 0);   // only the device's answer sets it
 }
@@ -545,7 +541,7 @@ void TestIOPanel::pwmReleaseSendsDuty()
 void TestIOPanel::pwmKeyboardSendsNothing()
 {
     PwmPanel pwm;
-    QSignalSpy spy(&pwm, &PwmPanel::onPercentageMouseUp);
+    QSignalSpy spy(&pwm, &PwmPanel::dutyChosen);
     DutySlider *bar = pwm.fGet(0)->trackBar();
     QTest::keyClick(bar, Qt::Key_Right);
     QTest::keyClick(bar, Qt::Key_Right);
@@ -569,7 +565,7 @@ void TestIOPanel::pwmPercentageWrite()
     QFETCH(int, value);
     QFETCH(int, shown);
     PwmPanel pwm;
-    QSignalSpy spy(&pwm, &PwmPanel::onPercentageMouseUp);
+    QSignalSpy spy(&pwm, &PwmPanel::dutyChosen);
     PwmChannelControl *s = pwm.fGet(0);
     s->setPercentage(value);
     QCOMPARE(s->percentage(), value);
@@ -611,27 +607,25 @@ void TestIOPanel::pwmFrequencyClick()
     QFETCH(int, value);
     QFETCH(QString, message);
 
-    FakeDialogs dialogs;
     PwmPanel pwm;
-    pwm.setDialogs(&dialogs);
-    pwm.setItemsCount(2);   // strips made after the hand-over use it too
+    pwm.setItemsCount(2);   // rebuilt strips report as well
     pwm.resize(556, 41);
     pwm.sizeChange();
     pwm.show();
     QVERIFY(QTest::qWaitForWindowExposed(&pwm));
-    QSignalSpy spy(&pwm, &PwmPanel::onFrequencyClick);
+    QSignalSpy spy(&pwm, &PwmPanel::frequencyChosen);
+    QSignalSpy rejected(&pwm, &PwmPanel::frequencyRejected);
     PwmChannelControl *second = pwm.fGet(1);
     second->frequencyBox()->setEditText(text);
     QTest::mouseClick(second->frequencyButton(), Qt::LeftButton);
 
     QCOMPARE(spy.count(), raised ? 1 : 0);
     if (raised) {
-        QCOMPARE(spy.at(0).at(0).value<QObject *>(), second);
-        QCOMPARE(panelTag(spy.at(0).at(0).value<QObject *>()), 1);
+        QCOMPARE(spy.at(0).at(0).toInt(), 1);
         QCOMPARE(spy.at(0).at(1).toInt(), value);
-        QVERIFY(dialogs.Messages.isEmpty());
+        QVERIFY(rejected.isEmpty());
     } else {
-        QCOMPARE(dialogs.Messages, QStringList{message});
+        QCOMPARE(texts(rejected), QStringList{message});
     }
     QCOMPARE(second->frequency(), 0);
 }
@@ -639,16 +633,15 @@ void TestIOPanel::pwmFrequencyClick()
 void TestIOPanel::pwmFrequencyUnassigned()
 {
     // A strip nobody listens to converts nothing and shows nothing.
-    FakeDialogs dialogs;
-    PwmChannelControl strip;
-    strip.setDialogs(&dialogs);
+    PwmChannelControl strip(0);
+    QSignalSpy rejected(&strip, &PwmChannelControl::frequencyRejected);
     strip.frequencyBox()->setEditText(QStringLiteral("abc"));
     strip.frequencyButton()->click();
-    QVERIFY(dialogs.Messages.isEmpty());
+    QVERIFY(rejected.isEmpty());
 
-    QSignalSpy spy(&strip, &PwmChannelControl::onFrequencyClick);
+    QSignalSpy spy(&strip, &PwmChannelControl::frequencyChosen);
     strip.frequencyButton()->click();
-    QCOMPARE(dialogs.Messages.size(), 1);
+    QCOMPARE(rejected.size(), 1);
     QCOMPARE(spy.count(), 0);
 }
 
@@ -658,9 +651,9 @@ void TestIOPanel::configStrip()
 {
     IoCountsPanel strip;
     const struct { LabeledEdit *e; int left; const char *label; const char *text; } edits[] = {
-        {strip.m_outputsEdit, 32, "Output IO Count  ", "4"},
-        {strip.m_inputsEdit, 136, "Input IO Count  ", "4"},
-        {strip.m_pwmEdit, 240, "PWM Count  ", "2"},
+        {strip.outputsEdit(), 32, "Output IO Count  ", "4"},
+        {strip.inputsEdit(), 136, "Input IO Count  ", "4"},
+        {strip.pwmEdit(), 240, "PWM Count  ", "2"},
     };
     for (const auto &e : edits) {
         QCOMPARE(e.e->geometry().topLeft(), QPoint(e.left, 32));
@@ -675,8 +668,8 @@ void TestIOPanel::configStrip()
         QVERIFY(l->fontMetrics().horizontalAdvance(l->text().trimmed()) <= l->width());
         QCOMPARE(l->geometry().bottom() + 1 + 3, 32);   // above the edit
     }
-    QCOMPARE(strip.m_applyButton->geometry(), QRect(350, 26, 120, 30));
-    QCOMPARE(strip.m_applyButton->text(), QStringLiteral("IO Config"));
+    QCOMPARE(strip.applyButton()->geometry(), QRect(350, 26, 120, 30));
+    QCOMPARE(strip.applyButton()->text(), QStringLiteral("IO Config"));
 }
 
 void TestIOPanel::configClick_data()
@@ -703,16 +696,14 @@ void TestIOPanel::configClick()
     QFETCH(QList<int>, counts);
 
     IoCountsPanel strip;
-    QSignalSpy spy(&strip, &IoCountsPanel::onConfigClick);
-    strip.m_inputsEdit->setText(in);
-    strip.m_outputsEdit->setText(out);
-    strip.m_pwmEdit->setText(pwm);
-    strip.m_applyButton->click();
+    QSignalSpy spy(&strip, &IoCountsPanel::countsApplied);
+    strip.inputsEdit()->setText(in);
+    strip.outputsEdit()->setText(out);
+    strip.pwmEdit()->setText(pwm);
+    strip.applyButton()->click();
     QCOMPARE(spy.count(), raised ? 1 : 0);
-    if (raised) {
-        QCOMPARE(spy.at(0).at(0).value<QObject *>(), &strip);
-        QCOMPARE((QList<int>{spy.at(0).at(1).toInt(), spy.at(0).at(2).toInt(), spy.at(0).at(3).toInt()}), counts);
-    }
+    if (raised)
+        QCOMPARE((QList<int>{spy.at(0).at(0).toInt(), spy.at(0).at(1).toInt(), spy.at(0).at(2).toInt()}), counts);
 }
 
 // ---------------------------------------------------------------- container
@@ -725,8 +716,8 @@ struct Area
     explicit Area(const Pics &p, int width = 600)
     {
         ctrl.resize(width, 600);
-        ctrl.m_inputPanel->init(p.InOn, p.InOff);
-        ctrl.m_outputPanel->init(p.OutOn, p.OutOff, p.AllOn, p.AllOff, p.AllNot);
+        ctrl.inputPanel()->init(p.InOn, p.InOff);
+        ctrl.outputPanel()->init(p.OutOn, p.OutOff, p.AllOn, p.AllOff, p.AllNot);
     }
     IoControlArea ctrl;
 };
@@ -746,15 +737,14 @@ void TestIOPanel::containerStack()
     QCOMPARE(c.inCount(), 4);
     QCOMPARE(c.pwmCount(), 2);
 
-    QSignalSpy report(&c, &IoControlArea::onDynamicHeightToPanel);
+    QSignalSpy report(&c, &IoControlArea::neededHeightChanged);
     c.sizeChange();
     QCOMPARE(c.configStrip()->geometry(), QRect(15, 60, 570, 80));
-    QCOMPARE(c.m_outputPanel->geometry(), QRect(22, 140, 556, 191));
-    QCOMPARE(c.m_inputPanel->geometry(), QRect(22, 346, 556, 116));
-    QCOMPARE(c.m_pwmPanel->geometry(), QRect(22, 477, 556, 169));
+    QCOMPARE(c.outputPanel()->geometry(), QRect(22, 140, 556, 191));
+    QCOMPARE(c.inputPanel()->geometry(), QRect(22, 346, 556, 116));
+    QCOMPARE(c.pwmPanel()->geometry(), QRect(22, 477, 556, 169));
     QVERIFY(!report.isEmpty());
-    QCOMPARE(report.last().at(0).value<QObject *>(), &c);
-    QCOMPARE(report.last().at(1).toInt(), 671);
+    QCOMPARE(report.last().at(0).toInt(), 671);
 
     // Nothing changed: no new report.
     const int reports = report.count();
@@ -765,11 +755,11 @@ void TestIOPanel::containerStack()
     c.resize(800, 671);
     c.sizeChange();
     QCOMPARE(c.configStrip()->width(), 770);
-    QCOMPARE(c.m_outputPanel->width(), 756);
-    QCOMPARE(c.m_inputPanel->width(), 756);
-    QCOMPARE(c.m_outputPanel->height(), 146);   // 5 columns: one row of outputs
-    QCOMPARE(c.m_inputPanel->y(), 140 + 146 + 15);
-    QCOMPARE(report.last().at(1).toInt(), 671 - 45);
+    QCOMPARE(c.outputPanel()->width(), 756);
+    QCOMPARE(c.inputPanel()->width(), 756);
+    QCOMPARE(c.outputPanel()->height(), 146);   // 5 columns: one row of outputs
+    QCOMPARE(c.inputPanel()->y(), 140 + 146 + 15);
+    QCOMPARE(report.last().at(0).toInt(), 671 - 45);
 }
 
 void TestIOPanel::containerCounts()
@@ -777,35 +767,35 @@ void TestIOPanel::containerCounts()
     Area a(m_pics);
     IoControlArea &c = a.ctrl;
     c.sizeChange();
-    QSignalSpy report(&c, &IoControlArea::onDynamicHeightToPanel);
+    QSignalSpy report(&c, &IoControlArea::neededHeightChanged);
 
     c.setOutCount(8);
     QCOMPARE(c.outCount(), 8);
-    QVERIFY(c.m_outputPanel->fGet(7));
-    QCOMPARE(c.configStrip()->m_outputsEdit->text(), QStringLiteral("8"));
-    QCOMPARE(c.m_outputPanel->height(), 236);
-    QCOMPARE(c.m_inputPanel->y(), 140 + 236 + 15);
-    QCOMPARE(c.m_pwmPanel->y(), 391 + 116 + 15);
+    QVERIFY(c.outputPanel()->fGet(7));
+    QCOMPARE(c.configStrip()->outputsEdit()->text(), QStringLiteral("8"));
+    QCOMPARE(c.outputPanel()->height(), 236);
+    QCOMPARE(c.inputPanel()->y(), 140 + 236 + 15);
+    QCOMPARE(c.pwmPanel()->y(), 391 + 116 + 15);
     QCOMPARE(report.count(), 1);
-    QCOMPARE(report.last().at(1).toInt(), 522 + 169 + 25);
+    QCOMPARE(report.last().at(0).toInt(), 522 + 169 + 25);
 
     // Same count again: new buttons, same height, no report.
-    QPointer<OutputButton> old = c.m_outputPanel->fGet(0);
-    c.m_outputPanel->fGet(0)->setState(true);
+    QPointer<OutputButton> old = c.outputPanel()->fGet(0);
+    c.outputPanel()->fGet(0)->setState(true);
     c.setOutCount(8);
-    QVERIFY(c.m_outputPanel->fGet(0) != old.data());
-    QVERIFY(!c.m_outputPanel->fGet(0)->state());
+    QVERIFY(c.outputPanel()->fGet(0) != old.data());
+    QVERIFY(!c.outputPanel()->fGet(0)->state());
     QCOMPARE(report.count(), 1);
 
     c.setInCount(20);
-    QCOMPARE(c.configStrip()->m_inputsEdit->text(), QStringLiteral("20"));
+    QCOMPARE(c.configStrip()->inputsEdit()->text(), QStringLiteral("20"));
     QCOMPARE(c.inCount(), 20);
-    QCOMPARE(c.m_inputPanel->height(), 46 + 4 * 70);   // 6 columns
+    QCOMPARE(c.inputPanel()->height(), 46 + 4 * 70);   // 6 columns
     c.setPwmCount(1);
-    QCOMPARE(c.configStrip()->m_pwmEdit->text(), QStringLiteral("1"));
+    QCOMPARE(c.configStrip()->pwmEdit()->text(), QStringLiteral("1"));
     QCOMPARE(c.pwmCount(), 1);
-    QCOMPARE(c.m_pwmPanel->height(), 169);
-    QCOMPARE(report.last().at(1).toInt(), c.m_pwmPanel->y() + 169 + 25);
+    QCOMPARE(c.pwmPanel()->height(), 169);
+    QCOMPARE(report.last().at(0).toInt(), c.pwmPanel()->y() + 169 + 25);
 }
 
 void TestIOPanel::outState_data()
@@ -832,13 +822,13 @@ void TestIOPanel::outState()
 
     Area a(m_pics);
     a.ctrl.setOutCount(count);
-    a.ctrl.m_outputPanel->allOn();
+    a.ctrl.outputPanel()->allOn();
     a.ctrl.setOutState(bits);
     QList<bool> shown;
     for (int i = 0; i < count; ++i)
-        shown << a.ctrl.m_outputPanel->fGet(i)->state();
+        shown << a.ctrl.outputPanel()->fGet(i)->state();
     QCOMPARE(shown, states);
-    QVERIFY(sameGlyph(a.ctrl.m_outputPanel->fGet(0)->glyph(), states.at(0) ? m_pics.OutOn : m_pics.OutOff));
+    QVERIFY(sameGlyph(a.ctrl.outputPanel()->fGet(0)->glyph(), states.at(0) ? m_pics.OutOn : m_pics.OutOff));
 }
 
 void TestIOPanel::inState()
@@ -848,74 +838,106 @@ void TestIOPanel::inState()
     a.ctrl.setInState(QByteArray("\x05\x02", 2));
     QList<bool> shown;
     for (int i = 0; i < 10; ++i)
-        shown << a.ctrl.m_inputPanel->fGet(i)->state();
+        shown << a.ctrl.inputPanel()->fGet(i)->state();
     QCOMPARE(shown, (QList<bool>{true, false, true, false, false, false, false, false, false, true}));
-    QVERIFY(sameGlyph(a.ctrl.m_inputPanel->fGet(0)->stateImage()->picture(), m_pics.InOn));
-    QVERIFY(sameGlyph(a.ctrl.m_inputPanel->fGet(1)->stateImage()->picture(), m_pics.InOff));
+    QVERIFY(sameGlyph(a.ctrl.inputPanel()->fGet(0)->stateImage()->picture(), m_pics.InOn));
+    QVERIFY(sameGlyph(a.ctrl.inputPanel()->fGet(1)->stateImage()->picture(), m_pics.InOff));
 
     a.ctrl.setInState(QByteArray("\x00", 1));   // input 10 keeps its bit
-    QVERIFY(!a.ctrl.m_inputPanel->fGet(0)->state());
-    QVERIFY(a.ctrl.m_inputPanel->fGet(9)->state());
+    QVERIFY(!a.ctrl.inputPanel()->fGet(0)->state());
+    QVERIFY(a.ctrl.inputPanel()->fGet(9)->state());
 }
 
 void TestIOPanel::containerForwardsEvents()
 {
-    FakeDialogs dialogs;
     Area a(m_pics);
     IoControlArea &c = a.ctrl;
-    c.setDialogs(&dialogs);
     c.resize(600, 671);
     c.sizeChange();
     c.show();
     QVERIFY(QTest::qWaitForWindowExposed(&c));
 
-    QSignalSpy out(&c, &IoControlArea::onOutClick);
-    QSignalSpy ctrl(&c, &IoControlArea::onOutCtrlClick);
-    QSignalSpy duty(&c, &IoControlArea::onPwmPercentageMouseUp);
-    QSignalSpy freq(&c, &IoControlArea::onPwmFrequencyClick);
-    QSignalSpy config(&c, &IoControlArea::onConfigClick);
+    QSignalSpy out(&c, &IoControlArea::outputToggled);
+    QSignalSpy ctrl(&c, &IoControlArea::allOutputsRequested);
+    QSignalSpy duty(&c, &IoControlArea::pwmDutyChosen);
+    QSignalSpy freq(&c, &IoControlArea::pwmFrequencyChosen);
+    QSignalSpy rejected(&c, &IoControlArea::pwmFrequencyRejected);
+    QSignalSpy config(&c, &IoControlArea::countsApplied);
 
-    QTest::mouseClick(c.m_outputPanel->fGet(2), Qt::LeftButton);
+    QTest::mouseClick(c.outputPanel()->fGet(2), Qt::LeftButton);
     QCOMPARE(out.count(), 1);
-    QCOMPARE(out.at(0).at(0).value<QObject *>(), c.m_outputPanel->fGet(2));
+    QCOMPARE(out.at(0).at(0).toInt(), 2);
 
-    QTest::mouseClick(c.m_outputPanel->ctrlNotButton(), Qt::LeftButton);
+    QTest::mouseClick(c.outputPanel()->ctrlNotButton(), Qt::LeftButton);
     QCOMPARE(ctrl.count(), 1);
-    QCOMPARE(panelTag(ctrl.at(0).at(0).value<QObject *>()), 3);
+    QCOMPARE(ctrl.at(0).at(0).value<OutputPanel::AllOutputs>(), OutputPanel::AllOutputs::Invert);
 
-    PwmChannelControl *second = c.m_pwmPanel->fGet(1);
+    PwmChannelControl *second = c.pwmPanel()->fGet(1);
     second->trackBar()->setValue(40);
     QTest::mousePress(second->trackBar(), Qt::LeftButton, {}, handleCenter(second->trackBar()));
     QTest::mouseRelease(second->trackBar(), Qt::LeftButton, {}, handleCenter(second->trackBar()));
     QCOMPARE(duty.count(), 1);
-    QCOMPARE(duty.at(0).at(0).value<QObject *>(), second);
+    QCOMPARE(duty.at(0).at(0).toInt(), 1);
     QCOMPARE(duty.at(0).at(1).toInt(), 40);
 
     second->frequencyBox()->setEditText(QStringLiteral("65535"));
     QTest::mouseClick(second->frequencyButton(), Qt::LeftButton);
     QCOMPARE(freq.count(), 1);
-    QCOMPARE(freq.at(0).at(0).value<QObject *>(), second);
+    QCOMPARE(freq.at(0).at(0).toInt(), 1);
     QCOMPARE(freq.at(0).at(1).toInt(), 65535);
     second->frequencyBox()->setEditText(QStringLiteral("1k"));
     QTest::mouseClick(second->frequencyButton(), Qt::LeftButton);
     QCOMPARE(freq.count(), 1);
-    QCOMPARE(dialogs.Messages, QStringList{QStringLiteral("'1k' is not a valid integer value")});
+    QCOMPARE(texts(rejected), QStringList{QStringLiteral("'1k' is not a valid integer value")});
 
-    c.configStrip()->m_inputsEdit->setText(QStringLiteral("20"));
-    QTest::mouseClick(c.configStrip()->m_applyButton, Qt::LeftButton);
+    c.configStrip()->inputsEdit()->setText(QStringLiteral("20"));
+    QTest::mouseClick(c.configStrip()->applyButton(), Qt::LeftButton);
     QCOMPARE(config.count(), 1);
-    QCOMPARE(config.at(0).at(0).value<QObject *>(), c.configStrip());
-    QCOMPARE(config.at(0).at(1).toInt(), 20);
-    QCOMPARE(config.at(0).at(2).toInt(), 4);
-    QCOMPARE(config.at(0).at(3).toInt(), 2);
-    c.configStrip()->m_outputsEdit->setText(QStringLiteral("a"));
-    QTest::mouseClick(c.configStrip()->m_applyButton, Qt::LeftButton);
+    QCOMPARE(config.at(0).at(0).toInt(), 20);
+    QCOMPARE(config.at(0).at(1).toInt(), 4);
+    QCOMPARE(config.at(0).at(2).toInt(), 2);
+    c.configStrip()->outputsEdit()->setText(QStringLiteral("a"));
+    QTest::mouseClick(c.configStrip()->applyButton(), Qt::LeftButton);
     QCOMPARE(config.count(), 1);
-    QCOMPARE(dialogs.Messages.size(), 1);
+    QCOMPARE(rejected.size(), 1);
 
     // The panels changed nothing by themselves.
-    QVERIFY(!c.m_outputPanel->fGet(2)->state());
+    QVERIFY(!c.outputPanel()->fGet(2)->state());
     QCOMPARE(c.outCount(), 4);
+}
+
+// A window built before it shows makes its units once: when the area shows,
+// or at once for an area that is shown.
+void TestIOPanel::unitsWaitForShow()
+{
+    Area a(m_pics);
+    IoControlArea &c = a.ctrl;
+    c.sizeChange();
+    QCOMPARE(c.findChildren<OutputButton *>().size(), 0);
+    QCOMPARE(c.findChildren<InputIndicator *>().size(), 0);
+    QCOMPARE(c.findChildren<PwmChannelControl *>().size(), 0);
+    // The heights follow the counts alone.
+    QCOMPARE(c.outCount(), 4);
+    QCOMPARE(c.outputPanel()->geometry(), QRect(22, 140, 556, 191));
+    QCOMPARE(c.pwmPanel()->geometry(), QRect(22, 477, 556, 169));
+
+    QSignalSpy built(&c, &IoControlArea::unitsBuilt);
+    c.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&c));
+    QCOMPARE(built.count(), 3);
+    QCOMPARE(c.findChildren<OutputButton *>().size(), 4);
+    QCOMPARE(c.findChildren<InputIndicator *>().size(), 4);
+    QCOMPARE(c.findChildren<PwmChannelControl *>().size(), 2);
+    QCOMPARE(positions(items(*c.outputPanel())), (QList<QPoint>{{20, 90}, {150, 90}, {280, 90}, {20, 135}}));
+    QCOMPARE(positions(items(*c.pwmPanel())), (QList<QPoint>{{20, 36}, {270, 36}}));
+    QCOMPARE(c.outputPanel()->fGet(3)->objectName(), QStringLiteral("OutUnit_4"));
+    QCOMPARE(c.inputPanel()->fGet(3)->objectName(), QStringLiteral("InUnit_4"));
+    QCOMPARE(c.pwmPanel()->fGet(1)->objectName(), QStringLiteral("PWMUnit_2"));
+
+    c.setOutCount(6);
+    QCOMPARE(built.count(), 4);
+    flushDeletes();
+    QCOMPARE(c.findChildren<OutputButton *>().size(), 6);
 }
 
 void TestIOPanel::containerBackground()
@@ -947,10 +969,10 @@ void TestIOPanel::holderFollowsReport()
     holder.resize(600, 200);
     IoControlArea c(&holder);
     QCOMPARE(c.geometry(), holder.rect());
-    c.m_inputPanel->init(m_pics.InOn, m_pics.InOff);
-    c.m_outputPanel->init(m_pics.OutOn, m_pics.OutOff, m_pics.AllOn, m_pics.AllOff, m_pics.AllNot);
-    connect(&c, &IoControlArea::onDynamicHeightToPanel, &holder,
-            [&holder](QObject *, int height) { holder.resize(holder.width(), height); });
+    c.inputPanel()->init(m_pics.InOn, m_pics.InOff);
+    c.outputPanel()->init(m_pics.OutOn, m_pics.OutOff, m_pics.AllOn, m_pics.AllOff, m_pics.AllNot);
+    connect(&c, &IoControlArea::neededHeightChanged, &holder,
+            [&holder](int height) { holder.resize(holder.width(), height); });
     holder.show();
     QVERIFY(QTest::qWaitForWindowExposed(&holder));
     c.sizeChange();
@@ -961,11 +983,11 @@ void TestIOPanel::holderFollowsReport()
 
     holder.resize(440 + 44, 671);
     QCOMPARE(c.width(), 484);
-    QCOMPARE(c.m_outputPanel->width(), 440);   // anchored before any new layout
+    QCOMPARE(c.outputPanel()->width(), 440);   // anchored before any new layout
     c.sizeChange();
-    QCOMPARE(c.m_outputPanel->height(), 191);
-    QCOMPARE(c.m_inputPanel->height(), 116);
-    QCOMPARE(c.m_pwmPanel->height(), 292);   // one strip per row
+    QCOMPARE(c.outputPanel()->height(), 191);
+    QCOMPARE(c.inputPanel()->height(), 116);
+    QCOMPARE(c.pwmPanel()->height(), 292);   // one strip per row
     QCOMPARE(holder.height(), 477 + 292 + 25);
 }
 

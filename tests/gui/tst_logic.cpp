@@ -8,7 +8,6 @@
 #include "TestFrames.h"
 
 #include "iopanel/IoControlArea.h"
-#include "iopanel/IoPanels.h"
 #include "session/ProgramTexts.h"
 #include "protocol/udpframes.h"
 #include "protocol/DeviceParamRecord.h"
@@ -46,11 +45,14 @@ QByteArray record(const QByteArray &name, quint16 http = 80)
     return r.toBytes();
 }
 
-QObject *tagged(QObject *parent, int tag)
+// The all-outputs buttons as the data rows number them.
+IoSession::AllOutputs allOutputs(int button)
 {
-    auto *o = new QObject(parent);
-    o->setProperty("Tag", tag);
-    return o;
+    switch (button) {
+    case 1: return IoSession::AllOutputs::On;
+    case 2: return IoSession::AllOutputs::Off;
+    default: return IoSession::AllOutputs::Invert;
+    }
 }
 
 } // namespace
@@ -681,16 +683,16 @@ private slots:
         QCOMPARE(FMain->m_ioArea->pwmCount(), 2);
         QCOMPARE(tcp().Sent.last(), QByteArray::fromHex("0a"));
         tcp().Arrive(QByteArray::fromHex("8a05"));
-        QVERIFY(FMain->m_ioArea->m_outputPanel->fGet(0)->state());
-        QVERIFY(!FMain->m_ioArea->m_outputPanel->fGet(1)->state());
-        QVERIFY(FMain->m_ioArea->m_outputPanel->fGet(2)->state());
+        QVERIFY(FMain->m_ioArea->outputPanel()->fGet(0)->state());
+        QVERIFY(!FMain->m_ioArea->outputPanel()->fGet(1)->state());
+        QVERIFY(FMain->m_ioArea->outputPanel()->fGet(2)->state());
         QCOMPARE(tcp().Sent.last(), QByteArray::fromHex("14"));
         tcp().Arrive(QByteArray::fromHex("9402"));
-        QVERIFY(FMain->m_ioArea->m_inputPanel->fGet(1)->state());
+        QVERIFY(FMain->m_ioArea->inputPanel()->fGet(1)->state());
         QCOMPARE(tcp().Sent.last(), QByteArray::fromHex("24"));
         tcp().Arrive(QByteArray::fromHex("a4" "320064" "0a36b0" "050001"));
-        QCOMPARE(FMain->m_ioArea->m_pwmPanel->fGet(0)->percentage(), 50);
-        QCOMPARE(FMain->m_ioArea->m_pwmPanel->fGet(1)->frequency(), 14000);
+        QCOMPARE(FMain->m_ioArea->pwmPanel()->fGet(0)->percentage(), 50);
+        QCOMPARE(FMain->m_ioArea->pwmPanel()->fGet(1)->frequency(), 14000);
         QCOMPARE(status(), QStringLiteral("  Read PWM State."));
         QVERIFY(!FMain->m_ioLink->readSequenceRunning());
         QCOMPARE(tcp().Sent.size(), 4);
@@ -731,7 +733,7 @@ private slots:
         tcp().Arrive(QByteArray::fromHex("fe040402"));
         // Out of the read sequence, with a request waiting for its reply.
         FMain->m_ioLink->replyTimedOut();
-        FMain->onOutCtrlClick(tagged(this, 1));
+        FMain->setAllOutputs(IoSession::AllOutputs::On);
         QVERIFY(FMain->m_ioLink->replyTimerActive());
         const int sent = tcp().Sent.size();
         FMain->stateInfo(0, QStringLiteral("before"));
@@ -740,11 +742,11 @@ private slots:
         QVERIFY(!FMain->m_ioLink->replyTimerActive());
         QCOMPARE(tcp().Sent.size(), sent);
         if (reply == QByteArray::fromHex("820301"))
-            QVERIFY(FMain->m_ioArea->m_outputPanel->fGet(2)->state());
+            QVERIFY(FMain->m_ioArea->outputPanel()->fGet(2)->state());
         if (reply == QByteArray::fromHex("8501"))
-            QVERIFY(FMain->m_ioArea->m_outputPanel->fGet(3)->state());
+            QVERIFY(FMain->m_ioArea->outputPanel()->fGet(3)->state());
         if (reply == QByteArray::fromHex("a20232"))
-            QCOMPARE(FMain->m_ioArea->m_pwmPanel->fGet(1)->percentage(), 50);
+            QCOMPARE(FMain->m_ioArea->pwmPanel()->fGet(1)->percentage(), 50);
     }
 
     // A reply before the device's counts acts on the panels shown.
@@ -753,7 +755,7 @@ private slots:
         connectedLanTile();
         FMain->m_ioLink->replyTimedOut();
         tcp().Arrive(QByteArray::fromHex("820301"));
-        QVERIFY(FMain->m_ioArea->m_outputPanel->fGet(2)->state());
+        QVERIFY(FMain->m_ioArea->outputPanel()->fGet(2)->state());
         QCOMPARE(status(), QStringLiteral("  Output3： ON"));
     }
 
@@ -781,7 +783,7 @@ private slots:
         QCOMPARE(FMain->m_ioArea->outCount(), outs);
         QCOMPARE(FMain->m_ioArea->inCount(), ins);
         QCOMPARE(FMain->m_ioArea->pwmCount(), pwms);
-        QCOMPARE(FMain->m_ioArea->m_outputPanel->itemsCount(), outs);
+        QCOMPARE(FMain->m_ioArea->outputPanel()->itemsCount(), outs);
         QCOMPARE(tcp().Sent.size(), 1); // the read sequence stopped after its first request
     }
 
@@ -867,7 +869,7 @@ private slots:
     void sendWithoutConnectionSaysNotConnected()
     {
         FMain->stateInfo(0, QStringLiteral("before"));
-        FMain->onOutClick(tagged(this, 2));
+        FMain->switchOutput(2);
         QCOMPARE(status(), QStringLiteral(" No device is connected: click a device first!"));
         QVERIFY(!FMain->m_ioLink->replyTimerActive());
         QVERIFY(tcp().Sent.isEmpty());
@@ -890,7 +892,6 @@ private slots:
         QTest::newRow("all on") << "ctrl" << QList<int>{1} << QByteArray::fromHex("05") << "";
         QTest::newRow("all off") << "ctrl" << QList<int>{2} << QByteArray::fromHex("04") << "";
         QTest::newRow("invert") << "ctrl" << QList<int>{3} << QByteArray::fromHex("06") << "";
-        QTest::newRow("ctrl other") << "ctrl" << QList<int>{4} << QByteArray() << "";
         QTest::newRow("duty") << "duty" << QList<int>{1, 55} << QByteArray::fromHex("220237") << "";
         QTest::newRow("freq max") << "freq" << QList<int>{1, 65535} << QByteArray::fromHex("3202ffff") << "";
         QTest::newRow("freq 14000") << "freq" << QList<int>{1, 14000} << QByteArray::fromHex("320236b0") << "";
@@ -908,15 +909,15 @@ private slots:
         tcp().Arrive(QByteArray::fromHex("fe040402"));
         tcp().Sent.clear();
         if (action == "config")
-            FMain->onConfigClick(FMain->m_ioArea, args[0], args[1], args[2]);
+            FMain->applyCounts(args[0], args[1], args[2]);
         else if (action == "out")
-            FMain->onOutClick(tagged(this, args[0]));
+            FMain->switchOutput(args[0]);
         else if (action == "ctrl")
-            FMain->onOutCtrlClick(tagged(this, args[0]));
+            FMain->setAllOutputs(allOutputs(args[0]));
         else if (action == "duty")
-            FMain->onPwmPercentageMouseUp(tagged(this, args[0]), args[1]);
+            FMain->setPwmDuty(args[0], args[1]);
         else
-            FMain->onPwmFrequencyClick(tagged(this, args[0]), args[1]);
+            FMain->setPwmFrequency(args[0], args[1]);
         QCOMPARE(tcp().Sent.join(), frames);
         QCOMPARE(FServices->DialogsFake.Messages, message.isEmpty() ? QStringList() : QStringList{message});
     }
@@ -927,10 +928,10 @@ private slots:
         tcp().Arrive(QByteArray::fromHex("fe040402"));
         tcp().Arrive(QByteArray::fromHex("8a04"));
         tcp().Sent.clear();
-        FMain->onOutClick(tagged(this, 2));
+        FMain->switchOutput(2);
         QCOMPARE(tcp().Sent.last(), QByteArray::fromHex("0103"));
         // The button follows the reply, not the click.
-        QVERIFY(FMain->m_ioArea->m_outputPanel->fGet(2)->state());
+        QVERIFY(FMain->m_ioArea->outputPanel()->fGet(2)->state());
     }
 
     // The upgrade has a connection of its own: starting it closes the I/O

@@ -10,7 +10,6 @@
 
 #include "application/ToolApplication.h"
 #include "iopanel/IoControlArea.h"
-#include "iopanel/IoPanels.h"
 #include "mainwindow/MainWindow.h"
 #include "widgets/ColorScheme.h"
 #include "widgets/Controls.h"
@@ -231,9 +230,9 @@ private:
                 {QStringLiteral("selected tile"), tile(1)},
                 {QStringLiteral("I/O area"), FMain->m_ioArea},
                 {QStringLiteral("counts strip"), FMain->m_ioArea->configStrip()},
-                {QStringLiteral("outputs"), FMain->m_ioArea->m_outputPanel},
-                {QStringLiteral("inputs"), FMain->m_ioArea->m_inputPanel},
-                {QStringLiteral("PWM"), FMain->m_ioArea->m_pwmPanel},
+                {QStringLiteral("outputs"), FMain->m_ioArea->outputPanel()},
+                {QStringLiteral("inputs"), FMain->m_ioArea->inputPanel()},
+                {QStringLiteral("PWM"), FMain->m_ioArea->pwmPanel()},
                 {QStringLiteral("basic settings"), part("pnl_Basic")}};
     }
 
@@ -448,9 +447,9 @@ private slots:
                                                 {QStringLiteral("basic"), part("pnl_Basic")},
                                                 {QStringLiteral("basic data"), part("pnl_Basic_Data")},
                                                 {QStringLiteral("io"), FMain->m_ioArea},
-                                                {QStringLiteral("outputs"), FMain->m_ioArea->m_outputPanel},
-                                                {QStringLiteral("inputs"), FMain->m_ioArea->m_inputPanel},
-                                                {QStringLiteral("pwm"), FMain->m_ioArea->m_pwmPanel}};
+                                                {QStringLiteral("outputs"), FMain->m_ioArea->outputPanel()},
+                                                {QStringLiteral("inputs"), FMain->m_ioArea->inputPanel()},
+                                                {QStringLiteral("pwm"), FMain->m_ioArea->pwmPanel()}};
         QVERIFY(widgets.contains(where));
         QCOMPARE(hex(pixelOf(widgets.value(where), at)), hex(expected));
     }
@@ -549,7 +548,7 @@ private slots:
         QCOMPARE(hex(pixelOf(part("pnl_Basic"), QPoint(2, 2))), QStringLiteral("#E3F9E1"));
         QCOMPARE(hex(pixelOf(part("pnl_Basic_Data"), QPoint(2, 2))), QStringLiteral("#FFFFFF"));
         QCOMPARE(hex(pixelOf(FMain->m_ioArea, QPoint(2, 2))), QStringLiteral("#E3F9E1"));
-        QCOMPARE(hex(pixelOf(FMain->m_ioArea->m_inputPanel, QPoint(2, 2))), QStringLiteral("#E3F9E1"));
+        QCOMPARE(hex(pixelOf(FMain->m_ioArea->inputPanel(), QPoint(2, 2))), QStringLiteral("#E3F9E1"));
         QCOMPARE(hex(pixelOf(tile(0), QPoint(3, 3))), QStringLiteral("#FFFFFF"));
         QCOMPARE(hex(pixelOf(tile(1), QPoint(3, 3))), QStringLiteral("#E9F4FE"));
         QCOMPARE(hex(pixelOf(part("pnl_Dev"), QPoint(2, 2))), QStringLiteral("#E8F8FF"));

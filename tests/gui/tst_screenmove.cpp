@@ -9,7 +9,6 @@
 #include "application/ToolApplication.h"
 #include "devices/DeviceListView.h"
 #include "iopanel/IoControlArea.h"
-#include "iopanel/IoPanels.h"
 #include "mainwindow/MainWindow.h"
 #include "widgets/CanvasWidget.h"
 #include "windows/WelcomeWindow.h"
@@ -100,9 +99,9 @@ void TestScreenMove::mainWindowFramesFollowTheScreen()
     const QList<QPair<QString, CanvasWidget *>> canvases{
         {QStringLiteral("basic settings"), main.findChild<CanvasWidget *>(QStringLiteral("img_BasicWhite"))},
         {QStringLiteral("I/O area"), main.m_ioArea->backWhite()},
-        {QStringLiteral("outputs title"), main.m_ioArea->m_outputPanel->titleImage()},
-        {QStringLiteral("inputs title"), main.m_ioArea->m_inputPanel->titleImage()},
-        {QStringLiteral("PWM title"), main.m_ioArea->m_pwmPanel->titleImage()},
+        {QStringLiteral("outputs title"), main.m_ioArea->outputPanel()->titleImage()},
+        {QStringLiteral("inputs title"), main.m_ioArea->inputPanel()->titleImage()},
+        {QStringLiteral("PWM title"), main.m_ioArea->pwmPanel()->titleImage()},
         {QStringLiteral("tile"), tile->background()}};
     for (const auto &[name, image] : canvases) {
         QVERIFY2(!image->canvas().isNull(), qPrintable(name));

@@ -13,7 +13,6 @@
 #include "IoSession.h"
 #include "devices/DeviceListView.h"
 #include "iopanel/IoControlArea.h"
-#include "iopanel/IoPanels.h"
 #include "mainwindow/MainWindow.h"
 #include "protocol/DeviceParamRecord.h"
 #include "TestSettings.h"
@@ -51,8 +50,8 @@ private:
     std::unique_ptr<MainWindow> FMain;
 
     FakeClientSocket &tcp() { return *FServices->Tcp; }
-    QCheckBox *box() const { return FMain->m_ioArea->m_inputPanel->watchBox(); }
-    bool indicator(int index) const { return FMain->m_ioArea->m_inputPanel->fGet(index)->state(); }
+    QCheckBox *box() const { return FMain->m_ioArea->inputPanel()->watchBox(); }
+    bool indicator(int index) const { return FMain->m_ioArea->inputPanel()->fGet(index)->state(); }
 
     // Settings (with program.ini's text when given) and the window.
     void openWindow(const QByteArray &programIni = QByteArray(), bool chinese = false)
@@ -132,7 +131,7 @@ private slots:
         QCOMPARE(spokenName(box()), name);
         QCOMPARE(spokenDescription(box()), description);
         // Inside the inputs panel's title band.
-        QVERIFY(FMain->m_ioArea->m_inputPanel->rect().contains(box()->geometry()));
+        QVERIFY(FMain->m_ioArea->inputPanel()->rect().contains(box()->geometry()));
         QVERIFY(box()->geometry().bottom() < IoPanel::TitleHeight);
         QTest::mouseClick(box(), Qt::LeftButton, {}, QPoint(6, box()->height() / 2));
         QVERIFY(!box()->isChecked());
@@ -172,7 +171,7 @@ private slots:
         QVERIFY(indicator(3));
         QCOMPARE(FMain->stateText(0), status);
         // The user's own action still speaks.
-        FMain->onOutClick(FMain->m_ioArea->m_outputPanel->fGet(1));
+        FMain->switchOutput(1);
         QCOMPARE(FMain->stateText(0), QLatin1Char(' ') + langText("lang_Hint_Sending"));
     }
 

@@ -2,6 +2,8 @@
 
 #include "session/ProgramTexts.h"
 #include "protocol/ioframes.h"
+#include "widgets/CanvasWidget.h"
+#include "widgets/Controls.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -43,26 +45,30 @@ IoControlArea::IoControlArea(QWidget *parent) : QFrame(parent)
     m_iotConfig = new IoCountsPanel(this);
     makeWhite(m_iotConfig);
     m_iotConfig->setFixedHeight(ConfigHeight);
-    connect(m_iotConfig, &IoCountsPanel::onConfigClick, this, &IoControlArea::onConfigClick);
+    connect(m_iotConfig, &IoCountsPanel::countsApplied, this, &IoControlArea::countsApplied);
 
     m_outputPanel = new OutputPanel(this);
     makeWhite(m_outputPanel);
     m_outputPanel->setFixedHeight(InitialPanelHeight);
-    connect(m_outputPanel, &OutputPanel::onDynamicHeight, this, &IoControlArea::dynamicHeight);
-    connect(m_outputPanel, &OutputPanel::onOutClick, this, &IoControlArea::onOutClick);
-    connect(m_outputPanel, &OutputPanel::onOutCtrlClick, this, &IoControlArea::onOutCtrlClick);
+    connect(m_outputPanel, &OutputPanel::heightChanged, this, &IoControlArea::dynamicHeight);
+    connect(m_outputPanel, &OutputPanel::unitsBuilt, this, &IoControlArea::unitsBuilt);
+    connect(m_outputPanel, &OutputPanel::outputToggled, this, &IoControlArea::outputToggled);
+    connect(m_outputPanel, &OutputPanel::allOutputsRequested, this, &IoControlArea::allOutputsRequested);
 
     m_inputPanel = new InputPanel(this);
     makeWhite(m_inputPanel);
     m_inputPanel->setFixedHeight(InitialPanelHeight);
-    connect(m_inputPanel, &InputPanel::onDynamicHeight, this, &IoControlArea::dynamicHeight);
+    connect(m_inputPanel, &InputPanel::heightChanged, this, &IoControlArea::dynamicHeight);
+    connect(m_inputPanel, &InputPanel::unitsBuilt, this, &IoControlArea::unitsBuilt);
 
     m_pwmPanel = new PwmPanel(this);
     makeWhite(m_pwmPanel);
     m_pwmPanel->setFixedHeight(InitialPanelHeight);
-    connect(m_pwmPanel, &PwmPanel::onDynamicHeight, this, &IoControlArea::dynamicHeight);
-    connect(m_pwmPanel, &PwmPanel::onPercentageMouseUp, this, &IoControlArea::onPwmPercentageMouseUp);
-    connect(m_pwmPanel, &PwmPanel::onFrequencyClick, this, &IoControlArea::onPwmFrequencyClick);
+    connect(m_pwmPanel, &PwmPanel::heightChanged, this, &IoControlArea::dynamicHeight);
+    connect(m_pwmPanel, &PwmPanel::unitsBuilt, this, &IoControlArea::unitsBuilt);
+    connect(m_pwmPanel, &PwmPanel::dutyChosen, this, &IoControlArea::pwmDutyChosen);
+    connect(m_pwmPanel, &PwmPanel::frequencyChosen, this, &IoControlArea::pwmFrequencyChosen);
+    connect(m_pwmPanel, &PwmPanel::frequencyRejected, this, &IoControlArea::pwmFrequencyRejected);
 
     m_titleLabel = makeAreaLabel(this, 10, 10, true, "lang_Lbl_DevIOCtrlSection");
     m_infoLabel = makeAreaLabel(this, 31, 9, false, "lang_Lbl_DevIOCtrlSectionInfo");
@@ -166,7 +172,7 @@ void IoControlArea::resizeEvent(QResizeEvent *event)
 void IoControlArea::dynamicHeight()
 {
     applyLayout();
-    emit onDynamicHeightToPanel(this, m_pwmPanel->y() + m_pwmPanel->height() + LabelLeft);
+    emit neededHeightChanged(m_pwmPanel->y() + m_pwmPanel->height() + LabelLeft);
 }
 
 void IoControlArea::sizeChange()
@@ -237,7 +243,7 @@ int IoControlArea::outCount() const
 void IoControlArea::setOutCount(int value)
 {
     m_outputPanel->setItemsCount(value);
-    m_iotConfig->m_outputsEdit->setText(QString::number(m_outputPanel->itemsCount()));
+    m_iotConfig->outputsEdit()->setText(QString::number(m_outputPanel->itemsCount()));
 }
 
 int IoControlArea::inCount() const
@@ -248,7 +254,7 @@ int IoControlArea::inCount() const
 void IoControlArea::setInCount(int value)
 {
     m_inputPanel->setItemsCount(value);
-    m_iotConfig->m_inputsEdit->setText(QString::number(m_inputPanel->itemsCount()));
+    m_iotConfig->inputsEdit()->setText(QString::number(m_inputPanel->itemsCount()));
 }
 
 int IoControlArea::pwmCount() const
@@ -259,7 +265,7 @@ int IoControlArea::pwmCount() const
 void IoControlArea::setPwmCount(int value)
 {
     m_pwmPanel->setItemsCount(value);
-    m_iotConfig->m_pwmEdit->setText(QString::number(m_pwmPanel->itemsCount()));
+    m_iotConfig->pwmEdit()->setText(QString::number(m_pwmPanel->itemsCount()));
 }
 
 void IoControlArea::setOutState(QByteArrayView bits)
@@ -278,7 +284,7 @@ void IoControlArea::setInState(QByteArrayView bits)
     }
 }
 
-void IoControlArea::setDialogs(Dialogs *dialogs)
+QList<QWidget *> IoControlArea::tabOrder() const
 {
-    m_pwmPanel->setDialogs(dialogs);
+    return m_iotConfig->tabOrder() + m_outputPanel->tabOrder() + m_inputPanel->tabOrder() + m_pwmPanel->tabOrder();
 }

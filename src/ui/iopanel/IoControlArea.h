@@ -1,11 +1,15 @@
 #pragma once
 // The I/O control area of the main window: section title, the counts strip
 // and the output, input and PWM panels stacked below it. It passes the
-// panels' user events up as its own, offers the counts and state bit sets as
+// panels' requests up as its own, offers the counts and state bit sets as
 // properties, re-stacks the panels when one of them changes height and
 // reports the height it needs to the window that holds it.
 
-#include "iopanel/IoPanels.h"
+#include "iopanel/InputPanel.h"
+#include "iopanel/IoCountsPanel.h"
+#include "iopanel/OutputPanel.h"
+#include "iopanel/PwmPanel.h"
+#include "widgets/ColorScheme.h"
 
 #include <QByteArrayView>
 #include <QFrame>
@@ -38,13 +42,13 @@ public:
     void setOutState(QByteArrayView bits);
     void setInState(QByteArrayView bits);
 
-    // Conversion errors of the PWM strips' frequency boxes go here (not owned).
-    void setDialogs(Dialogs *dialogs);
+    // The controls a user reaches by Tab, in reading order: the counts
+    // strip, the outputs, the watch switch, the PWM strips.
+    QList<QWidget *> tabOrder() const;
 
-    OutputPanel *m_outputPanel = nullptr;
-    InputPanel *m_inputPanel = nullptr;
-    PwmPanel *m_pwmPanel = nullptr;
-
+    OutputPanel *outputPanel() const { return m_outputPanel; }
+    InputPanel *inputPanel() const { return m_inputPanel; }
+    PwmPanel *pwmPanel() const { return m_pwmPanel; }
     IoCountsPanel *configStrip() const { return m_iotConfig; }
     QLabel *titleLabel() const { return m_titleLabel; }
     QLabel *infoLabel() const { return m_infoLabel; }
@@ -52,12 +56,18 @@ public:
     CanvasWidget *backWhite() const { return m_imgBackWhite; }
 
 signals:
-    void onDynamicHeightToPanel(QObject *sender, int height);
-    void onConfigClick(QObject *sender, int inCount, int outCount, int pwmCount);
-    void onOutClick(QObject *sender);
-    void onOutCtrlClick(QObject *sender);
-    void onPwmPercentageMouseUp(QObject *sender, int position);
-    void onPwmFrequencyClick(QObject *sender, int frequency);
+    // The area needs this height to show every panel.
+    void neededHeightChanged(int height);
+    // The panels' requests; channels count from 0.
+    void countsApplied(int inputs, int outputs, int pwm);
+    void outputToggled(int channel);
+    void allOutputsRequested(OutputPanel::AllOutputs which);
+    void pwmDutyChosen(int channel, int duty);
+    void pwmFrequencyChosen(int channel, int frequency);
+    // A frequency text that is no number, for the window to tell the user.
+    void pwmFrequencyRejected(const QString &message);
+    // A panel made new units; they joined the end of the focus chain.
+    void unitsBuilt();
 
 protected:
     bool event(QEvent *event) override;
@@ -80,5 +90,8 @@ private:
     CanvasWidget *m_imgBackGreen = nullptr;
     CanvasWidget *m_imgBackWhite = nullptr;
     IoCountsPanel *m_iotConfig = nullptr;
+    OutputPanel *m_outputPanel = nullptr;
+    InputPanel *m_inputPanel = nullptr;
+    PwmPanel *m_pwmPanel = nullptr;
     QPointer<QWidget> m_watchedParent;
 };

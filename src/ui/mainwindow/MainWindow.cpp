@@ -10,7 +10,7 @@
 #include "widgets/Accessibility.h"
 #include "widgets/Controls.h"
 #include "windows/TrafficWindow.h"
-#include "iopanel/IoPanels.h"
+#include "iopanel/IoControlArea.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -351,27 +351,37 @@ void MainWindow::initIot()
 
     m_ioArea = new IoControlArea(m_ioAreaPanel);
     m_ioArea->setObjectName(QStringLiteral("IOTCtrl"));
-    m_ioArea->setDialogs(&m_services.getDialogs());
     // Connected before the panels are filled, so that the first height
     // report already sizes m_ioAreaPanel.
-    connect(m_ioArea, &IoControlArea::onDynamicHeightToPanel, this, &MainWindow::onDynamicHeightToPanel);
-    m_ioArea->m_inputPanel->init(m_inputOnPicture->picture(), m_inputOffPicture->picture());
-    m_ioArea->m_outputPanel->init(imgListBitmap(m_outputPixmaps, 1), imgListBitmap(m_outputPixmaps, 0), imgListBitmap(m_rowPixmaps, 4),
+    connect(m_ioArea, &IoControlArea::neededHeightChanged, this, &MainWindow::fitIoArea);
+    m_ioArea->inputPanel()->init(m_inputOnPicture->picture(), m_inputOffPicture->picture());
+    m_ioArea->outputPanel()->init(imgListBitmap(m_outputPixmaps, 1), imgListBitmap(m_outputPixmaps, 0), imgListBitmap(m_rowPixmaps, 4),
                            imgListBitmap(m_rowPixmaps, 5), imgListBitmap(m_rowPixmaps, 6));
     // Replies before the device's own counts act on the panels shown.
     m_ioLink->assumeCounts(m_ioArea->outCount(), m_ioArea->inCount(), m_ioArea->pwmCount());
-    connect(m_ioArea, &IoControlArea::onConfigClick, this, &MainWindow::onConfigClick);
-    connect(m_ioArea, &IoControlArea::onOutClick, this, &MainWindow::onOutClick);
-    connect(m_ioArea, &IoControlArea::onOutCtrlClick, this, &MainWindow::onOutCtrlClick);
-    connect(m_ioArea, &IoControlArea::onPwmPercentageMouseUp, this, &MainWindow::onPwmPercentageMouseUp);
-    connect(m_ioArea, &IoControlArea::onPwmFrequencyClick, this, &MainWindow::onPwmFrequencyClick);
-    m_inputWatchSwitch = new InputWatchSwitch(*m_ioArea->m_inputPanel->watchBox(), *m_inputWatch, *m_ioLink, *m_upload, this);
+    connect(m_ioArea, &IoControlArea::countsApplied, this, &MainWindow::applyCounts);
+    connect(m_ioArea, &IoControlArea::outputToggled, this, &MainWindow::switchOutput);
+    connect(m_ioArea, &IoControlArea::allOutputsRequested, this, [this](OutputPanel::AllOutputs which) {
+        switch (which) {
+        case OutputPanel::AllOutputs::On: setAllOutputs(IoSession::AllOutputs::On); break;
+        case OutputPanel::AllOutputs::Off: setAllOutputs(IoSession::AllOutputs::Off); break;
+        case OutputPanel::AllOutputs::Invert: setAllOutputs(IoSession::AllOutputs::Invert); break;
+        }
+    });
+    connect(m_ioArea, &IoControlArea::pwmDutyChosen, this, &MainWindow::setPwmDuty);
+    connect(m_ioArea, &IoControlArea::pwmFrequencyChosen, this, &MainWindow::setPwmFrequency);
+    connect(m_ioArea, &IoControlArea::pwmFrequencyRejected, this,
+            [this](const QString &message) { m_services.getDialogs().message(this, message); });
+    m_inputWatchSwitch = new InputWatchSwitch(*m_ioArea->inputPanel()->watchBox(), *m_inputWatch, *m_ioLink, *m_upload, this);
     // New tiles and rebuilt panels join the end of the focus chain; put
     // them back in reading order. Connected after the list box, so the
     // tiles exist by then.
     // A new tile goes in after the last one; a removed one leaves the
     // order of the others as it was.
     connect(m_devices, &DeviceList::added, this, &MainWindow::placeTileFocus);
+    // The I/O units are made when the area first shows, and again for a
+    // device's counts.
+    connect(m_ioArea, &IoControlArea::unitsBuilt, this, &MainWindow::updateTabOrder);
     describeControls();
 
     loadDevList();
@@ -387,16 +397,7 @@ void MainWindow::updateTabOrder()
         order += m_deviceList->fGet(i);
     order += {m_searchButton, m_addDeviceButton};
     order += m_settingsBand->focusOrder();
-    const IoCountsPanel *strip = m_ioArea->configStrip();
-    order += {strip->m_outputsEdit, strip->m_inputsEdit, strip->m_pwmEdit, strip->m_applyButton,
-              m_ioArea->m_outputPanel->ctrlOnButton(), m_ioArea->m_outputPanel->ctrlOffButton(), m_ioArea->m_outputPanel->ctrlNotButton()};
-    for (int i = 0; i < m_ioArea->m_outputPanel->itemsCount(); ++i)
-        order += m_ioArea->m_outputPanel->fGet(i);
-    order += m_ioArea->m_inputPanel->watchBox();
-    for (int i = 0; i < m_ioArea->m_pwmPanel->itemsCount(); ++i) {
-        const PwmChannelControl *unit = m_ioArea->m_pwmPanel->fGet(i);
-        order += {unit->trackBar(), unit->frequencyBox(), unit->frequencyButton()};
-    }
+    order += m_ioArea->tabOrder();
     chainAfterWindowStart(order);
 }
 
@@ -561,7 +562,7 @@ void MainWindow::openTrafficWindow()
 
 // --- settings band and I/O panels ---------------------------------------------
 
-void MainWindow::onDynamicHeightToPanel(QObject *, int height)
+void MainWindow::fitIoArea(int height)
 {
     m_ioAreaPanel->setFixedHeight(height);
     m_settingsScroll->fitContent();
@@ -693,16 +694,16 @@ void MainWindow::connectEngine()
     connect(m_ioLink, &IoSession::countsChanged, this, &MainWindow::ioCountsChanged);
     connect(m_ioLink, &IoSession::outputsChanged, this, &MainWindow::ioOutputsChanged);
     connect(m_ioLink, &IoSession::outputChanged, this, [this](int index, bool on) {
-        if (OutputButton *unit = m_ioArea ? m_ioArea->m_outputPanel->fGet(index) : nullptr)
+        if (OutputButton *unit = m_ioArea ? m_ioArea->outputPanel()->fGet(index) : nullptr)
             unit->setState(on);
     });
     connect(m_ioLink, &IoSession::inputsChanged, this, &MainWindow::ioInputsChanged);
     connect(m_ioLink, &IoSession::pwmDutyChanged, this, [this](int index, int duty) {
-        if (PwmChannelControl *unit = m_ioArea ? m_ioArea->m_pwmPanel->fGet(index) : nullptr)
+        if (PwmChannelControl *unit = m_ioArea ? m_ioArea->pwmPanel()->fGet(index) : nullptr)
             unit->setPercentage(duty);
     });
     connect(m_ioLink, &IoSession::pwmFrequencyChanged, this, [this](int index, int frequency) {
-        if (PwmChannelControl *unit = m_ioArea ? m_ioArea->m_pwmPanel->fGet(index) : nullptr)
+        if (PwmChannelControl *unit = m_ioArea ? m_ioArea->pwmPanel()->fGet(index) : nullptr)
             unit->setFrequency(frequency);
     });
 
@@ -737,20 +738,18 @@ void MainWindow::ioCountsChanged()
     m_ioArea->setOutCount(m_ioLink->outputCount());
     m_ioArea->setInCount(m_ioLink->inputCount());
     m_ioArea->setPwmCount(m_ioLink->pwmCount());
-    // The rebuilt panels' buttons joined the end of the focus chain.
-    updateTabOrder();
 }
 
 void MainWindow::ioOutputsChanged()
 {
-    for (int i = 0; m_ioArea && i < m_ioArea->m_outputPanel->itemsCount(); ++i)
-        m_ioArea->m_outputPanel->fGet(i)->setState(m_ioLink->output(i));
+    for (int i = 0; m_ioArea && i < m_ioArea->outputPanel()->itemsCount(); ++i)
+        m_ioArea->outputPanel()->fGet(i)->setState(m_ioLink->output(i));
 }
 
 void MainWindow::ioInputsChanged()
 {
-    for (int i = 0; m_ioArea && i < m_ioArea->m_inputPanel->itemsCount(); ++i)
-        m_ioArea->m_inputPanel->fGet(i)->setState(m_ioLink->input(i));
+    for (int i = 0; m_ioArea && i < m_ioArea->inputPanel()->itemsCount(); ++i)
+        m_ioArea->inputPanel()->fGet(i)->setState(m_ioLink->input(i));
 }
 
 void MainWindow::showRefusal(IoSession::Refusal refusal)
@@ -775,45 +774,38 @@ bool MainWindow::ioLinkOpenOrSay()
 
 // A value the device's rules refuse is said first, link or not; a value
 // that passes goes out only over an open link.
-void MainWindow::onConfigClick(QObject *, int inCount, int outCount, int pwmCount)
+void MainWindow::applyCounts(int inputs, int outputs, int pwm)
 {
     const bool open = m_ioLink->isConnected();
-    const IoSession::Refusal refusal = m_ioLink->configure(inCount, outCount, pwmCount);
+    const IoSession::Refusal refusal = m_ioLink->configure(inputs, outputs, pwm);
     if (refusal != IoSession::Refusal::None)
         showRefusal(refusal);
     else if (!open)
         ioLinkOpenOrSay();
 }
 
-void MainWindow::onOutClick(QObject *sender)
+void MainWindow::switchOutput(int channel)
 {
     if (ioLinkOpenOrSay())
-        m_ioLink->toggleOutput(panelTag(sender));
+        m_ioLink->toggleOutput(channel);
 }
 
-void MainWindow::onOutCtrlClick(QObject *sender)
-{
-    const int tag = panelTag(sender);
-    if (tag >= 1 && tag <= 3 && !ioLinkOpenOrSay())
-        return;
-    switch (tag) {
-    case 1: m_ioLink->switchAllOutputs(IoSession::AllOutputs::On); break;
-    case 2: m_ioLink->switchAllOutputs(IoSession::AllOutputs::Off); break;
-    case 3: m_ioLink->switchAllOutputs(IoSession::AllOutputs::Invert); break;
-    default: break;
-    }
-}
-
-void MainWindow::onPwmPercentageMouseUp(QObject *sender, int position)
+void MainWindow::setAllOutputs(IoSession::AllOutputs which)
 {
     if (ioLinkOpenOrSay())
-        m_ioLink->setPwmDuty(panelTag(sender), position);
+        m_ioLink->switchAllOutputs(which);
 }
 
-void MainWindow::onPwmFrequencyClick(QObject *sender, int frequency)
+void MainWindow::setPwmDuty(int channel, int duty)
+{
+    if (ioLinkOpenOrSay())
+        m_ioLink->setPwmDuty(channel, duty);
+}
+
+void MainWindow::setPwmFrequency(int channel, int frequency)
 {
     const bool open = m_ioLink->isConnected();
-    const IoSession::Refusal refusal = m_ioLink->setPwmFrequency(panelTag(sender), frequency);
+    const IoSession::Refusal refusal = m_ioLink->setPwmFrequency(channel, frequency);
     if (refusal != IoSession::Refusal::None)
         showRefusal(refusal);
     else if (!open)

@@ -161,7 +161,8 @@ public slots:
     void openTrafficWindow();
     // The upgrade window for the current device (the menu and the band's button).
     void upgradeWebPages();
-    void onDynamicHeightToPanel(QObject *sender, int height);
+    // The I/O area's holder takes the height the area needs.
+    void fitIoArea(int height);
 
     // Opens the UDP bindings; "port in use" in the status line on failure.
     void openUdpSvr();
@@ -178,11 +179,13 @@ public slots:
     void ioCountsChanged();
     void ioOutputsChanged();
     void ioInputsChanged();
-    void onConfigClick(QObject *sender, int inCount, int outCount, int pwmCount);
-    void onOutClick(QObject *sender);
-    void onOutCtrlClick(QObject *sender);
-    void onPwmPercentageMouseUp(QObject *sender, int position);
-    void onPwmFrequencyClick(QObject *sender, int frequency);
+    // Refusals are told first, link or not; the rest needs an open link.
+    // Channels count from 0.
+    void applyCounts(int inputs, int outputs, int pwm);
+    void switchOutput(int channel);
+    void setAllOutputs(IoSession::AllOutputs which);
+    void setPwmDuty(int channel, int duty);
+    void setPwmFrequency(int channel, int frequency);
 
     // The device list to a file, and a file merged into it (MainWindowListFile.cpp).
     void exportDevListClick();

@@ -1,0 +1,179 @@
+#include "IoPanel.h"
+
+#include "PanelParts.h"
+#include "widgets/Controls.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+
+#include <utility>
+
+namespace {
+
+// Title band across the top of a panel; the image fills the panel.
+void drawTitleBand(QImage &canvas, QWidget *panel, int bandHeight)
+{
+    const ColorScheme scheme = ColorScheme::current();
+    drawSectionFrame(canvas, panel->width() - 1, bandHeight - 1, scheme.color(ColorScheme::Role::Section),
+              scheme.color(ColorScheme::Role::SectionBorder));
+}
+
+// Removed children go later: the event that asked for the rebuild may still
+// be running in one of them.
+template <typename T>
+void releaseItems(QObject *panel, QList<T *> &items)
+{
+    for (T *item : std::exchange(items, {})) {
+        QObject::disconnect(item, nullptr, panel, nullptr);
+        item->hide();
+        item->deleteLater();
+    }
+}
+
+} // namespace
+
+IoPanel::IoPanel(QWidget *parent, const GridShape &shape, int titleLeft, const char *titleKey)
+    : QFrame(parent), m_shape(shape)
+{
+    makePanelFrame(this);
+    m_imgTitle = new CanvasWidget(this);
+    m_imgTitle->setGeometry(rect());
+    m_lblTitle = makePanelTitle(this, titleLeft, 3, cardFont(10, false), titleKey);
+    m_imgTitle->setObjectName(QStringLiteral("FImg_Title"));
+    m_imgTitle->setCanvasDrawer([this](QImage &canvas) { paintTitle(canvas); });
+    m_lblTitle->setObjectName(QStringLiteral("FLbl_Title"));
+}
+
+QWidget *IoPanel::unit(int index)
+{
+    if (index < 0 || index >= m_count)
+        return nullptr;
+    buildWaitingUnits();
+    return m_units.at(index);
+}
+
+void IoPanel::createItems(int count)
+{
+    removeItems();
+    m_count = std::max(0, count);
+    m_unitsWaiting = m_count > 0;
+    if (m_unitsWaiting && isVisible())
+        buildUnits();
+}
+
+void IoPanel::buildUnits()
+{
+    m_unitsWaiting = false;
+    m_units.reserve(m_count);
+    for (int i = 0; i < m_count; ++i) {
+        QWidget *unit = createUnit(i);
+        unit->setFixedSize(m_shape.unit);
+        unit->show();
+        m_units.append(unit);
+    }
+    emit unitsBuilt();
+}
+
+void IoPanel::buildWaitingUnits()
+{
+    if (!m_unitsWaiting)
+        return;
+    buildUnits();
+    placeUnits();
+}
+
+void IoPanel::removeItems()
+{
+    // The grid goes with its units; the next layout makes a new one.
+    delete m_grid;
+    m_grid = nullptr;
+    releaseItems(this, m_units);
+}
+
+void IoPanel::setItemsCount(int value)
+{
+    createItems(value);
+    gridLayout();
+}
+
+void IoPanel::gridLayout()
+{
+    constexpr int gap = Spacing / 2;
+    const QSize unit = m_shape.unit;
+    const int columns = (width() - m_shape.widthReserve) / (unit.width() + Spacing);
+    // Too narrow: what was placed stays where it is.
+    m_columns = std::max(0, columns);
+    if (columns <= 0)
+        return;
+    const int rows = m_count / columns + (m_count % columns != 0 ? 1 : 0);
+    const int needed = m_shape.top + rows * (unit.height() + gap) - gap + m_shape.bottom;
+    if (height() != needed) {
+        // Fixed, so that a layout holding the panel keeps this height.
+        setFixedHeight(needed);
+        emit heightChanged(needed);
+    }
+    // The height report may have rebuilt the units; lay out what is there
+    // now.
+    placeUnits();
+}
+
+// A stretching last row and column keep the units at the top left whatever
+// room the panel gives.
+void IoPanel::placeUnits()
+{
+    constexpr int gap = Spacing / 2;
+    const int columns = m_columns;
+    if (columns <= 0 || m_unitsWaiting)
+        return;
+    delete m_grid;
+    m_grid = new QGridLayout(this);
+    m_grid->setSizeConstraint(QLayout::SetNoConstraint);
+    m_grid->setContentsMargins(LeftMargin + gap, m_shape.top, 0, 0);
+    m_grid->setSpacing(gap);
+    for (int i = 0; i < m_units.size(); ++i)
+        m_grid->addWidget(m_units.at(i), i / columns, i % columns);
+    const int usedRows = int(m_units.size()) / columns + 1;
+    m_grid->setColumnStretch(columns, 1);
+    m_grid->setRowStretch(usedRows, 1);
+    m_grid->activate();
+}
+
+void IoPanel::drawTitle()
+{
+    m_imgTitle->setGeometry(rect());
+    m_imgTitle->invalidateCanvas();
+    m_imgTitle->lower();
+}
+
+void IoPanel::paintTitle(QImage &canvas)
+{
+    drawTitleBand(canvas, this, TitleHeight);
+}
+
+void IoPanel::sizeChange()
+{
+    gridLayout();
+    // At the size the layout gave; a hidden panel has no resize event yet.
+    drawTitle();
+}
+
+void IoPanel::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    m_imgTitle->setGeometry(rect());
+}
+
+void IoPanel::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    buildWaitingUnits();
+}
+
+void IoPanel::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    // The title picture holds the colours it was drawn in.
+    if (isPaletteChange(event))
+        m_imgTitle->invalidateCanvas();
+}
