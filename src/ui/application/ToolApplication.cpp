@@ -69,10 +69,6 @@ void ToolApplication::createForms()
     m_trafficRecorder->attach(*m_engine);
     if (m_trafficLog)
         connect(m_trafficRecorder.get(), &TrafficRecorder::recorded, m_trafficLog.get(), &TrafficLogFile::write);
-    about();
-    webUp();
-    traffic();
-    loginDialog();
 }
 
 void ToolApplication::createMainWindow()

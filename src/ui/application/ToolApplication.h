@@ -1,10 +1,10 @@
 #pragma once
 // The application object: the program's folder, its windows (the welcome
-// window first, closing it ends the program), the wiring between them, the
-// start (the welcome window until the user starts, or until its first paint
-// when it is not wanted, then the main window), the language switch, and
-// the end of the run, with a fresh start after it when the language switch
-// asks for one.
+// window first, closing it ends the program; the dialogs made when first
+// asked for), the wiring between them, the start (the welcome window until
+// the user starts, or until its first paint when it is not wanted, then the
+// main window), the language switch, and the end of the run, with a fresh
+// start after it when the language switch asks for one.
 
 #include "platform/Services.h"
 
@@ -49,11 +49,13 @@ public:
     bool openTrafficLog(const QString &path, QString *error);
 
     // Starts the session (texts, then the settings file) and the engine,
-    // and makes the six windows in the start order: welcome, main, about,
-    // web upgrade, traffic, login, and connects what each asks of the others.
+    // and makes the welcome window and the main window, and connects what
+    // each asks of the other. The about, web upgrade, traffic and login
+    // windows are made when they are first asked for.
     void createForms();
     WelcomeWindow *welcome() const;
     MainWindow *mainWindow() const;
+    // Each made now if it was not yet, while the session runs.
     AboutDialog *about();
     UpgradeDialog *webUp();
     TrafficWindow *traffic();
@@ -65,7 +67,7 @@ public:
     // Shows the first window, the welcome window, as the message loop starts.
     void run();
     // Every window in the start order: welcome, main, about, web upgrade,
-    // traffic, login.
+    // traffic, login; those not made yet are made now.
     QList<QPointer<QWidget>> forms();
     // The first window: its closing ends the program.
     QWidget *mainForm() const;
