@@ -216,8 +216,12 @@ void ToolApplication::handOverUnlessWanted()
 
 void ToolApplication::showMainWindow()
 {
-    if (m_welcome)
+    // The welcome window does not come back in this run: what it painted
+    // goes before the main window paints.
+    if (m_welcome) {
         m_welcome->hide();
+        m_welcome->releasePainting();
+    }
     if (m_main)
         m_main->show();
 }

@@ -23,6 +23,12 @@ QPixmap WelcomePicture::picture()
     return m_picture;
 }
 
+void WelcomePicture::release()
+{
+    m_picture = QPixmap();
+    m_made = false;
+}
+
 void WelcomePicture::paintEvent(QPaintEvent *)
 {
     const QPixmap shown = picture();

@@ -20,6 +20,8 @@ public:
     // pixel ratio); one made before is dropped.
     void setMaker(Maker maker);
     QPixmap picture();
+    // The picture goes until it is painted or asked for again.
+    void release();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPaintEvent>
-#include <QPainter>
 #include <QScreen>
 
 const QColor WelcomeWindow::LinkColor(24, 88, 153);
@@ -43,6 +42,7 @@ WelcomePicture *WelcomeWindow::newPicture(const QRect &geometry)
 {
     auto *picture = new WelcomePicture(m_startPanel);
     picture->setGeometry(geometry);
+    m_pictures << picture;
     return picture;
 }
 
@@ -88,11 +88,9 @@ void WelcomeWindow::createControls()
     m_startPanel->installEventFilter(this);
     setCentralWidget(m_startPanel);
 
-    // Bottom to top. The background is drawn when it is first painted, and
-    // again at the ratio of another screen.
-    m_background = new CanvasWidget(m_startPanel);
+    // Bottom to top.
+    m_background = new WelcomeBackground(m_startPanel);
     m_background->setGeometry(0, 0, ClientWidth, ClientHeight);
-    m_background->setCanvasDrawer([this](QImage &canvas) { drawBack(canvas); });
     m_startPicture = newPicture(QRect(367, 288, 283, 49));
     makeStartLink(m_startPicture);
     m_startPressedPicture = newPicture(QRect(367, 288, 283, 49));
@@ -235,22 +233,20 @@ void WelcomeWindow::retranslate()
     fitTexts();
 }
 
-void WelcomeWindow::drawBack(QImage &canvas)
-{
-    // A pale band behind the banner, white below, a thin line above the
-    // check box.
-    canvas.fill(Qt::white);
-    QPainter painter(&canvas);
-    painter.setPen(QPen(LinkColor, 1));
-    painter.drawLine(0, 600, width(), 600);
-    painter.fillRect(QRect(0, 0, m_startPanel->width(), 305), QColor(245, 249, 252));
-}
-
 void WelcomeWindow::fitTexts()
 {
     // Fonts here run wider than the ones the window was drawn for.
     m_showAgainBox->resize(qMax(217, m_showAgainBox->sizeHint().width()), m_showAgainBox->height());
     m_beforeLabel->resize(qMax(201, m_beforeLabel->sizeHint().width()), m_beforeLabel->height());
+}
+
+void WelcomeWindow::releasePainting()
+{
+    if (isVisible())
+        return;
+    for (WelcomePicture *picture : std::as_const(m_pictures))
+        picture->release();
+    destroy();
 }
 
 void WelcomeWindow::showInfo(const QString &text)

@@ -6,9 +6,10 @@
 
 #include "platform/Services.h"
 #include "widgets/Controls.h"
-#include "widgets/CanvasWidget.h"
+#include "windows/WelcomeBackground.h"
 #include "windows/WelcomePicture.h"
 
+#include <QList>
 #include <QMainWindow>
 
 #include <functional>
@@ -36,7 +37,7 @@ public:
     QAction *m_startAction = nullptr;
     QAction *m_languageAction = nullptr;
     FillPanel *m_startPanel = nullptr;
-    CanvasWidget *m_background = nullptr;
+    WelcomeBackground *m_background = nullptr;
     WelcomePicture *m_startPicture = nullptr;
     WelcomePicture *m_startPressedPicture = nullptr;
     WelcomePicture *m_strip3 = nullptr;
@@ -61,6 +62,10 @@ public:
     void fitTexts();
     // Window texts and pictures of the current language.
     void retranslate();
+    // While hidden, lets go of what it painted: the pictures, and the window
+    // system's window with the copy of its pixels. A later show makes them
+    // again.
+    void releasePainting();
     // Stores the other language and starts the program again; false when the
     // language could not be stored.
     void setLanguageSwitch(std::function<bool()> languageSwitch) { m_languageSwitch = std::move(languageSwitch); }
@@ -93,7 +98,6 @@ protected:
 private:
     void createControls();
     void centerOnScreen();
-    void drawBack(QImage &canvas);
     void updateHover();
     void showInfo(const QString &text);
     WelcomePicture *newPicture(const QRect &geometry);
@@ -112,4 +116,5 @@ private:
     std::function<bool()> m_languageSwitch;
     WelcomePicture *m_hot[3] = {};
     WelcomePicture *m_strip[3] = {};
+    QList<WelcomePicture *> m_pictures;
 };
