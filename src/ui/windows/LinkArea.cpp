@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
-LinkArea::LinkArea(QWidget *widget, bool click) : QObject(widget), m_click(click)
+LinkArea::LinkArea(QWidget *widget, bool activates) : QObject(widget), m_activates(activates)
 {
     widget->installEventFilter(this);
 }
@@ -21,7 +21,7 @@ bool LinkArea::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (m_click && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        if (m_activates && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
             emit activated();
             return true;
         }
@@ -30,7 +30,7 @@ bool LinkArea::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonRelease: {
         auto *mouse = static_cast<QMouseEvent *>(event);
         auto *widget = static_cast<QWidget *>(watched);
-        if (m_click && mouse->button() == Qt::LeftButton && widget->rect().contains(mouse->position().toPoint())) {
+        if (m_activates && mouse->button() == Qt::LeftButton && widget->rect().contains(mouse->position().toPoint())) {
             emit activated();
             return true;
         }

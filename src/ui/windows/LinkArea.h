@@ -11,8 +11,8 @@ class LinkArea : public QObject
 {
     Q_OBJECT
 public:
-    // Click is false for a widget that only lights up: its clicks go by.
-    LinkArea(QWidget *widget, bool click);
+    // A widget that does not activate only lights up: its clicks go by.
+    LinkArea(QWidget *widget, bool activates);
 
 signals:
     void activated();
@@ -23,5 +23,5 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool m_click;
+    bool m_activates;
 };
