@@ -323,7 +323,7 @@ int runTool(int argc, char **argv, ChildTimes &times, const QString &folder)
     new FirstPaint(welcome->m_startPanel, [&times, &tool, welcome] {
         times.welcomeMs = times.since();
         if (tool.session()->welcomeScreen() && welcome->isVisible())
-            welcome->startClick();
+            welcome->requestStart();
     }, &app);
     tool.run();
     limitChild();

@@ -718,6 +718,44 @@ private slots:
         QCOMPARE(start.count(), 1);
     }
 
+    // A click on a step's heading, description or lit strip opens that
+    // step's page; the plain strip only lights up; the start picture starts.
+    void welcomeLinksByMouse_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("step"); // 0: nothing opens
+        QTest::addColumn<int>("starts");
+        QTest::newRow("heading 1") << "lbl_Litle1" << 1 << 0;
+        QTest::newRow("description 3") << "lbl_Litle3Info" << 3 << 0;
+        QTest::newRow("lit strip 2") << "img1_2" << 2 << 0;
+        QTest::newRow("plain strip 1") << "img0_1" << 0 << 0;
+        QTest::newRow("start picture") << "img_StartHere" << 0 << 1;
+        QTest::newRow("lit start picture") << "img_StartHere_Click" << 0 << 1;
+    }
+
+    void welcomeLinksByMouse()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, step);
+        QFETCH(int, starts);
+        WelcomeWindow welcome(testSession(), *FServices);
+        welcome.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&welcome));
+        QSignalSpy start(&welcome, &WelcomeWindow::startRequested);
+        auto *widget = welcome.findChild<QWidget *>(name);
+        QVERIFY(widget);
+        widget->show();
+        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(5, 5));
+        const QStringList opened = step ? QStringList{langText(QStringLiteral("lang_Wel_Litle%1Link").arg(step))}
+                                        : QStringList();
+        QCOMPARE(FServices->ShellFake.URLs, opened);
+        QCOMPARE(start.count(), starts);
+        // A right click does nothing.
+        QTest::mouseClick(widget, Qt::RightButton, {}, QPoint(5, 5));
+        QCOMPARE(FServices->ShellFake.URLs, opened);
+        QCOMPARE(start.count(), starts);
+    }
+
     // Find, choose, connect, open the menu and delete with keys alone.
     void keyboardOnlyPath()
     {

@@ -355,10 +355,12 @@ private slots:
             QApplication::setPalette(darkPalette());
         ToolApplication app(*FServices, dir.path());
         app.createForms();
+        // Every window made now, before the palette changes.
+        const QList<QPointer<QWidget>> forms = app.forms();
         if (!darkAtStart)
             QApplication::setPalette(darkPalette());
         QList<QPair<QString, QWidget *>> dialogs;
-        for (const QPointer<QWidget> &form : app.forms()) {
+        for (const QPointer<QWidget> &form : forms) {
             if (!form || qobject_cast<MainWindow *>(form.data()) || qobject_cast<WelcomeWindow *>(form.data()))
                 continue;
             form->show();

@@ -131,18 +131,20 @@ void TestScreenMove::mainWindowFramesFollowTheScreen()
 
 void TestScreenMove::welcomeBackgroundFollowsTheScreen()
 {
+    // Wanted, so it stays on the screen instead of handing over.
+    WriteTestFile(FDir.filePath(QStringLiteral("program.ini")), "[System]\r\nLanguage=0\r\nWelcomScreen=1\r\n");
     ToolApplication app(*FServices, FDir.path());
     app.createForms();
     WelcomeWindow *welcome = app.welcome();
     welcome->setScreen(screenWithRatio(1.0));
     welcome->show();
     QVERIFY(QTest::qWaitForWindowExposed(welcome));
-    const QImage before = welcome->m_background->canvas();
+    const QImage before = welcome->m_background->grab().toImage();
     QVERIFY(!before.isNull());
     QCOMPARE(before.devicePixelRatio(), 1.0);
 
     moveTo(welcome, screenWithRatio(SharpRatio));
-    const QImage &after = welcome->m_background->canvas();
+    const QImage after = welcome->m_background->grab().toImage();
     QCOMPARE(after.devicePixelRatio(), SharpRatio);
     QCOMPARE(after.size(), welcome->m_background->size() * SharpRatio);
     // The same picture, each logical pixel now two by two.

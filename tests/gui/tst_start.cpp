@@ -178,6 +178,46 @@ private slots:
         app.finish();
     }
 
+    // The dialogs are made when they are first asked for, and once.
+    void dialogsMadeWhenFirstAsked()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        WriteTestFile(iniPath(dir), "[System]\r\nLanguage=0\r\nWelcomScreen=0\r\n");
+        FakeServices services;
+        ToolApplication app(services, dir.path());
+        app.createForms();
+        // The program's windows that exist now (menus are windows too).
+        const auto windows = [] {
+            const QStringList program{"WelcomeWindow", "MainWindow", "AboutDialog", "UpgradeDialog", "TrafficWindow",
+                                      "LoginDialog"};
+            QStringList names;
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                const QString name = QString::fromLatin1(window->metaObject()->className());
+                if (program.contains(name))
+                    names << name;
+            }
+            names.sort();
+            return names;
+        };
+        QCOMPARE(windows(), (QStringList{"MainWindow", "WelcomeWindow"}));
+
+        app.run();
+        settle();
+        QVERIFY(app.mainWindow()->isVisible());
+        app.mainWindow()->m_aboutAction->trigger();
+        QVERIFY(app.about()->isVisible());
+        app.about()->close();
+        app.mainWindow()->m_aboutAction->trigger();
+        QCOMPARE(windows(), (QStringList{"AboutDialog", "MainWindow", "WelcomeWindow"}));
+        app.mainWindow()->n1Click();
+        QCOMPARE(windows(), (QStringList{"AboutDialog", "MainWindow", "TrafficWindow", "WelcomeWindow"}));
+        app.mainWindow()->close();
+        QVERIFY(app.terminated());
+        app.finish();
+        QCOMPARE(windows(), QStringList());
+    }
+
     // A request from outside (the session ending, a kill) ends the program
     // as the user's closing does: a device added is saved and the port
     // written; a dialog open at that moment is cancelled first, and its

@@ -53,52 +53,53 @@ void ToolApplication::createForms()
     m_session = std::make_unique<ProgramSession>(m_folder);
     m_session->openSettings();
     m_engine = std::make_unique<DeviceEngine>(m_services);
-    auto *welcome = new WelcomeWindow(*m_session, m_services);
-    auto *main = new MainWindow(*m_session, m_services, *m_engine);
-    auto *about = new AboutDialog(m_services, m_folder);
-    auto *webUp = new UpgradeDialog(*m_session, m_engine->upload(), m_services.getDialogs());
-    auto *traffic = new TrafficWindow;
-    auto *login = new LoginDialog;
-    m_forms << welcome << main << about << webUp << traffic << login;
-    m_welcome = welcome;
-    m_main = main;
-    m_about = about;
-    m_webUp = webUp;
-    m_traffic = traffic;
-    m_title = welcome->windowTitle();
+    m_welcome = new WelcomeWindow(*m_session, m_services);
+    m_title = m_welcome->windowTitle();
+    m_welcome->setLanguageSwitch([this] { return switchLanguage(); });
+    connect(m_welcome, &WelcomeWindow::startRequested, this, &ToolApplication::showMainWindow);
+    connect(m_welcome, &WelcomeWindow::painted, this, &ToolApplication::handOverUnlessWanted);
+    // Closing the welcome window ends the program.
+    connect(m_welcome, &WelcomeWindow::closed, this, &ToolApplication::endRun);
+    createMainWindow();
 
-    const auto languageSwitch = [this] { return switchLanguage(); };
-    welcome->setLanguageSwitch(languageSwitch);
-    main->setLanguageSwitch(languageSwitch);
-    main->setLoginPrompt([login = QPointer<LoginDialog>(login)]() -> std::optional<LoginAnswer> {
-        return login ? login->ask() : std::nullopt;
-    });
-    connect(welcome, &WelcomeWindow::startRequested, main, &QWidget::show);
-    // Closing the welcome window ends the program; closing the main window
-    // closes the welcome window, which still runs its closing steps when it
-    // was never shown.
-    connect(welcome, &WelcomeWindow::closed, this, &ToolApplication::terminate);
-    connect(main, &MainWindow::closed, welcome, [welcome] {
-        welcome->close();
-        welcome->formClose();
-    });
-    connect(main, &MainWindow::aboutRequested, about, [about] {
-        about->show();
-        about->raise();
-        about->activateWindow();
-    });
-    connect(main, &MainWindow::trafficWindowRequested, traffic, [traffic] {
-        traffic->show();
-        traffic->raise();
-    });
-    traffic->setDialogs(&m_services.getDialogs());
     m_trafficRecorder = std::make_unique<TrafficRecorder>();
     m_trafficRecorder->attach(*m_engine);
-    connect(m_trafficRecorder.get(), &TrafficRecorder::recorded, traffic, &TrafficWindow::addFrame);
     if (m_trafficLog)
         connect(m_trafficRecorder.get(), &TrafficRecorder::recorded, m_trafficLog.get(), &TrafficLogFile::write);
-    connect(main, &MainWindow::upgradeWindowRequested, webUp,
-            [webUp](const std::optional<QString> &address) { webUp->showFor(address); });
+}
+
+void ToolApplication::createMainWindow()
+{
+    auto *main = new MainWindow(*m_session, m_services, *m_engine);
+    m_main = main;
+    main->setLanguageSwitch([this] { return switchLanguage(); });
+    main->setLoginPrompt([this]() -> std::optional<LoginAnswer> {
+        LoginDialog *login = loginDialog();
+        return login ? login->ask() : std::nullopt;
+    });
+    // Closing the main window closes the welcome window too, and ends the program.
+    connect(main, &MainWindow::closed, this, [this] {
+        if (m_welcome)
+            m_welcome->close();
+        endRun();
+    });
+    connect(main, &MainWindow::aboutRequested, this, [this] {
+        if (AboutDialog *dialog = about()) {
+            dialog->show();
+            dialog->raise();
+            dialog->activateWindow();
+        }
+    });
+    connect(main, &MainWindow::trafficWindowRequested, this, [this] {
+        if (TrafficWindow *window = traffic()) {
+            window->show();
+            window->raise();
+        }
+    });
+    connect(main, &MainWindow::upgradeWindowRequested, this, [this](const std::optional<QString> &address) {
+        if (UpgradeDialog *dialog = webUp())
+            dialog->showFor(address);
+    });
     showSettingsFolder(*main, m_folder);
 }
 
@@ -111,6 +112,11 @@ bool ToolApplication::openTrafficLog(const QString &path, QString *error)
     return true;
 }
 
+bool ToolApplication::makesWindows() const
+{
+    return m_session && m_engine && !m_freeing;
+}
+
 WelcomeWindow *ToolApplication::welcome() const
 {
     return m_welcome;
@@ -121,19 +127,47 @@ MainWindow *ToolApplication::mainWindow() const
     return m_main;
 }
 
-AboutDialog *ToolApplication::about() const
+AboutDialog *ToolApplication::about()
 {
+    if (!m_about && makesWindows())
+        m_about = new AboutDialog(m_services, m_folder);
     return m_about;
 }
 
-UpgradeDialog *ToolApplication::webUp() const
+UpgradeDialog *ToolApplication::webUp()
 {
+    if (!m_webUp && makesWindows())
+        m_webUp = new UpgradeDialog(*m_session, m_engine->upload(), m_services.getDialogs());
     return m_webUp;
 }
 
-TrafficWindow *ToolApplication::traffic() const
+TrafficWindow *ToolApplication::traffic()
 {
+    if (!m_traffic && makesWindows()) {
+        auto *window = new TrafficWindow;
+        window->setDialogs(&m_services.getDialogs());
+        // It lists only what comes while it is shown.
+        if (m_trafficRecorder)
+            connect(m_trafficRecorder.get(), &TrafficRecorder::recorded, window, &TrafficWindow::addFrame);
+        m_traffic = window;
+    }
     return m_traffic;
+}
+
+LoginDialog *ToolApplication::loginDialog()
+{
+    if (!m_login && makesWindows())
+        m_login = new LoginDialog;
+    return m_login;
+}
+
+QList<QPointer<QWidget>> ToolApplication::forms()
+{
+    QList<QPointer<QWidget>> all;
+    if (!m_welcome)
+        return all;
+    all << m_welcome.data() << m_main.data() << about() << webUp() << traffic() << loginDialog();
+    return all;
 }
 
 bool ToolApplication::switchLanguage()
@@ -148,9 +182,8 @@ bool ToolApplication::switchLanguage()
     // Nothing the user added may be lost on this way out.
     if (m_main && !m_main->saveDevList())
         m_main->showSaveFailure();
-    if (!m_session->closeSettings())
-        qWarning("GPIOPort could not be written to %s", SettingsFileName);
-    terminateAndRestart();
+    m_restart = true;
+    endRun();
     return true;
 }
 
@@ -162,7 +195,32 @@ void ToolApplication::run()
 
 QWidget *ToolApplication::mainForm() const
 {
-    return m_forms.isEmpty() ? nullptr : m_forms.first().data();
+    return m_welcome;
+}
+
+void ToolApplication::handOverUnlessWanted()
+{
+    if (!m_session || m_session->welcomeScreen() || m_handOverQueued)
+        return;
+    // Not from inside the paint itself.
+    m_handOverQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_handOverQueued = false;
+        if (m_session && !m_session->welcomeScreen() && m_welcome && m_welcome->isVisible())
+            showMainWindow();
+    });
+}
+
+void ToolApplication::showMainWindow()
+{
+    // The welcome window does not come back in this run: what it painted
+    // goes before the main window paints.
+    if (m_welcome) {
+        m_welcome->hide();
+        m_welcome->releasePainting();
+    }
+    if (m_main)
+        m_main->show();
 }
 
 void ToolApplication::close()
@@ -193,12 +251,19 @@ void ToolApplication::close()
     }
     if (m_main && m_main->isVisible())
         m_main->close();
-    if (m_welcome && !m_terminated) {
+    if (m_welcome && !m_ended)
         m_welcome->close();
-        m_welcome->formClose();
-    }
-    if (!m_terminated)
-        terminate();
+    endRun();
+}
+
+void ToolApplication::endRun()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    if (m_session && !m_session->closeSettings())
+        qWarning("GPIOPort could not be written to %s", SettingsFileName);
+    terminate();
 }
 
 void ToolApplication::terminate()
@@ -207,20 +272,16 @@ void ToolApplication::terminate()
     QCoreApplication::exit(0);
 }
 
-void ToolApplication::terminateAndRestart()
-{
-    m_restart = true;
-    terminate();
-}
-
 void ToolApplication::freeForms()
 {
-    // Latest first: the main window, and with it its ports, goes before the
-    // welcome window.
-    while (!m_forms.isEmpty()) {
-        QPointer<QWidget> form = m_forms.takeLast();
+    // Latest in the start order first: the main window, and with it its
+    // ports, goes before the welcome window.
+    m_freeing = true;
+    const QList<QPointer<QWidget>> forms{m_login.data(), m_traffic.data(), m_webUp.data(),
+                                         m_about.data(), m_main.data(), m_welcome.data()};
+    for (const QPointer<QWidget> &form : forms)
         delete form.data();
-    }
+    m_freeing = false;
 }
 
 bool ToolApplication::finish()

@@ -1,8 +1,10 @@
 #pragma once
-// The application object: the program's folder, its windows in creation
-// order (the first one is the main window: closing it ends the program), the
-// wiring between them, the language switch, and the end of the run, with a
-// fresh start after it when the language switch asks for one.
+// The application object: the program's folder, its windows (the welcome
+// window first, closing it ends the program; the dialogs made when first
+// asked for), the wiring between them, the start (the welcome window until
+// the user starts, or until its first paint when it is not wanted, then the
+// main window), the language switch, and the end of the run, with a fresh
+// start after it when the language switch asks for one.
 
 #include "platform/Services.h"
 
@@ -17,6 +19,7 @@
 
 class AboutDialog;
 class DeviceEngine;
+class LoginDialog;
 class MainWindow;
 class ProgramSession;
 class TrafficLogFile;
@@ -45,23 +48,28 @@ public:
     // false with the reason in *error when it cannot be opened.
     bool openTrafficLog(const QString &path, QString *error);
 
-    // Starts the session (texts, then the settings file) and creates the
-    // six windows in the start order: welcome, main, about, web
-    // upgrade, debug, login, and connects what each asks of the others.
+    // Starts the session (texts, then the settings file) and the engine,
+    // and makes the welcome window and the main window, and connects what
+    // each asks of the other. The about, web upgrade, traffic and login
+    // windows are made when they are first asked for.
     void createForms();
     WelcomeWindow *welcome() const;
     MainWindow *mainWindow() const;
-    AboutDialog *about() const;
-    UpgradeDialog *webUp() const;
-    TrafficWindow *traffic() const;
+    // Each made now if it was not yet, while the session runs.
+    AboutDialog *about();
+    UpgradeDialog *webUp();
+    TrafficWindow *traffic();
 
     // Stores the other language, saves the device list and the I/O port, and
     // ends the program to start it again in that language. False, with
     // nothing changed, when the language could not be stored.
     bool switchLanguage();
-    // Shows the main window, as the message loop starts.
+    // Shows the first window, the welcome window, as the message loop starts.
     void run();
-    const QList<QPointer<QWidget>> &forms() const { return m_forms; }
+    // Every window in the start order: welcome, main, about, web upgrade,
+    // traffic, login; those not made yet are made now.
+    QList<QPointer<QWidget>> forms();
+    // The first window: its closing ends the program.
     QWidget *mainForm() const;
 
     QString title() const { return m_title; }
@@ -69,14 +77,11 @@ public:
 
     // Ends the program as the user's closing does, for a request from
     // outside (the session ending, a kill): open dialogs are cancelled, then
-    // the main window closes when it is shown (the device list is saved) and
-    // the welcome window closes.
+    // the main window closes when it is shown (the device list is saved),
+    // the welcome window closes and the closing steps run.
     void close();
     // Leaves the message loop; the running handler finishes first.
     void terminate();
-    // The same, and the program starts anew once this instance has let go
-    // of its windows and ports.
-    void terminateAndRestart();
     bool terminated() const { return m_terminated; }
     bool restartRequested() const { return m_restart; }
 
@@ -86,6 +91,18 @@ public:
     bool finish();
 
 private:
+    void createMainWindow();
+    LoginDialog *loginDialog();
+    // Once the welcome window has painted, the main window takes over when
+    // the welcome window is not wanted at the start.
+    void handOverUnlessWanted();
+    // The welcome window makes way for the main window.
+    void showMainWindow();
+    // The closing steps, once: the I/O port is written and the settings let
+    // go, and the message loop ends.
+    void endRun();
+    // While the session runs and the windows are not being freed.
+    bool makesWindows() const;
     void freeForms();
 
     Services &m_services;
@@ -96,18 +113,21 @@ private:
     // Every frame the engine exchanges, for the traffic window and the log file.
     std::unique_ptr<TrafficRecorder> m_trafficRecorder;
     std::unique_ptr<TrafficLogFile> m_trafficLog;
-    QList<QPointer<QWidget>> m_forms;
     QPointer<WelcomeWindow> m_welcome;
     QPointer<MainWindow> m_main;
     QPointer<AboutDialog> m_about;
     QPointer<UpgradeDialog> m_webUp;
     QPointer<TrafficWindow> m_traffic;
+    QPointer<LoginDialog> m_login;
     QString m_title;
     QStringList m_restartArguments;
     int m_closeRetries = 0;
     // The loop level of a dialog cancelled by Close(): the windows close
     // once the program is back below it.
     int m_closeWaitLevel = -1;
+    bool m_handOverQueued = false;
+    bool m_freeing = false;
+    bool m_ended = false;
     bool m_terminated = false;
     bool m_restart = false;
 };

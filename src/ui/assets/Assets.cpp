@@ -63,6 +63,35 @@ QImage renderAsset(QSvgRenderer &renderer, const QSize &size, qreal ratio)
     return image;
 }
 
+// Names in the pixmap cache: at a given size, and at the drawn size, which
+// is known only once the picture is parsed.
+QString sizedKey(const QString &name, const QSize &size, qreal ratio)
+{
+    return QStringLiteral("tarvex-asset:%1:%2x%3@%4").arg(name).arg(size.width()).arg(size.height()).arg(ratio);
+}
+
+QString drawnSizeKey(const QString &name, qreal ratio)
+{
+    return QStringLiteral("tarvex-asset:%1@%2").arg(name).arg(ratio);
+}
+
+QPixmap keep(const QString &key, const QImage &image)
+{
+    const QPixmap picture = QPixmap::fromImage(image);
+    if (!picture.isNull())
+        QPixmapCache::insert(key, picture);
+    return picture;
+}
+
+// The picture at its drawn size, shared by the calls with and without that size.
+QPixmap keepAtDrawnSize(const QString &name, const QSize &size, qreal ratio, const QImage &image)
+{
+    const QPixmap picture = keep(sizedKey(name, size, ratio), image);
+    if (!picture.isNull())
+        QPixmapCache::insert(drawnSizeKey(name, ratio), picture);
+    return picture;
+}
+
 } // namespace
 
 QImage assetImage(const QString &name, const QSize &size, qreal ratio)
@@ -81,23 +110,19 @@ QSize assetSize(const QString &name)
 
 QImage assetImage(const QString &name)
 {
-    return assetImage(name, assetSize(name));
+    // One parse gives the drawn size and the picture.
+    initAssetResources();
+    QSvgRenderer renderer(assetPath(name));
+    return renderer.isValid() ? renderAsset(renderer, renderer.defaultSize(), 1.0) : QImage();
 }
 
 QPixmap assetPixmap(const QString &name, const QSize &size, qreal ratio)
 {
-    const QString key = QStringLiteral("tarvex-asset:%1:%2x%3@%4")
-                            .arg(name)
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(ratio);
+    const QString key = sizedKey(name, size, ratio);
     QPixmap picture;
     if (QPixmapCache::find(key, &picture))
         return picture;
-    picture = QPixmap::fromImage(assetImage(name, size, ratio));
-    if (!picture.isNull())
-        QPixmapCache::insert(key, picture);
-    return picture;
+    return keep(key, assetImage(name, size, ratio));
 }
 
 QPixmap assetPixmap(const QString &name, const QSize &size)
@@ -107,7 +132,16 @@ QPixmap assetPixmap(const QString &name, const QSize &size)
 
 QPixmap assetPixmap(const QString &name)
 {
-    return assetPixmap(name, assetSize(name));
+    const qreal ratio = screensRatio();
+    const QString key = drawnSizeKey(name, ratio);
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture))
+        return picture;
+    initAssetResources();
+    QSvgRenderer renderer(assetPath(name));
+    if (!renderer.isValid())
+        return picture;
+    return keepAtDrawnSize(name, renderer.defaultSize(), ratio, renderAsset(renderer, renderer.defaultSize(), ratio));
 }
 
 QPixmap accentAssetPixmap(const QString &name, const QSize &size, const QColor &accent)
@@ -147,12 +181,23 @@ QString assetForPictureFile(const QString &fileName)
 QPixmap pictureFromFile(const QString &fileName, const QImage &file)
 {
     const QString asset = assetForPictureFile(fileName);
-    if (!asset.isEmpty() && !file.isNull()) {
-        // The build's file is the vector art rendered at ratio 1; only a file
-        // that differs in a pixel is the user's own.
-        const QImage stock = assetImage(asset).convertToFormat(QImage::Format_ARGB32);
-        if (stock.size() == file.size() && stock == file.convertToFormat(QImage::Format_ARGB32))
-            return assetPixmap(asset);
-    }
-    return QPixmap::fromImage(file);
+    const qreal ratio = screensRatio();
+    // At ratio 1 the build's file holds the very pixels the vector art
+    // renders to (premultiplied, written and read back unchanged): the file
+    // as given is the picture either way.
+    if (asset.isEmpty() || file.isNull() || ratio == 1.0)
+        return QPixmap::fromImage(file);
+    initAssetResources();
+    QSvgRenderer renderer(assetPath(asset));
+    if (!renderer.isValid() || renderer.defaultSize() != file.size())
+        return QPixmap::fromImage(file);
+    // The build's file is the vector art rendered at ratio 1; only a file
+    // that differs in a pixel is the user's own.
+    const QImage stock = renderAsset(renderer, renderer.defaultSize(), 1.0);
+    if (stock.convertToFormat(QImage::Format_ARGB32) != file.convertToFormat(QImage::Format_ARGB32))
+        return QPixmap::fromImage(file);
+    QPixmap picture;
+    if (QPixmapCache::find(drawnSizeKey(asset, ratio), &picture))
+        return picture;
+    return keepAtDrawnSize(asset, renderer.defaultSize(), ratio, renderAsset(renderer, renderer.defaultSize(), ratio));
 }

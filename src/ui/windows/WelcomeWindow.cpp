@@ -2,6 +2,7 @@
 
 #include "assets/Assets.h"
 #include "session/ProgramTexts.h"
+#include "windows/LinkArea.h"
 #include "windows/ProgramVersion.h"
 #include "session/ProgramSession.h"
 #include "widgets/Accessibility.h"
@@ -13,57 +14,59 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QPaintEvent>
-#include <QPainter>
 #include <QScreen>
-#include <QTimer>
 
 const QColor WelcomeWindow::LinkColor(24, 88, 153);
-
-namespace {
-
-const char *const TagProperty = "tag";
-
-int tagOf(const QObject *object)
-{
-    return object->property(TagProperty).toInt();
-}
-
-} // namespace
 
 WelcomeWindow::WelcomeWindow(ProgramSession &session, Services &services, QWidget *parent)
     : QMainWindow(parent), m_services(services), m_session(session), m_folder(session.folder())
 {
     createControls();
-    formCreate();
+    retranslate();
+    m_startPanel->setColor(Qt::white);
+    centerOnScreen();
 }
 
-WelcomeWindow::~WelcomeWindow() = default;
-
-CanvasWidget *WelcomeWindow::newImage(const QRect &geometry, int tag, const QPixmap &picture)
+WelcomeWindow::~WelcomeWindow()
 {
-    auto *image = new CanvasWidget(m_startPanel);
-    image->setGeometry(geometry);
-    image->setPicture(picture);
-    if (tag) {
-        image->setProperty(TagProperty, tag);
-        image->setCursor(Qt::PointingHandCursor);
-    }
-    image->installEventFilter(this);
-    return image;
+    // The controls go after this window's own part: their links tell it
+    // nothing then.
+    for (LinkArea *link : findChildren<LinkArea *>())
+        link->disconnect(this);
 }
 
-QLabel *WelcomeWindow::newLinkLabel(const QRect &geometry, int tag)
+WelcomePicture *WelcomeWindow::newPicture(const QRect &geometry)
+{
+    auto *picture = new WelcomePicture(m_startPanel);
+    picture->setGeometry(geometry);
+    m_pictures << picture;
+    return picture;
+}
+
+QLabel *WelcomeWindow::newLinkLabel(const QRect &geometry, int step)
 {
     QLabel *label = newLabel(m_startPanel, geometry);
-    label->setProperty(TagProperty, tag);
-    label->setCursor(Qt::PointingHandCursor);
-    label->installEventFilter(this);
+    makeLink(label, step);
     return label;
+}
+
+void WelcomeWindow::makeLink(QWidget *widget, int step)
+{
+    widget->setCursor(Qt::PointingHandCursor);
+    auto *link = new LinkArea(widget, true);
+    connect(link, &LinkArea::activated, this, [this, step] { openStepPage(step); });
+    connect(link, &LinkArea::lightChanged, this, &WelcomeWindow::updateHover);
+}
+
+void WelcomeWindow::makeStartLink(QWidget *widget)
+{
+    widget->setCursor(Qt::PointingHandCursor);
+    auto *link = new LinkArea(widget, true);
+    connect(link, &LinkArea::activated, this, &WelcomeWindow::requestStart);
+    connect(link, &LinkArea::lightChanged, this, &WelcomeWindow::updateHover);
 }
 
 void WelcomeWindow::createControls()
@@ -76,8 +79,8 @@ void WelcomeWindow::createControls()
     m_menuBar = menuBar();
     m_startAction = m_menuBar->addAction(QStringLiteral("开始(&S)"));
     m_languageAction = m_menuBar->addAction(QStringLiteral("English(&L)"));
-    connect(m_startAction, &QAction::triggered, this, &WelcomeWindow::startClick);
-    connect(m_languageAction, &QAction::triggered, this, &WelcomeWindow::english1Click);
+    connect(m_startAction, &QAction::triggered, this, &WelcomeWindow::requestStart);
+    connect(m_languageAction, &QAction::triggered, this, &WelcomeWindow::switchLanguage);
 
     m_startPanel = new FillPanel;
     m_startPanel->setPalette(ColorScheme::lightPage(m_startPanel->palette()));
@@ -86,32 +89,40 @@ void WelcomeWindow::createControls()
     setCentralWidget(m_startPanel);
 
     // Bottom to top.
-    m_background = newImage(QRect(0, 0, ClientWidth, ClientHeight), 0, QPixmap());
-    connect(m_background, &CanvasWidget::canvasRatioChanged, this, &WelcomeWindow::drawBack);
-    m_startPicture = newImage(QRect(367, 288, 283, 49), 0, assetPixmap(QStringLiteral("start_cn")));
-    m_startPicture->setCursor(Qt::PointingHandCursor);
-    m_startPressedPicture = newImage(QRect(367, 288, 283, 49), 0, assetPixmap(QStringLiteral("start_hot_cn")));
-    m_startPressedPicture->setCursor(Qt::PointingHandCursor);
+    m_background = new WelcomeBackground(m_startPanel);
+    m_background->setGeometry(0, 0, ClientWidth, ClientHeight);
+    m_startPicture = newPicture(QRect(367, 288, 283, 49));
+    makeStartLink(m_startPicture);
+    m_startPressedPicture = newPicture(QRect(367, 288, 283, 49));
+    makeStartLink(m_startPressedPicture);
     m_startPressedPicture->hide();
 
-    const QPixmap strip = assetPixmap(QStringLiteral("link"));
-    const QPixmap hot = assetPixmap(QStringLiteral("link_hot"));
-    m_strip3 = newImage(QRect(25, 512, 601, 78), 3, strip);
-    m_strip2 = newImage(QRect(25, 434, 601, 78), 2, strip);
-    m_strip1 = newImage(QRect(25, 356, 601, 78), 1, strip);
-    m_hotStrip3 = newImage(QRect(25, 512, 601, 78), 3, hot);
-    m_hotStrip2 = newImage(QRect(25, 434, 601, 78), 2, hot);
-    m_hotStrip1 = newImage(QRect(25, 356, 601, 78), 1, hot);
-    for (CanvasWidget *image : {m_hotStrip1, m_hotStrip2, m_hotStrip3})
-        image->hide();
+    const auto strip = [] { return assetPixmap(QStringLiteral("link")); };
+    const auto hot = [] { return assetPixmap(QStringLiteral("link_hot")); };
+    m_strip3 = newPicture(QRect(25, 512, 601, 78));
+    m_strip2 = newPicture(QRect(25, 434, 601, 78));
+    m_strip1 = newPicture(QRect(25, 356, 601, 78));
+    m_hotStrip3 = newPicture(QRect(25, 512, 601, 78));
+    m_hotStrip2 = newPicture(QRect(25, 434, 601, 78));
+    m_hotStrip1 = newPicture(QRect(25, 356, 601, 78));
     m_strip[0] = m_strip1;
     m_strip[1] = m_strip2;
     m_strip[2] = m_strip3;
     m_hot[0] = m_hotStrip1;
     m_hot[1] = m_hotStrip2;
     m_hot[2] = m_hotStrip3;
+    for (int i = 0; i < 3; ++i) {
+        // The plain strip only lights up; the click lands on the highlight
+        // above it, or on the heading or the description.
+        m_strip[i]->setMaker(strip);
+        m_strip[i]->setCursor(Qt::PointingHandCursor);
+        connect(new LinkArea(m_strip[i], false), &LinkArea::lightChanged, this, &WelcomeWindow::updateHover);
+        m_hot[i]->setMaker(hot);
+        makeLink(m_hot[i], i + 1);
+        m_hot[i]->hide();
+    }
 
-    m_banner = newImage(QRect(36, 19, 578, 263), 0, assetPixmap(QStringLiteral("banner_cn")));
+    m_banner = newPicture(QRect(36, 19, 578, 263));
     m_banner->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_beforeLabel = newLabel(m_startPanel, QRect(59, 319, 201, 22));
@@ -134,8 +145,6 @@ void WelcomeWindow::createControls()
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         setFontColor(label, QColor(0x80, 0x80, 0x80));
     }
-    m_linkElements = {m_strip1, m_strip2, m_strip3, m_hotStrip1, m_hotStrip2, m_hotStrip3, m_stepTitle1, m_stepTitle2, m_stepTitle3,
-                     m_stepText1, m_stepText2, m_stepText3};
 
     m_showAgainBox = new QCheckBox(m_startPanel);
     m_showAgainBox->setGeometry(32, 617, 217, 17);
@@ -146,7 +155,7 @@ void WelcomeWindow::createControls()
     QPalette white = m_showAgainBox->palette();
     white.setColor(QPalette::Window, Qt::white);
     m_showAgainBox->setPalette(white);
-    connect(m_showAgainBox, &QCheckBox::clicked, this, &WelcomeWindow::chkShowAgainClick);
+    connect(m_showAgainBox, &QCheckBox::clicked, this, [this](bool notAgain) { storeShowAtStart(!notAgain); });
 
     // The start picture and the three headings are reached by Tab, in
     // reading order; Enter or Space acts as a click.
@@ -176,39 +185,35 @@ void WelcomeWindow::createControls()
         object->setObjectName(QLatin1String(name));
 }
 
-void WelcomeWindow::formCreate()
+void WelcomeWindow::centerOnScreen()
 {
-    retranslate();
-    m_startPanel->setColor(Qt::white);
-    drawBack();
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void WelcomeWindow::loadLangPicture(CanvasWidget *image, const QString &name)
+QPixmap WelcomeWindow::languagePicture(const QString &fileStem, const QString &builtIn) const
 {
     // A picture file of the user's replaces the built-in one when it can be
     // decoded.
-    if (m_folder.isEmpty())
-        return;
-    const QString path = QDir(m_folder).filePath(QStringLiteral("img/") + name);
-    if (!QFileInfo::exists(path))
-        return;
-    QImage picture(path, "PNG");
-    if (picture.isNull()) {
-        qWarning("Picture %s could not be read; the built-in one stays", qPrintable(path));
-        return;
+    if (!m_folder.isEmpty()) {
+        const QString name = fileStem + (m_session.chinese() ? QStringLiteral("_cn.png") : QStringLiteral("_en.png"));
+        const QString path = QDir(m_folder).filePath(QStringLiteral("img/") + name);
+        if (QFileInfo::exists(path)) {
+            const QImage file(path, "PNG");
+            if (!file.isNull())
+                return pictureFromFile(name, file);
+            qWarning("Picture %s could not be read; the built-in one stays", qPrintable(path));
+        }
     }
-    image->setPicture(pictureFromFile(name, picture));
+    return assetPixmap(builtIn);
 }
 
 void WelcomeWindow::retranslate()
 {
-    const bool chinese = m_session.chinese();
-    const QString suffix = chinese ? QStringLiteral("_cn.png") : QStringLiteral("_en.png");
-    loadLangPicture(m_banner, QStringLiteral("Welcom") + suffix);
-    loadLangPicture(m_startPicture, QStringLiteral("StratHere1") + suffix);
-    loadLangPicture(m_startPressedPicture, QStringLiteral("StratHere2") + suffix);
+    m_banner->setMaker([this] { return languagePicture(QStringLiteral("Welcom"), QStringLiteral("banner_cn")); });
+    m_startPicture->setMaker([this] { return languagePicture(QStringLiteral("StratHere1"), QStringLiteral("start_cn")); });
+    m_startPressedPicture->setMaker(
+        [this] { return languagePicture(QStringLiteral("StratHere2"), QStringLiteral("start_hot_cn")); });
 
     setWindowTitle(programTitle());
     m_startAction->setText(langText("lang_Menu_Start"));
@@ -228,23 +233,20 @@ void WelcomeWindow::retranslate()
     fitTexts();
 }
 
-void WelcomeWindow::drawBack()
-{
-    // A pale band behind the banner, white below, a thin line above the
-    // check box.
-    QImage &canvas = m_background->newCanvas();
-    canvas.fill(Qt::white);
-    QPainter painter(&canvas);
-    painter.setPen(QPen(LinkColor, 1));
-    painter.drawLine(0, 600, width(), 600);
-    painter.fillRect(QRect(0, 0, m_startPanel->width(), 305), QColor(245, 249, 252));
-}
-
 void WelcomeWindow::fitTexts()
 {
     // Fonts here run wider than the ones the window was drawn for.
     m_showAgainBox->resize(qMax(217, m_showAgainBox->sizeHint().width()), m_showAgainBox->height());
     m_beforeLabel->resize(qMax(201, m_beforeLabel->sizeHint().width()), m_beforeLabel->height());
+}
+
+void WelcomeWindow::releasePainting()
+{
+    if (isVisible())
+        return;
+    for (WelcomePicture *picture : std::as_const(m_pictures))
+        picture->release();
+    destroy();
 }
 
 void WelcomeWindow::showInfo(const QString &text)
@@ -256,57 +258,11 @@ void WelcomeWindow::showInfo(const QString &text)
 
 bool WelcomeWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::Paint:
-        // The panel fills the window: a repaint of all of it is the
-        // window's own paint. Parts of it (a link lighting up, the check
-        // box) are not.
-        if (watched == m_startPanel && static_cast<QPaintEvent *>(event)->rect() == m_startPanel->rect())
-            formPaint();
-        break;
-    case QEvent::Enter:
-    case QEvent::Leave:
-    case QEvent::FocusIn:
-    case QEvent::FocusOut:
-        if (watched == m_startPicture || watched == m_startPressedPicture || m_linkElements.contains(watched))
-            updateHover();
-        break;
-    case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space)
-            break;
-        if (watched == m_startPicture) {
-            startClick();
-            return true;
-        }
-        if (watched == m_stepTitle1 || watched == m_stepTitle2 || watched == m_stepTitle3) {
-            openLink(tagOf(watched));
-            return true;
-        }
-        break;
-    }
-    case QEvent::MouseButtonRelease: {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if (mouse->button() != Qt::LeftButton || !widget || !widget->rect().contains(mouse->position().toPoint()))
-            break;
-        if (watched == m_startPicture || watched == m_startPressedPicture) {
-            startClick();
-            return true;
-        }
-        // The plain link strips only light up; the click lands on the
-        // highlighted strip above them, or on a heading or description.
-        const int tag = tagOf(watched);
-        const bool plainStrip = watched == m_strip1 || watched == m_strip2 || watched == m_strip3;
-        if (m_linkElements.contains(watched) && !plainStrip && tag >= 1 && tag <= 3) {
-            openLink(tag);
-            return true;
-        }
-        break;
-    }
-    default:
-        break;
-    }
+    // The panel fills the window: a repaint of all of it is the window's
+    // own paint. Parts of it (a link lighting up, the check box) are not.
+    if (watched == m_startPanel && event->type() == QEvent::Paint
+        && static_cast<QPaintEvent *>(event)->rect() == m_startPanel->rect())
+        emit painted();
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -321,41 +277,27 @@ void WelcomeWindow::updateHover()
         m_hot[i]->setVisible((inside && m_strip[i]->geometry().contains(pos)) || headings[i]->hasFocus());
 }
 
-void WelcomeWindow::formPaint()
+void WelcomeWindow::requestStart()
 {
-    if (m_session.welcomeScreen() || m_handOverQueued)
-        return;
-    // Not from inside the paint itself.
-    m_handOverQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_handOverQueued = false;
-        if (!m_session.welcomeScreen() && isVisible())
-            startClick();
-    });
-}
-
-void WelcomeWindow::startClick()
-{
-    hide();
     emit startRequested();
 }
 
-void WelcomeWindow::openLink(int tag)
+void WelcomeWindow::openStepPage(int step)
 {
     static const char *const keys[] = {"lang_Wel_Litle1Link", "lang_Wel_Litle2Link", "lang_Wel_Litle3Link"};
-    if (tag < 1 || tag > 3)
+    if (step < 1 || step > 3)
         return;
     // A failure shows nothing.
-    m_services.getShell().openUrl(langText(QString::fromLatin1(keys[tag - 1])));
+    m_services.getShell().openUrl(langText(QString::fromLatin1(keys[step - 1])));
 }
 
-void WelcomeWindow::chkShowAgainClick()
+void WelcomeWindow::storeShowAtStart(bool show)
 {
-    m_session.setWelcomeScreen(!m_showAgainBox->isChecked());
+    m_session.setWelcomeScreen(show);
     showInfo(m_session.saveWelcomeScreen() ? QString() : langText(QStringLiteral("lang_Hint_IniWriteErr")).trimmed());
 }
 
-void WelcomeWindow::english1Click()
+void WelcomeWindow::switchLanguage()
 {
     if (!m_languageSwitch || !m_languageSwitch())
         showInfo(langText(QStringLiteral("lang_Hint_IniWriteErr")).trimmed());
@@ -364,15 +306,5 @@ void WelcomeWindow::english1Click()
 void WelcomeWindow::closeEvent(QCloseEvent *event)
 {
     event->accept();
-    formClose();
-}
-
-void WelcomeWindow::formClose()
-{
-    if (m_closed)
-        return;
-    m_closed = true;
-    if (!m_session.closeSettings())
-        qWarning("GPIOPort could not be written to %s", SettingsFileName);
     emit closed();
 }
