@@ -205,12 +205,12 @@ private slots:
         app.run();
         settle();
         QVERIFY(app.mainWindow()->isVisible());
-        app.mainWindow()->m_aboutAction->trigger();
+        app.mainWindow()->findChild<QAction *>(QStringLiteral("N2"))->trigger();
         QVERIFY(app.about()->isVisible());
         app.about()->close();
-        app.mainWindow()->m_aboutAction->trigger();
+        app.mainWindow()->findChild<QAction *>(QStringLiteral("N2"))->trigger();
         QCOMPARE(windows(), (QStringList{"AboutDialog", "MainWindow", "WelcomeWindow"}));
-        app.mainWindow()->n1Click();
+        app.mainWindow()->findChild<QAction *>(QStringLiteral("N1"))->trigger();
         QCOMPARE(windows(), (QStringList{"AboutDialog", "MainWindow", "TrafficWindow", "WelcomeWindow"}));
         app.mainWindow()->close();
         QVERIFY(app.terminated());
