@@ -2,7 +2,7 @@
 // the restart that the language switch asks for once this instance has let
 // go of its windows and ports.
 
-#include "TerminationSignals.h"
+#include "SignalNotifier.h"
 #include "WindowCommandLine.h"
 
 #include "platform/Services.h"
@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -80,8 +81,10 @@ int main(int argc, char *argv[])
     application.setRestartArguments(restartArguments);
     // Set before the windows are made: a request that comes while they are
     // made is taken up once the message loop runs.
-    TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::requested, &application, &ToolApplication::close);
+    // A system shutdown, the session ending or a kill close the windows the
+    // usual way, so nothing the user added is lost.
+    SignalNotifier termination({SIGTERM, SIGINT, SIGHUP});
+    QObject::connect(&termination, &SignalNotifier::received, &application, &ToolApplication::close);
     application.createForms();
     application.run();
     const int result = app.exec();

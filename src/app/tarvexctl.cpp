@@ -6,27 +6,14 @@
 #include "CtlContext.h"
 #include "CtlPrinter.h"
 #include "QtSockets.h"
+#include "SignalNotifier.h"
 #include "settings/SettingsFolder.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSocketNotifier>
 
 #include <csignal>
-#include <sys/socket.h>
 #include <unistd.h>
-
-namespace {
-
-int signalPipe[2] = {-1, -1};
-
-void onSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -75,16 +62,8 @@ int main(int argc, char *argv[])
     }
 
     Command *command = outcome.command.get();
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
-        auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, command, [command] {
-            char byte;
-            [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &byte, 1);
-            command->interrupt();
-        });
-        std::signal(SIGINT, onSignal);
-        std::signal(SIGTERM, onSignal);
-    }
+    SignalNotifier interruption({SIGINT, SIGTERM});
+    QObject::connect(&interruption, &SignalNotifier::received, command, &Command::interrupt);
     int exitCode = 0;
     QObject::connect(command, &Command::finished, &app, [&](const CommandResult &result) {
         printer.result(result);

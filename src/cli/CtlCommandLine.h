@@ -1,8 +1,8 @@
 #pragma once
-// The command line of tarvexctl: global options, the subcommand and its
-// words, per-subcommand help, and the credentials (the password never comes
-// from an argument value). It makes the command to run, or says what to
-// print instead (help, version, a usage error).
+// The command line of tarvexctl: the global options and the command's
+// name, read before the command's own parser (see CtlSyntax) reads its
+// words. It makes the command to run, or says what to print instead (help,
+// version, a usage error). A password never comes from an argument value.
 
 #include "Command.h"
 
@@ -13,18 +13,6 @@
 #include <memory>
 
 class CtlContext;
-
-struct CtlSubcommand
-{
-    const char *name;
-    const char *synopsis;    // after "tarvexctl "
-    const char *summary;     // one line
-    const char *description; // paragraphs for --help and the man page
-    QStringList options;     // the option names it takes besides the global ones
-};
-
-// Every subcommand, in the order help lists them.
-const QList<CtlSubcommand> &ctlSubcommands();
 
 class CtlCommandLine
 {
@@ -44,11 +32,4 @@ public:
     // The folder of --settings-dir, looked for before the texts it holds are
     // read; empty when not given.
     static QString settingsFolderArgument(const QStringList &args);
-
-    static QString programHelp();
-    static QString subcommandHelp(const CtlSubcommand &subcommand);
-    // The manual page (roff), made from the same texts as the help.
-    static QString manPage();
-    // Words for bash completion: the subcommands, or the options of one.
-    static QString completionWords(const QString &subcommand);
 };

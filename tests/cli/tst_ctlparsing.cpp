@@ -168,42 +168,176 @@ private slots:
         }
     }
 
+    // Each refusal of the line, with the exact line scripts and users see.
     void commandLineErrors_data()
     {
         QTest::addColumn<QStringList>("words");
         QTest::addColumn<bool>("local"); // exit 4 instead of 2
-        QTest::newRow("no command") << QStringList{} << false;
-        QTest::newRow("unknown command") << QStringList{"blink"} << false;
-        QTest::newRow("unknown option") << QStringList{"search", "--colour"} << false;
-        QTest::newRow("option of another command") << QStringList{"search", "--save"} << false;
-        QTest::newRow("password option") << QStringList{"--password", "s3cret", "search"} << false;
-        QTest::newRow("password= option") << QStringList{"search", "--password=s3cret"} << false;
-        QTest::newRow("new password as value") << QStringList{"set", "10.66.0.11", "password=s3cret"} << false;
-        QTest::newRow("new password missing") << QStringList{"set", "10.66.0.11", "password"} << false;
-        QTest::newRow("set without fields") << QStringList{"set", "10.66.0.11"} << false;
-        QTest::newRow("set not FIELD=VALUE") << QStringList{"set", "10.66.0.11", "name"} << false;
-        QTest::newRow("info without device") << QStringList{"info"} << false;
-        QTest::newRow("info bad device") << QStringList{"info", "pump"} << false;
-        QTest::newRow("info two devices") << QStringList{"info", "10.66.0.11", "10.66.0.12"} << false;
-        QTest::newRow("image without -o") << QStringList{"image", "www"} << false;
-        QTest::newRow("timeout too short") << QStringList{"search", "--timeout", "5"} << false;
-        QTest::newRow("password file missing") << QStringList{"--password-file", "/nonexistent/pw", "search"} << true;
-        QTest::newRow("traffic log without file") << QStringList{"search", "--traffic-log="} << false;
+        QTest::addColumn<QString>("error");
+        const QString passwordArgument =
+            "A password is never taken as an argument value: set TARVEX_PASSWORD or use --password-file FILE.";
+        const QString newPasswordArgument = "A new password is never taken as an argument value: write password "
+                                            "(without =) and set TARVEX_NEW_PASSWORD or use --new-password-file FILE.";
+        const QString badDevice = "\"pump\" is neither a MAC address (such as D8:B0:4C:00:00:01) nor an IPv4 address.";
+        const QString timeout = "--timeout takes milliseconds from 100 to 600000";
+        const QString listUse = "use: tarvexctl list export FILE [--format json|csv] | list import FILE [--dry-run]";
+        QTest::newRow("no command") << QStringList{} << false << "no command given (see tarvexctl --help)";
+        QTest::newRow("options only") << QStringList{"--json"} << false << "no command given (see tarvexctl --help)";
+        QTest::newRow("unknown command") << QStringList{"blink"} << false
+                                         << "unknown command \"blink\" (see tarvexctl --help)";
+        QTest::newRow("unknown option") << QStringList{"search", "--colour"} << false
+                                        << "Unknown option 'colour'. (see tarvexctl --help)";
+        QTest::newRow("value missing") << QStringList{"search", "--timeout"} << false
+                                       << "Missing value after '--timeout'. (see tarvexctl --help)";
+        QTest::newRow("option of another command") << QStringList{"search", "--save"} << false
+                                                   << "--save is not an option of search (see tarvexctl search --help)";
+        QTest::newRow("io option on info") << QStringList{"info", "--duty", "5"} << false
+                                           << "--duty is not an option of info (see tarvexctl info --help)";
+        QTest::newRow("search option on list") << QStringList{"list", "export", "a", "--interface", "eth0"} << false
+                                               << "--interface is not an option of list (see tarvexctl list --help)";
+        QTest::newRow("search option on image") << QStringList{"image", "www", "-o", "a.img", "--timeout", "500"}
+                                                << false
+                                                << "--timeout is not an option of image (see tarvexctl image --help)";
+        QTest::newRow("password option") << QStringList{"--password", "s3cret", "search"} << false << passwordArgument;
+        QTest::newRow("password= option") << QStringList{"search", "--password=s3cret"} << false << passwordArgument;
+        QTest::newRow("password before unknown command") << QStringList{"blink", "--password=s3cret"} << false
+                                                         << passwordArgument;
+        QTest::newRow("new password as value") << QStringList{"set", "10.66.0.11", "password=s3cret"} << false
+                                               << newPasswordArgument;
+        QTest::newRow("new password missing") << QStringList{"set", "10.66.0.11", "password"} << false
+                                              << newPasswordArgument;
+        QTest::newRow("new password file missing")
+            << QStringList{"set", "10.66.0.11", "password", "--new-password-file", "/nonexistent/npw"} << true
+            << "Cannot read /nonexistent/npw: No such file or directory";
+        QTest::newRow("set without device") << QStringList{"set"} << false << "set needs a DEVICE (see tarvexctl set --help)";
+        QTest::newRow("set bad device") << QStringList{"set", "pump", "name=A"} << false << badDevice;
+        QTest::newRow("set without fields") << QStringList{"set", "10.66.0.11"} << false
+                                            << "set needs at least one FIELD=VALUE (see tarvexctl set --help)";
+        QTest::newRow("set not FIELD=VALUE") << QStringList{"set", "10.66.0.11", "name"} << false
+                                             << "\"name\" is not FIELD=VALUE (see tarvexctl set --help)";
+        QTest::newRow("set without FIELD") << QStringList{"set", "10.66.0.11", "=x"} << false
+                                           << "\"=x\" is not FIELD=VALUE (see tarvexctl set --help)";
+        QTest::newRow("set unknown field")
+            << QStringList{"set", "10.66.0.11", "name=A", "colour=red"} << false
+            << "Unknown field \"colour\": use name, dhcp, ip, gateway, mask, http-port, upnp-port, id, id-type, user or password.";
+        QTest::newRow("set bad value") << QStringList{"set", "10.66.0.11", "dhcp=maybe"} << false
+                                       << "The value \"maybe\" of dhcp is not valid: on or off";
+        QTest::newRow("info without device") << QStringList{"info"} << false << "use: tarvexctl info DEVICE";
+        QTest::newRow("info bad device") << QStringList{"info", "pump"} << false << badDevice;
+        QTest::newRow("info two devices") << QStringList{"info", "10.66.0.11", "10.66.0.12"} << false
+                                          << "use: tarvexctl info DEVICE";
+        QTest::newRow("restart without device") << QStringList{"restart"} << false << "use: tarvexctl restart DEVICE";
+        QTest::newRow("restart bad device") << QStringList{"restart", "pump"} << false << badDevice;
+        QTest::newRow("search with a word") << QStringList{"search", "extra"} << false
+                                            << "use: tarvexctl search [--timeout MS] [--interface NAME]...";
+        QTest::newRow("io without device") << QStringList{"io"} << false << "io needs a DEVICE (see tarvexctl io --help)";
+        QTest::newRow("io bad device") << QStringList{"io", "pump", "status"} << false << badDevice;
+        QTest::newRow("io unknown action") << QStringList{"io", "10.66.0.11", "blink"} << false
+                                           << "unknown io action \"blink\": use status, out, all, pwm, config or watch";
+        QTest::newRow("io duty out of range") << QStringList{"io", "10.66.0.11", "pwm", "1", "--duty", "101"} << false
+                                              << "--duty takes a percentage from 0 to 100";
+        QTest::newRow("io interval without watch") << QStringList{"io", "10.66.0.11", "status", "--interval", "100"}
+                                                   << false << "--interval belongs to \"io DEVICE watch\"";
+        QTest::newRow("image without folder") << QStringList{"image"} << false << "use: tarvexctl image FOLDER -o FILE";
+        QTest::newRow("image without -o") << QStringList{"image", "www"} << false
+                                          << "image needs -o FILE (see tarvexctl image --help)";
+        QTest::newRow("image two folders") << QStringList{"image", "www", "more", "-o", "a.img"} << false
+                                           << "use: tarvexctl image FOLDER -o FILE";
+        QTest::newRow("upload without folder") << QStringList{"upload", "10.66.0.11"} << false
+                                               << "use: tarvexctl upload DEVICE FOLDER|FILE";
+        QTest::newRow("upload bad device") << QStringList{"upload", "pump", "www"} << false << badDevice;
+        QTest::newRow("apply without plan") << QStringList{"apply"} << false << "use: tarvexctl apply PLAN.json";
+        QTest::newRow("apply two plans") << QStringList{"apply", "a.json", "b.json"} << false
+                                         << "use: tarvexctl apply PLAN.json";
+        QTest::newRow("list without action") << QStringList{"list"} << false << listUse;
+        QTest::newRow("list export without file") << QStringList{"list", "export"} << false << listUse;
+        QTest::newRow("list unknown action") << QStringList{"list", "remove", "a.csv"} << false << listUse;
+        QTest::newRow("list export two files") << QStringList{"list", "export", "a", "b"} << false << listUse;
+        QTest::newRow("list export bad format") << QStringList{"list", "export", "a.csv", "--format", "xml"} << false
+                                                << "--format takes json or csv";
+        QTest::newRow("list export dry run")
+            << QStringList{"list", "export", "a.csv", "--dry-run"} << false
+            << "--dry-run is an option of list import (see tarvexctl list --help)";
+        QTest::newRow("list import format")
+            << QStringList{"list", "import", "a.csv", "--format", "json"} << false
+            << "--format is an option of list export; import tells the format from the file";
+        QTest::newRow("timeout too short") << QStringList{"search", "--timeout", "5"} << false << timeout;
+        QTest::newRow("timeout not a number") << QStringList{"search", "--timeout", "abc"} << false << timeout;
+        QTest::newRow("timeout too long") << QStringList{"info", "--timeout", "600001", "10.66.0.11"} << false << timeout;
+        // The common options are read before the command's words.
+        QTest::newRow("timeout before the device") << QStringList{"info", "--timeout", "5"} << false << timeout;
+        QTest::newRow("password file missing") << QStringList{"--password-file", "/nonexistent/pw", "search"} << true
+                                               << "Cannot read /nonexistent/pw: No such file or directory";
+        QTest::newRow("traffic log without file") << QStringList{"search", "--traffic-log="} << false
+                                                  << "--traffic-log needs a file (see tarvexctl --help)";
     }
     void commandLineErrors()
     {
         QFETCH(QStringList, words);
         QFETCH(bool, local);
+        QFETCH(QString, error);
         FakeSocketFactory sockets;
         CtlContext context(sockets);
         const CtlCommandLine::Outcome out = parse(context, words);
         QVERIFY(!out.command);
         QVERIFY(out.print.isEmpty());
-        QVERIFY(!out.usageError.isEmpty());
+        QCOMPARE(out.usageError, error);
         QCOMPARE(out.localError, local);
         // What followed a password option is never repeated.
         QVERIFY(!out.usageError.contains(QLatin1String("s3cret")));
         QVERIFY(!out.usageError.contains(QLatin1Char('\n')));
+    }
+
+    // The line each command accepts makes that command; the common options
+    // land in the context.
+    void commandsMade_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QString>("command"); // class name
+        QTest::addColumn<bool>("json");
+        QTest::addColumn<int>("collectMs");
+        QTest::newRow("search") << QStringList{"search"} << "SearchCommand" << false << 2000;
+        QTest::newRow("search, options")
+            << QStringList{"--json", "search", "--timeout", "100", "--interface", "eth0", "--interface", "eth1"}
+            << "SearchCommand" << true << 100;
+        QTest::newRow("info") << QStringList{"info", "10.66.0.11"} << "InfoCommand" << false << 2000;
+        QTest::newRow("restart") << QStringList{"restart", "d8b04c000001", "--timeout", "600000"} << "RestartCommand"
+                                 << false << 600000;
+        QTest::newRow("set") << QStringList{"set", "10.66.0.11", "name=Pump", "ip=10.66.0.21"} << "SetCommand" << false
+                             << 2000;
+        QTest::newRow("set, save only") << QStringList{"set", "10.66.0.11", "--save"} << "SetCommand" << false << 2000;
+        QTest::newRow("io status") << QStringList{"io", "10.66.0.11"} << "IoCommand" << false << 2000;
+        QTest::newRow("io pwm") << QStringList{"io", "10.66.0.11", "pwm", "1", "--duty", "40", "--freq", "1000"}
+                                << "IoCommand" << false << 2000;
+        QTest::newRow("io watch") << QStringList{"-json", "io", "10.66.0.11", "watch", "--interval", "100"}
+                                  << "IoCommand" << true << 2000;
+        QTest::newRow("image") << QStringList{"image", "www", "--output", "a.img"} << "ImageCommand" << false << 2000;
+        QTest::newRow("upload") << QStringList{"upload", "10.66.0.11", "www"} << "UploadCommand" << false << 2000;
+        QTest::newRow("apply") << QStringList{"apply", "plan.json"} << "ApplyCommand" << false << 2000;
+        QTest::newRow("list export") << QStringList{"list", "export", "a.csv", "--format", "CSV"} << "ListExportCommand"
+                                     << false << 2000;
+        QTest::newRow("list import") << QStringList{"list", "import", "a.csv", "--dry-run"} << "ListImportCommand"
+                                     << false << 2000;
+    }
+    void commandsMade()
+    {
+        QFETCH(QStringList, words);
+        QFETCH(QString, command);
+        QFETCH(bool, json);
+        QFETCH(int, collectMs);
+        FakeSocketFactory sockets;
+        CtlContext context(sockets);
+        const CtlCommandLine::Outcome out = parse(context, words);
+        QVERIFY2(out.usageError.isEmpty(), qPrintable(out.usageError));
+        QVERIFY(out.print.isEmpty());
+        QVERIFY(out.command);
+        QCOMPARE(QString::fromLatin1(out.command->metaObject()->className()), command);
+        QCOMPARE(context.json, json);
+        QCOMPARE(context.collectMs, collectMs);
+        const QStringList interfaces = words.contains(QStringLiteral("eth0"))
+                                           ? QStringList{QStringLiteral("eth0"), QStringLiteral("eth1")}
+                                           : QStringList();
+        QCOMPARE(context.interfaces, interfaces);
     }
 
     void helpAndVersion_data()

@@ -51,6 +51,7 @@ private slots:
     void setWritesAndReadsBack();
     void ioActions();
     void ioChannelBeyondTheDevice();
+    void watchSeesAFlippedInput_data();
     void watchSeesAFlippedInput();
     void maximumImageUploadedByteForByte();
     void oversizedFolderIsALocalError();
@@ -227,8 +228,17 @@ void TestE2ECtl::ioChannelBeyondTheDevice()
     QVERIFY(r.err.contains("4 outputs"));
 }
 
+// Ctrl+C or a kill ends the watch with its result.
+void TestE2ECtl::watchSeesAFlippedInput_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
 void TestE2ECtl::watchSeesAFlippedInput()
 {
+    QFETCH(int, signalNumber);
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     p.setProcessEnvironment(env);
@@ -251,7 +261,7 @@ void TestE2ECtl::watchSeesAFlippedInput()
         out += p.readAllStandardOutput();
     }
     QVERIFY2(out.contains("input 2: on"), out.constData());
-    ::kill(pid_t(p.processId()), SIGINT);
+    ::kill(pid_t(p.processId()), signalNumber);
     QVERIFY(p.waitForFinished(5000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
