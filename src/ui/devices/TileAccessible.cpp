@@ -1,6 +1,6 @@
 #include "devices/TileAccessible.h"
 
-#include "devices/DeviceListView.h"
+#include "devices/DeviceTile.h"
 
 namespace {
 
