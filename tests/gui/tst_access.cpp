@@ -19,6 +19,7 @@
 #include "webup/UpgradeDialog.h"
 #include "widgets/Accessibility.h"
 #include "widgets/Controls.h"
+#include "widgets/VerticalScrollBox.h"
 #include "windows/AboutDialog.h"
 #include "windows/BatchSettingsDialog.h"
 #include "windows/LoginDialog.h"

@@ -3,6 +3,9 @@
 // that takes the focus into view.
 
 #include "widgets/Controls.h"
+#include "widgets/FillPanel.h"
+#include "widgets/VerticalScrollBox.h"
+#include "widgets/LabeledEdit.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

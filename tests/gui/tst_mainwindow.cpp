@@ -8,6 +8,8 @@
 #include "session/ProgramTexts.h"
 #include "mainwindow/MainWindow.h"
 #include "widgets/Controls.h"
+#include "widgets/VerticalScrollBox.h"
+#include "widgets/LabeledEdit.h"
 #include "widgets/CanvasWidget.h"
 #include "TestSettings.h"
 

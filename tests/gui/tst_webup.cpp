@@ -11,6 +11,7 @@
 #include "session/ProgramTexts.h"
 #include "mainwindow/MainWindow.h"
 #include "widgets/Controls.h"
+#include "widgets/LabeledEdit.h"
 #include "TestSettings.h"
 #include "webup/UpgradeDialog.h"
 #include "webimage/WebImage.h"

@@ -6,6 +6,7 @@
 #include "session/ProgramTexts.h"
 #include "widgets/Accessibility.h"
 #include "widgets/Controls.h"
+#include "widgets/LabeledEdit.h"
 
 IoCountsPanel::IoCountsPanel(QWidget *parent) : QFrame(parent)
 {
@@ -26,7 +27,7 @@ IoCountsPanel::IoCountsPanel(QWidget *parent) : QFrame(parent)
 
 LabeledEdit *IoCountsPanel::makeEdit(int left, const char *key, const QString &text)
 {
-    auto *edit = new LabeledEdit(this, LabeledEdit::lpAbove);
+    auto *edit = new LabeledEdit(this, LabeledEdit::LabelPosition::Above);
     edit->setLabelText(langText(QString::fromLatin1(key)));
     edit->setGeometry(left, EditTop, EditWidth, EditHeight);
     // Wider where this font needs it, short of the next edit's label.

@@ -4,6 +4,7 @@
 
 #include "iopanel/GlyphButton.h"
 #include "widgets/Controls.h"
+#include "widgets/LabeledEdit.h"
 
 #include <QFrame>
 #include <QList>

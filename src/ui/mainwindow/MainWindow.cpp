@@ -9,6 +9,8 @@
 #include "windows/ProgramVersion.h"
 #include "widgets/Accessibility.h"
 #include "widgets/Controls.h"
+#include "widgets/FillPanel.h"
+#include "widgets/VerticalScrollBox.h"
 #include "windows/TrafficWindow.h"
 #include "iopanel/IoControlArea.h"
 

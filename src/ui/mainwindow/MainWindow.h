@@ -10,6 +10,8 @@
 #include "mainwindow/SettingsBand.h"
 #include "platform/Services.h"
 #include "widgets/Controls.h"
+#include "widgets/FillPanel.h"
+#include "widgets/VerticalScrollBox.h"
 #include "widgets/CanvasWidget.h"
 #include "windows/LoginDialog.h"
 #include "session/ProgramSession.h"

@@ -87,7 +87,7 @@ void SettingsBand::createButtons()
 
 LabeledEdit *SettingsBand::newField(int maxLength, bool digitsOnly)
 {
-    auto *edit = new LabeledEdit(m_dataPanel, LabeledEdit::lpLeft);
+    auto *edit = new LabeledEdit(m_dataPanel, LabeledEdit::LabelPosition::Left);
     edit->editLabel()->setFont(uiFont(FontYaHei, 12));
     edit->setFixedSize(121, 21);
     if (maxLength > 0)

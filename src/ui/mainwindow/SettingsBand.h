@@ -9,6 +9,8 @@
 #include "protocol/DeviceParamRecord.h"
 #include "widgets/CanvasWidget.h"
 #include "widgets/Controls.h"
+#include "widgets/FillPanel.h"
+#include "widgets/LabeledEdit.h"
 
 #include <QSize>
 

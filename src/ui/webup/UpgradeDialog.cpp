@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "widgets/Accessibility.h"
 #include "widgets/Controls.h"
+#include "widgets/LabeledEdit.h"
 #include "webimage/WebImage.h"
 #include "windows/ButtonWidth.h"
 
@@ -26,10 +27,10 @@ UpgradeDialog::UpgradeDialog(const ProgramSession &session, WebUpload &upload, D
     setFont(uiFont(FontTahoma, 11));
     setFixedSize(382, 159);
 
-    m_addressEdit = new LabeledEdit(this, LabeledEdit::lpLeft);
+    m_addressEdit = new LabeledEdit(this, LabeledEdit::LabelPosition::Left);
     m_addressEdit->setFixedSize(121, 21);
     m_addressEdit->setText(QStringLiteral("192.168.0.66"));
-    m_folderEdit = new LabeledEdit(this, LabeledEdit::lpAbove);
+    m_folderEdit = new LabeledEdit(this, LabeledEdit::LabelPosition::Above);
     m_folderEdit->setFixedSize(169, 21);
     m_folderButton = new QPushButton(QStringLiteral("..."), this);
     m_uploadButton = new QPushButton(this);

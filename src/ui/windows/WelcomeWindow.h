@@ -6,6 +6,7 @@
 
 #include "platform/Services.h"
 #include "widgets/Controls.h"
+#include "widgets/FillPanel.h"
 #include "windows/WelcomeBackground.h"
 #include "windows/WelcomePicture.h"
 
