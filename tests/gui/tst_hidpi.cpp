@@ -258,9 +258,6 @@ void TestHiDpi::mainWindowPictures()
     {
         FakeServices services;
         MainWindow main(testSession(), services);
-        // The I/O units are made once the window shows.
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
         QWidget *widget = main.findChild<QWidget *>(where);
         QVERIFY2(widget, qPrintable(where));
         QImage shown;

@@ -46,7 +46,7 @@ QList<QPoint> positions(const QList<QWidget *> &items)
 }
 
 template <typename Panel>
-QList<QWidget *> items(Panel &panel)
+QList<QWidget *> items(const Panel &panel)
 {
     QList<QWidget *> list;
     for (int i = 0; i < panel.itemsCount(); ++i)
@@ -135,7 +135,6 @@ private slots:
     void outState();
     void inState();
     void containerForwardsEvents();
-    void unitsWaitForShow();
     void containerBackground();
     void holderFollowsReport();
 
@@ -904,40 +903,6 @@ void TestIOPanel::containerForwardsEvents()
     // The panels changed nothing by themselves.
     QVERIFY(!c.outputPanel()->fGet(2)->state());
     QCOMPARE(c.outCount(), 4);
-}
-
-// A window built before it shows makes its units once: when the area shows,
-// or at once for an area that is shown.
-void TestIOPanel::unitsWaitForShow()
-{
-    Area a(m_pics);
-    IoControlArea &c = a.ctrl;
-    c.sizeChange();
-    QCOMPARE(c.findChildren<OutputButton *>().size(), 0);
-    QCOMPARE(c.findChildren<InputIndicator *>().size(), 0);
-    QCOMPARE(c.findChildren<PwmChannelControl *>().size(), 0);
-    // The heights follow the counts alone.
-    QCOMPARE(c.outCount(), 4);
-    QCOMPARE(c.outputPanel()->geometry(), QRect(22, 140, 556, 191));
-    QCOMPARE(c.pwmPanel()->geometry(), QRect(22, 477, 556, 169));
-
-    QSignalSpy built(&c, &IoControlArea::unitsBuilt);
-    c.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&c));
-    QCOMPARE(built.count(), 3);
-    QCOMPARE(c.findChildren<OutputButton *>().size(), 4);
-    QCOMPARE(c.findChildren<InputIndicator *>().size(), 4);
-    QCOMPARE(c.findChildren<PwmChannelControl *>().size(), 2);
-    QCOMPARE(positions(items(*c.outputPanel())), (QList<QPoint>{{20, 90}, {150, 90}, {280, 90}, {20, 135}}));
-    QCOMPARE(positions(items(*c.pwmPanel())), (QList<QPoint>{{20, 36}, {270, 36}}));
-    QCOMPARE(c.outputPanel()->fGet(3)->objectName(), QStringLiteral("OutUnit_4"));
-    QCOMPARE(c.inputPanel()->fGet(3)->objectName(), QStringLiteral("InUnit_4"));
-    QCOMPARE(c.pwmPanel()->fGet(1)->objectName(), QStringLiteral("PWMUnit_2"));
-
-    c.setOutCount(6);
-    QCOMPARE(built.count(), 4);
-    flushDeletes();
-    QCOMPARE(c.findChildren<OutputButton *>().size(), 6);
 }
 
 void TestIOPanel::containerBackground()

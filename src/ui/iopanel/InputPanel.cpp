@@ -56,7 +56,7 @@ QWidget *InputPanel::createUnit(int index)
     return unit;
 }
 
-InputIndicator *InputPanel::fGet(int index)
+InputIndicator *InputPanel::fGet(int index) const
 {
     return static_cast<InputIndicator *>(unit(index));
 }

@@ -19,7 +19,7 @@ public:
 
     void init(const QPixmap &picInOn, const QPixmap &picInOff);
     // The indicator at Index, or null outside 0 .. itemsCount() - 1.
-    InputIndicator *fGet(int index);
+    InputIndicator *fGet(int index) const;
     // The indicators are shown, not operated: the watch switch alone.
     QList<QWidget *> tabOrder() const;
 

@@ -51,7 +51,6 @@ IoControlArea::IoControlArea(QWidget *parent) : QFrame(parent)
     makeWhite(m_outputPanel);
     m_outputPanel->setFixedHeight(InitialPanelHeight);
     connect(m_outputPanel, &OutputPanel::heightChanged, this, &IoControlArea::dynamicHeight);
-    connect(m_outputPanel, &OutputPanel::unitsBuilt, this, &IoControlArea::unitsBuilt);
     connect(m_outputPanel, &OutputPanel::outputToggled, this, &IoControlArea::outputToggled);
     connect(m_outputPanel, &OutputPanel::allOutputsRequested, this, &IoControlArea::allOutputsRequested);
 
@@ -59,13 +58,11 @@ IoControlArea::IoControlArea(QWidget *parent) : QFrame(parent)
     makeWhite(m_inputPanel);
     m_inputPanel->setFixedHeight(InitialPanelHeight);
     connect(m_inputPanel, &InputPanel::heightChanged, this, &IoControlArea::dynamicHeight);
-    connect(m_inputPanel, &InputPanel::unitsBuilt, this, &IoControlArea::unitsBuilt);
 
     m_pwmPanel = new PwmPanel(this);
     makeWhite(m_pwmPanel);
     m_pwmPanel->setFixedHeight(InitialPanelHeight);
     connect(m_pwmPanel, &PwmPanel::heightChanged, this, &IoControlArea::dynamicHeight);
-    connect(m_pwmPanel, &PwmPanel::unitsBuilt, this, &IoControlArea::unitsBuilt);
     connect(m_pwmPanel, &PwmPanel::dutyChosen, this, &IoControlArea::pwmDutyChosen);
     connect(m_pwmPanel, &PwmPanel::frequencyChosen, this, &IoControlArea::pwmFrequencyChosen);
     connect(m_pwmPanel, &PwmPanel::frequencyRejected, this, &IoControlArea::pwmFrequencyRejected);

@@ -66,8 +66,6 @@ signals:
     void pwmFrequencyChosen(int channel, int frequency);
     // A frequency text that is no number, for the window to tell the user.
     void pwmFrequencyRejected(const QString &message);
-    // A panel made new units; they joined the end of the focus chain.
-    void unitsBuilt();
 
 protected:
     bool event(QEvent *event) override;

@@ -45,42 +45,21 @@ IoPanel::IoPanel(QWidget *parent, const GridShape &shape, int titleLeft, const c
     m_lblTitle->setObjectName(QStringLiteral("FLbl_Title"));
 }
 
-QWidget *IoPanel::unit(int index)
+QWidget *IoPanel::unit(int index) const
 {
-    if (index < 0 || index >= m_count)
-        return nullptr;
-    buildWaitingUnits();
-    return m_units.at(index);
+    return (index >= 0 && index < m_units.size()) ? m_units.at(index) : nullptr;
 }
 
 void IoPanel::createItems(int count)
 {
     removeItems();
-    m_count = std::max(0, count);
-    m_unitsWaiting = m_count > 0;
-    if (m_unitsWaiting && isVisible())
-        buildUnits();
-}
-
-void IoPanel::buildUnits()
-{
-    m_unitsWaiting = false;
-    m_units.reserve(m_count);
-    for (int i = 0; i < m_count; ++i) {
+    m_units.reserve(count);
+    for (int i = 0; i < count; ++i) {
         QWidget *unit = createUnit(i);
         unit->setFixedSize(m_shape.unit);
         unit->show();
         m_units.append(unit);
     }
-    emit unitsBuilt();
-}
-
-void IoPanel::buildWaitingUnits()
-{
-    if (!m_unitsWaiting)
-        return;
-    buildUnits();
-    placeUnits();
 }
 
 void IoPanel::removeItems()
@@ -93,7 +72,7 @@ void IoPanel::removeItems()
 
 void IoPanel::setItemsCount(int value)
 {
-    createItems(value);
+    createItems(std::max(0, value));
     gridLayout();
 }
 
@@ -102,11 +81,10 @@ void IoPanel::gridLayout()
     constexpr int gap = Spacing / 2;
     const QSize unit = m_shape.unit;
     const int columns = (width() - m_shape.widthReserve) / (unit.width() + Spacing);
-    // Too narrow: what was placed stays where it is.
-    m_columns = std::max(0, columns);
     if (columns <= 0)
         return;
-    const int rows = m_count / columns + (m_count % columns != 0 ? 1 : 0);
+    const int count = int(m_units.size());
+    const int rows = count / columns + (count % columns != 0 ? 1 : 0);
     const int needed = m_shape.top + rows * (unit.height() + gap) - gap + m_shape.bottom;
     if (height() != needed) {
         // Fixed, so that a layout holding the panel keeps this height.
@@ -114,18 +92,8 @@ void IoPanel::gridLayout()
         emit heightChanged(needed);
     }
     // The height report may have rebuilt the units; lay out what is there
-    // now.
-    placeUnits();
-}
-
-// A stretching last row and column keep the units at the top left whatever
-// room the panel gives.
-void IoPanel::placeUnits()
-{
-    constexpr int gap = Spacing / 2;
-    const int columns = m_columns;
-    if (columns <= 0 || m_unitsWaiting)
-        return;
+    // now. A stretching last row and column keep the units at the top left
+    // whatever room the panel gives.
     delete m_grid;
     m_grid = new QGridLayout(this);
     m_grid->setSizeConstraint(QLayout::SetNoConstraint);
@@ -162,12 +130,6 @@ void IoPanel::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
     m_imgTitle->setGeometry(rect());
-}
-
-void IoPanel::showEvent(QShowEvent *event)
-{
-    QFrame::showEvent(event);
-    buildWaitingUnits();
 }
 
 void IoPanel::changeEvent(QEvent *event)

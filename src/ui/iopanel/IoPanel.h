@@ -13,9 +13,7 @@ class QGridLayout;
 
 // Built for a count, rebuilt on a count change, as many columns as its width
 // holds, and as high as its rows need (reported by heightChanged). A grid
-// layout with fixed margins and spacing places the units. The height follows
-// the count alone: units are made once the panel shows, or once one of them
-// is asked for, so a window that is built before it is shown makes them once.
+// layout with fixed margins and spacing places the units.
 class IoPanel : public QFrame
 {
     Q_OBJECT
@@ -24,7 +22,7 @@ public:
     static constexpr int TitleHeight = 26;
     static constexpr int LeftMargin = 10;
 
-    int itemsCount() const { return m_count; }
+    int itemsCount() const { return int(m_units.size()); }
     void setItemsCount(int value);
     void sizeChange();
 
@@ -34,8 +32,6 @@ public:
 signals:
     // The panel took the height its rows need now.
     void heightChanged(int height);
-    // New units were made; they joined the end of the focus chain.
-    void unitsBuilt();
 
 protected:
     // Where the units go: their size, the width the column count leaves
@@ -58,35 +54,22 @@ protected:
     virtual QWidget *createUnit(int index) = 0;
     // The title band, drawn again when it is next painted.
     void drawTitle();
-    // The unit at Index, made first if the units wait to be made; null
-    // outside 0 .. itemsCount() - 1.
-    QWidget *unit(int index);
-    // The units made so far: none while they wait.
+    // The unit at Index, or null outside 0 .. itemsCount() - 1.
+    QWidget *unit(int index) const;
     const QList<QWidget *> &units() const { return m_units; }
-    // Replaces the units by Count new ones, made now if the panel is shown
-    // and otherwise when it shows or a unit is asked for; the grid is laid
-    // out later.
+    // Replaces the units by Count new ones; the grid is laid out later.
     void createItems(int count);
 
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void removeItems();
-    void buildUnits();
-    // Makes the units that wait and places them in the grid last laid out.
-    void buildWaitingUnits();
     void gridLayout();
-    void placeUnits();
 
     GridShape m_shape;
     CanvasWidget *m_imgTitle = nullptr;
     QLabel *m_lblTitle = nullptr;
     QGridLayout *m_grid = nullptr;
     QList<QWidget *> m_units;
-    int m_count = 0;
-    bool m_unitsWaiting = false;
-    // The columns of the last layout; 0 when the width held none.
-    int m_columns = 0;
 };

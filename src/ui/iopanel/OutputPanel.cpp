@@ -71,7 +71,7 @@ void OutputPanel::allOff()
         fGet(i)->setState(false);
 }
 
-OutputButton *OutputPanel::fGet(int index)
+OutputButton *OutputPanel::fGet(int index) const
 {
     return static_cast<OutputButton *>(unit(index));
 }

@@ -31,7 +31,7 @@ public:
     void allOn();
     void allOff();
     // The output button at Index, or null outside 0 .. itemsCount() - 1.
-    OutputButton *fGet(int index);
+    OutputButton *fGet(int index) const;
     // The row's buttons, then the outputs.
     QList<QWidget *> tabOrder() const;
 

@@ -27,7 +27,7 @@ QWidget *PwmPanel::createUnit(int index)
     return unit;
 }
 
-PwmChannelControl *PwmPanel::fGet(int index)
+PwmChannelControl *PwmPanel::fGet(int index) const
 {
     return static_cast<PwmChannelControl *>(unit(index));
 }

@@ -13,7 +13,7 @@ public:
     explicit PwmPanel(QWidget *parent = nullptr);
 
     // The strip at Index, or null outside 0 .. itemsCount() - 1.
-    PwmChannelControl *fGet(int index);
+    PwmChannelControl *fGet(int index) const;
     // Each strip's slider, frequency box and button.
     QList<QWidget *> tabOrder() const;
 

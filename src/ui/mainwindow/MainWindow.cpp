@@ -381,9 +381,6 @@ void MainWindow::initIot()
     // A new tile goes in after the last one; a removed one leaves the
     // order of the others as it was.
     connect(m_devices, &DeviceList::added, this, &MainWindow::placeTileFocus);
-    // The I/O units are made when the area first shows, and again for a
-    // device's counts.
-    connect(m_ioArea, &IoControlArea::unitsBuilt, this, &MainWindow::updateTabOrder);
     describeControls();
 
     loadDevList();
@@ -740,6 +737,8 @@ void MainWindow::ioCountsChanged()
     m_ioArea->setOutCount(m_ioLink->outputCount());
     m_ioArea->setInCount(m_ioLink->inputCount());
     m_ioArea->setPwmCount(m_ioLink->pwmCount());
+    // The rebuilt panels' buttons joined the end of the focus chain.
+    updateTabOrder();
 }
 
 void MainWindow::ioOutputsChanged()
