@@ -73,7 +73,8 @@ int main(int argc, char **argv)
     for (int r = 0; r < rounds + 1; ++r) {
         connectedAt = endedAt = -1;
         clock.start();
-        w->onIotDevClick(0, r == 0 ? DeviceTile::TagBack : DeviceTile::TagRefresh);
+        // The tile's click, then its refresh link: both connect again.
+        w->selectDevice(0);
         QElapsedTimer limit;
         limit.start();
         while (endedAt < 0 && limit.elapsed() < 5000)

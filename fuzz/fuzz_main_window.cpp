@@ -105,13 +105,21 @@ public:
             udp.Inject(announce(peer, Bytes6{0xD8, 0xB0, 0x4C, 0, 0, in.byte()}), QHostAddress(peer), ParamPort);
             break;
         }
-        case 4: w.btnSearchClick(); break;
+        case 4: w.deviceSide()->startSearch(); break;
         case 5: w.m_search->collectingEnded(); break;
         case 6: w.m_search->readNext(); break;
         case 7: {
             const int count = w.m_devices->count();
             const int index = count > 0 ? in.byte() % count : 0;
-            w.onIotDevClick(index, in.byte() % 6);
+            // What a tile's click, arrow and links ask for.
+            switch (in.byte() % 6) {
+            case 0:
+            case 3: w.selectDevice(index); break;
+            case 2: w.deviceSide()->openWebsite(index); break;
+            case 4: w.deviceSide()->restartDevice(index); break;
+            case 5: w.deviceSide()->removeDevice(index); break;
+            default: break;
+            }
             break;
         }
         case 8:
@@ -153,7 +161,7 @@ public:
         }
         case 14:
             FServices->DialogsFake.InputAnswer = QString::fromLatin1(in.take(in.byte() % 24));
-            w.btnAddDevClick();
+            w.deviceSide()->addRemoteDevice();
             break;
         case 15: {
             const int which = in.byte() % 3;

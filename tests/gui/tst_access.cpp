@@ -2,6 +2,7 @@
 // accessible names and descriptions, the keyboard's focus order, and what an
 // I/O action without a connected device says.
 
+#include "DeviceSideControls.h"
 #include "FakeController.h"
 #include "FakeServices.h"
 #include "LayoutChecks.h"
@@ -182,6 +183,8 @@ private:
     std::unique_ptr<MainWindow> FMain;
 
     FakeClientSocket &tcp() { return *FServices->Tcp; }
+    DeviceListView &list() { return *FMain->deviceSide()->list(); }
+    QLineEdit *filterEdit() const { return deviceFilterEdit(FMain.get()); }
     QString status() const { return FMain->stateText(0); }
     QString notConnected() const { return QLatin1Char(' ') + langText("lang_Hint_NotConnected"); }
 
@@ -350,7 +353,7 @@ private slots:
         FMain->updateIpTypeFields();
         QCOMPARE(unnamedControls(FMain.get()), QStringList());
         // In the window's language, from its own texts.
-        QCOMPARE(FMain->m_searchButton->accessibleName(), langText("lang_Btn_SearchDev"));
+        QCOMPARE(searchButton(FMain.get())->accessibleName(), langText("lang_Btn_SearchDev"));
         QCOMPARE(FMain->m_upnpPortEdit->accessibleName(), chinese ? QStringLiteral("UPNP端口") : QStringLiteral("UPNP Port"));
         QCOMPARE(FMain->m_showBasicButton->accessibleDescription(), langText("lang_Lbl_BasicConfigInfo"));
         QCOMPARE(spokenName(FMain->m_setBasicButton),
@@ -453,7 +456,7 @@ private slots:
         QFETCH(QString, key);
         openWindow(false);
         fillWindow();
-        DeviceTile *tile = FMain->m_deviceList->fGet(2);
+        DeviceTile *tile = list().tileAt(2);
         const QString before = tile->accessibleDescription();
         QCOMPARE(spokenName(tile), QStringLiteral("Barn"));
         QVERIFY2(before.contains(Dev2), qPrintable(before));
@@ -466,7 +469,7 @@ private slots:
         QVERIFY(after.contains(Dev2));
         QCOMPARE(after == before, link == int(DeviceRecord::Link::Disconnected));
         // The links name the device they act on.
-        QCOMPARE(tile->tagWidget(DeviceTile::TagDelete)->accessibleDescription(), QStringLiteral("Barn"));
+        QCOMPARE(tile->actionWidget(DeviceTile::Action::Delete)->accessibleDescription(), QStringLiteral("Barn"));
     }
 
     void tileFollowsNameAndAddress()
@@ -477,7 +480,7 @@ private slots:
             r.name = QStringLiteral("Cellar pump controller");
             r.address = QStringLiteral("10.66.0.99");
         });
-        DeviceTile *tile = FMain->m_deviceList->fGet(0);
+        DeviceTile *tile = list().tileAt(0);
         // The full name, also where the tile shortens it.
         QCOMPARE(tile->accessibleName(), QStringLiteral("Cellar pump controller"));
         QVERIFY(tile->accessibleDescription().contains(QStringLiteral("10.66.0.99")));
@@ -498,14 +501,14 @@ private slots:
                                      + DeviceButtons + BasicFieldNames + ioPanels(4, 2);
         QCOMPARE(focusChain(FMain.get()), withoutLinks(expected));
         // The Tab key goes the same way, through the links, round to the start.
-        QCOMPARE(tabWalk(FMain.get(), FMain->m_filterEdit), expected);
+        QCOMPARE(tabWalk(FMain.get(), filterEdit()), expected);
         // Shift+Tab goes back from a tile's first link to the tile, and on.
-        QWidget *link = FMain->m_deviceList->fGet(1)->tagWidget(DeviceTile::TagDelete);
+        QWidget *link = list().tileAt(1)->actionWidget(DeviceTile::Action::Delete);
         link->setFocus(Qt::TabFocusReason);
         QTest::keyClick(link, Qt::Key_Backtab);
-        QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(FMain->m_deviceList->fGet(1)));
+        QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(list().tileAt(1)));
         QTest::keyClick(FMain->focusWidget(), Qt::Key_Backtab);
-        QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(FMain->m_deviceList->fGet(0)));
+        QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(list().tileAt(0)));
         // DHCP greys the three address edits: Tab passes them by.
         FMain->m_ipTypeBox->setCurrentIndex(0);
         FMain->updateIpTypeFields();
@@ -513,7 +516,7 @@ private slots:
         for (const QString &name : AddressFields)
             dhcp.removeOne(name);
         QCOMPARE(focusChain(FMain.get()), withoutLinks(dhcp));
-        QCOMPARE(tabWalk(FMain.get(), FMain->m_filterEdit), dhcp);
+        QCOMPARE(tabWalk(FMain.get(), filterEdit()), dhcp);
     }
 
     void collapsedPartsTakeNoFocus()
@@ -522,14 +525,14 @@ private slots:
         fillWindow();
         // Basic settings collapsed again; the second LAN tile collapsed.
         FMain->btnShowBasicClick();
-        FMain->m_deviceList->tileClick(2, DeviceTile::TagName);
-        QVERIFY(FMain->m_deviceList->fGet(2)->smallState());
+        list().triggerAction(2, DeviceTile::Action::Fold);
+        QVERIFY(list().tileAt(2)->isFolded());
         QCoreApplication::processEvents();
         const QStringList expected = QStringList{QStringLiteral("edt_DevFilter")} + TileOne + TileRemote
                                      + QStringList{QStringLiteral("IOTDev_2")} + DeviceButtons
                                      + ioPanels(4, 2);
         QCOMPARE(focusChain(FMain.get()), withoutLinks(expected));
-        QCOMPARE(tabWalk(FMain.get(), FMain->m_filterEdit), expected);
+        QCOMPARE(tabWalk(FMain.get(), filterEdit()), expected);
         QVERIFY(!FMain->m_upnpPortEdit->isVisible());
         // Expanded once more, the fields are back in their place.
         FMain->btnShowBasicClick();
@@ -590,7 +593,7 @@ private slots:
         QCoreApplication::processEvents();
         const QStringList chain = focusChain(FMain.get());
         QCOMPARE(chain.at(chain.indexOf(QStringLiteral("btn_Search")) - 1), QStringLiteral("IOTDev_3"));
-        QCOMPARE(tabWalk(FMain.get(), FMain->m_deviceList->fGet(3)).mid(0, 6),
+        QCOMPARE(tabWalk(FMain.get(), FMain->deviceSide()->list()->tileAt(3)).mid(0, 6),
                  (QStringList{QStringLiteral("IOTDev_3"), QStringLiteral("IOTDev_3.FLbl_DevDel"),
                               QStringLiteral("IOTDev_3.FLbl_DevOpenURL"), QStringLiteral("IOTDev_3.FLbl_DevReState"),
                               QStringLiteral("IOTDev_3.FLbl_DevReStart"), QStringLiteral("btn_Search")}));
@@ -602,16 +605,16 @@ private slots:
     {
         openWindow(false);
         fillWindow();
-        DeviceTile *tile = FMain->m_deviceList->fGet(1);
+        DeviceTile *tile = list().tileAt(1);
         tile->setFocus(Qt::TabFocusReason);
         QTest::keyClick(tile, Qt::Key_Return);
         QCOMPARE(FMain->m_currentDeviceIndex, 1);
         QCOMPARE(tcp().host(), QStringLiteral("10.66.0.77"));
-        QVERIFY(tile->clickState());
+        QVERIFY(tile->isSelected());
         QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(tile));
 
         FServices->DialogsFake.YesNoAnswer = false;
-        QWidget *del = tile->tagWidget(DeviceTile::TagDelete);
+        QWidget *del = tile->actionWidget(DeviceTile::Action::Delete);
         QTest::keyClick(del, Qt::Key_Space);
         QCOMPARE(FServices->DialogsFake.Questions, QStringList{langText("lang_Hint_MsgDevDelInfo")});
         // Any other key does nothing of the kind.
@@ -679,12 +682,12 @@ private slots:
             [] { return std::optional<LoginAnswer>(LoginAnswer{QStringLiteral("admin"), QStringLiteral("tesvo")}); });
         FMain->activateWindow();
         QTest::keyClick(FMain.get(), Qt::Key_F, Qt::ControlModifier);
-        QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(FMain->m_filterEdit));
-        QCOMPARE(FMain->m_filterEdit->accessibleName(), QStringLiteral("Filter: name, MAC or address"));
-        QTest::keyClicks(FMain->m_filterEdit, QStringLiteral("barn"));
-        QCOMPARE(FMain->m_deviceList->shownCount(), 1);
-        QTest::keyClick(FMain->m_filterEdit, Qt::Key_Down);
-        DeviceTile *barn = FMain->m_deviceList->fGet(2);
+        QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(filterEdit()));
+        QCOMPARE(filterEdit()->accessibleName(), QStringLiteral("Filter: name, MAC or address"));
+        QTest::keyClicks(filterEdit(), QStringLiteral("barn"));
+        QCOMPARE(list().shownCount(), 1);
+        QTest::keyClick(filterEdit(), Qt::Key_Down);
+        DeviceTile *barn = list().tileAt(2);
         QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(barn));
         QTest::keyClick(barn, Qt::Key_Return);
         QCOMPARE(FMain->m_currentDeviceIndex, 2);
@@ -692,11 +695,11 @@ private slots:
         QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(barn));
 
         // Escape in the filter box shows every device again.
-        FMain->m_filterEdit->setFocus(Qt::ShortcutFocusReason);
-        QTest::keyClick(FMain->m_filterEdit, Qt::Key_Escape);
-        QCOMPARE(FMain->m_deviceList->shownCount(), 3);
-        QTest::keyClick(FMain->m_filterEdit, Qt::Key_Down);
-        DeviceTile *hall = FMain->m_deviceList->fGet(0);
+        filterEdit()->setFocus(Qt::ShortcutFocusReason);
+        QTest::keyClick(filterEdit(), Qt::Key_Escape);
+        QCOMPARE(list().shownCount(), 3);
+        QTest::keyClick(filterEdit(), Qt::Key_Down);
+        DeviceTile *hall = list().tileAt(0);
         QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(hall));
 
         // The menu key offers the tile's actions; its web page opens.
@@ -719,7 +722,7 @@ private slots:
         QTest::keyClick(hall, Qt::Key_Delete);
         QCOMPARE(FMain->m_devices->count(), 2);
         QCOMPARE(FMain->m_devices->at(0).nameText(), QStringLiteral("Far away"));
-        QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(FMain->m_deviceList->fGet(0)));
+        QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(list().tileAt(0)));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 

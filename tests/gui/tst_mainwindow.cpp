@@ -1,6 +1,7 @@
 // The main window's status line, IP-type rule, basic-settings panel layout
 // and the frame painting behind it.
 
+#include "DeviceSideControls.h"
 #include "FakeServices.h"
 #include "LayoutChecks.h"
 
@@ -132,13 +133,13 @@ private slots:
         FMain->adjustSize();
         QCoreApplication::processEvents();
 
-        const int h = FMain->m_devicePanel->height();
+        const int h = FMain->deviceSide()->height();
         QCOMPARE(h, MainWindow::ClientHeight - MainWindow::StatusHeight + extraHeight);
-        QCOMPARE(FMain->m_devicePanel->width(), MainWindow::DevPanelWidth);
-        QCOMPARE(FMain->m_filterEdit->geometry(), QRect(14, 12, 273, MainWindow::FilterHeight));
-        QCOMPARE(FMain->m_deviceList->geometry(), QRect(12, 42, 295, h - 42 - 61));
-        QCOMPARE(FMain->m_searchButton->geometry(), QRect(22, h - 48, 130, 35));
-        QCOMPARE(FMain->m_addDeviceButton->geometry(), QRect(169, h - 48, 130, 35));
+        QCOMPARE(FMain->deviceSide()->width(), MainWindow::DevPanelWidth);
+        QCOMPARE(deviceFilterEdit(FMain.get())->geometry(), QRect(14, 12, 273, DeviceSidePanel::FilterHeight));
+        QCOMPARE(FMain->deviceSide()->list()->geometry(), QRect(12, 42, 295, h - 42 - 61));
+        QCOMPARE(searchButton(FMain.get())->geometry(), QRect(22, h - 48, 130, 35));
+        QCOMPARE(addDeviceButton(FMain.get())->geometry(), QRect(169, h - 48, 130, 35));
         // The title and the settings' column keep their places.
         QCOMPARE(FMain->m_titlePanel->geometry(), QRect(0, 0, FMain->m_settingsBand->width(), MainWindow::TitleHeight));
         QCOMPARE(FMain->m_editInfoLabel->pos(), QPoint(30, 12));

@@ -3,6 +3,7 @@
 // least 4.5:1 under a dark palette), the light look keeps its design colours,
 // and pictures drawn once are drawn again when the palette changes.
 
+#include "DeviceSideControls.h"
 #include "FakeServices.h"
 #include "TestFiles.h"
 #include "TestFrames.h"
@@ -186,7 +187,8 @@ private:
     std::unique_ptr<FakeServices> FServices;
     std::unique_ptr<MainWindow> FMain;
 
-    DeviceTile *tile(int index) { return FMain->m_deviceList->fGet(index); }
+    DeviceListView &list() { return *FMain->deviceSide()->list(); }
+    DeviceTile *tile(int index) { return list().tileAt(index); }
 
     // The main window with three LAN tiles, the second one selected, the
     // basic settings open and the I/O panels laid out.
@@ -205,14 +207,14 @@ private:
         FMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
         FMain->btnShowBasicClick();
-        FMain->m_deviceList->tileClick(1, DeviceTile::TagBack);
+        list().triggerAction(1, DeviceTile::Action::Connect);
         // Every field shows a text, the password too.
         for (QLineEdit *edit : FMain->m_basicDataPanel->findChildren<QLineEdit *>())
             edit->setText(QStringLiteral("4821"));
-        QCOMPARE(FMain->m_deviceList->count(), 3);
+        QCOMPARE(list().count(), 3);
         for (int i = 0; i < 3; ++i)
             tile(i)->background();
-        QVERIFY(tile(1)->clickState());
+        QVERIFY(tile(1)->isSelected());
         QVERIFY(FMain->m_basicShown);
     }
 
@@ -434,7 +436,7 @@ private slots:
         QFETCH(QPoint, at);
         QFETCH(QColor, expected);
         buildMainWindow();
-        const QHash<QString, QWidget *> widgets{{QStringLiteral("column"), FMain->m_devicePanel},
+        const QHash<QString, QWidget *> widgets{{QStringLiteral("column"), FMain->deviceSide()},
                                                 {QStringLiteral("title"), FMain->m_titlePanel},
                                                 {QStringLiteral("tile"), tile(0)},
                                                 {QStringLiteral("selected tile"), tile(1)},
@@ -489,7 +491,7 @@ private slots:
             QCoreApplication::processEvents();
         }
         const bool dark = when != QLatin1String("light");
-        const QColor button = FMain->m_searchButton->palette().color(QPalette::Button);
+        const QColor button = searchButton(FMain.get())->palette().color(QPalette::Button);
 
         // The stroke is the icon's most saturated opaque colour (the search
         // icon's lens is filled white).
@@ -505,7 +507,7 @@ private slots:
             }
             return stroke;
         };
-        const QList<QPair<QString, QIcon>> icons{{QStringLiteral("search"), FMain->m_searchButton->icon()},
+        const QList<QPair<QString, QIcon>> icons{{QStringLiteral("search"), searchButton(FMain.get())->icon()},
                                                  {QStringLiteral("basic chevron"), FMain->m_showBasicButton->icon()}};
         for (const auto &[name, icon] : icons) {
             const QColor stroke = strokeOf(icon);
@@ -522,7 +524,7 @@ private slots:
         QVERIFY(dark ? contrast(folded, button) >= 3.0 : hex(folded) == QStringLiteral("#185899"));
 
         if (dark) {
-            const QPalette filter = FMain->m_filterEdit->palette();
+            const QPalette filter = deviceFilterEdit(FMain.get())->palette();
             const double hint = contrast(filter.color(QPalette::PlaceholderText), filter.color(QPalette::Base));
             QVERIFY2(hint >= 4.5, qPrintable(QString::number(hint)));
         }
@@ -545,7 +547,7 @@ private slots:
         QCOMPARE(hex(pixelOf(FMain->m_ioArea->m_inputPanel, QPoint(2, 2))), QStringLiteral("#E3F9E1"));
         QCOMPARE(hex(pixelOf(tile(0), QPoint(3, 3))), QStringLiteral("#FFFFFF"));
         QCOMPARE(hex(pixelOf(tile(1), QPoint(3, 3))), QStringLiteral("#E9F4FE"));
-        QCOMPARE(hex(pixelOf(FMain->m_devicePanel, QPoint(2, 2))), QStringLiteral("#E8F8FF"));
+        QCOMPARE(hex(pixelOf(FMain->deviceSide(), QPoint(2, 2))), QStringLiteral("#E8F8FF"));
     }
 };
 

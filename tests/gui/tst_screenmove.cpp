@@ -93,7 +93,7 @@ void TestScreenMove::mainWindowFramesFollowTheScreen()
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     main.btnShowBasicClick();
-    DeviceTile *tile = main.m_deviceList->fGet(0);
+    DeviceTile *tile = main.deviceSide()->list()->tileAt(0);
     QVERIFY(tile);
 
     const QList<QPair<QString, CanvasWidget *>> canvases{

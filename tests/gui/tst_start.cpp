@@ -2,6 +2,7 @@
 // the window titles, what the application connects between windows, and
 // where the about window's controls are.
 
+#include "DeviceSideControls.h"
 #include "FakeServices.h"
 #include "LayoutChecks.h"
 #include "TestSettings.h"
@@ -79,7 +80,7 @@ private slots:
         // before the main window was made from them.
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("lang.txt"))));
         QCOMPARE(app.mainWindow()->m_welcomeAction->isChecked(), !handsOver);
-        QCOMPARE(app.mainWindow()->m_searchButton->text(), QStringLiteral("Search Device"));
+        QCOMPARE(searchButton(app.mainWindow())->text(), QStringLiteral("Search Device"));
         QVERIFY(!app.mainWindow()->isVisible());
 
         app.run();
@@ -155,8 +156,8 @@ private slots:
         app.mainWindow()->n1Click();
         QVERIFY(app.traffic()->isVisible());
         services.DialogsFake.InputAnswer = QStringLiteral("10.66.0.20");
-        app.mainWindow()->btnAddDevClick();
-        app.mainWindow()->onIotDevClick(0, 0);
+        app.mainWindow()->deviceSide()->addRemoteDevice();
+        app.mainWindow()->selectDevice(0);
         services.Tcp->AcceptConnection();
         QCOMPARE(app.traffic()->mmo1->toPlainText().count(QLatin1Char('\n')) + 1, 1);
         QVERIFY(app.traffic()->mmo1->toPlainText().endsWith(QStringLiteral("7E ")));
@@ -200,7 +201,7 @@ private slots:
         QCOMPARE(app.mainWindow()->isVisible(), mainShown);
         if (mainShown) {
             services.DialogsFake.InputAnswer = QStringLiteral("10.66.0.20");
-            app.mainWindow()->btnAddDevClick();
+            app.mainWindow()->deviceSide()->addRemoteDevice();
             QCOMPARE(app.mainWindow()->m_devices->count(), 1);
         }
 
@@ -213,8 +214,8 @@ private slots:
                 QDialog dialog(app.mainWindow());
                 QTimer::singleShot(0, &dialog, [&app] { app.close(); });
                 const int result = dialog.exec();
-                handlerWentOn = result == QDialog::Rejected && app.mainWindow()->isVisible() && app.mainWindow()->m_deviceList
-                                && !app.terminated();
+                handlerWentOn = result == QDialog::Rejected && app.mainWindow()->isVisible()
+                                && app.mainWindow()->deviceSide()->list() && !app.terminated();
             });
             QTimer limit;
             limit.setSingleShot(true);
@@ -248,7 +249,7 @@ private slots:
         ToolApplication app(services, dir.path());
         app.createForms();
         services.DialogsFake.InputAnswer = QStringLiteral("10.66.0.21");
-        app.mainWindow()->btnAddDevClick();
+        app.mainWindow()->deviceSide()->addRemoteDevice();
         app.mainWindow()->m_languageAction->trigger();
         QVERIFY(app.restartRequested());
         const QByteArray ini = ReadTestFile(iniPath(dir));

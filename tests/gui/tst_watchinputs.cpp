@@ -209,8 +209,8 @@ private slots:
         switch (how) {
         case 0: tcp().close(); break;
         case 1: tcp().Refuse(); break;
-        case 2: FMain->btnSearchClick(); break;
-        case 3: FMain->onIotDevClick(0, DeviceTile::TagRefresh); break;
+        case 2: FMain->deviceSide()->startSearch(); break;
+        case 3: FMain->selectDevice(0); break;
         }
         QVERIFY(!box()->isChecked());
         QVERIFY(!box()->isEnabled());

@@ -13,7 +13,7 @@ public:
     void setLinkEnabled(bool enabled);
     void setHover(bool hover);
     // Tab reaches the link through its tile while it is enabled and
-    // Focusable; the window's own focus chain passes it by.
+    // focusable; the window's own focus chain passes it by.
     void setFocusable(bool focusable);
     bool focusable() const { return m_focusable && m_linkEnabled; }
 

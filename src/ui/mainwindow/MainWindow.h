@@ -5,8 +5,8 @@
 // and the image lists. Its handlers are thin; the device logic fills them.
 
 #include "DeviceEngine.h"
-#include "devices/DeviceListView.h"
 #include "iopanel/IoControlArea.h"
+#include "mainwindow/DeviceSidePanel.h"
 #include "platform/Services.h"
 #include "widgets/Controls.h"
 #include "widgets/CanvasWidget.h"
@@ -30,7 +30,6 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QPushButton;
-class QLineEdit;
 class QStatusBar;
 
 class MainWindow : public QMainWindow
@@ -58,20 +57,12 @@ public:
     static constexpr int ContentLeft = 30;
     static constexpr int ContentTop = 6;
     static constexpr int ContentRight = 54;
-    // The filter box above the device list, and its distance to the list.
-    static constexpr int FilterHeight = 26;
-    static constexpr int FilterGap = 4;
     // The design's client area, status line, device column and title strip.
     static constexpr int ClientWidth = 1004;
     static constexpr int ClientHeight = 622;
     static constexpr int StatusHeight = 19;
-    static constexpr int DevPanelWidth = 320;
+    static constexpr int DevPanelWidth = DeviceSidePanel::Width;
     static constexpr int TitleHeight = 41;
-    // The device column's margins, list width and the gap to its buttons.
-    static constexpr int DevColumnMargin = 12;
-    static constexpr int DevColumnBottom = 13;
-    static constexpr int DevListWidth = 295;
-    static constexpr int DevListToButtons = 13;
     // The basic-settings band as the light palette shows it.
     static const QColor BasicFill;    // E3 F9 E1
     static const QColor BasicBorder;  // D3 E8 D0
@@ -83,6 +74,7 @@ public:
     ~MainWindow() override;
 
     Services &getServices() { return m_services; }
+    DeviceSidePanel *deviceSide() const { return m_deviceSide; }
 
     // Asks for a device's credentials before its first connection; nothing
     // when the user cancels. Without a prompt no login is possible.
@@ -103,12 +95,9 @@ public:
     QString stateText(int index) const;
 
     void initIot();
-    // Address conflicts and devices outside this PC's subnets: the tiles'
-    // marks follow the network cards, the status line counts conflicts.
-    void watchAddressMarks();
     // Window texts from the language list.
     void retranslate();
-    // Device list to and from the settings file.
+    // Device list to and from the settings file (the device side's).
     void loadDevList();
     bool saveDevList();
     // Tells the user that a change could not be written to the settings file.
@@ -128,21 +117,13 @@ public:
     QAction *m_languageAction = nullptr;
     QAction *m_aboutAction = nullptr;
     QAction *m_trafficAction = nullptr;
-    // Device menu: the device list to and from a file.
-    QAction *m_exportListAction = nullptr;
-    QAction *m_importListAction = nullptr;
-    // Device menu: the basic settings for the selected devices.
-    QAction *m_batchSettingsAction = nullptr;
 
     // Frame
     FillPanel *m_rootPanel = nullptr;
     QStatusBar *m_statusBar = nullptr;
     QLabel *m_statusPanels[3] = {};
-    FillPanel *m_devicePanel = nullptr;
     CanvasWidget *m_inputOnPicture = nullptr;
     CanvasWidget *m_inputOffPicture = nullptr;
-    QPushButton *m_searchButton = nullptr;
-    QPushButton *m_addDeviceButton = nullptr;
     FillPanel *m_settingsBand = nullptr;
     FillPanel *m_titlePanel = nullptr;
     QLabel *m_editInfoLabel = nullptr;
@@ -174,13 +155,9 @@ public:
     QPushButton *m_webUpButton = nullptr;
     FillPanel *m_ioAreaPanel = nullptr;
 
-    // The device list box and the I/O panel container, which fills
-    // m_ioAreaPanel and reports the height it needs.
-    DeviceListView *m_deviceList = nullptr;
+    // The I/O panel container, which fills m_ioAreaPanel and reports the
+    // height it needs.
     IoControlArea *m_ioArea = nullptr;
-    // Narrows the device list to the devices whose name, MAC or address
-    // holds what is typed.
-    QLineEdit *m_filterEdit = nullptr;
 
     // The engine's parts this window drives: the devices the list box
     // shows; the UDP side (the endpoint with the reply time-out, the search
@@ -197,7 +174,6 @@ public:
     // inputs panel's "watch inputs" box is checked.
     InputWatch *m_inputWatch = nullptr;
     InputWatchSwitch *m_inputWatchSwitch = nullptr;
-    PixmapList m_devicePixmaps;    // 24 px: device, collapsed, expanded
     PixmapList m_rowPixmaps;  // 16 px: count, ID, MAC, IP rows; all on, all off, all invert
     PixmapList m_chevronPixmaps;     // 12 px: down and up chevron
     PixmapList m_outputPixmaps;     // 24 px: output off, output on
@@ -229,9 +205,7 @@ public slots:
     // Opens the UDP bindings; "port in use" in the status line on failure.
     void openUdpSvr();
 
-    // The search, the basic settings and the tile actions.
-    void btnSearchClick();
-    void btnAddDevClick();
+    // The basic settings.
     void btnSetBasicClick();
     void btnUdpSaveClick();
     void cbbIpTypeChange();
@@ -240,7 +214,9 @@ public slots:
     void updateIpTypeFields();
     // Empties every labeled edit of the basic-settings data panel.
     void clearBasicFields();
-    void onIotDevClick(int itemIndex, int tag);
+    // Makes the row's device the current one and connects to it, after
+    // asking for its login when it has none.
+    void selectDevice(int row);
 
     // The I/O link's reports and the I/O panels' actions.
     void ioLinkReport(const IoSession::Report &report);
@@ -255,34 +231,16 @@ public slots:
 
     void btnWebUpClick();
 
-    // The device list to a file, and a file merged into it (MainWindowListFile.cpp).
-    void exportDevListClick();
-    void importDevListClick();
-    // The dialog that writes basic settings to these devices (MainWindowBatch.cpp).
-    void openBatchSettings(const QList<quint64> &ids);
-
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applyIconColours();
-    void retranslateFilter();
-    void createListFileMenu();
-    void retranslateListFileMenu();
-    void createBatchMenu();
-    void connectBatchMenu();
-    void retranslateBatchMenu();
-    // The entry is enabled with one or more devices selected.
-    void updateBatchMenu();
     MainWindow(ProgramSession &session, Services &services, DeviceEngine *engine, QWidget *parent);
     void showRefusal(IoSession::Refusal refusal);
     void connectEngine();
-    // A search frame that could not leave: with no network up a clear text
-    // in the status line, any other failure as the socket's message.
-    void showSearchSendFailure(const QString &error);
 
     // The device side (MainWindowDevices.cpp).
     bool devicesShown() const;
@@ -292,8 +250,6 @@ private:
     void showBasicFields(const DeviceParamRecord &rec);
     void recordApplied(const DeviceParamRecord &record);
     int targetDevice();
-    void selectAndConnect(int itemIndex);
-    void openWebPage(const DeviceRecord &device);
     void ioLinkStateChanged(IoSession::LinkState state);
     void ioReadStarted();
     void uploadStarting();
@@ -304,9 +260,6 @@ private:
     // The read-parameters frame of a fresh connection could not be sent;
     // shown once the I/O read has gone out, so the link works meanwhile.
     std::optional<QString> m_pendingSendError;
-    // This search could not be sent for want of a network; its status text
-    // stays when the collecting window ends empty.
-    bool m_searchHadNoNetwork = false;
     LoginPrompt m_loginPrompt;
     std::function<bool()> m_languageSwitch;
     // Object names, spoken names and the keyboard order of the controls.
@@ -317,8 +270,6 @@ private:
     void updateTabOrder();
     // Order, first control right after the window where Tab starts.
     void chainAfterWindowStart(const QList<QWidget *> &order);
-    // The tile at Index (the last one) after the tile before it.
-    void placeTileFocus(int index);
     // The collapsed basic settings show their title strip alone; the rest is
     // hidden, so neither focus nor a screen reader reaches it.
     void showBasicData();
@@ -337,6 +288,9 @@ private:
     // counts an empty row's margins).
     QBoxLayout *m_basicFieldsRow = nullptr;
     QBoxLayout *m_basicButtonsRow = nullptr;
+
+    // The device column: filter box, tiles, search and add buttons.
+    DeviceSidePanel *m_deviceSide = nullptr;
 
     ProgramSession &m_session;
     Services &m_services;
