@@ -35,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
 #include <QtTest>
@@ -598,6 +599,30 @@ private slots:
                               QStringLiteral("IOTDev_3.FLbl_DevOpenURL"), QStringLiteral("IOTDev_3.FLbl_DevReState"),
                               QStringLiteral("IOTDev_3.FLbl_DevReStart"), QStringLiteral("btn_Search")}));
         QCOMPARE(chain.mid(chain.indexOf(QStringLiteral("btn_WebUp")) + 1), ioPanels(6, 1, true));
+    }
+
+    // Tiles made as the list scrolls take their places in the reading order,
+    // between the filter box and the search button.
+    void tilesMadeOnScrollKeepTheOrder()
+    {
+        openWindow(false);
+        DeviceList &devices = *FMain->m_devices;
+        for (int i = 0; i < 30; ++i)
+            devices.add(device(devices, QStringLiteral("Dev %1").arg(i), QStringLiteral("10.66.0.%1").arg(20 + i),
+                               quint8(10 + i)));
+        QScrollBar *bar = list().verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        const QStringList chain = focusChain(FMain.get());
+        QCOMPARE(chain.first(), QStringLiteral("edt_DevFilter"));
+        const QStringList tiles = chain.mid(1, chain.indexOf(QStringLiteral("btn_Search")) - 1);
+        QVERIFY(tiles.size() >= 3);
+        QCOMPARE(tiles.last(), QStringLiteral("IOTDev_29"));
+        for (int i = 1; i < tiles.size(); ++i)
+            QCOMPARE(tiles.at(i), QStringLiteral("IOTDev_%1").arg(tiles.at(i - 1).mid(7).toInt() + 1));
+        QCOMPARE(tabWalk(FMain.get(), filterEdit()).mid(0, 3),
+                 (QStringList{QStringLiteral("edt_DevFilter"), tiles.first(),
+                              tiles.first() + QStringLiteral(".FLbl_DevDel")}));
     }
 
     // Enter on a tile connects as a click does; Enter on a link acts as it.

@@ -106,6 +106,8 @@ private slots:
     void handlerMayClearTheList();
     void controlsMadeWhenInView();
     void onlyTilesNearTheViewAreShown();
+    void savedListIsOneInsert();
+    void tilesMadeAsTheyComeIntoView();
 
     void modelFollowsList();
     void filter_data();
@@ -493,6 +495,109 @@ void TestDevList::onlyTilesNearTheViewAreShown()
     QCOMPARE(box.focusedTileIndex(), 199);
     QVERIFY(box.tileAt(0)->isHidden());
     QVERIFY(!box.tileAt(199)->isHidden());
+}
+
+// A saved list comes in as one insert; the marks it gives rows listed
+// before it are announced after it.
+void TestDevList::savedListIsOneInsert()
+{
+    DeviceList devices;
+    DeviceListView box(devices);
+    DeviceRecord hall;
+    hall.address = QStringLiteral("10.66.0.11");
+    hall.mac = Bytes6{0xD8, 0xB0, 0x4C, 0x00, 0x01, 0x01};
+    devices.add(hall);
+    QList<DeviceListEntry> saved;
+    for (int i = 0; i < 300; ++i) {
+        DeviceListEntry entry;
+        entry.name = QStringLiteral("Dev %1").arg(i);
+        // The first shares Hall's address.
+        entry.ip = QStringLiteral("10.66.%1.%2").arg(i / 200).arg(i % 200 + 11);
+        entry.mac = Bytes6{0xD8, 0xB0, 0x4C, 0x00, quint8(2 + i / 256), quint8(i % 256)};
+        entry.macRead = true;
+        saved << entry;
+    }
+    QSignalSpy inserted(&box.model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&box.model(), &QAbstractItemModel::dataChanged);
+    box.model().addEntries(saved);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.at(0).at(1).toInt(), 1);
+    QCOMPARE(inserted.at(0).at(2).toInt(), 300);
+    QCOMPARE(box.count(), 301);
+    QCOMPARE(box.model().rowCount(), 301);
+    QCOMPARE(box.filter().rowCount(), 301);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).value<QModelIndex>().row(), 0);
+    QCOMPARE(box.tileAt(0)->addressMarks(), int(DeviceListModel::ConflictMark));
+    QCOMPARE(box.tileAt(1)->addressMarks(), int(DeviceListModel::ConflictMark));
+    QCOMPARE(box.tileAt(300)->deviceName(), QStringLiteral("Dev 299"));
+    QCOMPARE(box.tileAt(300)->y(), DeviceListView::Gap + 300 * (DeviceTile::ExpandedHeight + DeviceListView::Gap));
+
+    // A full list takes what it has room for, still in one insert.
+    devices.clear();
+    QList<DeviceListEntry> many(DeviceList::capacity() + 5);
+    inserted.clear();
+    box.model().addEntries(many);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(box.count(), DeviceList::capacity());
+}
+
+// Tiles are widgets only once their rows come in or near the view; one made
+// late shows its row as one made at once would, and takes its place in the
+// window's focus chain.
+void TestDevList::tilesMadeAsTheyComeIntoView()
+{
+    QWidget window;
+    auto *before = new QWidget(&window);
+    before->setFocusPolicy(Qt::TabFocus);
+    DeviceList devices;
+    auto *box = new DeviceListView(devices, &window);
+    box->setTabOrderAnchor(before);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QList<DeviceListEntry> saved(200);
+    for (int i = 0; i < saved.size(); ++i)
+        saved[i].name = QStringLiteral("Dev %1").arg(i);
+    box->model().addEntries(saved);
+    // 530 px of view and a tile's room below: tiles 0 to 4.
+    const auto madeRows = [box] {
+        QList<int> rows;
+        for (DeviceTile *tile : box->tiles())
+            rows << tile->row();
+        return rows;
+    };
+    QCOMPARE(madeRows(), (QList<int>{0, 1, 2, 3, 4}));
+    QCOMPARE(box->content()->findChildren<DeviceTile *>().size(), 5);
+
+    // Selected and changed before its tile was made.
+    box->selection().select(box->model().index(150), QItemSelectionModel::Select);
+    devices.update(150, [](DeviceRecord &r) { r.link = DeviceRecord::Link::Connected; });
+    QVERIFY(!box->content()->findChild<DeviceTile *>(QStringLiteral("IOTDev_150")));
+
+    box->verticalScrollBar()->setValue(DeviceListView::Gap + 150 * (DeviceTile::ExpandedHeight + DeviceListView::Gap));
+    auto *tile = box->content()->findChild<DeviceTile *>(QStringLiteral("IOTDev_150"));
+    QVERIFY(tile);
+    QCOMPARE(tile, box->tileAt(150));
+    QVERIFY(tile->isVisible());
+    QVERIFY(tile->controlsMade());
+    QVERIFY(tile->isSelected());
+    QCOMPARE(tile->nameLabel()->text(), QStringLiteral("Dev 150"));
+    QCOMPARE(tile->tcpStateLabel()->text(), QStringLiteral("Connect"));
+    QVERIFY(madeRows().size() <= 11);
+    QVERIFY(!box->tileAt(149)->isHidden());
+    QVERIFY(box->tileAt(4)->isHidden());
+
+    // In the chain after the tiles before it; a tile made for an earlier
+    // row goes before it.
+    QList<QWidget *> chain;
+    for (QWidget *w = before; chain.size() < 40; w = w->nextInFocusChain())
+        if (qobject_cast<DeviceTile *>(w))
+            chain << w;
+    QList<QWidget *> ordered;
+    for (DeviceTile *made : box->tiles())
+        ordered << made;
+    QCOMPARE(chain.mid(0, ordered.size()), ordered);
+    QCOMPARE(before->nextInFocusChain(), static_cast<QWidget *>(box->tileAt(0)));
 }
 
 void TestDevList::modelFollowsList()

@@ -76,8 +76,13 @@ void DeviceListView::addRows(int first, int last)
     // The rows before keep their places: only new ones can come into view.
     const QRect visible = visibleContent();
     for (int row = first; row <= last; ++row) {
-        DeviceTile *tile = makeTile(row);
-        if (m_rows.at(row).listed && rowRect(row).intersects(visible)) {
+        const Row &added = m_rows.at(row);
+        if (!added.listed)
+            continue;
+        if (added.top > visible.bottom())
+            break;
+        if (rowRect(row).intersects(visible)) {
+            DeviceTile *tile = makeTile(row);
             tile->ensureControls();
             tile->setVisible(true);
         }
@@ -149,6 +154,12 @@ QList<DeviceTile *> DeviceListView::tiles() const
 
 DeviceTile *DeviceListView::makeTile(int row)
 {
+    // A new widget joins the end of the window's focus chain, behind the
+    // controls of every tile made before it, and setTabOrder walks back
+    // from it over every widget that takes no focus: a focusable marker
+    // made just before the tile ends that walk at its first step.
+    QWidget marker(m_content);
+    marker.setFocusPolicy(Qt::TabFocus);
     // Its controls are made once it is shown.
     auto *tile = new DeviceTile(m_content, true, &m_labelSizes);
     tile->setPictures(&m_pictures);

@@ -1,8 +1,8 @@
 #pragma once
 // The view of a device list: one tile per row of its model, stacked, those
-// the filter leaves out taken out of the stack. Only the tiles in and near
-// the view are shown widgets, so a long list costs little to show, scroll
-// and filter.
+// the filter leaves out taken out of the stack. Tiles are made for the rows
+// in and near the view as they come into it, and only those are shown
+// widgets, so a long list costs little to load, show, scroll and filter.
 // Arrow keys move the selection from tile to tile, Enter selects as a click
 // does, Delete and the menu key offer the tile's actions.
 

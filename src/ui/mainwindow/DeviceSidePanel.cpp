@@ -394,7 +394,7 @@ void DeviceSidePanel::loadDeviceList()
     if (!m_list)
         return;
     const DeviceListData data = m_session.readDeviceList();
-    m_devices.addEntries(data.entries);
+    m_list->model().addEntries(data.entries);
     const QString text =
         devListLoadText(data, m_session.settingsFile() ? m_session.settingsFile()->fileName() : QString());
     if (!text.isEmpty())

@@ -56,7 +56,7 @@ public:
     // word after a record.
     void watchAddressMarks();
 
-    // The list from the settings file, and back.
+    // The list from the settings file, shown in one go, and back.
     void loadDeviceList();
     bool saveDeviceList();
     // Tells the user that a change could not be written to the settings file.
