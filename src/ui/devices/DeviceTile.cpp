@@ -40,7 +40,10 @@ DeviceTile::DeviceTile(QWidget *parent, bool deferControls, LabelSizeCache *labe
     setAutoFillBackground(true);
     SchemeFill::attach(this, ColorScheme::Role::Surface);
     setGeometry(TileLeft, 0, TileWidth, ExpandedHeight);
+    // Its labels and pictures show the same cursor and, but for the name,
+    // the same font; the links set their own.
     setCursor(Qt::PointingHandCursor);
+    setFont(cardFont(9, false));
     // Reached by Tab; Enter or Space selects it as a click does.
     setFocusPolicy(Qt::TabFocus);
 
@@ -61,6 +64,8 @@ void DeviceTile::ensureControls()
         return;
     m_imgBack = makeImage(0, 0);
     m_imgBack->resize(size());
+    // Its canvas covers the whole tile: nothing need be painted below it.
+    m_imgBack->setAttribute(Qt::WA_OpaquePaintEvent);
     // Drawn when it is next painted or looked at: a list of hundreds of
     // tiles draws only those that come into view.
     m_imgBack->setCanvasDrawer([this](QImage &canvas) { paintBackground(canvas); });
@@ -170,9 +175,9 @@ QLabel *DeviceTile::makeLabel(int left, int top, int pointSize, bool bold, const
 {
     auto *label = new QLabel(this);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(cardFont(pointSize, bold));
+    if (pointSize != 9 || bold)
+        label->setFont(cardFont(pointSize, bold));
     label->setGeometry(left, top, 185, 16);
-    label->setCursor(Qt::PointingHandCursor);
     label->installEventFilter(this);
     label->setText(text);
     fitLabel(label);
@@ -194,7 +199,6 @@ CanvasWidget *DeviceTile::makeImage(int left, int top)
 {
     auto *image = new CanvasWidget(this);
     image->setGeometry(left, top, 24, 24);
-    image->setCursor(Qt::PointingHandCursor);
     image->installEventFilter(this);
     return image;
 }
@@ -421,7 +425,6 @@ void DeviceTile::showAddressMarks(int marks, const QStringList &conflictsWith)
         m_imgAddrMark = new QLabel(this);
         m_imgAddrMark->setObjectName(QStringLiteral("FImg_AddrMark"));
         m_imgAddrMark->setGeometry(216, 14, 16, 16);
-        m_imgAddrMark->setCursor(Qt::PointingHandCursor);
         m_imgAddrMark->installEventFilter(this);
     }
     if (m_imgAddrMark) {

@@ -2,6 +2,7 @@
 // A link-styled label: menu-highlight colour, underlined while hovered.
 // A disabled link is drawn greyed and its clicks fall through as background.
 
+#include <QColor>
 #include <QLabel>
 
 class LinkLabel : public QLabel
@@ -25,4 +26,6 @@ private:
     bool m_linkEnabled = true;
     bool m_hover = false;
     bool m_focusable = false;
+    // The colour last put on the palette.
+    QColor m_colour;
 };
