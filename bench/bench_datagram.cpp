@@ -100,8 +100,8 @@ int main(int argc, char **argv)
                    QHostAddress(address(i)), ParamPort);
         udp.Inject(record(i, 0), QHostAddress(address(i)), ParamPort);
     }
-    if (w->m_deviceList->count() != tiles) {
-        std::fprintf(stderr, "%d tiles, expected %d\n", w->m_deviceList->count(), tiles);
+    if (w->deviceSide()->list()->count() != tiles) {
+        std::fprintf(stderr, "%d tiles, expected %d\n", w->deviceSide()->list()->count(), tiles);
         return 1;
     }
 
@@ -158,8 +158,8 @@ int main(int argc, char **argv)
     std::printf("record/view   %8.2f us per datagram\n", inViewNs / 1000);
     std::printf("record+panel  %8.2f us per datagram\n", panelNs / 1000);
     std::printf("mixed         %8.2f us per datagram\n", mixedNs / 1000);
-    if (w->m_deviceList->count() != tiles)
-        std::fprintf(stderr, "note: the list changed to %d tiles\n", w->m_deviceList->count());
+    if (w->deviceSide()->list()->count() != tiles)
+        std::fprintf(stderr, "note: the list changed to %d tiles\n", w->deviceSide()->list()->count());
 
     w.reset();
     CloseTestSettings();

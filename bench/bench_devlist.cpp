@@ -13,6 +13,7 @@
 //   filter  typing a filter text that leaves one device, and emptying it, each
 //           with the repaint
 // Usage: bench_devlist [rounds] [devices]
+#include "DeviceSideControls.h"
 #include "BenchProgramIni.h"
 #include "FakeServices.h"
 
@@ -99,15 +100,15 @@ int main(int argc, char **argv)
         paintNow(*w);
         // The first load is the one a program start does: nothing of the tiles is warm yet.
         (r == 0 ? first : start).add(t.nsecsElapsed());
-        tiles = w->m_deviceList->count();
+        tiles = w->deviceSide()->list()->count();
 
         t.restart();
         w->m_devices->clear();
         w->loadDevList();
         paintNow(*w);
         reload.add(t.nsecsElapsed());
-        if (w->m_deviceList->count() != devices) {
-            std::fprintf(stderr, "loaded %d tiles, expected %d\n", w->m_deviceList->count(), devices);
+        if (w->deviceSide()->list()->count() != devices) {
+            std::fprintf(stderr, "loaded %d tiles, expected %d\n", w->deviceSide()->list()->count(), devices);
             return 1;
         }
         t.restart();
@@ -121,7 +122,7 @@ int main(int argc, char **argv)
         build.add(t.nsecsElapsed());
 
         // Page by page down the list, as the Page Down key scrolls it.
-        QScrollBar *bar = w->m_deviceList->verticalScrollBar();
+        QScrollBar *bar = w->deviceSide()->list()->verticalScrollBar();
         bar->setValue(0);
         paintNow(*w);
         while (bar->value() < bar->maximum()) {
@@ -133,15 +134,15 @@ int main(int argc, char **argv)
 
         const QString last = w->m_devices->at(devices - 1).nameText();
         t.restart();
-        w->m_filterEdit->setText(last);
+        deviceFilterEdit(w.get())->setText(last);
         paintNow(*w);
         filter.add(t.nsecsElapsed());
-        if (w->m_deviceList->shownCount() < 1) {
+        if (w->deviceSide()->list()->shownCount() < 1) {
             std::fprintf(stderr, "the filter left no device\n");
             return 1;
         }
         t.restart();
-        w->m_filterEdit->clear();
+        deviceFilterEdit(w.get())->clear();
         paintNow(*w);
         filter.add(t.nsecsElapsed());
 

@@ -9,6 +9,7 @@
 // start; the script writes step-N.json (what tarvex-flood sent) when it ended.
 //   bench_flood RATE...
 
+#include "DeviceSideControls.h"
 #include "KernelUdpSocket.h"
 #include "TestSettings.h"
 
@@ -155,18 +156,19 @@ int main(int argc, char **argv)
         qint64 applied = 0;
         for (int n : std::as_const(records))
             applied += n;
-        const int tiles = w.m_deviceList->count();
+        const int tiles = w.deviceSide()->list()->count();
 
         // The search right after the step.
         QElapsedTimer searching;
         searching.start();
-        w.m_searchButton->click();
-        const bool ended = waitFor([&] { return w.m_searchButton->isEnabled(); }, SearchWaitMs);
+        searchButton(&w)->click();
+        const bool ended = waitFor([&] { return searchButton(&w)->isEnabled(); }, SearchWaitMs);
         const qint64 searchMs = searching.elapsed();
         int found = 0;
         for (const auto &[ip, name] : {std::pair{"10.66.0.11", "Steady1"}, std::pair{"10.66.0.12", "Steady2"}}) {
-            const DeviceTile *tile = w.m_deviceList->fGet(w.m_devices->indexOfAddress(QString::fromLatin1(ip)));
-            found += tile && untilFirstZero(tile->devName()) == QLatin1String(name);
+            const DeviceTile *tile =
+                w.deviceSide()->list()->tileAt(w.m_devices->indexOfAddress(QString::fromLatin1(ip)));
+            found += tile && untilFirstZero(tile->deviceName()) == QLatin1String(name);
         }
         if (found != 2 || !drained)
             ++failures;

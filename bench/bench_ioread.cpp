@@ -73,7 +73,8 @@ int main(int argc, char **argv)
     for (int r = 0; r < rounds + 1; ++r) {
         connectedAt = endedAt = -1;
         clock.start();
-        w->onIotDevClick(0, r == 0 ? DeviceTile::TagBack : DeviceTile::TagRefresh);
+        // The tile's click, then its refresh link: both connect again.
+        w->selectDevice(0);
         QElapsedTimer limit;
         limit.start();
         while (endedAt < 0 && limit.elapsed() < 5000)
@@ -91,7 +92,7 @@ int main(int argc, char **argv)
         while (settle.elapsed() < 30)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     }
-    if (ns.isEmpty() || w->m_ioArea->outCount() <= 0) {
+    if (ns.isEmpty() || w->ioArea()->outCount() <= 0) {
         std::fprintf(stderr, "no read sequence completed (%d failed)\n", failures);
         return 1;
     }
@@ -100,8 +101,8 @@ int main(int argc, char **argv)
     for (qint64 v : ns)
         total += v;
     std::printf("initial read sequence against %s: %lld rounds, %d failed, counts %d/%d/%d\n", qPrintable(ip),
-                qlonglong(ns.size()), failures, w->m_ioArea->outCount(), w->m_ioArea->inCount(),
-                w->m_ioArea->pwmCount());
+                qlonglong(ns.size()), failures, w->ioArea()->outCount(), w->ioArea()->inCount(),
+                w->ioArea()->pwmCount());
     std::printf("connect to last reply  mean %7.3f ms  median %7.3f ms  best %7.3f ms  worst %7.3f ms\n",
                 total / 1e6 / ns.size(), ns.at(ns.size() / 2) / 1e6, ns.first() / 1e6, ns.last() / 1e6);
     w.reset();

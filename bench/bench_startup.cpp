@@ -316,7 +316,7 @@ int runTool(int argc, char **argv, ChildTimes &times, const QString &folder)
     times.builtMs = times.since();
     MainWindow *main = tool.mainWindow();
     WelcomeWindow *welcome = tool.welcome();
-    times.devices = main->m_deviceList ? main->m_deviceList->count() : -1;
+    times.devices = main->deviceSide()->list() ? main->deviceSide()->list()->count() : -1;
     new FirstPaint(main, [&times] { reportIdle(times); }, &app);
     // The user's click on the start picture, as soon as the window shows
     // it; the window itself hands over so when it is not wanted.

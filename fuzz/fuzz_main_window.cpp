@@ -99,13 +99,21 @@ public:
             udp.Inject(announce(peer, Bytes6{0xD8, 0xB0, 0x4C, 0, 0, in.byte()}), QHostAddress(peer), ParamPort);
             break;
         }
-        case 4: w.btnSearchClick(); break;
+        case 4: w.deviceSide()->startSearch(); break;
         case 5: w.m_search->collectingEnded(); break;
         case 6: w.m_search->readNext(); break;
         case 7: {
             const int count = w.m_devices->count();
             const int index = count > 0 ? in.byte() % count : 0;
-            w.onIotDevClick(index, in.byte() % 6);
+            // What a tile's click, arrow and links ask for.
+            switch (in.byte() % 6) {
+            case 0:
+            case 3: w.selectDevice(index); break;
+            case 2: w.deviceSide()->openWebsite(index); break;
+            case 4: w.deviceSide()->restartDevice(index); break;
+            case 5: w.deviceSide()->removeDevice(index); break;
+            default: break;
+            }
             break;
         }
         case 8:
@@ -149,14 +157,14 @@ public:
         }
         case 14:
             FServices->DialogsFake.InputAnswer = QString::fromLatin1(in.take(in.byte() % 24));
-            w.btnAddDevClick();
+            w.deviceSide()->addRemoteDevice();
             break;
         case 15: {
             const int which = in.byte() % 3;
             if (which == 0)
-                w.btnSetBasicClick();
+                w.writeBasicSettings();
             else if (which == 1)
-                w.btnUdpSaveClick();
+                w.saveSettingsAndRestart();
             else
                 settingsBandOf(w)->toggleExpanded();
             break;
@@ -196,10 +204,10 @@ public:
         const MainWindow &w = *FMain;
         Require(w.m_devices->count() <= DeviceList::capacity(), "the list stays within its limit",
                 QString::number(w.m_devices->count()));
-        if (w.m_ioArea) {
-            Require(w.m_ioArea->outCount() + w.m_ioArea->inCount() <= IoSession::MaxInOut && w.m_ioArea->pwmCount() <= IoSession::MaxPwm,
+        if (w.ioArea()) {
+            Require(w.ioArea()->outCount() + w.ioArea()->inCount() <= IoSession::MaxInOut && w.ioArea()->pwmCount() <= IoSession::MaxPwm,
                     "the panels show no more channels than configuration allows",
-                    QStringLiteral("%1/%2/%3").arg(w.m_ioArea->outCount()).arg(w.m_ioArea->inCount()).arg(w.m_ioArea->pwmCount()));
+                    QStringLiteral("%1/%2/%3").arg(w.ioArea()->outCount()).arg(w.ioArea()->inCount()).arg(w.ioArea()->pwmCount()));
         }
         for (int i = 0; i < 3; ++i)
             Require(!w.stateText(i).contains(QLatin1Char('\n')), "a status panel holds one line", w.stateText(i));

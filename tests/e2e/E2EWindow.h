@@ -53,10 +53,12 @@ protected:
         CloseTestSettings();
     }
 
-    DeviceListView &list() const { return *m_main->m_deviceList; }
-    IoControlArea &ctrl() const { return *m_main->m_ioArea; }
+    DeviceListView &list() const { return *m_main->deviceSide()->list(); }
+    IoControlArea &ctrl() const { return *m_main->ioArea(); }
+    // The I/O area's holder, as tall as the panels need.
+    QWidget *ioHolder() const { return m_main->findChild<QWidget *>(QStringLiteral("pnl_IOTCtrl")); }
     QString status() const { return m_main->stateText(0); }
-    DeviceTile *tileAt(const QString &ip) const { return list().fGet(m_main->m_devices->indexOfAddress(ip)); }
+    DeviceTile *tileAt(const QString &ip) const { return list().tileAt(m_main->m_devices->indexOfAddress(ip)); }
     // The trace of simulator n of the scenario.
     QList<TTraceLine> trace(int n) const { return ReadTrace(m_dir + QStringLiteral("/sim%1.jsonl").arg(n)); }
 

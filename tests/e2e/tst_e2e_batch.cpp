@@ -8,6 +8,7 @@
 // refuses the password. The devices are read again afterwards to see what
 // they hold. Every wait is bounded.
 
+#include "DeviceSideControls.h"
 #include "E2EWindow.h"
 
 #include "protocol/udpframes.h"
@@ -68,11 +69,11 @@ private slots:
 
     void twoWrittenOneRefused()
     {
-        QTest::mouseClick(m_main->m_searchButton, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(m_main->m_searchButton->isEnabled(), SearchWaitMs);
+        QTest::mouseClick(searchButton(m_main.get()), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(searchButton(m_main.get())->isEnabled(), SearchWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(list().count(), 3, SearchWaitMs);
         // The device with its own password is listed from its refusal.
-        QTRY_VERIFY_WITH_TIMEOUT(tileAt(Ip2) && tileAt(Ip2)->stateInfo() == 3, SearchWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(tileAt(Ip2) && int(tileAt(Ip2)->linkState()) == 3, SearchWaitMs);
         QVERIFY(tileAt(Ip1)->parameters());
         QVERIFY(tileAt(Ip3)->parameters());
         QCOMPARE(gatewayAndMask(*tileAt(Ip1)->parameters()), QStringLiteral("10.66.0.1/255.255.255.0"));
@@ -81,8 +82,8 @@ private slots:
         list().focusTile(0);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(list().selectedIds().size(), 3);
-        QVERIFY(m_main->m_batchSettingsAction->isEnabled());
-        m_main->m_batchSettingsAction->trigger();
+        QVERIFY(batchSettingsAction(m_main.get())->isEnabled());
+        batchSettingsAction(m_main.get())->trigger();
         auto *dialog = m_main->findChild<BatchSettingsDialog *>(QStringLiteral("frm_BatchSettings"));
         QVERIFY(dialog);
         QTest::keyClicks(dialog->m_gatewayEdit, NewGateway);

@@ -8,6 +8,7 @@
 //                                          eth0's /24)
 // Searches run on the real timers; every wait is bounded.
 
+#include "DeviceSideControls.h"
 #include "E2EWindow.h"
 
 #include "protocol/Conversions.h"
@@ -44,8 +45,8 @@ private:
     DeviceTile *tileNamed(const QString &name) const
     {
         for (int i = 0; i < list().count(); ++i) {
-            if (untilFirstZero(list().fGet(i)->devName()) == name)
-                return list().fGet(i);
+            if (untilFirstZero(list().tileAt(i)->deviceName()) == name)
+                return list().tileAt(i);
         }
         return nullptr;
     }
@@ -66,19 +67,19 @@ void TestE2EConflicts::cleanupTestCase()
 
 void TestE2EConflicts::twoDevicesOnOneAddressAreTwoMarkedTiles()
 {
-    QVERIFY(m_main->m_searchButton->isEnabled());
-    QTest::mouseClick(m_main->m_searchButton, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(m_main->m_searchButton->isEnabled(), SearchWaitMs);
+    QVERIFY(searchButton(m_main.get())->isEnabled());
+    QTest::mouseClick(searchButton(m_main.get()), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(searchButton(m_main.get())->isEnabled(), SearchWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(list().count(), 3, ReplyWaitMs);
 
     DeviceTile *hall = tileNamed(QStringLiteral("Hall"));
     DeviceTile *barn = tileNamed(QStringLiteral("Barn"));
     DeviceTile *yard = tileNamed(QStringLiteral("Yard"));
     QVERIFY(hall && barn && yard);
-    QCOMPARE(hall->devIp(), Shared);
-    QCOMPARE(barn->devIp(), Shared);
-    QCOMPARE(hall->devMac(), (Bytes6{0xD8, 0xB0, 0x4C, 0, 0, 0x71}));
-    QCOMPARE(barn->devMac(), (Bytes6{0xD8, 0xB0, 0x4C, 0, 0, 0x72}));
+    QCOMPARE(hall->shownAddress(), Shared);
+    QCOMPARE(barn->shownAddress(), Shared);
+    QCOMPARE(hall->deviceMac(), (Bytes6{0xD8, 0xB0, 0x4C, 0, 0, 0x71}));
+    QCOMPARE(barn->deviceMac(), (Bytes6{0xD8, 0xB0, 0x4C, 0, 0, 0x72}));
     const QString conflict = langText(QStringLiteral("lang_Hint_AddrConflict"));
     for (auto [tile, other] : {std::pair{hall, QStringLiteral("Barn (D8:B0:4C:00:00:72)")},
                                std::pair{barn, QStringLiteral("Hall (D8:B0:4C:00:00:71)")}}) {
@@ -88,7 +89,7 @@ void TestE2EConflicts::twoDevicesOnOneAddressAreTwoMarkedTiles()
         QVERIFY2(tile->toolTip().endsWith(conflict.arg(other)), qPrintable(tile->toolTip()));
     }
 
-    QCOMPARE(yard->devIp(), YardAddress);
+    QCOMPARE(yard->shownAddress(), YardAddress);
     QCOMPARE(yard->addressMarks(), int(DeviceListModel::OffSubnetMark));
     QVERIFY(yard->addressMarkBadge() && yard->addressMarkBadge()->isVisible());
     QVERIFY2(yard->toolTip().endsWith(langText(QStringLiteral("lang_Hint_AddrOffSubnet"))), qPrintable(yard->toolTip()));

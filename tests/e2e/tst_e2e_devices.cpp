@@ -8,6 +8,7 @@
 //   10.66.0.14  module "Lamp7" of the other family
 // Searches run on the real timers; every wait is bounded.
 
+#include "DeviceSideControls.h"
 #include "E2EWindow.h"
 #include "SettingsBandControls.h"
 
@@ -86,7 +87,7 @@ private:
     // Tiles tiles are there; panel 1 is checked against the tiles that the
     // last record or module reply left.
     void search(int Tiles);
-    void clickTile(int index, int tag);
+    void clickTile(int index, DeviceTile::Action action);
     // The configuration frame with Command for Dev reached it, was acted on
     // (not taken for another device) and got the acknowledgement; every other
     // controller saw the same broadcast and left it.
@@ -128,20 +129,20 @@ void TestE2EDevices::createMain()
     // module reply leaves is what panel 1 must show.
     connect(m_main->m_udpLink, &DeviceUdpLink::controllerDatagram, this, [this](const QByteArray &bytes) {
         if (bytes.size() == 287)
-            m_countAtLastListChange = m_main->m_deviceList->count();
+            m_countAtLastListChange = m_main->deviceSide()->list()->count();
     });
     connect(m_main->m_udpLink, &DeviceUdpLink::moduleDatagram, this,
-            [this] { m_countAtLastListChange = m_main->m_deviceList->count(); });
+            [this] { m_countAtLastListChange = m_main->deviceSide()->list()->count(); });
 }
 
 void TestE2EDevices::search(int Tiles)
 {
     m_countAtLastListChange = -1;
-    QVERIFY(m_main->m_searchButton->isEnabled());
-    QTest::mouseClick(m_main->m_searchButton, Qt::LeftButton);
-    QVERIFY(!m_main->m_searchButton->isEnabled());
+    QVERIFY(searchButton(m_main.get())->isEnabled());
+    QTest::mouseClick(searchButton(m_main.get()), Qt::LeftButton);
+    QVERIFY(!searchButton(m_main.get())->isEnabled());
     QCOMPARE(status(), shown("lang_Hint_Searching"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_main->m_searchButton->isEnabled(), SearchWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(searchButton(m_main.get())->isEnabled(), SearchWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(list().count(), Tiles, ReplyWaitMs);
     QCOMPARE(m_main->m_search->announcements().size(), 3); // the three controllers announced themselves once
     // Panel 1 counts the tiles after every record and module reply. The
@@ -152,11 +153,11 @@ void TestE2EDevices::search(int Tiles)
     QCOMPARE(m_main->stateText(1), shown("lang_Hint_DevNum") + QString::number(m_countAtLastListChange));
 }
 
-void TestE2EDevices::clickTile(int index, int tag)
+void TestE2EDevices::clickTile(int index, DeviceTile::Action action)
 {
-    DeviceTile *tile = list().fGet(index);
+    DeviceTile *tile = list().tileAt(index);
     QVERIFY(tile);
-    QTest::mouseClick(tile->tagWidget(tag), Qt::LeftButton);
+    QTest::mouseClick(tile->actionWidget(action), Qt::LeftButton);
 }
 
 void TestE2EDevices::checkParamFrameReached(const TSimDev &Dev, quint8 Command)
@@ -194,24 +195,24 @@ void TestE2EDevices::searchShowsControllersAndModule()
         QVERIFY(tile->parameters());
         QVERIFY(tile->record().login.isLog);
         QCOMPARE(tile->nameLabel()->text(), QString::fromLatin1(d->name));
-        QCOMPARE(untilFirstZero(tile->devName()), QString::fromLatin1(d->name));
-        QCOMPARE(tile->devIp(), QString::fromLatin1(d->ip));
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(tile->devMac().data()), 6), d->mac);
+        QCOMPARE(untilFirstZero(tile->deviceName()), QString::fromLatin1(d->name));
+        QCOMPARE(tile->shownAddress(), QString::fromLatin1(d->ip));
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(tile->deviceMac().data()), 6), d->mac);
         QCOMPARE(tile->macLabel()->text(), macText(d->mac));
         QCOMPARE(tile->ioCountLabel()->text(), QString::fromLatin1(d->counts));
         QCOMPARE(tile->idLabel()->text(), QString::fromLatin1(d->id));
-        QCOMPARE(tile->stateInfo(), 0);
+        QCOMPARE(int(tile->linkState()), 0);
         QCOMPARE(tile->tcpStateLabel()->text(), langText(QStringLiteral("lang_Hint_TCPDisConnect")));
     }
 
     // Bench3 refused the default password: a tile with address and MAC only.
     DeviceTile *locked = tileAt(QString::fromLatin1(Sim3.ip));
     QVERIFY(locked);
-    QCOMPARE(locked->stateInfo(), 3);
+    QCOMPARE(int(locked->linkState()), 3);
     QCOMPARE(locked->tcpStateLabel()->text(), langText(QStringLiteral("lang_Hint_UsrPSDErr")));
     QVERIFY(!locked->record().login.isLog);
     QVERIFY(!locked->parameters());
-    QCOMPARE(QByteArray(reinterpret_cast<const char *>(locked->devMac().data()), 6), Sim3.mac);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(locked->deviceMac().data()), 6), Sim3.mac);
     QCOMPARE(locked->nameLabel()->text(), langText(QStringLiteral("lang_Lbl_DevName")));
     const QList<TTraceLine> lines3 = trace(Sim3);
     const int refused = FindLine(lines3, [](const TTraceLine &l) {
@@ -227,9 +228,9 @@ void TestE2EDevices::searchShowsControllersAndModule()
     DeviceTile *module = tileAt(ModuleIP);
     QVERIFY(module);
     QVERIFY(module->isRemote());
-    QCOMPARE(module->devName(), QStringLiteral("Lamp7"));
+    QCOMPARE(module->deviceName(), QStringLiteral("Lamp7"));
     QCOMPARE(module->nameLabel()->text(), QStringLiteral("Lamp7"));
-    QCOMPARE(QByteArray(reinterpret_cast<const char *>(module->devMac().data()), 6), ModuleMAC);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(module->deviceMac().data()), 6), ModuleMAC);
     QCOMPARE(module->ioCountLabel()->text(), langText(QStringLiteral("lang_Hint_Noinfo")));
     QVERIFY(!module->restartLink()->linkEnabled());
 }
@@ -241,19 +242,19 @@ void TestE2EDevices::passwordTileReadAfterLogin()
     m_loginUser = QStringLiteral("admin");
     m_loginPassword = QStringLiteral("s3cret");
     m_loginPrompts = 0;
-    clickTile(index, DeviceTile::TagBack);
+    clickTile(index, DeviceTile::Action::Connect);
     QCOMPARE(m_loginPrompts, 1);
     QCOMPARE(m_main->m_currentDeviceIndex, index);
 
-    DeviceTile *tile = list().fGet(index);
-    QTRY_COMPARE_WITH_TIMEOUT(tile->stateInfo(), 2, ReplyWaitMs);
+    DeviceTile *tile = list().tileAt(index);
+    QTRY_COMPARE_WITH_TIMEOUT(int(tile->linkState()), 2, ReplyWaitMs);
     QCOMPARE(tile->tcpStateLabel()->text(), langText(QStringLiteral("lang_Hint_TCPConnect")));
-    QVERIFY(tile->clickState());
+    QVERIFY(tile->isSelected());
     // As painted: the selected tile in its fill inside the frame, the others white.
     const QImage selected = tile->grab().toImage();
     QCOMPARE(QColor(selected.pixel(0, 0)), QColor(0xB9, 0xD7, 0xFB));
     QCOMPARE(QColor(selected.pixel(5, 40)), QColor(0xE9, 0xF4, 0xFE));
-    const QImage other = list().fGet(index == 0 ? 1 : 0)->grab().toImage();
+    const QImage other = list().tileAt(index == 0 ? 1 : 0)->grab().toImage();
     QCOMPARE(QColor(other.pixel(5, 40)), QColor(Qt::white));
     // The read after the connect carried the typed credentials.
     QTRY_VERIFY_WITH_TIMEOUT(tile->record().login.isLog, ReplyWaitMs);
@@ -268,14 +269,14 @@ void TestE2EDevices::passwordTileReadAfterLogin()
                 return IsParamFrameFor(l, UdpCmdReadParam, Sim3.mac) && !l.meaning.contains(QLatin1String("ignored"));
             }) >= 0);
     // The I/O read sequence ran on the new link as well.
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->m_ioArea->outCount(), 8, ReplyWaitMs);
-    QCOMPARE(m_main->m_ioArea->inCount(), 8);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->ioArea()->outCount(), 8, ReplyWaitMs);
+    QCOMPARE(m_main->ioArea()->inCount(), 8);
     QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
 
     // Logged in now: a second click connects without asking again.
-    clickTile(index, DeviceTile::TagRefresh);
+    clickTile(index, DeviceTile::Action::Refresh);
     QCOMPARE(m_loginPrompts, 1);
-    QTRY_COMPARE_WITH_TIMEOUT(tile->stateInfo(), 2, ReplyWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(int(tile->linkState()), 2, ReplyWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
 }
 
@@ -285,7 +286,7 @@ void TestE2EDevices::unchangedWriteKeepsDeviceSettings()
     // a user could type into the field.
     const int index = m_main->m_devices->indexOfAddress(QString::fromLatin1(Sim3.ip));
     QCOMPARE(m_main->m_currentDeviceIndex, index);
-    DeviceTile *tile = list().fGet(index);
+    DeviceTile *tile = list().tileAt(index);
     QTRY_COMPARE_WITH_TIMEOUT(bandControl(*m_main, "lbledt_PSD")->text(), QStringLiteral("s3cret"), ReplyWaitMs);
     QCOMPARE(bandControl(*m_main, "lbledt_User")->text(), QStringLiteral("admin"));
     QCOMPARE(bandControl(*m_main, "lbledt_DevType")->text(), QStringLiteral("12"));
@@ -295,12 +296,12 @@ void TestE2EDevices::unchangedWriteKeepsDeviceSettings()
     QTest::mouseClick(bandControl<QPushButton>(*m_main, "btn_SetBasic"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(status(), shown("lang_Hint_ACK"), ReplyWaitMs);
     checkParamFrameReached(Sim3, UdpCmdWriteParam);
-    clickTile(index, DeviceTile::TagRefresh);
-    QTRY_COMPARE_WITH_TIMEOUT(tile->stateInfo(), 2, ReplyWaitMs);
+    clickTile(index, DeviceTile::Action::Refresh);
+    QTRY_COMPARE_WITH_TIMEOUT(int(tile->linkState()), 2, ReplyWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(status(), shown("lang_Hint_ReadPWM"), ReplyWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(bandControl(*m_main, "lbledt_DevName")->text(), QString::fromLatin1(Sim3.name), ReplyWaitMs);
     QVERIFY(tile->record().login.isLog);
-    QCOMPARE(tile->stateInfo(), 2);
+    QCOMPARE(int(tile->linkState()), 2);
     QCOMPARE(bandControl(*m_main, "lbledt_PSD")->text(), QStringLiteral("s3cret"));
     QCOMPARE(bandControl(*m_main, "lbledt_DevType")->text(), QStringLiteral("12"));
     const QList<TTraceLine> lines = trace(Sim3);
@@ -315,7 +316,7 @@ void TestE2EDevices::restartLinkReachesItsDevice()
     const int index = m_main->m_devices->indexOfAddress(QString::fromLatin1(Sim2.ip));
     QVERIFY(index >= 0);
     const int now = m_main->m_currentDeviceIndex;
-    clickTile(index, DeviceTile::TagRestart);
+    clickTile(index, DeviceTile::Action::Restart);
     QTRY_COMPARE_WITH_TIMEOUT(status(), shown("lang_Hint_ACK"), ReplyWaitMs);
     QCOMPARE(m_main->m_currentDeviceIndex, now);
     checkParamFrameReached(Sim2, UdpCmdRestart);
@@ -328,14 +329,14 @@ void TestE2EDevices::basicSettingsWriteRenamesDevice()
 {
     const int index = m_main->m_devices->indexOfAddress(QString::fromLatin1(Sim1.ip));
     QVERIFY(index >= 0);
-    DeviceTile *tile = list().fGet(index);
+    DeviceTile *tile = list().tileAt(index);
     const int before = m_main->m_devices->indexOfAddress(QString::fromLatin1(Sim3.ip));
     m_loginPrompts = 0;
-    clickTile(index, DeviceTile::TagBack);
+    clickTile(index, DeviceTile::Action::Connect);
     QCOMPARE(m_loginPrompts, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(tile->stateInfo(), 2, ReplyWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(int(tile->linkState()), 2, ReplyWaitMs);
     // The tile left behind is marked disconnected.
-    QTRY_COMPARE_WITH_TIMEOUT(list().fGet(before)->stateInfo(), 0, ReplyWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(int(list().tileAt(before)->linkState()), 0, ReplyWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(bandControl(*m_main, "lbledt_DevName")->text(), QString::fromLatin1(Sim1.name), ReplyWaitMs);
     QCOMPARE(bandControl(*m_main, "lbledt_Http")->text(), QStringLiteral("8080"));
     QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
@@ -359,15 +360,15 @@ void TestE2EDevices::basicSettingsWriteRenamesDevice()
     QTRY_COMPARE_WITH_TIMEOUT(status(), shown("lang_Hint_ACK"), ReplyWaitMs);
     checkParamFrameReached(Sim1, UdpCmdSaveRestart);
     // The restart drops the link.
-    QTRY_COMPARE_WITH_TIMEOUT(tile->stateInfo(), 0, ReplyWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(int(tile->linkState()), 0, ReplyWaitMs);
 
     // A new search finds the device under its new name.
     search(4);
     DeviceTile *renamed = tileAt(QString::fromLatin1(Sim1.ip));
     QVERIFY(renamed);
     QCOMPARE(renamed->nameLabel()->text(), QStringLiteral("Renamed1"));
-    QCOMPARE(untilFirstZero(renamed->devName()), QStringLiteral("Renamed1"));
-    QCOMPARE(QByteArray(reinterpret_cast<const char *>(renamed->devMac().data()), 6), Sim1.mac);
+    QCOMPARE(untilFirstZero(renamed->deviceName()), QStringLiteral("Renamed1"));
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(renamed->deviceMac().data()), 6), Sim1.mac);
     QCOMPARE(tileAt(QString::fromLatin1(Sim2.ip))->nameLabel()->text(), QString::fromLatin1(Sim2.name));
 }
 
@@ -389,7 +390,7 @@ void TestE2EDevices::remoteDeviceAndDelete()
 {
     QCOMPARE(list().count(), 4);
     // Sim2's address typed with blanks, as a remote device.
-    answeringModals([this] { QTest::mouseClick(m_main->m_addDeviceButton, Qt::LeftButton); },
+    answeringModals([this] { QTest::mouseClick(addDeviceButton(m_main.get()), Qt::LeftButton); },
                     [](QWidget *modal) {
                         auto *edit = modal->findChild<QLineEdit *>();
                         auto *dialog = qobject_cast<QDialog *>(modal);
@@ -400,24 +401,24 @@ void TestE2EDevices::remoteDeviceAndDelete()
                     });
     QCOMPARE(list().count(), 5);
     const int remoteIndex = 4;
-    DeviceTile *remote = list().fGet(remoteIndex);
+    DeviceTile *remote = list().tileAt(remoteIndex);
     QVERIFY(remote->isRemote());
-    QCOMPARE(remote->devIp(), QString::fromLatin1(Sim2.ip));
+    QCOMPARE(remote->shownAddress(), QString::fromLatin1(Sim2.ip));
     QCOMPARE(remote->nameLabel()->text(), QString::fromLatin1(Sim2.ip));
     QVERIFY(!remote->restartLink()->linkEnabled());
-    QVERIFY(!macIsSet(remote->devMac()));
+    QVERIFY(!macIsSet(remote->deviceMac()));
 
     // Selecting it connects at once: no login, no configuration frame.
     const int linesBefore = int(trace(Sim2).size());
     m_loginPrompts = 0;
-    clickTile(remoteIndex, DeviceTile::TagBack);
+    clickTile(remoteIndex, DeviceTile::Action::Connect);
     QCOMPARE(m_loginPrompts, 0);
     QVERIFY(!bandControl<QPushButton>(*m_main, "btn_SetBasic")->isEnabled());
     QVERIFY(!bandControl<QPushButton>(*m_main, "btn_UDP_Save")->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(remote->stateInfo(), 2, ReplyWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(int(remote->linkState()), 2, ReplyWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
-    QCOMPARE(m_main->m_ioArea->outCount(), 6);
-    QCOMPARE(m_main->m_ioArea->inCount(), 3);
+    QCOMPARE(m_main->ioArea()->outCount(), 6);
+    QCOMPARE(m_main->ioArea()->inCount(), 3);
     const QList<TTraceLine> lines = trace(Sim2);
     QVERIFY(FindLine(lines, [](const TTraceLine &l) { return IsTcp(l, QStringLiteral("in"), QByteArray(1, char(0x7E))); },
                      linesBefore)
@@ -431,7 +432,7 @@ void TestE2EDevices::remoteDeviceAndDelete()
     const int lanIndex = m_main->m_devices->indexOfAddress(QString::fromLatin1(Sim2.ip));
     QVERIFY(lanIndex >= 0 && lanIndex < remoteIndex);
     const auto answerDelete = [this](QMessageBox::StandardButton button, int index) {
-        answeringModals([&] { clickTile(index, DeviceTile::TagDelete); },
+        answeringModals([&] { clickTile(index, DeviceTile::Action::Delete); },
                         [button](QWidget *modal) {
                             if (auto *box = qobject_cast<QMessageBox *>(modal))
                                 box->button(button)->click();
@@ -441,11 +442,11 @@ void TestE2EDevices::remoteDeviceAndDelete()
     QCOMPARE(list().count(), 5);
     answerDelete(QMessageBox::Yes, lanIndex);
     QCOMPARE(list().count(), 4);
-    QCOMPARE(list().fGet(remoteIndex - 1), remote);
-    QCOMPARE(remote->m_index, remoteIndex - 1);
+    QCOMPARE(list().tileAt(remoteIndex - 1), remote);
+    QCOMPARE(remote->row(), remoteIndex - 1);
     QCOMPARE(m_main->m_devices->indexOfAddress(QString::fromLatin1(Sim2.ip)), remoteIndex - 1);
     QVERIFY(m_main->m_ioLink->isConnected());
-    QCOMPARE(remote->stateInfo(), 2);
+    QCOMPARE(int(remote->linkState()), 2);
 }
 
 void TestE2EDevices::listSurvivesRestart()
@@ -462,9 +463,9 @@ void TestE2EDevices::listSurvivesRestart()
     const auto snapshot = [this] {
         QList<TShown> tiles;
         for (int i = 0; i < list().count(); ++i) {
-            DeviceTile *t = list().fGet(i);
-            tiles << TShown{untilFirstZero(t->devName()), t->devIp(), t->macLabel()->text(), t->ioCountLabel()->text(),
-                            t->nameLabel()->text(), t->isRemote(), t->devMac()};
+            DeviceTile *t = list().tileAt(i);
+            tiles << TShown{untilFirstZero(t->deviceName()), t->shownAddress(), t->macLabel()->text(),
+                            t->ioCountLabel()->text(), t->nameLabel()->text(), t->isRemote(), t->deviceMac()};
         }
         return tiles;
     };
@@ -508,10 +509,10 @@ void TestE2EDevices::listSurvivesRestart()
     m_loginPassword = QStringLiteral("tesvo");
     m_loginPrompts = 0;
     const int index = m_main->m_devices->indexOfAddress(QString::fromLatin1(Sim1.ip));
-    clickTile(index, DeviceTile::TagBack);
+    clickTile(index, DeviceTile::Action::Connect);
     QCOMPARE(m_loginPrompts, 1);
-    DeviceTile *tile = list().fGet(index);
-    QTRY_COMPARE_WITH_TIMEOUT(tile->stateInfo(), 2, ReplyWaitMs);
+    DeviceTile *tile = list().tileAt(index);
+    QTRY_COMPARE_WITH_TIMEOUT(int(tile->linkState()), 2, ReplyWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(tile->parameters() != nullptr, ReplyWaitMs);
     QCOMPARE(tile->ioCountLabel()->text(), QString::fromLatin1(Sim1.counts));
     QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);

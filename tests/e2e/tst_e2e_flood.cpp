@@ -13,6 +13,7 @@
 // flood.json (what was sent) when the flood is over.
 // tarvex-flood runs in txdev3.
 
+#include "DeviceSideControls.h"
 #include "E2EProcess.h"
 #include "E2EWindow.h"
 #include "KernelUdpSocket.h"
@@ -72,7 +73,7 @@ bool TestE2EFlood::controllersListed() const
 {
     for (const auto &[ip, name] : Controllers) {
         const DeviceTile *tile = tileAt(ip);
-        if (!tile || untilFirstZero(tile->devName()) != name)
+        if (!tile || untilFirstZero(tile->deviceName()) != name)
             return false;
     }
     return true;
@@ -85,7 +86,7 @@ void TestE2EFlood::searchDuringFlood()
 {
     const qint64 dropsBefore = ReadKernelUdpSocket(ParamPort).drops;
     QVERIFY(dropsBefore >= 0);
-    QTest::mouseClick(m_main->m_searchButton, Qt::LeftButton);
+    QTest::mouseClick(searchButton(m_main.get()), Qt::LeftButton);
     QElapsedTimer took;
     took.start();
     const bool found = QTest::qWaitFor([this] { return controllersListed(); }, FloodSearchWaitMs);
@@ -204,7 +205,7 @@ void TestE2EFlood::floodLeavesToolResponsive()
             continue;
         DeviceTile *tile = tileAt(address);
         QVERIFY2(tile, qPrintable(address));
-        QCOMPARE(untilFirstZero(tile->devName()), name);
+        QCOMPARE(untilFirstZero(tile->deviceName()), name);
         QCOMPARE(tile->nameLabel()->text(), name);
         ++tiles;
     }
@@ -224,14 +225,14 @@ void TestE2EFlood::floodLeavesToolResponsive()
 
 void TestE2EFlood::searchAfterFloodFindsControllers()
 {
-    QTest::mouseClick(m_main->m_searchButton, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_searchButton->isEnabled(), ReplyWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(m_main->m_searchButton->isEnabled(), SearchWaitMs);
+    QTest::mouseClick(searchButton(m_main.get()), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!searchButton(m_main.get())->isEnabled(), ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(searchButton(m_main.get())->isEnabled(), SearchWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(list().count(), 2, ReplyWaitMs);
     for (const auto &[ip, name] : Controllers) {
         DeviceTile *tile = tileAt(ip);
         QVERIFY2(tile, qPrintable(ip));
-        QCOMPARE(untilFirstZero(tile->devName()), name);
+        QCOMPARE(untilFirstZero(tile->deviceName()), name);
         QVERIFY(tile->record().login.isLog);
     }
 }

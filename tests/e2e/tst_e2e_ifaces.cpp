@@ -7,6 +7,7 @@
 //   eth1  10.67.0.11  Office1     10.67.0.12  module "Lamp9" of the other family
 // Searches run on the real timers; every wait is bounded.
 
+#include "DeviceSideControls.h"
 #include "E2EWindow.h"
 
 #include "protocol/udpframes.h"
@@ -85,9 +86,9 @@ void TestE2EIfaces::cleanupTestCase()
 
 void TestE2EIfaces::search()
 {
-    QVERIFY(m_main->m_searchButton->isEnabled());
-    QTest::mouseClick(m_main->m_searchButton, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(m_main->m_searchButton->isEnabled(), SearchWaitMs);
+    QVERIFY(searchButton(m_main.get())->isEnabled());
+    QTest::mouseClick(searchButton(m_main.get()), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(searchButton(m_main.get())->isEnabled(), SearchWaitMs);
 }
 
 int TestE2EIfaces::seen(int n, int port, const QByteArray &bytes) const
@@ -111,7 +112,7 @@ void TestE2EIfaces::searchReachesBothNetworks()
         DeviceTile *tile = tileAt(QString::fromLatin1(d.ip));
         QVERIFY2(tile, d.ip);
         QCOMPARE(tile->isRemote(), d.module);
-        QCOMPARE(untilFirstZero(tile->devName()), QString::fromLatin1(d.name));
+        QCOMPARE(untilFirstZero(tile->deviceName()), QString::fromLatin1(d.name));
         QCOMPARE(tile->record().interfaceName, std::optional<QString>(QString::fromLatin1(d.interfaceName)));
         QCOMPARE(tile->toolTip(), langText(QStringLiteral("lang_Hint_Interface")).arg(QLatin1String(d.interfaceName)));
         if (d.module) {
@@ -130,9 +131,9 @@ void TestE2EIfaces::restartFrameReachesSecondNetwork()
 {
     const int index = m_main->m_devices->indexOfAddress(QStringLiteral("10.67.0.11"));
     QVERIFY(index >= 0);
-    DeviceTile *tile = list().fGet(index);
+    DeviceTile *tile = list().tileAt(index);
     QVERIFY(tile);
-    QTest::mouseClick(tile->tagWidget(DeviceTile::TagRestart), Qt::LeftButton);
+    QTest::mouseClick(tile->actionWidget(DeviceTile::Action::Restart), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(status(), shown("lang_Hint_ACK"), ReplyWaitMs);
     const auto isRestart = [](const TTraceLine &l) { return IsParamFrameFor(l, UdpCmdRestart, Office1Mac); };
     QTRY_VERIFY_WITH_TIMEOUT(FindLine(trace(3), isRestart) >= 0, ReplyWaitMs);
@@ -167,7 +168,7 @@ void TestE2EIfaces::limitNamingNoneUpSaysNoNetwork()
 {
     const int before = seen(1, ParamPort, searchFrame()) + seen(3, ParamPort, searchFrame());
     m_main->m_udpLink->setInterfaces({QStringLiteral("eth9")});
-    QTest::mouseClick(m_main->m_searchButton, Qt::LeftButton);
+    QTest::mouseClick(searchButton(m_main.get()), Qt::LeftButton);
     QCOMPARE(m_main->m_udpLink->sendFailure(), UdpEndpoint::SendFailure::NoNetwork);
     QCOMPARE(status(), shown("lang_Hint_NoNetwork"));
     // It stays when the collecting window ends.

@@ -7,6 +7,7 @@
 //   10.66.0.13  IoTwo, 6/3/1, answers at once (--reply-gap 0)
 // Every wait is bounded.
 
+#include "DeviceSideControls.h"
 #include "E2EWindow.h"
 #include "SettingsBandControls.h"
 
@@ -72,7 +73,7 @@ private:
     bool exchanged(int n, const QByteArray &Request, const QByteArray &Reply) const;
     QList<bool> outputs() const;
     QList<bool> inputs() const;
-    void select(const QString &ip, int tag = DeviceTile::TagBack);
+    void select(const QString &ip, DeviceTile::Action action = DeviceTile::Action::Connect);
 
     int m_traceMark = 0; // lines of sim1's trace before the current step
 };
@@ -87,8 +88,8 @@ void TestE2EIO::initTestCase()
         return;
 
     // The three controllers log in with the default credentials.
-    QTest::mouseClick(m_main->m_searchButton, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(m_main->m_searchButton->isEnabled(), SearchWaitMs);
+    QTest::mouseClick(searchButton(m_main.get()), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(searchButton(m_main.get())->isEnabled(), SearchWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(list().count(), 3, ReplyWaitMs);
     for (const QString &ip : {One, Muted, Two}) {
         QVERIFY2(tileAt(ip), qPrintable(ip));
@@ -131,12 +132,12 @@ QList<bool> TestE2EIO::inputs() const
     return s;
 }
 
-void TestE2EIO::select(const QString &ip, int tag)
+void TestE2EIO::select(const QString &ip, DeviceTile::Action action)
 {
     DeviceTile *tile = tileAt(ip);
     QVERIFY(tile);
     m_traceMark = trace(1).size();
-    QTest::mouseClick(tile->tagWidget(tag), Qt::LeftButton);
+    QTest::mouseClick(tile->actionWidget(action), Qt::LeftButton);
 }
 
 void TestE2EIO::selectConnectsAndReads()
@@ -148,10 +149,10 @@ void TestE2EIO::selectConnectsAndReads()
 
     DeviceTile *tile = tileAt(One);
     QList<int> states;
-    const auto record = [&] { states << tile->stateInfo(); };
+    const auto record = [&] { states << int(tile->linkState()); };
     const auto c1 = connect(m_main->m_ioLink, &IoSession::linkStateChanged, this, record);
     select(One);
-    QTRY_COMPARE_WITH_TIMEOUT(tile->stateInfo(), 2, ReplyWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(int(tile->linkState()), 2, ReplyWaitMs);
     disconnect(c1);
     QCOMPARE(states, (QList<int>{1, 2}));
     QCOMPARE(tile->tcpStateLabel()->text(), text("lang_Hint_TCPConnect"));
@@ -265,7 +266,7 @@ void TestE2EIO::pwmDutyAndFrequency()
 
 void TestE2EIO::configureRebuildsPanels()
 {
-    const int heightBefore = m_main->m_ioAreaPanel->height();
+    const int heightBefore = ioHolder()->height();
     IoCountsPanel *strip = ctrl().configStrip();
     strip->inputsEdit()->setText(QStringLiteral("8"));
     strip->outputsEdit()->setText(QStringLiteral("8"));
@@ -284,7 +285,7 @@ void TestE2EIO::configureRebuildsPanels()
     QVERIFY(ctrl().outputPanel()->fGet(7));
     QVERIFY(ctrl().inputPanel()->fGet(7));
     // Eight buttons and indicators take more room; the window follows.
-    QTRY_VERIFY_WITH_TIMEOUT(m_main->m_ioAreaPanel->height() > heightBefore, ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(ioHolder()->height() > heightBefore, ReplyWaitMs);
 }
 
 void TestE2EIO::flippedInputShowsAfterRefresh()
@@ -305,10 +306,10 @@ void TestE2EIO::flippedInputShowsAfterRefresh()
 
     DeviceTile *tile = tileAt(One);
     QList<int> states;
-    const auto record = [&] { states << tile->stateInfo(); };
+    const auto record = [&] { states << int(tile->linkState()); };
     const auto c0 = connect(m_main->m_ioLink, &IoSession::linkStateChanged, this, record);
-    select(One, DeviceTile::TagRefresh);
-    QTRY_COMPARE_WITH_TIMEOUT(tile->stateInfo(), 2, ReplyWaitMs);
+    select(One, DeviceTile::Action::Refresh);
+    QTRY_COMPARE_WITH_TIMEOUT(int(tile->linkState()), 2, ReplyWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
     disconnect(c0);
     // Disconnected, connecting, connected: the same tile closed and reopened.
@@ -323,10 +324,10 @@ void TestE2EIO::mutedDeviceTimesOut()
 {
     DeviceTile *first = tileAt(One);
     DeviceTile *muted = tileAt(Muted);
-    QCOMPARE(first->stateInfo(), 2);
+    QCOMPARE(int(first->linkState()), 2);
     select(Muted);
-    QTRY_COMPARE_WITH_TIMEOUT(muted->stateInfo(), 2, ReplyWaitMs);
-    QCOMPARE(first->stateInfo(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(int(muted->linkState()), 2, ReplyWaitMs);
+    QCOMPARE(int(first->linkState()), 0);
     QCOMPARE(first->tcpStateLabel()->text(), text("lang_Hint_TCPDisConnect"));
     QVERIFY(m_main->m_ioLink->readSequenceRunning());
     QTRY_COMPARE_WITH_TIMEOUT(status(), shown(text("lang_Hint_OverTime")), TimeOutWaitMs);
@@ -334,7 +335,7 @@ void TestE2EIO::mutedDeviceTimesOut()
     QVERIFY(!m_main->m_ioLink->replyTimerActive());
     // The connection stays open and the tile connected.
     QVERIFY(m_main->m_ioLink->isConnected());
-    QCOMPARE(muted->stateInfo(), 2);
+    QCOMPARE(int(muted->linkState()), 2);
     // The request reached the muted controller; it never answered.
     const QList<TTraceLine> lines = trace(2);
     QVERIFY(FindLine(lines, [](const TTraceLine &l) { return IsTcp(l, QStringLiteral("in"), hx("7E")); }) >= 0);
@@ -349,24 +350,24 @@ void TestE2EIO::selectingAnotherDisconnectsFirst()
     DeviceTile *muted = tileAt(Muted);
     DeviceTile *two = tileAt(Two);
     select(Two);
-    QTRY_COMPARE_WITH_TIMEOUT(two->stateInfo(), 2, ReplyWaitMs);
-    QCOMPARE(muted->stateInfo(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(int(two->linkState()), 2, ReplyWaitMs);
+    QCOMPARE(int(muted->linkState()), 0);
     QCOMPARE(muted->tcpStateLabel()->text(), text("lang_Hint_TCPDisConnect"));
-    QCOMPARE(tileAt(One)->stateInfo(), 0);
+    QCOMPARE(int(tileAt(One)->linkState()), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
     QCOMPARE(ctrl().outCount(), 6);
     QCOMPARE(ctrl().inCount(), 3);
     QCOMPARE(ctrl().pwmCount(), 1);
     QCOMPARE(bandControl(*m_main, "lbledt_DevName")->text(), QStringLiteral("IoTwo"));
-    QVERIFY(two->clickState());
-    QVERIFY(!muted->clickState());
+    QVERIFY(two->isSelected());
+    QVERIFY(!muted->isSelected());
 }
 
 void TestE2EIO::promptDeviceConfigure()
 {
     // The counts and the saved reply come back to back, often in one piece:
     // both are acted on.
-    QCOMPARE(tileAt(Two)->stateInfo(), 2);
+    QCOMPARE(int(tileAt(Two)->linkState()), 2);
     IoCountsPanel *strip = ctrl().configStrip();
     strip->outputsEdit()->setText(QStringLiteral("10"));
     strip->inputsEdit()->setText(QStringLiteral("12"));
@@ -382,8 +383,8 @@ void TestE2EIO::promptDeviceConfigure()
     QCOMPARE(ctrl().inputPanel()->itemsCount(), 12);
 
     // A read after it shows the device's new outputs and inputs.
-    select(Two, DeviceTile::TagRefresh);
-    QTRY_COMPARE_WITH_TIMEOUT(tileAt(Two)->stateInfo(), 2, ReplyWaitMs);
+    select(Two, DeviceTile::Action::Refresh);
+    QTRY_COMPARE_WITH_TIMEOUT(int(tileAt(Two)->linkState()), 2, ReplyWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
     QVERIFY(exchanged(3, hx("7E"), hx("FE0A0C02")));
     QCOMPARE(ctrl().outCount(), 10);

@@ -8,6 +8,7 @@
 //   10.66.0.13  named "<b>x</b>", 6/3/1, password "pump42"
 // The traffic window shows all traffic meanwhile. Every wait is bounded.
 
+#include "DeviceSideControls.h"
 #include "E2EProcess.h"
 #include "E2EWindow.h"
 #include "SettingsBandControls.h"
@@ -106,8 +107,8 @@ void TestE2EIOFaults::initTestCase()
     if (QTest::currentTestFailed())
         return;
 
-    QTest::mouseClick(m_main->m_searchButton, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(m_main->m_searchButton->isEnabled(), SearchWaitMs);
+    QTest::mouseClick(searchButton(m_main.get()), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(searchButton(m_main.get())->isEnabled(), SearchWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(list().count(), 3, ReplyWaitMs);
     for (const QString &ip : {Garbage, Pusher, Marked})
         QVERIFY2(tileAt(ip), qPrintable(ip));
@@ -123,13 +124,13 @@ void TestE2EIOFaults::select(const QString &ip)
 {
     DeviceTile *tile = tileAt(ip);
     QVERIFY(tile);
-    QTest::mouseClick(tile->tagWidget(DeviceTile::TagBack), Qt::LeftButton);
+    QTest::mouseClick(tile->actionWidget(DeviceTile::Action::Connect), Qt::LeftButton);
 }
 
 void TestE2EIOFaults::connectAndRead(const QString &ip, int outputs, int inputs, int pwms)
 {
     select(ip);
-    QTRY_COMPARE_WITH_TIMEOUT(tileAt(ip)->stateInfo(), 2, ReplyWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(int(tileAt(ip)->linkState()), 2, ReplyWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
     QCOMPARE(ctrl().outCount(), outputs);
     QCOMPARE(ctrl().inCount(), inputs);
@@ -147,7 +148,7 @@ void TestE2EIOFaults::garbageStreamLeavesWindowUsable()
     QVERIFY(before > 0);
     StallMeter stalls;
     select(Garbage);
-    QTRY_COMPARE_WITH_TIMEOUT(tileAt(Garbage)->stateInfo(), 2, ReplyWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(int(tileAt(Garbage)->linkState()), 2, ReplyWaitMs);
     const auto ended = [this] {
         return FindLine(trace(1), [](const TTraceLine &l) {
                    return l.transport == QLatin1String("sim") && l.meaning.contains(QLatin1String("garbage to"))
@@ -169,13 +170,13 @@ void TestE2EIOFaults::garbageStreamLeavesWindowUsable()
 
     // Still usable: the next device connects and reads as ever.
     connectAndRead(Pusher, 4, 4, 2);
-    QCOMPARE(tileAt(Garbage)->stateInfo(), 0);
+    QCOMPARE(int(tileAt(Garbage)->linkState()), 0);
 }
 
 void TestE2EIOFaults::unaskedCountsAreRefused()
 {
     // Pusher answers its reads (4/4/2); its pushes come every 700 ms.
-    if (tileAt(Pusher)->stateInfo() != 2)
+    if (int(tileAt(Pusher)->linkState()) != 2)
         connectAndRead(Pusher, 4, 4, 2);
     const int mark = trace(2).size();
     StallMeter stalls;
@@ -213,14 +214,14 @@ void TestE2EIOFaults::deviceTextsArePlain()
     // and the record read with it brings the name.
     m_loginPrompts = 0;
     select(Marked);
-    QTRY_COMPARE_WITH_TIMEOUT(tileAt(Marked)->stateInfo(), 2, ReplyWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(int(tileAt(Marked)->linkState()), 2, ReplyWaitMs);
     QCOMPARE(m_loginPrompts, 1);
     QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
     QCOMPARE(ctrl().outCount(), 6);
     QTRY_COMPARE_WITH_TIMEOUT(bandControl(*m_main, "lbledt_DevName")->text(), MarkedName, ReplyWaitMs);
     DeviceTile *tile = tileAt(Marked);
     QVERIFY(tile);
-    QTRY_COMPARE_WITH_TIMEOUT(untilFirstZero(tile->devName()), MarkedName, ReplyWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(untilFirstZero(tile->deviceName()), MarkedName, ReplyWaitMs);
     QCOMPARE(tile->nameLabel()->text(), MarkedName);
     QCOMPARE(tile->nameLabel()->textFormat(), Qt::PlainText);
     // Every label that shows a device text shows it as it is.

@@ -8,6 +8,7 @@
 // output click go to the file while the traffic window stays closed.
 // Every wait is bounded.
 
+#include "DeviceSideControls.h"
 #include "TestFiles.h"
 
 #include "application/ToolApplication.h"
@@ -95,7 +96,7 @@ void TestE2ETraffic::cleanupTestCase()
 DeviceTile *TestE2ETraffic::tileAt(const QString &ip) const
 {
     MainWindow *main = m_app->mainWindow();
-    return main->m_deviceList->fGet(main->m_devices->indexOfAddress(ip));
+    return main->deviceSide()->list()->tileAt(main->m_devices->indexOfAddress(ip));
 }
 
 QList<LogLine> TestE2ETraffic::readLog(QStringList *malformed) const
@@ -119,18 +120,18 @@ QList<LogLine> TestE2ETraffic::readLog(QStringList *malformed) const
 void TestE2ETraffic::searchReadsAndIoInTheFile()
 {
     MainWindow *main = m_app->mainWindow();
-    QTest::mouseClick(main->m_searchButton, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(main->m_searchButton->isEnabled(), SearchWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(main->m_deviceList->count(), 2, ReplyWaitMs);
+    QTest::mouseClick(searchButton(main), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(searchButton(main)->isEnabled(), SearchWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(main->deviceSide()->list()->count(), 2, ReplyWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(tileAt(Log1) && tileAt(Log1)->record().login.isLog, ReplyWaitMs);
 
     // Log2 refused the default password: selecting asks for its own, reads
     // its record with it and opens the I/O link.
-    QTest::mouseClick(tileAt(Log2)->tagWidget(DeviceTile::TagBack), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(tileAt(Log2)->stateInfo(), 2, ReplyWaitMs);
+    QTest::mouseClick(tileAt(Log2)->actionWidget(DeviceTile::Action::Connect), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(int(tileAt(Log2)->linkState()), 2, ReplyWaitMs);
     QCOMPARE(m_loginPrompts, 1);
     QTRY_VERIFY_WITH_TIMEOUT(!main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
-    OutputButton *first = main->m_ioArea->outputPanel()->fGet(0);
+    OutputButton *first = main->ioArea()->outputPanel()->fGet(0);
     QVERIFY(first);
     const bool was = first->state();
     QTest::mouseClick(first, Qt::LeftButton);

@@ -5,6 +5,7 @@
 // program.ini of the client's settings folder sets a short interval. Every
 // wait is bounded; the checks are on states and on the simulator's trace.
 
+#include "DeviceSideControls.h"
 #include "E2EWindow.h"
 
 #include "InputWatch.h"
@@ -76,8 +77,8 @@ void TestE2EWatch::initTestCase()
         return;
     QCOMPARE(m_main->m_inputWatch->interval(), IntervalMs);
 
-    QTest::mouseClick(m_main->m_searchButton, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(m_main->m_searchButton->isEnabled(), SearchWaitMs);
+    QTest::mouseClick(searchButton(m_main.get()), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(searchButton(m_main.get())->isEnabled(), SearchWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(list().count(), 1, ReplyWaitMs);
     QVERIFY(tileAt(Watched));
     QTRY_VERIFY_WITH_TIMEOUT(tileAt(Watched)->record().login.isLog, ReplyWaitMs);
@@ -115,7 +116,7 @@ void TestE2EWatch::control(const QByteArray &command)
 void TestE2EWatch::connectedButNotWatching()
 {
     QVERIFY(!box()->isEnabled());
-    QTest::mouseClick(tileAt(Watched)->tagWidget(DeviceTile::TagBack), Qt::LeftButton);
+    QTest::mouseClick(tileAt(Watched)->actionWidget(DeviceTile::Action::Connect), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(m_main->m_ioLink->isConnected(), ReplyWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
     QCOMPARE(ctrl().inCount(), 4);
@@ -175,7 +176,7 @@ void TestE2EWatch::reconnectUnchecks()
 {
     QTest::mouseClick(box(), Qt::LeftButton, {}, QPoint(6, box()->height() / 2));
     QVERIFY(m_main->m_inputWatch->isRunning());
-    QTest::mouseClick(tileAt(Watched)->tagWidget(DeviceTile::TagRefresh), Qt::LeftButton);
+    QTest::mouseClick(tileAt(Watched)->actionWidget(DeviceTile::Action::Refresh), Qt::LeftButton);
     QVERIFY(!box()->isChecked());
     QVERIFY(!m_main->m_inputWatch->isRunning());
     QTRY_VERIFY_WITH_TIMEOUT(m_main->m_ioLink->isConnected(), ReplyWaitMs);

@@ -238,20 +238,20 @@ void TestE2EWebUp::failedConnectionLeavesOrdinaryTileClick()
     remote.remote = true;
     remote.address = Dev1IP;
     const int index = m_main->m_devices->add(remote);
-    DeviceTile *tile = m_main->m_deviceList->fGet(index);
+    DeviceTile *tile = m_main->deviceSide()->list()->tileAt(index);
     QVERIFY(tile);
 
     QList<int> states;
-    const auto record = [&] { states << tile->stateInfo(); };
+    const auto record = [&] { states << int(tile->linkState()); };
     const auto c1 = connect(m_main->m_ioLink, &IoSession::linkStateChanged, this, record);
     const QString before = info();
-    QVERIFY(m_main->m_ioArea->outCount() != 6);
-    m_main->onIotDevClick(index, DeviceTile::TagBack);
-    QTRY_COMPARE_WITH_TIMEOUT(m_main->m_ioArea->outCount(), 6, 5000);
-    QCOMPARE(m_main->m_ioArea->inCount(), 3);
+    QVERIFY(m_main->ioArea()->outCount() != 6);
+    m_main->selectDevice(index);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->ioArea()->outCount(), 6, 5000);
+    QCOMPARE(m_main->ioArea()->inCount(), 3);
     disconnect(c1);
     QCOMPARE(states, (QList<int>{1, 2}));
-    QCOMPARE(tile->stateInfo(), 2);
+    QCOMPARE(int(tile->linkState()), 2);
     QVERIFY(!m_main->m_upload->isRunning());
     QCOMPARE(info(), before);
 

@@ -28,7 +28,7 @@ inline void ConnectFakeController(MainWindow &main, FakeServices &services)
     r.inputMax = 4;
     r.pwmMax = 2;
     services.Udp->Inject(r.toBytes(), QHostAddress(Dev1), ParamPort, QString());
-    main.onIotDevClick(0, DeviceTile::TagBack);
+    main.selectDevice(0);
     services.Tcp->AcceptConnection();
     services.Tcp->Arrive(QByteArray::fromHex("fe040402"));
 }

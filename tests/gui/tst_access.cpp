@@ -2,6 +2,7 @@
 // accessible names and descriptions, the keyboard's focus order, and what an
 // I/O action without a connected device says.
 
+#include "DeviceSideControls.h"
 #include "FakeController.h"
 #include "FakeServices.h"
 #include "LayoutChecks.h"
@@ -187,6 +188,8 @@ private:
     std::unique_ptr<MainWindow> FMain;
 
     FakeClientSocket &tcp() { return *FServices->Tcp; }
+    DeviceListView &list() { return *FMain->deviceSide()->list(); }
+    QLineEdit *filterEdit() const { return deviceFilterEdit(FMain.get()); }
     QString status() const { return FMain->stateText(0); }
     QString notConnected() const { return QLatin1Char(' ') + langText("lang_Hint_NotConnected"); }
     SettingsBand *band() const { return settingsBandOf(*FMain); }
@@ -232,11 +235,11 @@ private:
         else if (action == "freq")
             FMain->setPwmFrequency(args[0], args[1]);
         else if (action == "click output")
-            QTest::mouseClick(FMain->m_ioArea->outputPanel()->fGet(args[0]), Qt::LeftButton);
+            QTest::mouseClick(FMain->ioArea()->outputPanel()->fGet(args[0]), Qt::LeftButton);
         else if (action == "click all on")
-            QTest::mouseClick(FMain->m_ioArea->outputPanel()->ctrlOnButton(), Qt::LeftButton);
+            QTest::mouseClick(FMain->ioArea()->outputPanel()->ctrlOnButton(), Qt::LeftButton);
         else if (action == "key output")
-            QTest::keyClick(FMain->m_ioArea->outputPanel()->fGet(args[0]), Qt::Key_Space);
+            QTest::keyClick(FMain->ioArea()->outputPanel()->fGet(args[0]), Qt::Key_Space);
         else
             QFAIL(qPrintable(action));
     }
@@ -356,7 +359,7 @@ private slots:
         band()->updateIpTypeFields();
         QCOMPARE(unnamedControls(FMain.get()), QStringList());
         // In the window's language, from its own texts.
-        QCOMPARE(FMain->m_searchButton->accessibleName(), langText("lang_Btn_SearchDev"));
+        QCOMPARE(searchButton(FMain.get())->accessibleName(), langText("lang_Btn_SearchDev"));
         QCOMPARE(bandControl(*FMain, "lbledt_UPNP")->accessibleName(),
                  chinese ? QStringLiteral("UPNP端口") : QStringLiteral("UPNP Port"));
         QCOMPARE(bandControl<QPushButton>(*FMain, "btn_ShowBasic")->accessibleDescription(),
@@ -373,13 +376,13 @@ private slots:
             heard.insert(said, button->objectName());
         }
         // The icon-only state of an output says channel and state.
-        OutputButton *third = FMain->m_ioArea->outputPanel()->fGet(2);
+        OutputButton *third = FMain->ioArea()->outputPanel()->fGet(2);
         QCOMPARE(spokenName(third), chinese ? QStringLiteral("输出3: 关闭") : QStringLiteral("Output3: OFF"));
         third->setState(true);
         QCOMPARE(spokenName(third), chinese ? QStringLiteral("输出3: 开启") : QStringLiteral("Output3: ON"));
-        QCOMPARE(spokenName(FMain->m_ioArea->inputPanel()->fGet(1)),
+        QCOMPARE(spokenName(FMain->ioArea()->inputPanel()->fGet(1)),
                  chinese ? QStringLiteral("输入2: 关闭") : QStringLiteral("Input2: OFF"));
-        PwmChannelControl *second = FMain->m_ioArea->pwmPanel()->fGet(1);
+        PwmChannelControl *second = FMain->ioArea()->pwmPanel()->fGet(1);
         QCOMPARE(spokenName(second->trackBar()),
                  chinese ? QStringLiteral("PWM2 占空比") : QStringLiteral("PWM2 Percentage"));
         QCOMPARE(spokenName(second->frequencyButton()),
@@ -389,13 +392,13 @@ private slots:
     void rebuiltPanelsKeepNames()
     {
         openWindow(false);
-        FMain->m_ioArea->setOutCount(7);
-        FMain->m_ioArea->setInCount(3);
-        FMain->m_ioArea->setPwmCount(1);
+        FMain->ioArea()->setOutCount(7);
+        FMain->ioArea()->setInCount(3);
+        FMain->ioArea()->setPwmCount(1);
         QCoreApplication::processEvents();
         QCOMPARE(unnamedControls(FMain.get()), QStringList());
-        QCOMPARE(spokenName(FMain->m_ioArea->outputPanel()->fGet(6)), QStringLiteral("Output7: OFF"));
-        QCOMPARE(FMain->m_ioArea->outputPanel()->fGet(6)->objectName(), QStringLiteral("OutUnit_7"));
+        QCOMPARE(spokenName(FMain->ioArea()->outputPanel()->fGet(6)), QStringLiteral("Output7: OFF"));
+        QCOMPARE(FMain->ioArea()->outputPanel()->fGet(6)->objectName(), QStringLiteral("OutUnit_7"));
     }
 
     void dialogControlsHaveNames_data() { languages_data(); }
@@ -461,7 +464,7 @@ private slots:
         QFETCH(QString, key);
         openWindow(false);
         fillWindow();
-        DeviceTile *tile = FMain->m_deviceList->fGet(2);
+        DeviceTile *tile = list().tileAt(2);
         const QString before = tile->accessibleDescription();
         QCOMPARE(spokenName(tile), QStringLiteral("Barn"));
         QVERIFY2(before.contains(Dev2), qPrintable(before));
@@ -474,7 +477,7 @@ private slots:
         QVERIFY(after.contains(Dev2));
         QCOMPARE(after == before, link == int(DeviceRecord::Link::Disconnected));
         // The links name the device they act on.
-        QCOMPARE(tile->tagWidget(DeviceTile::TagDelete)->accessibleDescription(), QStringLiteral("Barn"));
+        QCOMPARE(tile->actionWidget(DeviceTile::Action::Delete)->accessibleDescription(), QStringLiteral("Barn"));
     }
 
     void tileFollowsNameAndAddress()
@@ -485,7 +488,7 @@ private slots:
             r.name = QStringLiteral("Cellar pump controller");
             r.address = QStringLiteral("10.66.0.99");
         });
-        DeviceTile *tile = FMain->m_deviceList->fGet(0);
+        DeviceTile *tile = list().tileAt(0);
         // The full name, also where the tile shortens it.
         QCOMPARE(tile->accessibleName(), QStringLiteral("Cellar pump controller"));
         QVERIFY(tile->accessibleDescription().contains(QStringLiteral("10.66.0.99")));
@@ -506,14 +509,14 @@ private slots:
                                      + DeviceButtons + BasicFieldNames + ioPanels(4, 2);
         QCOMPARE(focusChain(FMain.get()), withoutLinks(expected));
         // The Tab key goes the same way, through the links, round to the start.
-        QCOMPARE(tabWalk(FMain.get(), FMain->m_filterEdit), expected);
+        QCOMPARE(tabWalk(FMain.get(), filterEdit()), expected);
         // Shift+Tab goes back from a tile's first link to the tile, and on.
-        QWidget *link = FMain->m_deviceList->fGet(1)->tagWidget(DeviceTile::TagDelete);
+        QWidget *link = list().tileAt(1)->actionWidget(DeviceTile::Action::Delete);
         link->setFocus(Qt::TabFocusReason);
         QTest::keyClick(link, Qt::Key_Backtab);
-        QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(FMain->m_deviceList->fGet(1)));
+        QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(list().tileAt(1)));
         QTest::keyClick(FMain->focusWidget(), Qt::Key_Backtab);
-        QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(FMain->m_deviceList->fGet(0)));
+        QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(list().tileAt(0)));
         // DHCP greys the three address edits: Tab passes them by.
         bandControl<QComboBox>(*FMain, "cbb_IPType")->setCurrentIndex(0);
         band()->updateIpTypeFields();
@@ -521,7 +524,7 @@ private slots:
         for (const QString &name : AddressFields)
             dhcp.removeOne(name);
         QCOMPARE(focusChain(FMain.get()), withoutLinks(dhcp));
-        QCOMPARE(tabWalk(FMain.get(), FMain->m_filterEdit), dhcp);
+        QCOMPARE(tabWalk(FMain.get(), filterEdit()), dhcp);
     }
 
     void collapsedPartsTakeNoFocus()
@@ -530,14 +533,14 @@ private slots:
         fillWindow();
         // Basic settings collapsed again; the second LAN tile collapsed.
         band()->toggleExpanded();
-        FMain->m_deviceList->tileClick(2, DeviceTile::TagName);
-        QVERIFY(FMain->m_deviceList->fGet(2)->smallState());
+        list().triggerAction(2, DeviceTile::Action::Fold);
+        QVERIFY(list().tileAt(2)->isFolded());
         QCoreApplication::processEvents();
         const QStringList expected = QStringList{QStringLiteral("edt_DevFilter")} + TileOne + TileRemote
                                      + QStringList{QStringLiteral("IOTDev_2")} + DeviceButtons
                                      + ioPanels(4, 2);
         QCOMPARE(focusChain(FMain.get()), withoutLinks(expected));
-        QCOMPARE(tabWalk(FMain.get(), FMain->m_filterEdit), expected);
+        QCOMPARE(tabWalk(FMain.get(), filterEdit()), expected);
         QVERIFY(!bandControl(*FMain, "lbledt_UPNP")->isVisible());
         // Expanded once more, the fields are back in their place.
         band()->toggleExpanded();
@@ -632,18 +635,42 @@ private slots:
         fillWindow();
         connectFirstTile();
         tcp().Arrive(QByteArray::fromHex("fe060301"));
-        QCOMPARE(FMain->m_ioArea->outCount(), 6);
-        QCOMPARE(FMain->m_ioArea->pwmCount(), 1);
+        QCOMPARE(FMain->ioArea()->outCount(), 6);
+        QCOMPARE(FMain->ioArea()->pwmCount(), 1);
         DeviceList &list = *FMain->m_devices;
         list.add(device(list, QStringLiteral("Shed"), QStringLiteral("10.66.0.13"), 3));
         QCoreApplication::processEvents();
         const QStringList chain = focusChain(FMain.get());
         QCOMPARE(chain.at(chain.indexOf(QStringLiteral("btn_Search")) - 1), QStringLiteral("IOTDev_3"));
-        QCOMPARE(tabWalk(FMain.get(), FMain->m_deviceList->fGet(3)).mid(0, 6),
+        QCOMPARE(tabWalk(FMain.get(), FMain->deviceSide()->list()->tileAt(3)).mid(0, 6),
                  (QStringList{QStringLiteral("IOTDev_3"), QStringLiteral("IOTDev_3.FLbl_DevDel"),
                               QStringLiteral("IOTDev_3.FLbl_DevOpenURL"), QStringLiteral("IOTDev_3.FLbl_DevReState"),
                               QStringLiteral("IOTDev_3.FLbl_DevReStart"), QStringLiteral("btn_Search")}));
         QCOMPARE(chain.mid(chain.indexOf(QStringLiteral("btn_WebUp")) + 1), ioPanels(6, 1, true));
+    }
+
+    // Tiles made as the list scrolls take their places in the reading order,
+    // between the filter box and the search button.
+    void tilesMadeOnScrollKeepTheOrder()
+    {
+        openWindow(false);
+        DeviceList &devices = *FMain->m_devices;
+        for (int i = 0; i < 30; ++i)
+            devices.add(device(devices, QStringLiteral("Dev %1").arg(i), QStringLiteral("10.66.0.%1").arg(20 + i),
+                               quint8(10 + i)));
+        QScrollBar *bar = list().verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        const QStringList chain = focusChain(FMain.get());
+        QCOMPARE(chain.first(), QStringLiteral("edt_DevFilter"));
+        const QStringList tiles = chain.mid(1, chain.indexOf(QStringLiteral("btn_Search")) - 1);
+        QVERIFY(tiles.size() >= 3);
+        QCOMPARE(tiles.last(), QStringLiteral("IOTDev_29"));
+        for (int i = 1; i < tiles.size(); ++i)
+            QCOMPARE(tiles.at(i), QStringLiteral("IOTDev_%1").arg(tiles.at(i - 1).mid(7).toInt() + 1));
+        QCOMPARE(tabWalk(FMain.get(), filterEdit()).mid(0, 3),
+                 (QStringList{QStringLiteral("edt_DevFilter"), tiles.first(),
+                              tiles.first() + QStringLiteral(".FLbl_DevDel")}));
     }
 
     // Enter on a tile connects as a click does; Enter on a link acts as it.
@@ -651,16 +678,16 @@ private slots:
     {
         openWindow(false);
         fillWindow();
-        DeviceTile *tile = FMain->m_deviceList->fGet(1);
+        DeviceTile *tile = list().tileAt(1);
         tile->setFocus(Qt::TabFocusReason);
         QTest::keyClick(tile, Qt::Key_Return);
         QCOMPARE(FMain->m_currentDeviceIndex, 1);
         QCOMPARE(tcp().host(), QStringLiteral("10.66.0.77"));
-        QVERIFY(tile->clickState());
+        QVERIFY(tile->isSelected());
         QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(tile));
 
         FServices->DialogsFake.YesNoAnswer = false;
-        QWidget *del = tile->tagWidget(DeviceTile::TagDelete);
+        QWidget *del = tile->actionWidget(DeviceTile::Action::Delete);
         QTest::keyClick(del, Qt::Key_Space);
         QCOMPARE(FServices->DialogsFake.Questions, QStringList{langText("lang_Hint_MsgDevDelInfo")});
         // Any other key does nothing of the kind.
@@ -766,12 +793,12 @@ private slots:
             [] { return std::optional<LoginAnswer>(LoginAnswer{QStringLiteral("admin"), QStringLiteral("tesvo")}); });
         FMain->activateWindow();
         QTest::keyClick(FMain.get(), Qt::Key_F, Qt::ControlModifier);
-        QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(FMain->m_filterEdit));
-        QCOMPARE(FMain->m_filterEdit->accessibleName(), QStringLiteral("Filter: name, MAC or address"));
-        QTest::keyClicks(FMain->m_filterEdit, QStringLiteral("barn"));
-        QCOMPARE(FMain->m_deviceList->shownCount(), 1);
-        QTest::keyClick(FMain->m_filterEdit, Qt::Key_Down);
-        DeviceTile *barn = FMain->m_deviceList->fGet(2);
+        QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(filterEdit()));
+        QCOMPARE(filterEdit()->accessibleName(), QStringLiteral("Filter: name, MAC or address"));
+        QTest::keyClicks(filterEdit(), QStringLiteral("barn"));
+        QCOMPARE(list().shownCount(), 1);
+        QTest::keyClick(filterEdit(), Qt::Key_Down);
+        DeviceTile *barn = list().tileAt(2);
         QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(barn));
         QTest::keyClick(barn, Qt::Key_Return);
         QCOMPARE(FMain->m_currentDeviceIndex, 2);
@@ -779,11 +806,11 @@ private slots:
         QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(barn));
 
         // Escape in the filter box shows every device again.
-        FMain->m_filterEdit->setFocus(Qt::ShortcutFocusReason);
-        QTest::keyClick(FMain->m_filterEdit, Qt::Key_Escape);
-        QCOMPARE(FMain->m_deviceList->shownCount(), 3);
-        QTest::keyClick(FMain->m_filterEdit, Qt::Key_Down);
-        DeviceTile *hall = FMain->m_deviceList->fGet(0);
+        filterEdit()->setFocus(Qt::ShortcutFocusReason);
+        QTest::keyClick(filterEdit(), Qt::Key_Escape);
+        QCOMPARE(list().shownCount(), 3);
+        QTest::keyClick(filterEdit(), Qt::Key_Down);
+        DeviceTile *hall = list().tileAt(0);
         QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(hall));
 
         // The menu key offers the tile's actions; its web page opens.
@@ -806,7 +833,7 @@ private slots:
         QTest::keyClick(hall, Qt::Key_Delete);
         QCOMPARE(FMain->m_devices->count(), 2);
         QCOMPARE(FMain->m_devices->at(0).nameText(), QStringLiteral("Far away"));
-        QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(FMain->m_deviceList->fGet(0)));
+        QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(list().tileAt(0)));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 

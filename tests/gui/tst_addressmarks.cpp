@@ -48,7 +48,7 @@ private:
     std::unique_ptr<FakeServices> FServices;
     std::unique_ptr<MainWindow> FMain;
 
-    DeviceListView &list() { return *FMain->m_deviceList; }
+    DeviceListView &list() { return *FMain->deviceSide()->list(); }
     void datagram(const QByteArray &bytes, const QString &peer)
     {
         FServices->Udp->Inject(bytes, QHostAddress(peer), ParamPort, QStringLiteral("eth0"));
@@ -57,7 +57,7 @@ private:
     // static address outside eth0's /24.
     void searchThree()
     {
-        FMain->btnSearchClick();
+        FMain->deviceSide()->startSearch();
         datagram(announce(Dev1, Mac1), Dev1);
         datagram(announce(Dev1, Mac2), Dev1);
         datagram(announce(Dev2, Mac3), Dev2);
@@ -105,14 +105,14 @@ private slots:
             FServices->Interfaces << eth0();
         searchThree();
         QCOMPARE(list().count(), 3);
-        DeviceTile *hall = list().fGet(0);
-        DeviceTile *barn = list().fGet(1);
-        DeviceTile *yard = list().fGet(2);
+        DeviceTile *hall = list().tileAt(0);
+        DeviceTile *barn = list().tileAt(1);
+        DeviceTile *yard = list().tileAt(2);
 
         // Two devices on one address: two tiles, each with the mark and
         // naming the other.
-        QCOMPARE(hall->devMac(), Mac1);
-        QCOMPARE(barn->devMac(), Mac2);
+        QCOMPARE(hall->deviceMac(), Mac1);
+        QCOMPARE(barn->deviceMac(), Mac2);
         for (DeviceTile *tile : {hall, barn}) {
             QCOMPARE(tile->addressMarks(), int(DeviceListModel::ConflictMark));
             QVERIFY(tile->addressMarkBadge());
@@ -152,18 +152,18 @@ private slots:
         // one on Dev1 stays until the next search; Yard and Barn conflict.
         datagram(staticRecord(QStringLiteral("Barn"), Mac2, Dev2), Dev2);
         QCOMPARE(list().count(), 4);
-        QCOMPARE(list().fGet(2)->addressMarks(), int(DeviceListModel::ConflictMark | DeviceListModel::OffSubnetMark));
-        QCOMPARE(list().fGet(3)->addressMarks(), int(DeviceListModel::ConflictMark));
+        QCOMPARE(list().tileAt(2)->addressMarks(), int(DeviceListModel::ConflictMark | DeviceListModel::OffSubnetMark));
+        QCOMPARE(list().tileAt(3)->addressMarks(), int(DeviceListModel::ConflictMark));
 
         // Deleting Barn's first entry ends the conflict on Dev1.
         FMain->m_devices->remove(1);
-        QCOMPARE(list().fGet(0)->addressMarks(), 0);
-        QVERIFY(list().fGet(0)->addressMarkBadge()->isHidden());
-        QCOMPARE(list().fGet(0)->toolTip(), QStringLiteral("Network interface: eth0"));
-        QCOMPARE(list().fGet(1)->addressMarks(), int(DeviceListModel::ConflictMark | DeviceListModel::OffSubnetMark));
+        QCOMPARE(list().tileAt(0)->addressMarks(), 0);
+        QVERIFY(list().tileAt(0)->addressMarkBadge()->isHidden());
+        QCOMPARE(list().tileAt(0)->toolTip(), QStringLiteral("Network interface: eth0"));
+        QCOMPARE(list().tileAt(1)->addressMarks(), int(DeviceListModel::ConflictMark | DeviceListModel::OffSubnetMark));
         QCOMPARE(list().model().conflictCount(), 1);
 
-        FMain->btnSearchClick();
+        FMain->deviceSide()->startSearch();
         QCOMPARE(list().count(), 0);
         QCOMPARE(list().model().conflictCount(), 0);
     }

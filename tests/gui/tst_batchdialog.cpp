@@ -2,6 +2,7 @@
 // the fake UDP endpoint: the dialog writes device after device and its
 // result list fills as the devices answer.
 
+#include "DeviceSideControls.h"
 #include "FakeServices.h"
 #include "TestFrames.h"
 
@@ -59,6 +60,8 @@ private:
     std::unique_ptr<MainWindow> FMain;
 
     FakeUdpEndpoint &udp() { return *FServices->Udp; }
+    DeviceListView &list() { return *FMain->deviceSide()->list(); }
+    QAction *batchEntry() const { return batchSettingsAction(FMain.get()); }
 
     void addDevice(const QString &name, const QString &address, const Bytes6 &mac)
     {
@@ -84,11 +87,11 @@ private:
 
     BatchSettingsDialog *openDialog()
     {
-        FMain->m_deviceList->focusTile(0);
+        list().focusTile(0);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-        if (!FMain->m_batchSettingsAction->isEnabled())
+        if (!batchEntry()->isEnabled())
             return nullptr;
-        FMain->m_batchSettingsAction->trigger();
+        batchEntry()->trigger();
         return FMain->findChild<BatchSettingsDialog *>(QStringLiteral("frm_BatchSettings"));
     }
 
@@ -123,26 +126,26 @@ private slots:
     void entryFollowsTheSelection()
     {
         const QList<QAction *> actions = FMain->findChild<QMenu *>(QStringLiteral("N3"))->actions();
-        QVERIFY(actions.indexOf(FMain->m_batchSettingsAction) > actions.indexOf(FMain->findChild<QAction *>(QStringLiteral("N4"))));
-        QVERIFY(actions.indexOf(FMain->m_batchSettingsAction) < actions.indexOf(FMain->findChild<QAction *>(QStringLiteral("N5"))));
-        QCOMPARE(FMain->m_batchSettingsAction->text(), QStringLiteral("&Apply settings..."));
-        QVERIFY(!FMain->m_batchSettingsAction->isEnabled());
-        FMain->m_deviceList->focusTile(1);
-        QVERIFY(FMain->m_batchSettingsAction->isEnabled());
+        QVERIFY(actions.indexOf(batchEntry()) > actions.indexOf(FMain->findChild<QAction *>(QStringLiteral("N4"))));
+        QVERIFY(actions.indexOf(batchEntry()) < actions.indexOf(FMain->findChild<QAction *>(QStringLiteral("N5"))));
+        QCOMPARE(batchEntry()->text(), QStringLiteral("&Apply settings..."));
+        QVERIFY(!batchEntry()->isEnabled());
+        list().focusTile(1);
+        QVERIFY(batchEntry()->isEnabled());
         // A device before the selected one goes: the selection moves up
         // with its tile.
-        FMain->m_deviceList->focusTile(2);
+        list().focusTile(2);
         FMain->m_devices->remove(0);
-        QVERIFY(FMain->m_batchSettingsAction->isEnabled());
-        QCOMPARE(FMain->m_deviceList->selectedIds(), QList<quint64>{FMain->m_devices->at(1).id});
-        FMain->m_deviceList->focusTile(1);
+        QVERIFY(batchEntry()->isEnabled());
+        QCOMPARE(list().selectedIds(), QList<quint64>{FMain->m_devices->at(1).id});
+        list().focusTile(1);
         FMain->m_devices->remove(1);
-        QVERIFY(!FMain->m_batchSettingsAction->isEnabled());
-        QTest::mouseClick(FMain->m_deviceList->fGet(0)->tagWidget(DeviceTile::TagBack), Qt::LeftButton,
+        QVERIFY(!batchEntry()->isEnabled());
+        QTest::mouseClick(list().tileAt(0)->actionWidget(DeviceTile::Action::Connect), Qt::LeftButton,
                           Qt::ControlModifier, QPoint(2, 2));
-        QVERIFY(FMain->m_batchSettingsAction->isEnabled());
+        QVERIFY(batchEntry()->isEnabled());
         FMain->m_devices->clear();
-        QVERIFY(!FMain->m_batchSettingsAction->isEnabled());
+        QVERIFY(!batchEntry()->isEnabled());
     }
 
     // Three selected, gateway and mask given; the second device has another

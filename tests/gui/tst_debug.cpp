@@ -431,8 +431,8 @@ private slots:
         QVERIFY(app.traffic()->isVisible());
 
         services.DialogsFake.InputAnswer = QStringLiteral("10.66.0.20");
-        app.mainWindow()->btnAddDevClick();
-        app.mainWindow()->onIotDevClick(0, 0);
+        app.mainWindow()->deviceSide()->addRemoteDevice();
+        app.mainWindow()->selectDevice(0);
         services.Tcp->AcceptConnection();
         const QStringList shown = app.traffic()->m_log->toPlainText().split(QLatin1Char('\n'));
         QCOMPARE(shown.size(), 1);
@@ -462,8 +462,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(app.mainWindow()));
 
         services.DialogsFake.InputAnswer = QStringLiteral("10.66.0.20");
-        app.mainWindow()->btnAddDevClick();
-        app.mainWindow()->onIotDevClick(0, 0);
+        app.mainWindow()->deviceSide()->addRemoteDevice();
+        app.mainWindow()->selectDevice(0);
         services.Tcp->AcceptConnection();
         services.Tcp->Arrive(hex("FE040402"));
         QVERIFY(!app.traffic()->isVisible());

@@ -23,6 +23,12 @@ DeviceParamRecord record(const QByteArray &name, quint8 id0, quint8 id1)
     return *DeviceParamRecord::fromBytes(raw);
 }
 
+// An action as a signal spy or a menu entry holds it.
+QVariant asked(DeviceTile::Action action)
+{
+    return QVariant::fromValue(action);
+}
+
 void clickOn(QWidget *w)
 {
     QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(2, 2));
@@ -58,16 +64,16 @@ QList<int> shownRows(const DeviceListView &box)
 {
     QList<int> rows;
     for (int i = 0; i < box.count(); ++i)
-        if (box.fGet(i)->listed())
+        if (box.isListed(i))
             rows << i;
     return rows;
 }
 
-QList<int> tops(const DeviceListView &box)
+QList<int> tops(DeviceListView &box)
 {
     QList<int> t;
     for (int i = 0; i < box.count(); ++i)
-        t << box.fGet(i)->y();
+        t << box.tileAt(i)->y();
     return t;
 }
 
@@ -86,11 +92,11 @@ private slots:
     void shortName();
     void setAndDisplayParam();
     void remoteFlagBlanksAndDisablesRestart();
-    void stateInfo_data();
-    void stateInfo();
+    void linkState_data();
+    void linkState();
     void background();
-    void clickTags_data();
-    void clickTags();
+    void clickActions_data();
+    void clickActions();
 
     void stackOfThree();
     void collapseMiddleMovesThird();
@@ -100,6 +106,8 @@ private slots:
     void handlerMayClearTheList();
     void controlsMadeWhenInView();
     void onlyTilesNearTheViewAreShown();
+    void savedListIsOneInsert();
+    void tilesMadeAsTheyComeIntoView();
 
     void modelFollowsList();
     void filter_data();
@@ -137,7 +145,7 @@ void TestDevList::newTileState()
     QCOMPARE(tile.nameLabel()->text(), QStringLiteral("Unknown device"));
     QCOMPARE(tile.ioCountLabel()->text(), QStringLiteral("No info"));
     QCOMPARE(tile.tcpStateLabel()->text(), QStringLiteral("DisConnect"));
-    QCOMPARE(tile.devIp(), QStringLiteral("No info"));
+    QCOMPARE(tile.shownAddress(), QStringLiteral("No info"));
     QVERIFY(!tile.record().parameters);
     QVERIFY(tile.restartLink()->linkEnabled());
     QCOMPARE(tile.nameLabel()->textFormat(), Qt::PlainText);
@@ -161,7 +169,7 @@ void TestDevList::shortName()
     r.name = name;
     tile.showRecord(r);
     QCOMPARE(tile.nameLabel()->text(), shown);
-    QCOMPARE(tile.devName(), name);
+    QCOMPARE(tile.deviceName(), name);
 }
 
 void TestDevList::setAndDisplayParam()
@@ -174,18 +182,18 @@ void TestDevList::setAndDisplayParam()
     QCOMPARE(tile.idLabel()->text(), QStringLiteral("4660"));
     QCOMPARE(tile.ioCountLabel()->text(), QStringLiteral("4 / 4 / 2"));
     QCOMPARE(tile.nameLabel()->text(), QStringLiteral("Hall"));
-    QCOMPARE(tile.devName().size(), 16);   // the zero bytes are kept
-    QCOMPARE(tile.devIp(), QStringLiteral("10.66.0.11"));
+    QCOMPARE(tile.deviceName().size(), 16);   // the zero bytes are kept
+    QCOMPARE(tile.shownAddress(), QStringLiteral("10.66.0.11"));
     QCOMPARE(tile.macLabel()->text(), QStringLiteral("D8 B0 4C 00 00 01 "));
 
     // A second record replaces the first; an all-zero MAC keeps the one shown.
     r.applyParameters(record("Yard", 1, 0), QStringLiteral("10.66.0.12"), Bytes6{});
     tile.showRecord(r);
     QCOMPARE(tile.nameLabel()->text(), QStringLiteral("Yard"));
-    QCOMPARE(tile.devMac(), mac);
+    QCOMPARE(tile.deviceMac(), mac);
     QCOMPARE(tile.macLabel()->text(), QStringLiteral("D8 B0 4C 00 00 01 "));
     QCOMPARE(tile.idLabel()->text(), QStringLiteral("1"));
-    QCOMPARE(tile.devIp(), QStringLiteral("10.66.0.12"));
+    QCOMPARE(tile.shownAddress(), QStringLiteral("10.66.0.12"));
 }
 
 void TestDevList::remoteFlagBlanksAndDisablesRestart()
@@ -194,20 +202,20 @@ void TestDevList::remoteFlagBlanksAndDisablesRestart()
     DeviceRecord r;
     r.remote = true;
     tile.showRecord(r);
-    QCOMPARE(tile.devIp(), QStringLiteral("No info"));
+    QCOMPARE(tile.shownAddress(), QStringLiteral("No info"));
     QCOMPARE(tile.nameLabel()->text(), QStringLiteral("No info"));
     QVERIFY(!tile.restartLink()->linkEnabled());
     // An empty address typed for a remote device shows as empty.
     r.address = QString();
     tile.showRecord(r);
-    QCOMPARE(tile.devIp(), QString());
+    QCOMPARE(tile.shownAddress(), QString());
     r.remote = false;
     tile.showRecord(r);
     QVERIFY(tile.restartLink()->linkEnabled());
     QCOMPARE(tile.nameLabel()->text(), QStringLiteral("Unknown device"));
 }
 
-void TestDevList::stateInfo_data()
+void TestDevList::linkState_data()
 {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("text");
@@ -217,7 +225,7 @@ void TestDevList::stateInfo_data()
     QTest::newRow("3") << 3 << "Password!";
 }
 
-void TestDevList::stateInfo()
+void TestDevList::linkState()
 {
     QFETCH(int, code);
     QFETCH(QString, text);
@@ -227,7 +235,7 @@ void TestDevList::stateInfo()
     tile.showRecord(r);
     r.link = DeviceRecord::Link(code);
     tile.showRecord(r);
-    QCOMPARE(tile.stateInfo(), code);
+    QCOMPARE(int(tile.linkState()), code);
     QCOMPARE(tile.tcpStateLabel()->text(), text);
 }
 
@@ -244,45 +252,46 @@ void TestDevList::background()
     QVERIFY(dotsOnRow(c, 118) > 50);
     QCOMPARE(dotsOnRow(c, 117), 2);                                // only the frame's sides
 
-    tile.setClickState(true);
+    tile.setSelected(true);
     QCOMPARE(QColor(tile.background()->canvas().pixel(5, 5)), QColor(0xE9, 0xF4, 0xFE));
-    tile.setSmallState(true);
+    tile.setFolded(true);
     const QImage &small = tile.background()->canvas();
     QCOMPARE(tile.height(), 45);
     QCOMPARE(small.size(), QSize(273, 45));
     QCOMPARE(QColor(small.pixel(0, 44)), QColor(0xB9, 0xD7, 0xFB));
     QCOMPARE(QColor(small.pixel(5, 18)), QColor(0xE9, 0xF4, 0xFE));  // no separator at 45 - 27
-    tile.setSmallState(false);
+    tile.setFolded(false);
     QCOMPARE(tile.height(), 145);
     QVERIFY(dotsOnRow(tile.background()->canvas(), 118) > 50);
 }
 
-void TestDevList::clickTags_data()
+void TestDevList::clickActions_data()
 {
-    QTest::addColumn<int>("tag");
+    using A = DeviceTile::Action;
+    QTest::addColumn<DeviceTile::Action>("action");
     QTest::addColumn<bool>("remote");
-    QTest::addColumn<int>("reported");
-    for (int tag = 0; tag <= 5; ++tag)
-        QTest::addRow("tag %d", tag) << tag << false << tag;
-    QTest::newRow("disabled restart is background") << 4 << true << 0;
+    QTest::addColumn<DeviceTile::Action>("reported");
+    for (A action : {A::Connect, A::Fold, A::OpenWebsite, A::Refresh, A::Restart, A::Delete})
+        QTest::addRow("%s", QMetaEnum::fromType<A>().valueToKey(int(action))) << action << false << action;
+    QTest::newRow("disabled restart is background") << A::Restart << true << A::Connect;
 }
 
-void TestDevList::clickTags()
+void TestDevList::clickActions()
 {
-    QFETCH(int, tag);
+    QFETCH(DeviceTile::Action, action);
     QFETCH(bool, remote);
-    QFETCH(int, reported);
+    QFETCH(DeviceTile::Action, reported);
     DeviceTile tile;
-    tile.m_index = 7;
+    tile.setRow(7);
     DeviceRecord r;
     r.remote = remote;
     tile.showRecord(r);
     tile.show();
-    QSignalSpy spy(&tile, &DeviceTile::onIotDevClick);
-    clickOn(tile.tagWidget(tag));
+    QSignalSpy spy(&tile, &DeviceTile::actionRequested);
+    clickOn(tile.actionWidget(action));
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toInt(), 7);
-    QCOMPARE(spy.at(0).at(1).toInt(), reported);
+    QCOMPARE(spy.at(0).at(1).value<DeviceTile::Action>(), reported);
 }
 
 void TestDevList::stackOfThree()
@@ -294,9 +303,9 @@ void TestDevList::stackOfThree()
     QCOMPARE(box.count(), 3);
     QCOMPARE(tops(box), (QList<int>{2, 149, 296}));
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(box.fGet(i)->m_index, i);
-    QCOMPARE(box.fGet(3), nullptr);
-    QCOMPARE(box.fGet(2), box.fGet(box.count() - 1));
+        QCOMPARE(box.tileAt(i)->row(), i);
+    QCOMPARE(box.tileAt(3), nullptr);
+    QCOMPARE(box.tileAt(2), box.tileAt(box.count() - 1));
     QCOMPARE(box.geometry(), QRect(12, 12, 295, 530));
 }
 
@@ -307,12 +316,12 @@ void TestDevList::collapseMiddleMovesThird()
     box.show();
     for (int i = 0; i < 3; ++i)
         devices.add({});
-    QSignalSpy spy(&box, &DeviceListView::onIotDevClick);
-    clickOn(box.fGet(1)->tagWidget(DeviceTile::TagName));
+    QSignalSpy spy(&box, &DeviceListView::actionRequested);
+    clickOn(box.tileAt(1)->actionWidget(DeviceTile::Action::Fold));
     QCOMPARE(spy.count(), 1);
-    QVERIFY(box.fGet(1)->smallState());
+    QVERIFY(box.tileAt(1)->isFolded());
     QCOMPARE(tops(box), (QList<int>{2, 149, 196}));
-    QVERIFY(!box.fGet(1)->clickState());   // the arrow does not select
+    QVERIFY(!box.tileAt(1)->isSelected());   // the arrow does not select
 }
 
 void TestDevList::clickSelection()
@@ -322,25 +331,25 @@ void TestDevList::clickSelection()
     box.show();
     for (int i = 0; i < 3; ++i)
         devices.add({});
-    clickOn(box.fGet(0)->tagWidget(DeviceTile::TagBack));
-    QVERIFY(box.fGet(0)->clickState());
-    clickOn(box.fGet(0)->tagWidget(DeviceTile::TagBack));
-    QVERIFY(box.fGet(0)->clickState());
+    clickOn(box.tileAt(0)->actionWidget(DeviceTile::Action::Connect));
+    QVERIFY(box.tileAt(0)->isSelected());
+    clickOn(box.tileAt(0)->actionWidget(DeviceTile::Action::Connect));
+    QVERIFY(box.tileAt(0)->isSelected());
 
-    box.fGet(2)->setSmallState(true);
-    clickOn(box.fGet(2)->tagWidget(DeviceTile::TagBack));
-    QVERIFY(!box.fGet(0)->clickState());
-    QVERIFY(box.fGet(2)->clickState());
-    QVERIFY(!box.fGet(2)->smallState());
-    QCOMPARE(box.nowIotDevIndex(), 2);
+    box.tileAt(2)->setFolded(true);
+    clickOn(box.tileAt(2)->actionWidget(DeviceTile::Action::Connect));
+    QVERIFY(!box.tileAt(0)->isSelected());
+    QVERIFY(box.tileAt(2)->isSelected());
+    QVERIFY(!box.tileAt(2)->isFolded());
+    QCOMPARE(box.currentIndex(), 2);
 
     // Links other than refresh leave the selection alone.
-    clickOn(box.fGet(1)->tagWidget(DeviceTile::TagOpenURL));
-    QCOMPARE(box.nowIotDevIndex(), 2);
-    clickOn(box.fGet(1)->tagWidget(DeviceTile::TagRefresh));
-    QCOMPARE(box.nowIotDevIndex(), 1);
-    QVERIFY(box.fGet(1)->clickState());
-    QVERIFY(!box.fGet(2)->clickState());
+    clickOn(box.tileAt(1)->actionWidget(DeviceTile::Action::OpenWebsite));
+    QCOMPARE(box.currentIndex(), 2);
+    clickOn(box.tileAt(1)->actionWidget(DeviceTile::Action::Refresh));
+    QCOMPARE(box.currentIndex(), 1);
+    QVERIFY(box.tileAt(1)->isSelected());
+    QVERIFY(!box.tileAt(2)->isSelected());
 }
 
 void TestDevList::deleteRenumbers()
@@ -353,9 +362,9 @@ void TestDevList::deleteRenumbers()
     }
     devices.remove(0);
     QCOMPARE(box.count(), 2);
-    QCOMPARE(box.fGet(0)->devName(), QStringLiteral("1"));
-    QCOMPARE(box.fGet(0)->m_index, 0);
-    QCOMPARE(box.fGet(1)->m_index, 1);
+    QCOMPARE(box.tileAt(0)->deviceName(), QStringLiteral("1"));
+    QCOMPARE(box.tileAt(0)->row(), 0);
+    QCOMPARE(box.tileAt(1)->row(), 1);
     QCOMPARE(tops(box), (QList<int>{2, 149}));
     devices.remove(5);   // past the end: nothing
     QCOMPARE(box.count(), 2);
@@ -368,14 +377,14 @@ void TestDevList::clearKeepsOldSelectionIndexHarmless()
     box.show();
     for (int i = 0; i < 3; ++i)
         devices.add({});
-    clickOn(box.fGet(2)->tagWidget(DeviceTile::TagBack));
+    clickOn(box.tileAt(2)->actionWidget(DeviceTile::Action::Connect));
     devices.clear();
     QCOMPARE(box.count(), 0);
-    QCOMPARE(box.nowIotDevIndex(), 2);
+    QCOMPARE(box.currentIndex(), 2);
     devices.add({});
-    clickOn(box.fGet(0)->tagWidget(DeviceTile::TagBack));
-    QVERIFY(box.fGet(0)->clickState());
-    QCOMPARE(box.nowIotDevIndex(), 0);
+    clickOn(box.tileAt(0)->actionWidget(DeviceTile::Action::Connect));
+    QVERIFY(box.tileAt(0)->isSelected());
+    QCOMPARE(box.currentIndex(), 0);
 }
 
 void TestDevList::handlerMayClearTheList()
@@ -385,10 +394,11 @@ void TestDevList::handlerMayClearTheList()
     box.show();
     devices.add({});
     devices.add({});
-    connect(&box, &DeviceListView::onIotDevClick, &box, [&devices](int item, int) { devices.remove(item); });
-    clickOn(box.fGet(1)->tagWidget(DeviceTile::TagDelete));
+    connect(&box, &DeviceListView::actionRequested, &box,
+            [&devices](int item, DeviceTile::Action) { devices.remove(item); });
+    clickOn(box.tileAt(1)->actionWidget(DeviceTile::Action::Delete));
     QCOMPARE(box.count(), 1);
-    clickOn(box.fGet(0)->tagWidget(DeviceTile::TagBack));
+    clickOn(box.tileAt(0)->actionWidget(DeviceTile::Action::Connect));
     QCOMPARE(box.count(), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -403,22 +413,22 @@ void TestDevList::controlsMadeWhenInView()
         devices.add({});
     // 530 px of view and one tile more: tiles 0 to 4 (tops 2 .. 590).
     for (int i = 0; i < 20; ++i)
-        QCOMPARE(box.fGet(i)->controlsMade(), i <= 4);
+        QCOMPARE(box.tileAt(i)->controlsMade(), i <= 4);
 
     // A tile out of view keeps what it is given and shows it once made.
-    DeviceTile *far = box.fGet(15);
+    DeviceTile *far = box.tileAt(15);
     devices.update(15, [](DeviceRecord &r) {
         r.remote = true;
         r.address = QStringLiteral("10.66.0.15");
         r.name = QStringLiteral("Far");
         r.link = DeviceRecord::Link::Connected;
     });
-    QCOMPARE(far->devIp(), QStringLiteral("10.66.0.15"));
+    QCOMPARE(far->shownAddress(), QStringLiteral("10.66.0.15"));
     QVERIFY(!far->controlsMade());
 
     box.verticalScrollBar()->setValue(far->y());
     QVERIFY(far->controlsMade());
-    QVERIFY(!box.fGet(10)->controlsMade());
+    QVERIFY(!box.tileAt(10)->controlsMade());
     QCOMPARE(far->nameLabel()->text(), QStringLiteral("Far"));
     QCOMPARE(far->tcpStateLabel()->text(), QStringLiteral("Connect"));
     QCOMPARE(far->ioCountLabel()->text(), QStringLiteral("No info"));
@@ -427,9 +437,9 @@ void TestDevList::controlsMadeWhenInView()
     QVERIFY(far->tcpStateLabel()->width() > 0);
 
     // Asking for a control makes them too.
-    QVERIFY(!box.fGet(10)->controlsMade());
-    QVERIFY(box.fGet(10)->tagWidget(DeviceTile::TagDelete));
-    QVERIFY(box.fGet(10)->controlsMade());
+    QVERIFY(!box.tileAt(10)->controlsMade());
+    QVERIFY(box.tileAt(10)->actionWidget(DeviceTile::Action::Delete));
+    QVERIFY(box.tileAt(10)->controlsMade());
 }
 
 void TestDevList::onlyTilesNearTheViewAreShown()
@@ -446,7 +456,7 @@ void TestDevList::onlyTilesNearTheViewAreShown()
     const auto shownTiles = [&box] {
         QList<int> rows;
         for (int i = 0; i < box.count(); ++i)
-            if (!box.fGet(i)->isHidden())
+            if (!box.tileAt(i)->isHidden())
                 rows << i;
         return rows;
     };
@@ -462,7 +472,7 @@ void TestDevList::onlyTilesNearTheViewAreShown()
     QVERIFY(atBottom.size() <= 6);
     QCOMPARE(atBottom.last(), 199);
     for (int row : atBottom)
-        QVERIFY(box.fGet(row)->controlsMade());
+        QVERIFY(box.tileAt(row)->controlsMade());
 
     // Filtered, only listed tiles are shown: the view stays at the bottom
     // of what is left, and shows its top when scrolled there.
@@ -475,16 +485,119 @@ void TestDevList::onlyTilesNearTheViewAreShown()
     // The tile holding the keyboard stays shown while the view scrolls away.
     box.setFilterText(QString());
     box.focusTile(0);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box.fGet(0)));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box.tileAt(0)));
     bar->setValue(bar->maximum());
-    QVERIFY(!box.fGet(0)->isHidden());
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box.fGet(0)));
-    QVERIFY(box.fGet(1)->isHidden());
+    QVERIFY(!box.tileAt(0)->isHidden());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box.tileAt(0)));
+    QVERIFY(box.tileAt(1)->isHidden());
     // Moving the keyboard on lets it go.
-    QTest::keyClick(box.fGet(0), Qt::Key_End);
+    QTest::keyClick(box.tileAt(0), Qt::Key_End);
     QCOMPARE(box.focusedTileIndex(), 199);
-    QVERIFY(box.fGet(0)->isHidden());
-    QVERIFY(!box.fGet(199)->isHidden());
+    QVERIFY(box.tileAt(0)->isHidden());
+    QVERIFY(!box.tileAt(199)->isHidden());
+}
+
+// A saved list comes in as one insert; the marks it gives rows listed
+// before it are announced after it.
+void TestDevList::savedListIsOneInsert()
+{
+    DeviceList devices;
+    DeviceListView box(devices);
+    DeviceRecord hall;
+    hall.address = QStringLiteral("10.66.0.11");
+    hall.mac = Bytes6{0xD8, 0xB0, 0x4C, 0x00, 0x01, 0x01};
+    devices.add(hall);
+    QList<DeviceListEntry> saved;
+    for (int i = 0; i < 300; ++i) {
+        DeviceListEntry entry;
+        entry.name = QStringLiteral("Dev %1").arg(i);
+        // The first shares Hall's address.
+        entry.ip = QStringLiteral("10.66.%1.%2").arg(i / 200).arg(i % 200 + 11);
+        entry.mac = Bytes6{0xD8, 0xB0, 0x4C, 0x00, quint8(2 + i / 256), quint8(i % 256)};
+        entry.macRead = true;
+        saved << entry;
+    }
+    QSignalSpy inserted(&box.model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&box.model(), &QAbstractItemModel::dataChanged);
+    box.model().addEntries(saved);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.at(0).at(1).toInt(), 1);
+    QCOMPARE(inserted.at(0).at(2).toInt(), 300);
+    QCOMPARE(box.count(), 301);
+    QCOMPARE(box.model().rowCount(), 301);
+    QCOMPARE(box.filter().rowCount(), 301);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).value<QModelIndex>().row(), 0);
+    QCOMPARE(box.tileAt(0)->addressMarks(), int(DeviceListModel::ConflictMark));
+    QCOMPARE(box.tileAt(1)->addressMarks(), int(DeviceListModel::ConflictMark));
+    QCOMPARE(box.tileAt(300)->deviceName(), QStringLiteral("Dev 299"));
+    QCOMPARE(box.tileAt(300)->y(), DeviceListView::Gap + 300 * (DeviceTile::ExpandedHeight + DeviceListView::Gap));
+
+    // A full list takes what it has room for, still in one insert.
+    devices.clear();
+    QList<DeviceListEntry> many(DeviceList::capacity() + 5);
+    inserted.clear();
+    box.model().addEntries(many);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(box.count(), DeviceList::capacity());
+}
+
+// Tiles are widgets only once their rows come in or near the view; one made
+// late shows its row as one made at once would, and takes its place in the
+// window's focus chain.
+void TestDevList::tilesMadeAsTheyComeIntoView()
+{
+    QWidget window;
+    auto *before = new QWidget(&window);
+    before->setFocusPolicy(Qt::TabFocus);
+    DeviceList devices;
+    auto *box = new DeviceListView(devices, &window);
+    box->setTabOrderAnchor(before);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QList<DeviceListEntry> saved(200);
+    for (int i = 0; i < saved.size(); ++i)
+        saved[i].name = QStringLiteral("Dev %1").arg(i);
+    box->model().addEntries(saved);
+    // 530 px of view and a tile's room below: tiles 0 to 4.
+    const auto madeRows = [box] {
+        QList<int> rows;
+        for (DeviceTile *tile : box->tiles())
+            rows << tile->row();
+        return rows;
+    };
+    QCOMPARE(madeRows(), (QList<int>{0, 1, 2, 3, 4}));
+    QCOMPARE(box->content()->findChildren<DeviceTile *>().size(), 5);
+
+    // Selected and changed before its tile was made.
+    box->selection().select(box->model().index(150), QItemSelectionModel::Select);
+    devices.update(150, [](DeviceRecord &r) { r.link = DeviceRecord::Link::Connected; });
+    QVERIFY(!box->content()->findChild<DeviceTile *>(QStringLiteral("IOTDev_150")));
+
+    box->verticalScrollBar()->setValue(DeviceListView::Gap + 150 * (DeviceTile::ExpandedHeight + DeviceListView::Gap));
+    auto *tile = box->content()->findChild<DeviceTile *>(QStringLiteral("IOTDev_150"));
+    QVERIFY(tile);
+    QCOMPARE(tile, box->tileAt(150));
+    QVERIFY(tile->isVisible());
+    QVERIFY(tile->controlsMade());
+    QVERIFY(tile->isSelected());
+    QCOMPARE(tile->nameLabel()->text(), QStringLiteral("Dev 150"));
+    QCOMPARE(tile->tcpStateLabel()->text(), QStringLiteral("Connect"));
+    QVERIFY(madeRows().size() <= 11);
+    QVERIFY(!box->tileAt(149)->isHidden());
+    QVERIFY(box->tileAt(4)->isHidden());
+
+    // In the chain after the tiles before it; a tile made for an earlier
+    // row goes before it.
+    QList<QWidget *> chain;
+    for (QWidget *w = before; chain.size() < 40; w = w->nextInFocusChain())
+        if (qobject_cast<DeviceTile *>(w))
+            chain << w;
+    QList<QWidget *> ordered;
+    for (DeviceTile *made : box->tiles())
+        ordered << made;
+    QCOMPARE(chain.mid(0, ordered.size()), ordered);
+    QCOMPARE(before->nextInFocusChain(), static_cast<QWidget *>(box->tileAt(0)));
 }
 
 void TestDevList::modelFollowsList()
@@ -557,8 +670,8 @@ void TestDevList::filter()
     // The tiles shown close up from the top; the list is as long as they are.
     int top = DeviceListView::Gap;
     for (int row : shown) {
-        QCOMPARE(box.fGet(row)->y(), top);
-        top += box.fGet(row)->height() + DeviceListView::Gap;
+        QCOMPARE(box.tileAt(row)->y(), top);
+        top += box.tileAt(row)->height() + DeviceListView::Gap;
     }
     QCOMPARE(box.content()->height(), top);
     QCOMPARE(box.filter().rowCount(), shown.size());
@@ -585,13 +698,13 @@ void TestDevList::filterFollowsChanges()
     devices.update(0, [](DeviceRecord &r) { r.name = QStringLiteral("Hall pump"); });
     QCOMPARE(shownRows(box), (QList<int>{0, 2, 4}));
     QCOMPARE(tops(box).mid(0, 1), QList<int>{2});
-    QCOMPARE(box.fGet(2)->y(), 149);
+    QCOMPARE(box.tileAt(2)->y(), 149);
     devices.update(2, [](DeviceRecord &r) { r.name = QStringLiteral("Cellar"); });
     QCOMPARE(shownRows(box), (QList<int>{0, 4}));
-    QCOMPARE(box.fGet(4)->y(), 149);
+    QCOMPARE(box.tileAt(4)->y(), 149);
     devices.remove(0);
     QCOMPARE(shownRows(box), QList<int>{3});
-    QCOMPARE(box.fGet(3)->y(), 2);
+    QCOMPARE(box.tileAt(3)->y(), 2);
 }
 
 void TestDevList::arrowsMoveSelection()
@@ -602,16 +715,16 @@ void TestDevList::arrowsMoveSelection()
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     for (int i = 0; i < 12; ++i)
         devices.add({});
-    QSignalSpy clicks(&box, &DeviceListView::onIotDevClick);
-    box.fGet(0)->setFocus(Qt::TabFocusReason);
+    QSignalSpy clicks(&box, &DeviceListView::actionRequested);
+    box.tileAt(0)->setFocus(Qt::TabFocusReason);
     const auto press = [&box](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
 
     press(Qt::Key_Down);
     QCOMPARE(box.focusedTileIndex(), 1);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box.fGet(1)));
-    QVERIFY(box.fGet(1)->clickState());
-    QVERIFY(!box.fGet(0)->clickState());
-    QCOMPARE(box.nowIotDevIndex(), 1);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box.tileAt(1)));
+    QVERIFY(box.tileAt(1)->isSelected());
+    QVERIFY(!box.tileAt(0)->isSelected());
+    QCOMPARE(box.currentIndex(), 1);
     QCOMPARE(box.selection().selectedRows(), QModelIndexList{box.model().index(1)});
     press(Qt::Key_Up);
     press(Qt::Key_Up);   // at the top it stays
@@ -619,9 +732,10 @@ void TestDevList::arrowsMoveSelection()
     press(Qt::Key_End);
     QCOMPARE(box.focusedTileIndex(), 11);
     // Scrolled so that the tile is in view, its controls made.
-    QVERIFY(box.fGet(11)->controlsMade());
+    QVERIFY(box.tileAt(11)->controlsMade());
     QVERIFY(box.verticalScrollBar()->value() > 0);
-    QVERIFY(box.viewport()->rect().contains(box.fGet(11)->geometry().translated(0, -box.verticalScrollBar()->value())));
+    QVERIFY(box.viewport()->rect().contains(
+        box.tileAt(11)->geometry().translated(0, -box.verticalScrollBar()->value())));
     press(Qt::Key_Down);
     QCOMPARE(box.focusedTileIndex(), 11);
     press(Qt::Key_PageUp);
@@ -636,9 +750,9 @@ void TestDevList::arrowsMoveSelection()
     devices.update(5, [](DeviceRecord &r) { r.name = QStringLiteral("five"); });
     devices.update(9, [](DeviceRecord &r) { r.name = QStringLiteral("nine"); });
     box.setFilterText(QStringLiteral("i"));
-    QVERIFY(QApplication::focusWidget() != box.fGet(3));
+    QVERIFY(QApplication::focusWidget() != box.tileAt(3));
     press(Qt::Key_Home);
-    box.fGet(5)->setFocus(Qt::TabFocusReason);
+    box.tileAt(5)->setFocus(Qt::TabFocusReason);
     press(Qt::Key_Down);
     QCOMPARE(box.focusedTileIndex(), 9);
     press(Qt::Key_Up);
@@ -648,11 +762,11 @@ void TestDevList::arrowsMoveSelection()
 
     // Left folds the tile, Right unfolds it.
     press(Qt::Key_Left);
-    QVERIFY(box.fGet(5)->smallState());
-    QCOMPARE(box.fGet(9)->y(), 2 + 45 + 2);
+    QVERIFY(box.tileAt(5)->isFolded());
+    QCOMPARE(box.tileAt(9)->y(), 2 + 45 + 2);
     press(Qt::Key_Right);
-    QVERIFY(!box.fGet(5)->smallState());
-    QCOMPARE(box.fGet(9)->y(), 149);
+    QVERIFY(!box.tileAt(5)->isFolded());
+    QCOMPARE(box.tileAt(9)->y(), 149);
     QCOMPARE(clicks.count(), 0);
 }
 
@@ -663,21 +777,21 @@ void TestDevList::keysOnTile()
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     fillFour(devices);
-    QSignalSpy clicks(&box, &DeviceListView::onIotDevClick);
-    DeviceTile *tile = box.fGet(2);
+    QSignalSpy clicks(&box, &DeviceListView::actionRequested);
+    DeviceTile *tile = box.tileAt(2);
     box.focusTile(2);
     QTest::keyClick(tile, Qt::Key_Delete);
     QTest::keyClick(tile, Qt::Key_Return);
     // On a link of the tile the keys are the tile's too.
-    QTest::keyClick(tile->tagWidget(DeviceTile::TagOpenURL), Qt::Key_Delete);
+    QTest::keyClick(tile->actionWidget(DeviceTile::Action::OpenWebsite), Qt::Key_Delete);
     QTest::keyClick(tile, Qt::Key_Delete, Qt::ShiftModifier);
     QCOMPARE(clicks.count(), 3);
-    QCOMPARE(clicks.at(0), (QList<QVariant>{2, int(DeviceTile::TagDelete)}));
-    QCOMPARE(clicks.at(1), (QList<QVariant>{2, int(DeviceTile::TagBack)}));
-    QCOMPARE(clicks.at(2), (QList<QVariant>{2, int(DeviceTile::TagDelete)}));
+    QCOMPARE(clicks.at(0), (QList<QVariant>{2, asked(DeviceTile::Action::Delete)}));
+    QCOMPARE(clicks.at(1), (QList<QVariant>{2, asked(DeviceTile::Action::Connect)}));
+    QCOMPARE(clicks.at(2), (QList<QVariant>{2, asked(DeviceTile::Action::Delete)}));
     // The focused tile shows a ring that the others do not.
     const QImage focused = tile->background()->canvas();
-    const QImage other = box.fGet(1)->background()->canvas();
+    const QImage other = box.tileAt(1)->background()->canvas();
     const QColor ring = tile->palette().color(QPalette::Highlight);
     QCOMPARE(QColor(focused.pixel(2, 60)), ring);
     QVERIFY(QColor(other.pixel(2, 60)) != ring);
@@ -690,10 +804,10 @@ void TestDevList::menuActsOnItsDevice()
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     fillFour(devices);
-    QSignalSpy clicks(&box, &DeviceListView::onIotDevClick);
+    QSignalSpy clicks(&box, &DeviceListView::actionRequested);
 
     const auto openMenu = [&box](int row) -> QMenu * {
-        DeviceTile *tile = box.fGet(row);
+        DeviceTile *tile = box.tileAt(row);
         tile->setFocus(Qt::TabFocusReason);
         QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(5, 5), tile->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(tile, &menuKey);
@@ -702,27 +816,28 @@ void TestDevList::menuActsOnItsDevice()
     QMenu *menu = openMenu(3);
     QVERIFY(menu);
     QStringList texts;
-    QList<int> enabled;
+    QList<QVariant> enabled;
     for (QAction *action : menu->actions()) {
         if (action->isSeparator())
             continue;
         texts << action->text();
-        // The batch entry has no tile tag: -1 here.
+        // The batch entry has no tile action: an empty one here.
         if (action->isEnabled())
-            enabled << (action->data().isValid() ? action->data().toInt() : -1);
+            enabled << action->data();
     }
     QCOMPARE(texts, (QStringList{QStringLiteral("&Connect"), QStringLiteral("Website"), QStringLiteral("Refresh"),
                                  QStringLiteral("Restart"), QStringLiteral("&Apply settings..."),
                                  QStringLiteral("Del")}));
     // A remote device cannot be restarted.
-    QCOMPARE(enabled, (QList<int>{DeviceTile::TagBack, DeviceTile::TagOpenURL, DeviceTile::TagRefresh, -1,
-                                  DeviceTile::TagDelete}));
+    QCOMPARE(enabled, (QList<QVariant>{asked(DeviceTile::Action::Connect), asked(DeviceTile::Action::OpenWebsite),
+                                       asked(DeviceTile::Action::Refresh), QVariant(),
+                                       asked(DeviceTile::Action::Delete)}));
 
     // The list changes while the menu is open: the action finds its device.
     devices.remove(0);
     menu->actions().constLast()->trigger();
     QCOMPARE(clicks.count(), 1);
-    QCOMPARE(clicks.at(0), (QList<QVariant>{2, int(DeviceTile::TagDelete)}));
+    QCOMPARE(clicks.at(0), (QList<QVariant>{2, asked(DeviceTile::Action::Delete)}));
     menu->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -735,14 +850,14 @@ void TestDevList::menuActsOnItsDevice()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // A right click opens it at the mouse.
-    QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(40, 40), box.fGet(0)->mapToGlobal(QPoint(40, 40)));
-    QApplication::sendEvent(box.fGet(0)->tagWidget(DeviceTile::TagBack), &right);
+    QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(40, 40), box.tileAt(0)->mapToGlobal(QPoint(40, 40)));
+    QApplication::sendEvent(box.tileAt(0)->actionWidget(DeviceTile::Action::Connect), &right);
     menu = box.findChild<QMenu *>(QStringLiteral("mnu_Device"));
     QVERIFY(menu);
     menu->actions().constFirst()->trigger();
     QCOMPARE(clicks.count(), 2);
-    QCOMPARE(clicks.at(1), (QList<QVariant>{0, int(DeviceTile::TagBack)}));
-    QVERIFY(box.fGet(0)->clickState());
+    QCOMPARE(clicks.at(1), (QList<QVariant>{0, asked(DeviceTile::Action::Connect)}));
+    QVERIFY(box.tileAt(0)->isSelected());
     menu->close();
 }
 
@@ -780,12 +895,14 @@ void TestDevList::multiSelection()
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     fillFour(devices);
-    QSignalSpy clicks(&box, &DeviceListView::onIotDevClick);
+    QSignalSpy clicks(&box, &DeviceListView::actionRequested);
     const auto key = [](Qt::Key k, Qt::KeyboardModifiers m) { QTest::keyClick(QApplication::focusWidget(), k, m); };
     for (const QString &step : steps.split(QLatin1Char(';'))) {
         const QString op = step.trimmed().section(QLatin1Char(' '), 0, 0);
         const QString arg = step.trimmed().section(QLatin1Char(' '), 1);
-        const auto tileBack = [&box, &arg] { return box.fGet(arg.toInt())->tagWidget(DeviceTile::TagBack); };
+        const auto tileBack = [&box, &arg] {
+            return box.tileAt(arg.toInt())->actionWidget(DeviceTile::Action::Connect);
+        };
         if (op == QLatin1String("click"))
             QTest::mouseClick(tileBack(), Qt::LeftButton, {}, QPoint(2, 2));
         else if (op == QLatin1String("ctrl"))
@@ -812,7 +929,7 @@ void TestDevList::multiSelection()
     QList<int> rows;
     for (int i = 0; i < box.count(); ++i) {
         // The tiles draw what the selection model holds.
-        QCOMPARE(box.fGet(i)->clickState(), box.selection().isRowSelected(i));
+        QCOMPARE(box.tileAt(i)->isSelected(), box.selection().isRowSelected(i));
         if (box.selection().isRowSelected(i))
             rows << i;
     }
@@ -835,7 +952,7 @@ void TestDevList::batchEntryActsOnSelection()
     fillFour(devices);
     QSignalSpy asked(&box, &DeviceListView::batchSettingsRequested);
     const auto apply = [&box](int row) {
-        box.showTileMenu(row, box.fGet(row)->mapToGlobal(QPoint(5, 5)));
+        box.showTileMenu(row, box.tileAt(row)->mapToGlobal(QPoint(5, 5)));
         auto *menu = box.findChild<QMenu *>(QStringLiteral("mnu_Device"));
         QVERIFY(menu);
         auto *entry = menu->findChild<QAction *>(QStringLiteral("mi_TileBatchSettings"));
@@ -846,7 +963,7 @@ void TestDevList::batchEntryActsOnSelection()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
     box.focusTile(0);
-    QTest::mouseClick(box.fGet(2)->tagWidget(DeviceTile::TagBack), Qt::LeftButton, Qt::ControlModifier,
+    QTest::mouseClick(box.tileAt(2)->actionWidget(DeviceTile::Action::Connect), Qt::LeftButton, Qt::ControlModifier,
                       QPoint(2, 2));
     apply(2);
     apply(1);
@@ -864,8 +981,8 @@ void TestDevList::tileIsAListItem()
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     fillFour(devices);
-    QSignalSpy clicks(&box, &DeviceListView::onIotDevClick);
-    DeviceTile *tile = box.fGet(1);
+    QSignalSpy clicks(&box, &DeviceListView::actionRequested);
+    DeviceTile *tile = box.tileAt(1);
     QAccessibleInterface *face = QAccessible::queryAccessibleInterface(tile);
     QVERIFY(face);
     QCOMPARE(face->role(), QAccessible::ListItem);
@@ -881,9 +998,9 @@ void TestDevList::tileIsAListItem()
     // Pressed, it connects and is selected, as a click does.
     actions->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(clicks.count(), 1);
-    QCOMPARE(clicks.at(0), (QList<QVariant>{1, int(DeviceTile::TagBack)}));
+    QCOMPARE(clicks.at(0), (QList<QVariant>{1, asked(DeviceTile::Action::Connect)}));
     QVERIFY(face->state().selected);
-    box.tileClick(1, DeviceTile::TagName);
+    box.triggerAction(1, DeviceTile::Action::Fold);
     QVERIFY(face->state().collapsed);
 
     actions->doAction(QAccessibleActionInterface::showMenuAction());

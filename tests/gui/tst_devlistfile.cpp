@@ -2,6 +2,7 @@
 // export writes the list, the import merges a file into the engine's list
 // so the tiles follow, and a malformed file leaves the list as it was.
 
+#include "DeviceSideControls.h"
 #include "FakeServices.h"
 #include "TestFiles.h"
 
@@ -30,11 +31,11 @@ QStringList describe(const DeviceList &list)
     return out;
 }
 
-QStringList tileNames(const DeviceListView &box)
+QStringList tileNames(DeviceListView &box)
 {
     QStringList out;
     for (int i = 0; i < box.count(); ++i)
-        out << box.fGet(i)->devName();
+        out << box.tileAt(i)->deviceName();
     return out;
 }
 
@@ -93,13 +94,13 @@ private slots:
     void menuHoldsBothEntriesBeforeExit()
     {
         const QList<QAction *> actions = FMain->findChild<QMenu *>(QStringLiteral("N3"))->actions();
-        const qsizetype exportAt = actions.indexOf(FMain->m_exportListAction);
+        const qsizetype exportAt = actions.indexOf(exportListAction(FMain.get()));
         QVERIFY(exportAt > actions.indexOf(FMain->findChild<QAction *>(QStringLiteral("N4"))));
-        QCOMPARE(actions.indexOf(FMain->m_importListAction), exportAt + 1);
+        QCOMPARE(actions.indexOf(importListAction(FMain.get())), exportAt + 1);
         QCOMPARE(actions.indexOf(FMain->findChild<QAction *>(QStringLiteral("N5"))), exportAt + 2);
-        QCOMPARE(FMain->m_exportListAction->text(), QStringLiteral("&Export device list..."));
-        QCOMPARE(FMain->m_importListAction->text(), QStringLiteral("&Import device list..."));
-        QCOMPARE(FMain->m_exportListAction->objectName(), QStringLiteral("mi_ExportDevList"));
+        QCOMPARE(exportListAction(FMain.get())->text(), QStringLiteral("&Export device list..."));
+        QCOMPARE(importListAction(FMain.get())->text(), QStringLiteral("&Import device list..."));
+        QCOMPARE(exportListAction(FMain.get())->objectName(), QStringLiteral("mi_ExportDevList"));
     }
 
     void exportWritesTheListAndSays_data()
@@ -114,7 +115,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(int, format);
         dialogs().SaveFileAnswer = FDir.filePath(file);
-        FMain->m_exportListAction->trigger();
+        exportListAction(FMain.get())->trigger();
         QCOMPARE(dialogs().FileFilters.size(), 1);
         QVERIFY(dialogs().FileFilters.first().contains(QLatin1String("*.csv")));
         const QByteArray bytes = ReadTestFile(dialogs().SaveFileAnswer);
@@ -133,8 +134,8 @@ private slots:
     {
         const QStringList files = QDir(FDir.path()).entryList(QDir::Files);
         QSignalSpy added(FMain->m_devices, &DeviceList::added);
-        FMain->m_exportListAction->trigger();
-        FMain->m_importListAction->trigger();
+        exportListAction(FMain.get())->trigger();
+        importListAction(FMain.get())->trigger();
         QCOMPARE(dialogs().FileStarts.size(), 2);
         QVERIFY(dialogs().Messages.isEmpty());
         QCOMPARE(added.count(), 0);
@@ -150,14 +151,14 @@ private slots:
         QSignalSpy changed(FMain->m_devices, &DeviceList::changed);
         QSignalSpy added(FMain->m_devices, &DeviceList::added);
         dialogs().OpenFileAnswer = path("in.csv");
-        FMain->m_importListAction->trigger();
+        importListAction(FMain.get())->trigger();
         QCOMPARE(describe(*FMain->m_devices),
                  (QStringList{"Hall renamed|D8:B0:4C:00:00:01|10.66.0.21|0", "泵房 Süd||pump.example|1",
                               "=Yard|D8:B0:4C:00:00:02|10.66.0.12|0"}));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().first().toInt(), 0);
         QCOMPARE(added.count(), 1);
-        QCOMPARE(tileNames(*FMain->m_deviceList), (QStringList{"Hall renamed", "泵房 Süd", "=Yard"}));
+        QCOMPARE(tileNames(*FMain->deviceSide()->list()), (QStringList{"Hall renamed", "泵房 Süd", "=Yard"}));
         QCOMPARE(dialogs().Messages,
                  QStringList{QStringLiteral("Imported %1: 1 added, 1 updated, 1 skipped.")
                                  .arg(QDir::toNativeSeparators(path("in.csv")))});
@@ -175,7 +176,7 @@ private slots:
         QSignalSpy changed(FMain->m_devices, &DeviceList::changed);
         QSignalSpy added(FMain->m_devices, &DeviceList::added);
         dialogs().OpenFileAnswer = path("bad.json");
-        FMain->m_importListAction->trigger();
+        importListAction(FMain.get())->trigger();
         QCOMPARE(describe(*FMain->m_devices), before);
         QCOMPARE(changed.count() + added.count(), 0);
         QCOMPARE(dialogs().Messages,
@@ -195,12 +196,12 @@ private slots:
         QFETCH(QString, file);
         const QStringList before = describe(*FMain->m_devices);
         dialogs().SaveFileAnswer = FDir.filePath(file);
-        FMain->m_exportListAction->trigger();
+        exportListAction(FMain.get())->trigger();
         FMain->m_devices->clear();
         dialogs().OpenFileAnswer = dialogs().SaveFileAnswer;
-        FMain->m_importListAction->trigger();
+        importListAction(FMain.get())->trigger();
         QCOMPARE(describe(*FMain->m_devices), before);
-        QCOMPARE(FMain->m_deviceList->count(), before.size());
+        QCOMPARE(FMain->deviceSide()->list()->count(), before.size());
         QCOMPARE(dialogs().Messages.last(), QStringLiteral("Imported %1: 2 added, 0 updated, 0 skipped.")
                                                 .arg(QDir::toNativeSeparators(dialogs().OpenFileAnswer)));
     }

@@ -2,6 +2,7 @@
 // remote devices, tile actions, the TCP link and the I/O actions, driven
 // through the fake endpoint and socket.
 
+#include "DeviceSideControls.h"
 #include "FakeServices.h"
 #include "SettingsBandControls.h"
 #include "TestFiles.h"
@@ -69,7 +70,7 @@ private:
 
     FakeUdpEndpoint &udp() { return *FServices->Udp; }
     FakeClientSocket &tcp() { return *FServices->Tcp; }
-    DeviceListView &list() { return *FMain->m_deviceList; }
+    DeviceListView &list() { return *FMain->deviceSide()->list(); }
     QString status() const { return FMain->stateText(0); }
     void datagram(const QByteArray &bytes, const QString &peer, quint16 port = ParamPort,
                   const QString &interfaceName = QString())
@@ -87,9 +88,9 @@ private:
     {
         datagram(announce(Dev1, Mac1), Dev1);
         datagram(record("Hall"), Dev1);
-        FMain->onIotDevClick(0, DeviceTile::TagBack);
+        FMain->selectDevice(0);
         tcp().AcceptConnection();
-        return list().fGet(0);
+        return list().tileAt(0);
     }
 
 private slots:
@@ -126,7 +127,7 @@ private slots:
     {
         FMain->m_devices->add(FMain->m_devices->newRecord());
         datagram(announce(Dev2, Mac2), Dev2);
-        FMain->btnSearchClick();
+        FMain->deviceSide()->startSearch();
         QCOMPARE(list().count(), 0);
         QVERIFY(FMain->m_search->announcements().isEmpty());
         QCOMPARE(udp().Sent.size(), 2);
@@ -135,7 +136,7 @@ private slots:
         QCOMPARE(udp().Sent.at(0).Bytes, QByteArray::fromHex("ff010102"));
         QCOMPARE(udp().Sent.at(1).Port, quint16(48899));
         QCOMPARE(udp().Sent.at(1).Bytes, QByteArray("HF-A11ASSISTHREAD"));
-        QVERIFY(!FMain->m_searchButton->isEnabled());
+        QVERIFY(!searchButton(FMain.get())->isEnabled());
         QVERIFY(FMain->m_search->isCollecting());
         QVERIFY(!FMain->m_udpLink->replyTimerActive());
         QCOMPARE(status(), QStringLiteral("  Search online Device..."));
@@ -144,7 +145,7 @@ private slots:
 
     void searchReadLoop()
     {
-        FMain->btnSearchClick();
+        FMain->deviceSide()->startSearch();
         datagram(announce(Dev1, Mac1), Dev1);
         datagram(announce(Dev2, Mac2), Dev2);
         QCOMPARE(FMain->m_search->announcements().size(), 2);
@@ -159,28 +160,28 @@ private slots:
         QCOMPARE(udp().Sent.at(0).Bytes, buildParamFrame(UdpCmdReadParam, Mac1, defaults.usrName, defaults.password));
         QCOMPARE(udp().Sent.at(1).Bytes, buildParamFrame(UdpCmdReadParam, Mac2, defaults.usrName, defaults.password));
         QVERIFY(FMain->m_udpLink->replyTimerActive());
-        QVERIFY(!FMain->m_searchButton->isEnabled());
+        QVERIFY(!searchButton(FMain.get())->isEnabled());
         FMain->m_search->readNext();
-        QVERIFY(FMain->m_searchButton->isEnabled());
+        QVERIFY(searchButton(FMain.get())->isEnabled());
         QVERIFY(!FMain->m_search->isReading());
         QCOMPARE(udp().Sent.size(), 2);
     }
 
     void searchWithoutAnswers()
     {
-        FMain->btnSearchClick();
+        FMain->deviceSide()->startSearch();
         FMain->m_search->collectingEnded();
         QVERIFY(!FMain->m_search->isReading());
-        QVERIFY(FMain->m_searchButton->isEnabled());
+        QVERIFY(searchButton(FMain.get())->isEnabled());
         QCOMPARE(status(), QStringLiteral("  No device available in LAN."));
     }
 
     void replyTimeOut()
     {
-        FMain->btnSearchClick();
+        FMain->deviceSide()->startSearch();
         FMain->m_udpLink->replyTimedOut();
         QCOMPARE(status(), QStringLiteral("  Receive over time."));
-        QVERIFY(FMain->m_searchButton->isEnabled());
+        QVERIFY(searchButton(FMain.get())->isEnabled());
         QVERIFY(!FMain->m_udpLink->replyTimerActive());
     }
 
@@ -188,12 +189,12 @@ private slots:
     {
         udp().close();
         FServices->Udp->FailOpen = true;
-        FMain->btnSearchClick();
+        FMain->deviceSide()->startSearch();
         QCOMPARE(FServices->DialogsFake.Messages.size(), 1);
         QCOMPARE(FServices->DialogsFake.Messages.first(), QStringLiteral("in use"));
         // The collecting window still ends and frees the button.
         FMain->m_search->collectingEnded();
-        QVERIFY(FMain->m_searchButton->isEnabled());
+        QVERIFY(searchButton(FMain.get())->isEnabled());
         QCOMPARE(status(), QStringLiteral("  No device available in LAN."));
     }
 
@@ -216,16 +217,16 @@ private slots:
             udp().UpInterfaces.clear();
         else
             udp().setInterfaces({QStringLiteral("wlan0")});
-        FMain->btnSearchClick();
+        FMain->deviceSide()->startSearch();
         QCOMPARE(status(), noNetwork);
         QVERIFY(FServices->DialogsFake.Messages.isEmpty());
         QCOMPARE(udp().Sent.size(), 1);
         FMain->m_search->collectingEnded();
         QCOMPARE(status(), noNetwork);
-        QVERIFY(FMain->m_searchButton->isEnabled());
+        QVERIFY(searchButton(FMain.get())->isEnabled());
 
         udp().UpInterfaces = QStringList{QStringLiteral("wlan0")};
-        FMain->btnSearchClick();
+        FMain->deviceSide()->startSearch();
         QCOMPARE(status(), QStringLiteral("  Search online Device..."));
         QCOMPARE(udp().Sent.at(1).Interfaces, QStringList{QStringLiteral("wlan0")});
         FMain->m_search->collectingEnded();
@@ -237,13 +238,13 @@ private slots:
     // same text.
     void readLoopLosesNetwork()
     {
-        FMain->btnSearchClick();
+        FMain->deviceSide()->startSearch();
         datagram(announce(Dev1, Mac1), Dev1);
         FMain->m_search->collectingEnded();
         udp().UpInterfaces.clear();
         FMain->m_search->readNext();
         QVERIFY(!FMain->m_search->isReading());
-        QVERIFY(FMain->m_searchButton->isEnabled());
+        QVERIFY(searchButton(FMain.get())->isEnabled());
         QCOMPARE(status(), QLatin1Char(' ') + langText("lang_Hint_NoNetwork"));
         QVERIFY(FServices->DialogsFake.Messages.isEmpty());
     }
@@ -254,22 +255,22 @@ private slots:
     // last answered on; a tile that never said has none.
     void tileTooltipNamesInterface()
     {
-        FMain->btnSearchClick();
+        FMain->deviceSide()->startSearch();
         datagram(announce(Dev1, Mac1), Dev1, ParamPort, QStringLiteral("eth1"));
         datagram(record("Hall"), Dev1, ParamPort, QStringLiteral("eth1"));
         datagram("10.66.0.14,ACCF23000004,Lamp", QStringLiteral("10.66.0.14"), ModulePort, QStringLiteral("eth0"));
         datagram(record("Barn"), Dev2, ParamPort, QString());
         QCOMPARE(list().count(), 3);
-        QCOMPARE(list().fGet(0)->toolTip(), QStringLiteral("Network interface: eth1"));
-        QCOMPARE(list().fGet(1)->toolTip(), QStringLiteral("Network interface: eth0"));
-        QVERIFY(list().fGet(2)->toolTip().isEmpty());
+        QCOMPARE(list().tileAt(0)->toolTip(), QStringLiteral("Network interface: eth1"));
+        QCOMPARE(list().tileAt(1)->toolTip(), QStringLiteral("Network interface: eth0"));
+        QVERIFY(list().tileAt(2)->toolTip().isEmpty());
 
         // The device moved to another network card.
         datagram(record("Hall"), Dev1, ParamPort, QStringLiteral("enx00e04c"));
-        QCOMPARE(list().fGet(0)->toolTip(), QStringLiteral("Network interface: enx00e04c"));
+        QCOMPARE(list().tileAt(0)->toolTip(), QStringLiteral("Network interface: enx00e04c"));
 
         // Hovering any part of the tile shows it.
-        QLabel *name = list().fGet(0)->nameLabel();
+        QLabel *name = list().tileAt(0)->nameLabel();
         QHelpEvent hover(QEvent::ToolTip, QPoint(2, 2), name->mapToGlobal(QPoint(2, 2)));
         QApplication::sendEvent(name, &hover);
         QTRY_COMPARE(QToolTip::text(), QStringLiteral("Network interface: enx00e04c"));
@@ -282,10 +283,10 @@ private slots:
         datagram(announce(Dev1, Mac1), Dev1);
         datagram(record("Hall"), Dev1);
         QCOMPARE(list().count(), 1);
-        DeviceTile *tile = list().fGet(0);
+        DeviceTile *tile = list().tileAt(0);
         QCOMPARE(tile->nameLabel()->text(), QStringLiteral("Hall"));
-        QCOMPARE(tile->devIp(), Dev1);
-        QCOMPARE(tile->devMac(), Mac1);
+        QCOMPARE(tile->shownAddress(), Dev1);
+        QCOMPARE(tile->deviceMac(), Mac1);
         QVERIFY(tile->record().login.isLog);
         QCOMPARE(FMain->stateText(1), QStringLiteral("  On-line Device NUM:1"));
 
@@ -295,11 +296,11 @@ private slots:
         datagram(record("Yard"), Dev1);
         QCOMPARE(list().count(), 1);
         QCOMPARE(tile->nameLabel()->text(), QStringLiteral("Yard"));
-        QCOMPARE(tile->devMac(), Mac1);
+        QCOMPARE(tile->deviceMac(), Mac1);
 
         datagram(record("Barn"), Dev2);
         QCOMPARE(list().count(), 2);
-        QCOMPARE(list().fGet(1)->devMac(), Bytes6{});
+        QCOMPARE(list().tileAt(1)->deviceMac(), Bytes6{});
         // Not connected: the panel stays empty.
         QVERIFY(bandControl(*FMain, "lbledt_DevName")->text().isEmpty());
     }
@@ -341,11 +342,11 @@ private slots:
     void passwordFailureMarksConnectedTile()
     {
         DeviceTile *tile = connectedLanTile();
-        QCOMPARE(tile->stateInfo(), 2);
+        QCOMPARE(int(tile->linkState()), 2);
         datagram(QByteArray::fromHex("ff010350"), Dev1);
         QVERIFY(!tile->record().login.isLog);
         QVERIFY(!tcp().isConnected());
-        QCOMPARE(tile->stateInfo(), 3);
+        QCOMPARE(int(tile->linkState()), 3);
         QCOMPARE(status(), QStringLiteral("  UsrName or Password Error!"));
     }
 
@@ -354,10 +355,10 @@ private slots:
         datagram(announce(Dev2, Mac2), Dev2);
         datagram(QByteArray::fromHex("ff010350"), Dev2);
         QCOMPARE(list().count(), 1);
-        QCOMPARE(list().fGet(0)->devMac(), Mac2);
-        QCOMPARE(list().fGet(0)->devIp(), Dev2);
-        QCOMPARE(list().fGet(0)->stateInfo(), 3);
-        QVERIFY(!list().fGet(0)->record().login.isLog);
+        QCOMPARE(list().tileAt(0)->deviceMac(), Mac2);
+        QCOMPARE(list().tileAt(0)->shownAddress(), Dev2);
+        QCOMPARE(int(list().tileAt(0)->linkState()), 3);
+        QVERIFY(!list().tileAt(0)->record().login.isLog);
         // Neither a tile nor announced: only the text.
         datagram(QByteArray::fromHex("ff010350"), QStringLiteral("10.66.0.99"));
         QCOMPARE(list().count(), 1);
@@ -384,17 +385,17 @@ private slots:
         QFETCH(QString, name);
         // Module replies count only while a search runs.
         if (searching)
-            FMain->btnSearchClick();
-        QCOMPARE(FMain->m_searchButton->isEnabled(), !searching);
+            FMain->deviceSide()->startSearch();
+        QCOMPARE(searchButton(FMain.get())->isEnabled(), !searching);
         datagram(reply, QStringLiteral("10.66.0.14"), ModulePort);
         QCOMPARE(list().count(), tiles);
         if (tiles) {
-            DeviceTile *tile = list().fGet(0);
+            DeviceTile *tile = list().tileAt(0);
             QVERIFY(tile->isRemote());
-            QCOMPARE(tile->devIp(), QStringLiteral("10.66.0.14"));
-            QCOMPARE(tile->devName(), name);
+            QCOMPARE(tile->shownAddress(), QStringLiteral("10.66.0.14"));
+            QCOMPARE(tile->deviceName(), name);
             if (!reply.contains("XYZ"))
-                QCOMPARE(tile->devMac(), (Bytes6{0xAC, 0xCF, 0x23, 0, 0, 4}));
+                QCOMPARE(tile->deviceMac(), (Bytes6{0xAC, 0xCF, 0x23, 0, 0, 4}));
         }
     }
 
@@ -448,7 +449,7 @@ private slots:
         bandControl(*FMain, "lbledt_Gateway")->setText(gateway);
         bandControl(*FMain, "lbledt_DevName")->setText(QStringLiteral("Garage"));
         udp().Sent.clear();
-        FMain->btnSetBasicClick();
+        FMain->writeBasicSettings();
         QCOMPARE(FServices->DialogsFake.Messages, message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(udp().Sent.size(), sent ? 1 : 0);
         if (sent) {
@@ -467,9 +468,9 @@ private slots:
 
     void basicSettingsNeedsLoggedInTarget()
     {
-        FMain->btnSetBasicClick();
+        FMain->writeBasicSettings();
         QCOMPARE(status(), QStringLiteral("  No target device！"));
-        FMain->btnUdpSaveClick();
+        FMain->saveSettingsAndRestart();
         QCOMPARE(status(), QStringLiteral("  No target device！"));
         QVERIFY(udp().Sent.isEmpty());
     }
@@ -478,7 +479,7 @@ private slots:
     {
         DeviceTile *tile = connectedLanTile();
         udp().Sent.clear();
-        FMain->btnUdpSaveClick();
+        FMain->saveSettingsAndRestart();
         QCOMPARE(udp().Sent.size(), 1);
         QCOMPARE(udp().Sent.at(0).Bytes,
                  buildParamFrame(UdpCmdSaveRestart, Mac1, tile->record().login.usrName, tile->record().login.password));
@@ -503,12 +504,12 @@ private slots:
         QFETCH(int, tiles);
         QFETCH(QString, address);
         FServices->DialogsFake.InputAnswer = answer;
-        FMain->btnAddDevClick();
+        FMain->deviceSide()->addRemoteDevice();
         QCOMPARE(list().count(), tiles);
         if (tiles) {
-            QVERIFY(list().fGet(0)->isRemote());
-            QCOMPARE(list().fGet(0)->devIp(), address);
-            QCOMPARE(list().fGet(0)->devName(), address);
+            QVERIFY(list().tileAt(0)->isRemote());
+            QCOMPARE(list().tileAt(0)->shownAddress(), address);
+            QCOMPARE(list().tileAt(0)->deviceName(), address);
         }
         QVERIFY(udp().Sent.isEmpty());
     }
@@ -519,20 +520,20 @@ private slots:
     {
         datagram(announce(Dev1, Mac1), Dev1);
         datagram(QByteArray::fromHex("ff010350"), Dev1);   // a tile that is not logged in
-        FMain->onIotDevClick(0, DeviceTile::TagBack);
+        FMain->selectDevice(0);
         QCOMPARE(FLoginPrompts, 1);
-        DeviceTile *tile = list().fGet(0);
+        DeviceTile *tile = list().tileAt(0);
         QCOMPARE(tile->record().login.usrName, (Bytes6{'u', 's', 'e', 'r', 0, 0}));
         QCOMPARE(tile->record().login.password, (Bytes6{'s', 'e', 'c', 'r', 'e', 't'}));
         QVERIFY(!tile->record().login.isLog);
         QCOMPARE(tcp().host(), Dev1);
         QCOMPARE(tcp().port(), quint16(testSession().gpioPort()));
         QCOMPARE(tcp().Opens, 1);
-        QCOMPARE(tile->stateInfo(), 1);
+        QCOMPARE(int(tile->linkState()), 1);
 
         // Logged in by a record: no login window any more.
         datagram(record("Hall"), Dev1);
-        FMain->onIotDevClick(0, DeviceTile::TagRefresh);
+        FMain->selectDevice(0);
         QCOMPARE(FLoginPrompts, 1);
         QCOMPARE(tcp().Opens, 2);
     }
@@ -542,7 +543,7 @@ private slots:
         FMain->setLoginPrompt([] { return std::optional<LoginAnswer>(); });
         datagram(announce(Dev1, Mac1), Dev1);
         datagram(QByteArray::fromHex("ff010350"), Dev1);
-        FMain->onIotDevClick(0, DeviceTile::TagBack);
+        FMain->selectDevice(0);
         QCOMPARE(tcp().Opens, 0);
         QCOMPARE(FMain->m_currentDeviceIndex, 0);
     }
@@ -550,8 +551,8 @@ private slots:
     void remoteTileConnectsWithoutLoginAndDisablesButtons()
     {
         FServices->DialogsFake.InputAnswer = QStringLiteral("10.66.0.20");
-        FMain->btnAddDevClick();
-        FMain->onIotDevClick(0, DeviceTile::TagBack);
+        FMain->deviceSide()->addRemoteDevice();
+        FMain->selectDevice(0);
         QCOMPARE(FLoginPrompts, 0);
         QVERIFY(!bandControl<QPushButton>(*FMain, "btn_SetBasic")->isEnabled());
         QVERIFY(!bandControl<QPushButton>(*FMain, "btn_UDP_Save")->isEnabled());
@@ -561,7 +562,7 @@ private slots:
         QVERIFY(udp().Sent.isEmpty());
 
         datagram(record("Hall"), Dev1);
-        FMain->onIotDevClick(1, DeviceTile::TagBack);
+        FMain->selectDevice(1);
         QVERIFY(bandControl<QPushButton>(*FMain, "btn_SetBasic")->isEnabled());
         QVERIFY(bandControl<QPushButton>(*FMain, "btn_UDP_Save")->isEnabled());
     }
@@ -570,17 +571,18 @@ private slots:
     {
         DeviceTile *a = connectedLanTile();
         datagram(record("Yard"), Dev2);
-        DeviceTile *b = list().fGet(1);
+        DeviceTile *b = list().tileAt(1);
         tcp().Sent.clear();
         udp().Sent.clear();
-        FMain->onIotDevClick(1, DeviceTile::TagBack);
-        QCOMPARE(a->stateInfo(), 0);
-        QCOMPARE(b->stateInfo(), 1);
+        FMain->selectDevice(1);
+        QCOMPARE(int(a->linkState()), 0);
+        QCOMPARE(int(b->linkState()), 1);
         tcp().AcceptConnection();
-        QCOMPARE(b->stateInfo(), 2);
+        QCOMPARE(int(b->linkState()), 2);
         QCOMPARE(udp().Sent.size(), 1);
         QCOMPARE(udp().Sent.at(0).Bytes,
-                 buildParamFrame(UdpCmdReadParam, b->devMac(), b->record().login.usrName, b->record().login.password));
+                 buildParamFrame(UdpCmdReadParam, b->deviceMac(), b->record().login.usrName,
+                                 b->record().login.password));
         QCOMPARE(tcp().Sent, QList<QByteArray>{QByteArray::fromHex("7e")});
         QCOMPARE(tcp().KeepAlive.last(), (QList<int>{1, 3000, 1}));
         QVERIFY(FMain->m_ioLink->readSequenceRunning());
@@ -589,17 +591,17 @@ private slots:
     void refusedConnectionMarksTile()
     {
         datagram(record("Hall"), Dev1);
-        FMain->onIotDevClick(0, DeviceTile::TagBack);
-        QCOMPARE(list().fGet(0)->stateInfo(), 1);
+        FMain->selectDevice(0);
+        QCOMPARE(int(list().tileAt(0)->linkState()), 1);
         tcp().Refuse();
-        QCOMPARE(list().fGet(0)->stateInfo(), 0);
+        QCOMPARE(int(list().tileAt(0)->linkState()), 0);
         QVERIFY(FServices->DialogsFake.Messages.isEmpty());
     }
 
     void tileDeletedWhileConnecting()
     {
         datagram(record("Hall"), Dev1);
-        FMain->onIotDevClick(0, DeviceTile::TagBack);
+        FMain->selectDevice(0);
         FMain->m_devices->remove(0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         tcp().AcceptConnection();
@@ -631,7 +633,7 @@ private slots:
         QFETCH(QString, url);
         if (remote) {
             FServices->DialogsFake.InputAnswer = QStringLiteral("io.example.net");
-            FMain->btnAddDevClick();
+            FMain->deviceSide()->addRemoteDevice();
         } else if (http) {
             datagram(record("Hall", quint16(http)), Dev1);
         } else {
@@ -640,7 +642,7 @@ private slots:
             FMain->m_devices->add(r);
         }
         FServices->DialogsFake.InputAnswer = typed;
-        FMain->onIotDevClick(0, DeviceTile::TagOpenURL);
+        FMain->deviceSide()->openWebsite(0);
         QCOMPARE(FServices->ShellFake.URLs, url.isEmpty() ? QStringList() : QStringList{url});
         if (remote && typed && url.isEmpty())
             QCOMPARE(status(), QStringLiteral("  Http port must be a whole number from 1 to 65535!"));
@@ -654,20 +656,20 @@ private slots:
         datagram(record("Yard"), Dev2);
         datagram(announce(Dev2, Mac2), Dev2);
         datagram(record("Yard"), Dev2);
-        DeviceTile *yard = list().fGet(1);
+        DeviceTile *yard = list().tileAt(1);
         udp().Sent.clear();
-        FMain->onIotDevClick(1, DeviceTile::TagRestart);
+        FMain->deviceSide()->restartDevice(1);
         QCOMPARE(udp().Sent.size(), 1);
         QCOMPARE(udp().Sent.at(0).Bytes,
                  buildParamFrame(UdpCmdRestart, Mac2, yard->record().login.usrName, yard->record().login.password));
 
         FServices->DialogsFake.YesNoAnswer = false;
-        FMain->onIotDevClick(0, DeviceTile::TagDelete);
+        FMain->deviceSide()->removeDevice(0);
         QCOMPARE(list().count(), 2);
         FServices->DialogsFake.YesNoAnswer = true;
-        FMain->onIotDevClick(0, DeviceTile::TagDelete);
+        FMain->deviceSide()->removeDevice(0);
         QCOMPARE(list().count(), 1);
-        QCOMPARE(list().fGet(0)->devIp(), Dev2);
+        QCOMPARE(list().tileAt(0)->shownAddress(), Dev2);
         QCOMPARE(FServices->DialogsFake.Questions.last(), QStringLiteral("Are you sure you want to delete the equipment?"));
     }
 
@@ -678,21 +680,21 @@ private slots:
         connectedLanTile();
         QCOMPARE(tcp().Sent, QList<QByteArray>{QByteArray::fromHex("7e")});
         tcp().Arrive(QByteArray::fromHex("fe080402"));
-        QCOMPARE(FMain->m_ioArea->outCount(), 8);
-        QCOMPARE(FMain->m_ioArea->inCount(), 4);
-        QCOMPARE(FMain->m_ioArea->pwmCount(), 2);
+        QCOMPARE(FMain->ioArea()->outCount(), 8);
+        QCOMPARE(FMain->ioArea()->inCount(), 4);
+        QCOMPARE(FMain->ioArea()->pwmCount(), 2);
         QCOMPARE(tcp().Sent.last(), QByteArray::fromHex("0a"));
         tcp().Arrive(QByteArray::fromHex("8a05"));
-        QVERIFY(FMain->m_ioArea->outputPanel()->fGet(0)->state());
-        QVERIFY(!FMain->m_ioArea->outputPanel()->fGet(1)->state());
-        QVERIFY(FMain->m_ioArea->outputPanel()->fGet(2)->state());
+        QVERIFY(FMain->ioArea()->outputPanel()->fGet(0)->state());
+        QVERIFY(!FMain->ioArea()->outputPanel()->fGet(1)->state());
+        QVERIFY(FMain->ioArea()->outputPanel()->fGet(2)->state());
         QCOMPARE(tcp().Sent.last(), QByteArray::fromHex("14"));
         tcp().Arrive(QByteArray::fromHex("9402"));
-        QVERIFY(FMain->m_ioArea->inputPanel()->fGet(1)->state());
+        QVERIFY(FMain->ioArea()->inputPanel()->fGet(1)->state());
         QCOMPARE(tcp().Sent.last(), QByteArray::fromHex("24"));
         tcp().Arrive(QByteArray::fromHex("a4" "320064" "0a36b0" "050001"));
-        QCOMPARE(FMain->m_ioArea->pwmPanel()->fGet(0)->percentage(), 50);
-        QCOMPARE(FMain->m_ioArea->pwmPanel()->fGet(1)->frequency(), 14000);
+        QCOMPARE(FMain->ioArea()->pwmPanel()->fGet(0)->percentage(), 50);
+        QCOMPARE(FMain->ioArea()->pwmPanel()->fGet(1)->frequency(), 14000);
         QCOMPARE(status(), QStringLiteral("  Read PWM State."));
         QVERIFY(!FMain->m_ioLink->readSequenceRunning());
         QCOMPARE(tcp().Sent.size(), 4);
@@ -742,11 +744,11 @@ private slots:
         QVERIFY(!FMain->m_ioLink->replyTimerActive());
         QCOMPARE(tcp().Sent.size(), sent);
         if (reply == QByteArray::fromHex("820301"))
-            QVERIFY(FMain->m_ioArea->outputPanel()->fGet(2)->state());
+            QVERIFY(FMain->ioArea()->outputPanel()->fGet(2)->state());
         if (reply == QByteArray::fromHex("8501"))
-            QVERIFY(FMain->m_ioArea->outputPanel()->fGet(3)->state());
+            QVERIFY(FMain->ioArea()->outputPanel()->fGet(3)->state());
         if (reply == QByteArray::fromHex("a20232"))
-            QCOMPARE(FMain->m_ioArea->pwmPanel()->fGet(1)->percentage(), 50);
+            QCOMPARE(FMain->ioArea()->pwmPanel()->fGet(1)->percentage(), 50);
     }
 
     // A reply before the device's counts acts on the panels shown.
@@ -755,7 +757,7 @@ private slots:
         connectedLanTile();
         FMain->m_ioLink->replyTimedOut();
         tcp().Arrive(QByteArray::fromHex("820301"));
-        QVERIFY(FMain->m_ioArea->outputPanel()->fGet(2)->state());
+        QVERIFY(FMain->ioArea()->outputPanel()->fGet(2)->state());
         QCOMPARE(status(), QStringLiteral("  Output3： ON"));
     }
 
@@ -764,8 +766,8 @@ private slots:
         connectedLanTile();
         FMain->m_ioLink->replyTimedOut();
         tcp().Arrive(QByteArray::fromHex("f2080802" "fa"));
-        QCOMPARE(FMain->m_ioArea->outCount(), 8);
-        QCOMPARE(FMain->m_ioArea->inCount(), 8);
+        QCOMPARE(FMain->ioArea()->outCount(), 8);
+        QCOMPARE(FMain->ioArea()->inCount(), 8);
         QCOMPARE(status(), QStringLiteral("  Save IO ports config."));
     }
 
@@ -774,16 +776,16 @@ private slots:
     void countsBeyondConfigurationRefused()
     {
         connectedLanTile();
-        const int outs = FMain->m_ioArea->outCount();
-        const int ins = FMain->m_ioArea->inCount();
-        const int pwms = FMain->m_ioArea->pwmCount();
+        const int outs = FMain->ioArea()->outCount();
+        const int ins = FMain->ioArea()->inCount();
+        const int pwms = FMain->ioArea()->pwmCount();
         tcp().Arrive(QByteArray::fromHex("feffffff"));
         QCOMPARE(status(), QStringLiteral("  The device reports 255 inputs, 255 outputs and 255 PWM channels, "
                                           "more than any configuration allows; the panels stay as they are!"));
-        QCOMPARE(FMain->m_ioArea->outCount(), outs);
-        QCOMPARE(FMain->m_ioArea->inCount(), ins);
-        QCOMPARE(FMain->m_ioArea->pwmCount(), pwms);
-        QCOMPARE(FMain->m_ioArea->outputPanel()->itemsCount(), outs);
+        QCOMPARE(FMain->ioArea()->outCount(), outs);
+        QCOMPARE(FMain->ioArea()->inCount(), ins);
+        QCOMPARE(FMain->ioArea()->pwmCount(), pwms);
+        QCOMPARE(FMain->ioArea()->outputPanel()->itemsCount(), outs);
         QCOMPARE(tcp().Sent.size(), 1); // the read sequence stopped after its first request
     }
 
@@ -799,7 +801,7 @@ private slots:
         QCOMPARE(FMain->m_devices->count(), DeviceList::capacity());
         QCOMPARE(status(), QStringLiteral("  The device list is full: at most 1000 devices are listed!"));
         FServices->DialogsFake.InputAnswer = QStringLiteral("10.9.9.9");
-        FMain->btnAddDevClick();
+        FMain->deviceSide()->addRemoteDevice();
         QCOMPARE(FMain->m_devices->count(), DeviceList::capacity());
         datagram(record("Known"), QStringLiteral("10.1.0.0"));
         QCOMPARE(untilFirstZero(FMain->m_devices->at(0).nameText()), QStringLiteral("Known"));
@@ -931,7 +933,7 @@ private slots:
         FMain->switchOutput(2);
         QCOMPARE(tcp().Sent.last(), QByteArray::fromHex("0103"));
         // The button follows the reply, not the click.
-        QVERIFY(FMain->m_ioArea->outputPanel()->fGet(2)->state());
+        QVERIFY(FMain->ioArea()->outputPanel()->fGet(2)->state());
     }
 
     // The upgrade has a connection of its own: starting it closes the I/O
@@ -943,19 +945,19 @@ private slots:
         tcp().Sent.clear();
         QVERIFY(FMain->m_upload->start(QStringLiteral("10.66.0.99"), QByteArray(10, 'x')));
         QVERIFY(!tcp().isActive());
-        QCOMPARE(tile->stateInfo(), 0);
+        QCOMPARE(int(tile->linkState()), 0);
         FakeClientSocket &web = *FServices->WebTcp;
         QCOMPARE(web.host(), QStringLiteral("10.66.0.99"));
         QCOMPARE(web.port(), WebUpPort);
         web.Refuse();
         QVERIFY(!FMain->m_upload->isRunning());
-        QCOMPARE(tile->stateInfo(), 0);
+        QCOMPARE(int(tile->linkState()), 0);
 
-        FMain->onIotDevClick(0, DeviceTile::TagBack);
+        FMain->selectDevice(0);
         QCOMPARE(tcp().port(), quint16(testSession().gpioPort()));
         tcp().AcceptConnection();
         QCOMPARE(tcp().Sent, QList<QByteArray>{QByteArray::fromHex("7e")});
-        QCOMPARE(tile->stateInfo(), 2);
+        QCOMPARE(int(tile->linkState()), 2);
         QVERIFY(web.Sent.isEmpty());
     }
 

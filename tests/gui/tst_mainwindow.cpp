@@ -1,6 +1,7 @@
 // The main window's status line, IP-type rule, the settings band's layout,
 // its fields made on first use, and the frame painting behind it.
 
+#include "DeviceSideControls.h"
 #include "FakeServices.h"
 #include "LayoutChecks.h"
 #include "SettingsBandControls.h"
@@ -154,10 +155,10 @@ private slots:
         const int h = devicePanel->height();
         QCOMPARE(h, MainWindow::ClientHeight - MainWindow::StatusHeight + extraHeight);
         QCOMPARE(devicePanel->width(), MainWindow::DevPanelWidth);
-        QCOMPARE(FMain->m_filterEdit->geometry(), QRect(14, 12, 273, MainWindow::FilterHeight));
-        QCOMPARE(FMain->m_deviceList->geometry(), QRect(12, 42, 295, h - 42 - 61));
-        QCOMPARE(FMain->m_searchButton->geometry(), QRect(22, h - 48, 130, 35));
-        QCOMPARE(FMain->m_addDeviceButton->geometry(), QRect(169, h - 48, 130, 35));
+        QCOMPARE(deviceFilterEdit(FMain.get())->geometry(), QRect(14, 12, 273, DeviceSidePanel::FilterHeight));
+        QCOMPARE(FMain->deviceSide()->list()->geometry(), QRect(12, 42, 295, h - 42 - 61));
+        QCOMPARE(searchButton(FMain.get())->geometry(), QRect(22, h - 48, 130, 35));
+        QCOMPARE(addDeviceButton(FMain.get())->geometry(), QRect(169, h - 48, 130, 35));
         // The title and the settings' column keep their places.
         QCOMPARE(part("pnl_Title")->geometry(), QRect(0, 0, part("pnl_CtrlBasic")->width(), MainWindow::TitleHeight));
         QCOMPARE(part("lbl_Edt_Info")->pos(), QPoint(30, 12));
@@ -256,11 +257,11 @@ private slots:
         QCOMPARE(part("btn_SetBasic")->geometry(), QRect(left, 283, 120, 35));
         QCOMPARE(part("btn_UDP_Save")->geometry(), QRect(left + 140, 283, 120, 35));
         QCOMPARE(part("btn_WebUp")->geometry(), QRect(left + 280, 283, 120, 35));
-        QCOMPARE(FMain->m_ioAreaPanel->geometry().topLeft(), QPoint(30, 6 + 330 + 15));
-        QCOMPARE(FMain->m_ioAreaPanel->width(), w);
+        QCOMPARE(part("pnl_IOTCtrl")->geometry().topLeft(), QPoint(30, 6 + 330 + 15));
+        QCOMPARE(part("pnl_IOTCtrl")->width(), w);
         // The content is as tall as the band and the panels.
         QCOMPARE(scroll->content()->height(),
-                 qMax(scroll->viewport()->height(), FMain->m_ioAreaPanel->geometry().bottom() + 1));
+                 qMax(scroll->viewport()->height(), part("pnl_IOTCtrl")->geometry().bottom() + 1));
     }
 
     // Collapsed, the band keeps its title strip as laid out: title, hint and
@@ -301,14 +302,14 @@ private slots:
         QTest::mouseClick(toggle(), Qt::LeftButton);
         QVERIFY(band()->isExpanded());
         QCOMPARE(band()->height(), 330);
-        QCOMPARE(FMain->m_ioAreaPanel->y(), top + 330 + 15);
+        QCOMPARE(part("pnl_IOTCtrl")->y(), top + 330 + 15);
         QCOMPARE(glyph(toggle()), up);
         QCOMPARE(part<CanvasWidget>("img_Basic")->canvas().height(), 330);
 
         QTest::mouseClick(toggle(), Qt::LeftButton);
         QVERIFY(!band()->isExpanded());
         QCOMPARE(band()->height(), 60);
-        QCOMPARE(FMain->m_ioAreaPanel->y(), top + 60 + 15);
+        QCOMPARE(part("pnl_IOTCtrl")->y(), top + 60 + 15);
         QCOMPARE(glyph(toggle()), down);
         QCOMPARE(toggle()->text(), QStringLiteral("Basic config"));
     }

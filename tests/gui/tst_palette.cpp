@@ -3,6 +3,7 @@
 // least 4.5:1 under a dark palette), the light look keeps its design colours,
 // and pictures drawn once are drawn again when the palette changes.
 
+#include "DeviceSideControls.h"
 #include "FakeServices.h"
 #include "SettingsBandControls.h"
 #include "TestFiles.h"
@@ -186,7 +187,8 @@ private:
     std::unique_ptr<FakeServices> FServices;
     std::unique_ptr<MainWindow> FMain;
 
-    DeviceTile *tile(int index) { return FMain->m_deviceList->fGet(index); }
+    DeviceListView &list() { return *FMain->deviceSide()->list(); }
+    DeviceTile *tile(int index) { return list().tileAt(index); }
     // A part of the main window by its object name.
     template <class T = QWidget>
     T *part(const char *name) const
@@ -211,14 +213,14 @@ private:
         FMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
         settingsBandOf(*FMain)->toggleExpanded();
-        FMain->m_deviceList->tileClick(1, DeviceTile::TagBack);
+        list().triggerAction(1, DeviceTile::Action::Connect);
         // Every field shows a text, the password too.
         for (QLineEdit *edit : part("pnl_Basic_Data")->findChildren<QLineEdit *>())
             edit->setText(QStringLiteral("4821"));
-        QCOMPARE(FMain->m_deviceList->count(), 3);
+        QCOMPARE(list().count(), 3);
         for (int i = 0; i < 3; ++i)
             tile(i)->background();
-        QVERIFY(tile(1)->clickState());
+        QVERIFY(tile(1)->isSelected());
         QVERIFY(settingsBandOf(*FMain)->isExpanded());
     }
 
@@ -228,11 +230,11 @@ private:
         return {{QStringLiteral("main window"), FMain.get()},
                 {QStringLiteral("tile"), tile(0)},
                 {QStringLiteral("selected tile"), tile(1)},
-                {QStringLiteral("I/O area"), FMain->m_ioArea},
-                {QStringLiteral("counts strip"), FMain->m_ioArea->configStrip()},
-                {QStringLiteral("outputs"), FMain->m_ioArea->outputPanel()},
-                {QStringLiteral("inputs"), FMain->m_ioArea->inputPanel()},
-                {QStringLiteral("PWM"), FMain->m_ioArea->pwmPanel()},
+                {QStringLiteral("I/O area"), FMain->ioArea()},
+                {QStringLiteral("counts strip"), FMain->ioArea()->configStrip()},
+                {QStringLiteral("outputs"), FMain->ioArea()->outputPanel()},
+                {QStringLiteral("inputs"), FMain->ioArea()->inputPanel()},
+                {QStringLiteral("PWM"), FMain->ioArea()->pwmPanel()},
                 {QStringLiteral("basic settings"), part("pnl_Basic")}};
     }
 
@@ -448,10 +450,10 @@ private slots:
                                                 {QStringLiteral("selected tile"), tile(1)},
                                                 {QStringLiteral("basic"), part("pnl_Basic")},
                                                 {QStringLiteral("basic data"), part("pnl_Basic_Data")},
-                                                {QStringLiteral("io"), FMain->m_ioArea},
-                                                {QStringLiteral("outputs"), FMain->m_ioArea->outputPanel()},
-                                                {QStringLiteral("inputs"), FMain->m_ioArea->inputPanel()},
-                                                {QStringLiteral("pwm"), FMain->m_ioArea->pwmPanel()}};
+                                                {QStringLiteral("io"), FMain->ioArea()},
+                                                {QStringLiteral("outputs"), FMain->ioArea()->outputPanel()},
+                                                {QStringLiteral("inputs"), FMain->ioArea()->inputPanel()},
+                                                {QStringLiteral("pwm"), FMain->ioArea()->pwmPanel()}};
         QVERIFY(widgets.contains(where));
         QCOMPARE(hex(pixelOf(widgets.value(where), at)), hex(expected));
     }
@@ -497,7 +499,7 @@ private slots:
             QCoreApplication::processEvents();
         }
         const bool dark = when != QLatin1String("light");
-        const QColor button = FMain->m_searchButton->palette().color(QPalette::Button);
+        const QColor button = searchButton(FMain.get())->palette().color(QPalette::Button);
 
         // The stroke is the icon's most saturated opaque colour (the search
         // icon's lens is filled white).
@@ -513,7 +515,7 @@ private slots:
             }
             return stroke;
         };
-        const QList<QPair<QString, QIcon>> icons{{QStringLiteral("search"), FMain->m_searchButton->icon()},
+        const QList<QPair<QString, QIcon>> icons{{QStringLiteral("search"), searchButton(FMain.get())->icon()},
                                                  {QStringLiteral("basic chevron"), part<QPushButton>("btn_ShowBasic")->icon()}};
         for (const auto &[name, icon] : icons) {
             const QColor stroke = strokeOf(icon);
@@ -530,7 +532,7 @@ private slots:
         QVERIFY(dark ? contrast(folded, button) >= 3.0 : hex(folded) == QStringLiteral("#185899"));
 
         if (dark) {
-            const QPalette filter = FMain->m_filterEdit->palette();
+            const QPalette filter = deviceFilterEdit(FMain.get())->palette();
             const double hint = contrast(filter.color(QPalette::PlaceholderText), filter.color(QPalette::Base));
             QVERIFY2(hint >= 4.5, qPrintable(QString::number(hint)));
         }
@@ -549,8 +551,8 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(hex(pixelOf(part("pnl_Basic"), QPoint(2, 2))), QStringLiteral("#E3F9E1"));
         QCOMPARE(hex(pixelOf(part("pnl_Basic_Data"), QPoint(2, 2))), QStringLiteral("#FFFFFF"));
-        QCOMPARE(hex(pixelOf(FMain->m_ioArea, QPoint(2, 2))), QStringLiteral("#E3F9E1"));
-        QCOMPARE(hex(pixelOf(FMain->m_ioArea->inputPanel(), QPoint(2, 2))), QStringLiteral("#E3F9E1"));
+        QCOMPARE(hex(pixelOf(FMain->ioArea(), QPoint(2, 2))), QStringLiteral("#E3F9E1"));
+        QCOMPARE(hex(pixelOf(FMain->ioArea()->inputPanel(), QPoint(2, 2))), QStringLiteral("#E3F9E1"));
         QCOMPARE(hex(pixelOf(tile(0), QPoint(3, 3))), QStringLiteral("#FFFFFF"));
         QCOMPARE(hex(pixelOf(tile(1), QPoint(3, 3))), QStringLiteral("#E9F4FE"));
         QCOMPARE(hex(pixelOf(part("pnl_Dev"), QPoint(2, 2))), QStringLiteral("#E8F8FF"));

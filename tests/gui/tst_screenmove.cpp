@@ -93,15 +93,15 @@ void TestScreenMove::mainWindowFramesFollowTheScreen()
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     settingsBandOf(main)->toggleExpanded();
-    DeviceTile *tile = main.m_deviceList->fGet(0);
+    DeviceTile *tile = main.deviceSide()->list()->tileAt(0);
     QVERIFY(tile);
 
     const QList<QPair<QString, CanvasWidget *>> canvases{
         {QStringLiteral("basic settings"), main.findChild<CanvasWidget *>(QStringLiteral("img_BasicWhite"))},
-        {QStringLiteral("I/O area"), main.m_ioArea->backWhite()},
-        {QStringLiteral("outputs title"), main.m_ioArea->outputPanel()->titleImage()},
-        {QStringLiteral("inputs title"), main.m_ioArea->inputPanel()->titleImage()},
-        {QStringLiteral("PWM title"), main.m_ioArea->pwmPanel()->titleImage()},
+        {QStringLiteral("I/O area"), main.ioArea()->backWhite()},
+        {QStringLiteral("outputs title"), main.ioArea()->outputPanel()->titleImage()},
+        {QStringLiteral("inputs title"), main.ioArea()->inputPanel()->titleImage()},
+        {QStringLiteral("PWM title"), main.ioArea()->pwmPanel()->titleImage()},
         {QStringLiteral("tile"), tile->background()}};
     for (const auto &[name, image] : canvases) {
         QVERIFY2(!image->canvas().isNull(), qPrintable(name));

@@ -2,6 +2,7 @@
 // the window titles, what the application connects between windows, and
 // where the about window's controls are.
 
+#include "DeviceSideControls.h"
 #include "FakeServices.h"
 #include "LayoutChecks.h"
 #include "SettingsBandControls.h"
@@ -86,7 +87,7 @@ private slots:
         // before the main window was made from them.
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("lang.txt"))));
         QCOMPARE(welcomeEntry(app)->isChecked(), !handsOver);
-        QCOMPARE(app.mainWindow()->m_searchButton->text(), QStringLiteral("Search Device"));
+        QCOMPARE(searchButton(app.mainWindow())->text(), QStringLiteral("Search Device"));
         QVERIFY(!app.mainWindow()->isVisible());
 
         app.run();
@@ -162,8 +163,8 @@ private slots:
         app.mainWindow()->openTrafficWindow();
         QVERIFY(app.traffic()->isVisible());
         services.DialogsFake.InputAnswer = QStringLiteral("10.66.0.20");
-        app.mainWindow()->btnAddDevClick();
-        app.mainWindow()->onIotDevClick(0, 0);
+        app.mainWindow()->deviceSide()->addRemoteDevice();
+        app.mainWindow()->selectDevice(0);
         services.Tcp->AcceptConnection();
         QCOMPARE(app.traffic()->m_log->toPlainText().count(QLatin1Char('\n')) + 1, 1);
         QVERIFY(app.traffic()->m_log->toPlainText().endsWith(QStringLiteral("7E ")));
@@ -247,7 +248,7 @@ private slots:
         QCOMPARE(app.mainWindow()->isVisible(), mainShown);
         if (mainShown) {
             services.DialogsFake.InputAnswer = QStringLiteral("10.66.0.20");
-            app.mainWindow()->btnAddDevClick();
+            app.mainWindow()->deviceSide()->addRemoteDevice();
             QCOMPARE(app.mainWindow()->m_devices->count(), 1);
         }
 
@@ -260,8 +261,8 @@ private slots:
                 QDialog dialog(app.mainWindow());
                 QTimer::singleShot(0, &dialog, [&app] { app.close(); });
                 const int result = dialog.exec();
-                handlerWentOn = result == QDialog::Rejected && app.mainWindow()->isVisible() && app.mainWindow()->m_deviceList
-                                && !app.terminated();
+                handlerWentOn = result == QDialog::Rejected && app.mainWindow()->isVisible()
+                                && app.mainWindow()->deviceSide()->list() && !app.terminated();
             });
             QTimer limit;
             limit.setSingleShot(true);
@@ -295,7 +296,7 @@ private slots:
         ToolApplication app(services, dir.path());
         app.createForms();
         services.DialogsFake.InputAnswer = QStringLiteral("10.66.0.21");
-        app.mainWindow()->btnAddDevClick();
+        app.mainWindow()->deviceSide()->addRemoteDevice();
         app.mainWindow()->findChild<QAction *>(QStringLiteral("English1"))->trigger();
         QVERIFY(app.restartRequested());
         const QByteArray ini = ReadTestFile(iniPath(dir));

@@ -50,8 +50,8 @@ private:
     std::unique_ptr<MainWindow> FMain;
 
     FakeClientSocket &tcp() { return *FServices->Tcp; }
-    QCheckBox *box() const { return FMain->m_ioArea->inputPanel()->watchBox(); }
-    bool indicator(int index) const { return FMain->m_ioArea->inputPanel()->fGet(index)->state(); }
+    QCheckBox *box() const { return FMain->ioArea()->inputPanel()->watchBox(); }
+    bool indicator(int index) const { return FMain->ioArea()->inputPanel()->fGet(index)->state(); }
 
     // Settings (with program.ini's text when given) and the window.
     void openWindow(const QByteArray &programIni = QByteArray(), bool chinese = false)
@@ -131,7 +131,7 @@ private slots:
         QCOMPARE(spokenName(box()), name);
         QCOMPARE(spokenDescription(box()), description);
         // Inside the inputs panel's title band.
-        QVERIFY(FMain->m_ioArea->inputPanel()->rect().contains(box()->geometry()));
+        QVERIFY(FMain->ioArea()->inputPanel()->rect().contains(box()->geometry()));
         QVERIFY(box()->geometry().bottom() < IoPanel::TitleHeight);
         QTest::mouseClick(box(), Qt::LeftButton, {}, QPoint(6, box()->height() / 2));
         QVERIFY(!box()->isChecked());
@@ -208,8 +208,8 @@ private slots:
         switch (how) {
         case 0: tcp().close(); break;
         case 1: tcp().Refuse(); break;
-        case 2: FMain->btnSearchClick(); break;
-        case 3: FMain->onIotDevClick(0, DeviceTile::TagRefresh); break;
+        case 2: FMain->deviceSide()->startSearch(); break;
+        case 3: FMain->selectDevice(0); break;
         }
         QVERIFY(!box()->isChecked());
         QVERIFY(!box()->isEnabled());

@@ -543,8 +543,8 @@ private slots:
     void mainButtonTakesCurrentTileAddress()
     {
         dialogs().InputAnswer = QString();
-        FMain->btnAddDevClick();
-        QCOMPARE(FMain->m_deviceList->count(), 1);
+        FMain->deviceSide()->addRemoteDevice();
+        QCOMPARE(FMain->deviceSide()->list()->count(), 1);
         FWebUp->m_addressEdit->setText(QStringLiteral("192.168.0.77"));
         QString seen = QStringLiteral("unchanged");
         QTimer::singleShot(0, FWebUp.get(), [&] {

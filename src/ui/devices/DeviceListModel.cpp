@@ -2,6 +2,8 @@
 
 #include "protocol/Conversions.h"
 
+#include <utility>
+
 DeviceListModel::DeviceListModel(DeviceList &devices, QObject *parent)
     : QAbstractListModel(parent), m_devices(devices), m_rows(devices.count())
 {
@@ -122,10 +124,32 @@ void DeviceListModel::announceMarkChanges(const QList<int> &rows)
     }
 }
 
+void DeviceListModel::addEntries(const QList<DeviceListEntry> &entries)
+{
+    const int first = m_rows;
+    m_collecting = true;
+    m_devices.addEntries(entries);
+    m_collecting = false;
+    const QList<int> changed = std::exchange(m_collectedMarkChanges, {});
+    const int last = m_devices.count() - 1;
+    if (last >= first) {
+        beginInsertRows({}, first, last);
+        m_rows = last + 1;
+        endInsertRows();
+    }
+    announceMarkChanges(changed);
+}
+
 void DeviceListModel::entryAdded(int index)
 {
     // The new row is shown with its marks; those it gives others follow.
     const QList<int> changed = m_marks.entryChanged(m_devices, index);
+    if (m_collecting) {
+        for (const int row : changed)
+            if (row < m_rows && !m_collectedMarkChanges.contains(row))
+                m_collectedMarkChanges << row;
+        return;
+    }
     beginInsertRows({}, index, index);
     ++m_rows;
     endInsertRows();

@@ -32,6 +32,9 @@ public:
 
     DeviceList &devices() const { return m_devices; }
     const DeviceRecord &record(int row) const { return m_devices.at(row); }
+    // Appends the entries to the list (as far as it has room) and announces
+    // them as one insert: a saved list of hundreds is laid out once.
+    void addEntries(const QList<DeviceListEntry> &entries);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -59,6 +62,10 @@ private:
     // The list changes before it tells; the model's rows follow its signals,
     // so views never see a row the model has not announced.
     int m_rows = 0;
+    // While addEntries runs, the rows it adds wait to be announced together,
+    // and so do the mark changes they make on rows announced before.
+    bool m_collecting = false;
+    QList<int> m_collectedMarkChanges;
     QList<NetInterface> m_interfaces;
     AddressMarkIndex m_marks;
 };

@@ -33,201 +33,275 @@ DeviceListView::DeviceListView(DeviceList &devices, QWidget *parent)
     verticalScrollBar()->setTracking(true);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &DeviceListView::showTilesInView);
 
-    // The filter follows the model before the tiles do, so a new tile
+    // The filter follows the model before the view does, so a new row
     // already knows whether it is shown.
     m_filter.setSourceModel(&m_model);
     connect(&m_model, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex &, int first, int last) { rowsAdded(first, last); });
+            [this](const QModelIndex &, int first, int last) { addRows(first, last); });
     connect(&m_model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &from, const QModelIndex &to) { rowsChanged(from.row(), to.row()); });
+            [this](const QModelIndex &from, const QModelIndex &to) { updateRows(from.row(), to.row()); });
     connect(&m_model, &QAbstractItemModel::rowsRemoved, this,
-            [this](const QModelIndex &, int first, int last) { rowsGone(first, last); });
-    connect(&m_model, &QAbstractItemModel::modelReset, this, &DeviceListView::iotClear);
+            [this](const QModelIndex &, int first, int last) { removeRows(first, last); });
+    connect(&m_model, &QAbstractItemModel::modelReset, this, &DeviceListView::removeAllRows);
     connect(&m_selection, &QItemSelectionModel::selectionChanged, this, &DeviceListView::showSelection);
-    rowsAdded(0, m_model.rowCount() - 1);
+    addRows(0, m_model.rowCount() - 1);
 }
 
 DeviceListView::~DeviceListView()
 {
-    // The tiles are children of the content widget and go with it.
-    m_iotDevList.clear();
+    // The tiles are children of the content widget and go with it, after
+    // this part of the view: the scroll bar must not call it meanwhile.
+    disconnect(verticalScrollBar(), nullptr, this, nullptr);
+    m_rows.clear();
 }
 
-void DeviceListView::rowsAdded(int first, int last)
+void DeviceListView::setPictures(const TilePictures &pictures)
 {
-    for (int row = first; row <= last; ++row)
-        iotAdd(row);
+    m_pictures = pictures;
+    for (DeviceTile *tile : tiles())
+        tile->setPictures(&m_pictures);
 }
 
-void DeviceListView::rowsChanged(int first, int last)
+void DeviceListView::addRows(int first, int last)
+{
+    if (last < first)
+        return;
+    // Entries are only ever appended.
+    Q_ASSERT(first == count());
+    m_rows.reserve(last + 1);
+    for (int row = first; row <= last; ++row)
+        m_rows.append(Row{nullptr, m_filter.acceptsSourceRow(row), 0});
+    relayFrom(first);
+    fitContent();
+    // The rows before keep their places: only new ones can come into view.
+    const QRect visible = visibleContent();
+    for (int row = first; row <= last; ++row) {
+        const Row &added = m_rows.at(row);
+        if (!added.listed)
+            continue;
+        if (added.top > visible.bottom())
+            break;
+        if (rowRect(row).intersects(visible)) {
+            DeviceTile *tile = makeTile(row);
+            tile->ensureControls();
+            tile->setVisible(true);
+        }
+    }
+}
+
+void DeviceListView::updateRows(int first, int last)
 {
     bool shownChanged = false;
     for (int row = first; row <= last; ++row) {
-        DeviceTile *tile = fGet(row);
-        if (!tile)
+        if (row < 0 || row >= count())
             continue;
-        tile->showRecord(m_model.record(row));
-        tile->showAddressMarks(m_model.marksOf(row), m_model.conflictsWith(row));
-        // A new name or address can take a tile into the filter or out.
+        if (DeviceTile *tile = madeTile(row)) {
+            tile->showRecord(m_model.record(row));
+            tile->showAddressMarks(m_model.marksOf(row), m_model.conflictsWith(row));
+        }
+        // A new name or address can take a row into the filter or out.
         shownChanged = applyFilter(row) || shownChanged;
     }
     if (shownChanged)
         relay();
 }
 
-void DeviceListView::rowsGone(int first, int last)
+void DeviceListView::removeRows(int first, int last)
 {
-    for (int row = last; row >= first; --row)
-        delItem(row);
-}
-
-void DeviceListView::iotAdd(int index)
-{
-    // Entries are only ever appended.
-    Q_ASSERT(index == count());
-    // The tile's controls are made once it comes into view.
-    auto *tile = new DeviceTile(m_content, true, &m_labelSizes);
-    tile->setAddressMarkPictures(&m_addressMarkPictures);
-    tile->showRecord(m_model.record(index));
-    tile->showAddressMarks(m_model.marksOf(index), m_model.conflictsWith(index));
-    int top = Gap;
-    for (qsizetype i = m_iotDevList.size() - 1; i >= 0; --i) {
-        if (m_iotDevList.at(i)->listed()) {
-            top = m_iotDevList.at(i)->geometry().bottom() + 1 + Gap;
-            break;
+    for (int row = std::min(last, count() - 1); row >= std::max(first, 0); --row) {
+        if (DeviceTile *tile = m_rows.takeAt(row).tile) {
+            // The click that asked for the delete may still be on this tile's stack.
+            tile->hide();
+            tile->deleteLater();
         }
     }
-    tile->move(DeviceTile::TileLeft, top);
-    tile->m_index = count();
-    tile->setObjectName(QStringLiteral("IOTDev_%1").arg(tile->m_index));
-    connect(tile, &DeviceTile::onIotDevClick, this, &DeviceListView::tileClick);
-    connect(tile, &DeviceTile::onIotDevMenu, this, &DeviceListView::showTileMenu);
-    connect(tile, &DeviceTile::onIotDevSelect, this, &DeviceListView::tileSelectClick);
-    tile->setDevImgList(m_devicePixmaps);
-    tile->setDevImgList16(m_rowPixmaps);
-    m_iotDevList.append(tile);
-    tile->setListed(m_filter.acceptsSourceRow(index));
-    // Hidden on purpose, so that showing the window does not show it.
-    const bool inView = tile->listed() && tile->geometry().intersects(visibleContent());
-    if (inView)
-        tile->ensureControls();
-    tile->setVisible(inView);
-    fitContent();
-}
-
-void DeviceListView::iotClear()
-{
-    const QList<DeviceTile *> tiles = std::exchange(m_iotDevList, {});
-    for (DeviceTile *tile : tiles) {
-        // Deferred: the clear may run inside a handler of one of these tiles.
-        tile->hide();
-        tile->deleteLater();
-    }
-    fitContent();
-}
-
-void DeviceListView::delItem(int item)
-{
-    if (item < 0 || item >= count())
-        return;
-    DeviceTile *tile = m_iotDevList.takeAt(item);
-    // The click that asked for the delete may still be on this tile's stack.
-    tile->hide();
-    tile->deleteLater();
     renumber();
 }
 
-DeviceTile *DeviceListView::fGet(int index) const
+void DeviceListView::removeAllRows()
 {
-    return (index >= 0 && index < count()) ? m_iotDevList.at(index) : nullptr;
+    const QList<Row> rows = std::exchange(m_rows, {});
+    for (const Row &row : rows) {
+        // Deferred: the clear may run inside a handler of one of these tiles.
+        if (row.tile) {
+            row.tile->hide();
+            row.tile->deleteLater();
+        }
+    }
+    fitContent();
+}
+
+DeviceTile *DeviceListView::madeTile(int row) const
+{
+    return row >= 0 && row < count() ? m_rows.at(row).tile : nullptr;
+}
+
+DeviceTile *DeviceListView::tileAt(int row)
+{
+    if (row < 0 || row >= count())
+        return nullptr;
+    return m_rows.at(row).tile ? m_rows.at(row).tile : makeTile(row);
+}
+
+QList<DeviceTile *> DeviceListView::tiles() const
+{
+    QList<DeviceTile *> made;
+    for (const Row &row : m_rows)
+        if (row.tile)
+            made << row.tile;
+    return made;
+}
+
+DeviceTile *DeviceListView::makeTile(int row)
+{
+    // A new widget joins the end of the window's focus chain, behind the
+    // controls of every tile made before it, and setTabOrder walks back
+    // from it over every widget that takes no focus: a focusable marker
+    // made just before the tile ends that walk at its first step.
+    QWidget marker(m_content);
+    marker.setFocusPolicy(Qt::TabFocus);
+    // Its controls are made once it is shown.
+    auto *tile = new DeviceTile(m_content, true, &m_labelSizes);
+    tile->setPictures(&m_pictures);
+    tile->setRow(row);
+    tile->setObjectName(QStringLiteral("IOTDev_%1").arg(row));
+    if (m_model.devices().isValidIndex(row)) {
+        tile->showRecord(m_model.record(row));
+        tile->showAddressMarks(m_model.marksOf(row), m_model.conflictsWith(row));
+    }
+    if (m_selection.isRowSelected(row))
+        tile->setSelected(true);
+    tile->move(DeviceTile::TileLeft, m_rows.at(row).top);
+    connect(tile, &DeviceTile::actionRequested, this, &DeviceListView::triggerAction);
+    connect(tile, &DeviceTile::menuRequested, this, &DeviceListView::showTileMenu);
+    connect(tile, &DeviceTile::selectionChangeRequested, this, &DeviceListView::changeSelection);
+    // Hidden on purpose, so that showing the window does not show it.
+    tile->setVisible(false);
+    m_rows[row].tile = tile;
+    placeInFocusChain(row);
+    return tile;
+}
+
+void DeviceListView::placeInFocusChain(int row)
+{
+    // A new tile joins the end of the window's focus chain; only it moves,
+    // after the tile before it, so a flood of new devices costs no more
+    // than one step each. The tile leads Tab through its own links.
+    QWidget *before = m_tabOrderAnchor;
+    for (int r = row - 1; r >= 0; --r) {
+        if (m_rows.at(r).tile) {
+            before = m_rows.at(r).tile;
+            break;
+        }
+    }
+    if (before)
+        setTabOrder(before, m_rows.at(row).tile);
+}
+
+int DeviceListView::rowHeight(int row) const
+{
+    // A row without its tile was never folded.
+    const DeviceTile *tile = m_rows.at(row).tile;
+    return tile ? tile->height() : DeviceTile::ExpandedHeight;
+}
+
+QRect DeviceListView::rowRect(int row) const
+{
+    return QRect(DeviceTile::TileLeft, m_rows.at(row).top, DeviceTile::TileWidth, rowHeight(row));
 }
 
 int DeviceListView::shownCount() const
 {
-    return int(std::count_if(m_iotDevList.cbegin(), m_iotDevList.cend(),
-                             [](const DeviceTile *tile) { return tile->listed(); }));
+    return int(std::count_if(m_rows.cbegin(), m_rows.cend(), [](const Row &row) { return row.listed; }));
 }
 
 int DeviceListView::shownWidgetCount() const
 {
-    return int(std::count_if(m_iotDevList.cbegin(), m_iotDevList.cend(),
-                             [](const DeviceTile *tile) { return !tile->isHidden(); }));
+    return int(std::count_if(m_rows.cbegin(), m_rows.cend(),
+                             [](const Row &row) { return row.tile && !row.tile->isHidden(); }));
 }
 
-void DeviceListView::tileClick(int itemIndex, int tag)
+void DeviceListView::triggerAction(int row, DeviceTile::Action action)
 {
-    DeviceTile *const clicked = fGet(itemIndex);
+    DeviceTile *const acting = madeTile(row);
     const QWidget *focus = QApplication::focusWidget();
-    const bool focusOnTile = clicked && focus && (focus == clicked || clicked->isAncestorOf(focus));
+    const bool focusOnTile = acting && focus && (focus == acting || acting->isAncestorOf(focus));
     setFocus();
-    emit onIotDevClick(itemIndex, tag);
+    emit actionRequested(row, action);
     // The handler may have cleared or shrunk the list.
-    DeviceTile *tile = fGet(itemIndex);
-    if (focusOnTile && tile != clicked) {
+    if (focusOnTile && madeTile(row) != acting) {
         // Its tile is gone: the keyboard goes on with the next one.
-        int next = nextShownTile(itemIndex - 1, 1);
+        int next = nextShownTile(row - 1, 1);
         if (next < 0)
-            next = nextShownTile(itemIndex, -1);
+            next = nextShownTile(row, -1);
         focusTile(next);
         return;
     }
-    if (!tile)
+    if (row < 0 || row >= count())
         return;
-    switch (tag) {
-    case DeviceTile::TagBack:
-    case DeviceTile::TagRefresh:
-        selectRow(itemIndex);
-        if (tile->smallState()) {
-            tile->setSmallState(false);
+    switch (action) {
+    case DeviceTile::Action::Connect:
+    case DeviceTile::Action::Refresh:
+        selectRow(row);
+        if (DeviceTile *tile = madeTile(row); tile && tile->isFolded()) {
+            tile->setFolded(false);
             relay();
         }
         break;
-    case DeviceTile::TagName:
-        tile->setSmallState(!tile->smallState());
+    case DeviceTile::Action::Fold: {
+        DeviceTile *tile = tileAt(row);
+        tile->setFolded(!tile->isFolded());
         relay();
         break;
-    default:
+    }
+    case DeviceTile::Action::OpenWebsite:
+    case DeviceTile::Action::Restart:
+    case DeviceTile::Action::Delete:
         break;
     }
 }
 
-void DeviceListView::selectRow(int index)
+void DeviceListView::selectRow(int row)
 {
-    m_nowIotDevIndex = index;
-    m_anchorIndex = index;
-    m_selection.setCurrentIndex(m_model.index(index), QItemSelectionModel::ClearAndSelect);
+    m_currentIndex = row;
+    m_anchorIndex = row;
+    m_selection.setCurrentIndex(m_model.index(row), QItemSelectionModel::ClearAndSelect);
 }
 
-void DeviceListView::selectRange(int index)
+void DeviceListView::selectRange(int row)
 {
-    // From the anchor (the last tile chosen alone or by Ctrl) to Index, the
+    // From the anchor (the last tile chosen alone or by Ctrl) to row, the
     // tiles the filter shows; the anchor stays for the next Shift step.
-    const int anchor = fGet(m_anchorIndex) ? m_anchorIndex : index;
+    const int anchor = m_anchorIndex >= 0 && m_anchorIndex < count() ? m_anchorIndex : row;
     QItemSelection range;
-    for (int row = std::min(anchor, index); row <= std::max(anchor, index); ++row)
-        if (DeviceTile *tile = fGet(row); tile && tile->listed())
-            range.select(m_model.index(row), m_model.index(row));
-    m_nowIotDevIndex = index;
+    for (int r = std::min(anchor, row); r <= std::max(anchor, row); ++r)
+        if (isListed(r))
+            range.select(m_model.index(r), m_model.index(r));
+    m_currentIndex = row;
     m_anchorIndex = anchor;
     m_selection.select(range, QItemSelectionModel::ClearAndSelect);
-    m_selection.setCurrentIndex(m_model.index(index), QItemSelectionModel::NoUpdate);
+    m_selection.setCurrentIndex(m_model.index(row), QItemSelectionModel::NoUpdate);
 }
 
-void DeviceListView::tileSelectClick(int itemIndex, Qt::KeyboardModifiers modifiers)
+void DeviceListView::changeSelection(int row, Qt::KeyboardModifiers modifiers)
 {
-    DeviceTile *tile = fGet(itemIndex);
-    if (!tile)
+    if (row < 0 || row >= count())
         return;
     if (modifiers & Qt::ShiftModifier) {
-        selectRange(itemIndex);
+        selectRange(row);
     } else {
-        m_nowIotDevIndex = itemIndex;
-        m_anchorIndex = itemIndex;
-        m_selection.setCurrentIndex(m_model.index(itemIndex), QItemSelectionModel::Toggle);
+        m_currentIndex = row;
+        m_anchorIndex = row;
+        m_selection.setCurrentIndex(m_model.index(row), QItemSelectionModel::Toggle);
     }
+    giveFocus(tileAt(row), Qt::MouseFocusReason);
+}
+
+void DeviceListView::giveFocus(DeviceTile *tile, Qt::FocusReason reason)
+{
     tile->ensureControls();
     tile->show();
-    tile->setFocus(Qt::MouseFocusReason);
+    tile->setFocus(reason);
     showTilesInView();
 }
 
@@ -235,7 +309,7 @@ void DeviceListView::selectAllShown()
 {
     QItemSelection all;
     for (int row = 0; row < count(); ++row)
-        if (m_iotDevList.at(row)->listed())
+        if (m_rows.at(row).listed)
             all.select(m_model.index(row), m_model.index(row));
     m_selection.select(all, QItemSelectionModel::ClearAndSelect);
 }
@@ -247,7 +321,7 @@ QList<quint64> DeviceListView::selectedIds() const
     const int listed = m_model.devices().count();
     QList<int> rows;
     for (const QModelIndex &index : m_selection.selectedRows())
-        if (DeviceTile *tile = fGet(index.row()); tile && tile->listed() && index.row() < listed)
+        if (isListed(index.row()) && index.row() < listed)
             rows << index.row();
     std::sort(rows.begin(), rows.end());
     QList<quint64> ids;
@@ -258,21 +332,23 @@ QList<quint64> DeviceListView::selectedIds() const
 
 void DeviceListView::showSelection(const QItemSelection &selected, const QItemSelection &deselected)
 {
+    // A tile made later reads the selection when it is made.
     for (const QModelIndex &index : deselected.indexes())
-        if (DeviceTile *tile = fGet(index.row()); tile && tile->clickState())
-            tile->setClickState(false);
+        if (DeviceTile *tile = madeTile(index.row()); tile && tile->isSelected())
+            tile->setSelected(false);
     for (const QModelIndex &index : selected.indexes())
-        if (DeviceTile *tile = fGet(index.row()))
-            tile->setClickState(true);
+        if (DeviceTile *tile = madeTile(index.row()))
+            tile->setSelected(true);
 }
 
-bool DeviceListView::applyFilter(int index)
+bool DeviceListView::applyFilter(int row)
 {
-    DeviceTile *tile = fGet(index);
-    const bool listed = m_filter.acceptsSourceRow(index);
-    if (!tile || tile->listed() == listed)
+    if (row < 0 || row >= count())
         return false;
-    tile->setListed(listed);
+    const bool listed = m_filter.acceptsSourceRow(row);
+    if (m_rows.at(row).listed == listed)
+        return false;
+    m_rows[row].listed = listed;
     return true;
 }
 
@@ -280,29 +356,29 @@ void DeviceListView::setFilterText(const QString &text)
 {
     m_filter.setFilterText(text);
     bool shownChanged = false;
-    for (int i = 0; i < count(); ++i)
-        shownChanged = applyFilter(i) || shownChanged;
+    for (int row = 0; row < count(); ++row)
+        shownChanged = applyFilter(row) || shownChanged;
     if (shownChanged)
         relay();
 }
 
-int DeviceListView::nextShownTile(int index, int step) const
+int DeviceListView::nextShownTile(int row, int step) const
 {
-    for (int i = index + step; i >= 0 && i < count(); i += step)
-        if (m_iotDevList.at(i)->listed())
+    for (int i = row + step; i >= 0 && i < count(); i += step)
+        if (m_rows.at(i).listed)
             return i;
     return -1;
 }
 
-int DeviceListView::pageFrom(int index, int direction) const
+int DeviceListView::pageFrom(int row, int direction) const
 {
     // The last shown tile no further than a view's height away.
-    int to = nextShownTile(index, direction);
+    int to = nextShownTile(row, direction);
     if (to < 0)
         return -1;
-    const int start = m_iotDevList.at(index >= 0 && index < count() ? index : to)->y();
+    const int start = m_rows.at(row >= 0 && row < count() ? row : to).top;
     for (int next = nextShownTile(to, direction); next >= 0; next = nextShownTile(next, direction)) {
-        if (std::abs(m_iotDevList.at(next)->y() - start) >= viewport()->height())
+        if (std::abs(m_rows.at(next).top - start) >= viewport()->height())
             break;
         to = next;
     }
@@ -312,27 +388,22 @@ int DeviceListView::pageFrom(int index, int direction) const
 int DeviceListView::focusedTileIndex() const
 {
     for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget()) {
-        if (auto *tile = qobject_cast<DeviceTile *>(w); tile && m_iotDevList.value(tile->m_index) == tile)
-            return tile->m_index;
+        if (auto *tile = qobject_cast<DeviceTile *>(w); tile && madeTile(tile->row()) == tile)
+            return tile->row();
         if (w == this)
             break;
     }
-    DeviceTile *const now = fGet(m_nowIotDevIndex);
-    return now && now->listed() && now->clickState() ? m_nowIotDevIndex : -1;
+    return isListed(m_currentIndex) && m_selection.isRowSelected(m_currentIndex) ? m_currentIndex : -1;
 }
 
-void DeviceListView::focusTile(int index)
+void DeviceListView::focusTile(int row)
 {
-    DeviceTile *tile = fGet(index);
-    if (!tile || !tile->listed())
+    if (!isListed(row))
         return;
-    selectRow(index);
+    DeviceTile *tile = tileAt(row);
+    selectRow(row);
     ensureWidgetVisible(tile, 0, Gap);
-    tile->ensureControls();
-    tile->show();
-    tile->setFocus(Qt::OtherFocusReason);
-    // The tile that had the keyboard may lie out of view now.
-    showTilesInView();
+    giveFocus(tile, Qt::OtherFocusReason);
 }
 
 void DeviceListView::keyPressEvent(QKeyEvent *event)
@@ -366,8 +437,8 @@ void DeviceListView::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Left:
     case Qt::Key_Right:
         // Folds and unfolds the tile, as its arrow does.
-        if (DeviceTile *tile = fGet(from); tile && tile->smallState() == (event->key() == Qt::Key_Right)) {
-            tile->setSmallState(event->key() == Qt::Key_Left);
+        if (DeviceTile *tile = tileAt(from); tile && tile->isFolded() == (event->key() == Qt::Key_Right)) {
+            tile->setFolded(event->key() == Qt::Key_Left);
             relay();
             ensureWidgetVisible(tile, 0, Gap);
         }
@@ -382,13 +453,11 @@ void DeviceListView::keyPressEvent(QKeyEvent *event)
         to = from;
     if (event->modifiers() & Qt::ShiftModifier) {
         // Shift widens the selection from the anchor instead of moving it.
-        if (DeviceTile *tile = fGet(to); tile && tile->listed()) {
+        if (isListed(to)) {
+            DeviceTile *tile = tileAt(to);
             selectRange(to);
             ensureWidgetVisible(tile, 0, Gap);
-            tile->ensureControls();
-            tile->show();
-            tile->setFocus(Qt::OtherFocusReason);
-            showTilesInView();
+            giveFocus(tile, Qt::OtherFocusReason);
         }
     } else {
         focusTile(to);
@@ -396,33 +465,33 @@ void DeviceListView::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
-void DeviceListView::showTileMenu(int itemIndex, const QPoint &globalPos)
+void DeviceListView::showTileMenu(int row, const QPoint &globalPos)
 {
-    if (!m_model.devices().isValidIndex(itemIndex))
+    if (!m_model.devices().isValidIndex(row))
         return;
-    const DeviceRecord &device = m_model.record(itemIndex);
+    const DeviceRecord &device = m_model.record(row);
     // The list may change while the menu is open: the device is found again by its id.
     const quint64 id = device.id;
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("mnu_Device"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const auto add = [this, menu, id](const char *key, int tag, bool enabled) {
-        QAction *action = menu->addAction(langText(key));
-        action->setEnabled(enabled);
-        action->setData(tag);
-        connect(action, &QAction::triggered, this, [this, id, tag] {
+    const auto add = [this, menu, id](const char *key, DeviceTile::Action action, bool enabled) {
+        QAction *entry = menu->addAction(langText(key));
+        entry->setEnabled(enabled);
+        entry->setData(QVariant::fromValue(action));
+        connect(entry, &QAction::triggered, this, [this, id, action] {
             const DeviceList &list = m_model.devices();
-            if (const int row = list.indexOfId(id); row >= 0)
-                tileClick(row, tag);
+            if (const int at = list.indexOfId(id); at >= 0)
+                triggerAction(at, action);
             // Chosen from its menu, the tile keeps the keyboard.
-            if (DeviceTile *tile = fGet(list.indexOfId(id)); tile && tile->isVisible())
+            if (DeviceTile *tile = madeTile(list.indexOfId(id)); tile && tile->isVisible())
                 tile->setFocus(Qt::PopupFocusReason);
         });
     };
-    add("lang_Menu_DevConnect", DeviceTile::TagBack, true);
-    add("lang_Lbl_DevWebsite", DeviceTile::TagOpenURL, true);
-    add("lang_Lbl_DevRefresh", DeviceTile::TagRefresh, true);
-    add("lang_Lbl_DevRestart", DeviceTile::TagRestart, !device.remote);
+    add("lang_Menu_DevConnect", DeviceTile::Action::Connect, true);
+    add("lang_Lbl_DevWebsite", DeviceTile::Action::OpenWebsite, true);
+    add("lang_Lbl_DevRefresh", DeviceTile::Action::Refresh, true);
+    add("lang_Lbl_DevRestart", DeviceTile::Action::Restart, !device.remote);
     // The selection when the tile is part of it, else the tile alone.
     QList<quint64> batch = selectedIds();
     if (!batch.contains(id))
@@ -431,30 +500,46 @@ void DeviceListView::showTileMenu(int itemIndex, const QPoint &globalPos)
     apply->setObjectName(QStringLiteral("mi_TileBatchSettings"));
     connect(apply, &QAction::triggered, this, [this, batch] { emit batchSettingsRequested(batch); });
     menu->addSeparator();
-    add("lang_Lbl_DevDevDel", DeviceTile::TagDelete, true);
+    add("lang_Lbl_DevDevDel", DeviceTile::Action::Delete, true);
     menu->popup(globalPos);
+}
+
+void DeviceListView::relayFrom(int first)
+{
+    // Tops live in content coordinates, so the stack is the same at any
+    // scroll position.
+    int top = Gap;
+    for (int row = first - 1; row >= 0; --row) {
+        if (m_rows.at(row).listed) {
+            top = m_rows.at(row).top + rowHeight(row) + Gap;
+            break;
+        }
+    }
+    for (int row = first; row < count(); ++row) {
+        Row &laid = m_rows[row];
+        if (!laid.listed)
+            continue;
+        laid.top = top;
+        if (laid.tile)
+            laid.tile->move(DeviceTile::TileLeft, top);
+        top += rowHeight(row) + Gap;
+    }
 }
 
 void DeviceListView::relay()
 {
-    // Tile tops live in content coordinates here, so the stack is the same
-    // at any scroll position.
-    int top = Gap;
-    for (DeviceTile *tile : std::as_const(m_iotDevList)) {
-        if (!tile->listed())
-            continue;
-        tile->move(DeviceTile::TileLeft, top);
-        top += tile->height() + Gap;
-    }
+    relayFrom(0);
     fitContent();
     showTilesInView();
 }
 
 void DeviceListView::renumber()
 {
-    for (int i = 0; i < count(); ++i) {
-        m_iotDevList.at(i)->m_index = i;
-        m_iotDevList.at(i)->setObjectName(QStringLiteral("IOTDev_%1").arg(i));
+    for (int row = 0; row < count(); ++row) {
+        if (DeviceTile *tile = m_rows.at(row).tile; tile && tile->row() != row) {
+            tile->setRow(row);
+            tile->setObjectName(QStringLiteral("IOTDev_%1").arg(row));
+        }
     }
     relay();
 }
@@ -462,9 +547,9 @@ void DeviceListView::renumber()
 void DeviceListView::fitContent()
 {
     int bottom = Gap;
-    for (qsizetype i = m_iotDevList.size() - 1; i >= 0; --i) {
-        if (m_iotDevList.at(i)->listed()) {
-            bottom = m_iotDevList.at(i)->geometry().bottom() + 1 + Gap;
+    for (int row = count() - 1; row >= 0; --row) {
+        if (m_rows.at(row).listed) {
+            bottom = m_rows.at(row).top + rowHeight(row) + Gap;
             break;
         }
     }
@@ -474,7 +559,7 @@ void DeviceListView::fitContent()
 void DeviceListView::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
-    // Tiles added before the box had its final size keep their full width.
+    // Rows added before the box had its final size keep their full width.
     fitContent();
     showTilesInView();
 }
@@ -492,10 +577,15 @@ void DeviceListView::showTilesInView()
     const QRect visible = visibleContent();
     // A tile that holds the keyboard stays, or the focus would jump away.
     const QWidget *focus = QApplication::focusWidget();
-    for (DeviceTile *tile : std::as_const(m_iotDevList)) {
-        const bool show = tile->listed()
-                          && (tile->geometry().intersects(visible)
-                              || (focus && (focus == tile || tile->isAncestorOf(focus))));
+    for (int row = 0; row < count(); ++row) {
+        const Row &at = m_rows.at(row);
+        DeviceTile *tile = at.tile;
+        const bool show = at.listed && (rowRect(row).intersects(visible)
+                                        || (tile && focus && (focus == tile || tile->isAncestorOf(focus))));
+        if (show && !tile)
+            tile = makeTile(row);
+        if (!tile)
+            continue;
         if (show && !tile->controlsMade())
             tile->ensureControls();
         if (tile->isHidden() == show)

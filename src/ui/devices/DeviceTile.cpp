@@ -2,6 +2,7 @@
 
 #include "devices/DeviceListModel.h"
 #include "devices/LabelSizeCache.h"
+#include "devices/TilePictures.h"
 #include "session/ProgramTexts.h"
 #include "widgets/Accessibility.h"
 #include "widgets/Controls.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-const char TagProperty[] = "tileTag";
 constexpr int SeparatorFromBottom = 27;
 
 // The keys that press a focused tile or link, as they press a button.
@@ -40,7 +40,10 @@ DeviceTile::DeviceTile(QWidget *parent, bool deferControls, LabelSizeCache *labe
     setAutoFillBackground(true);
     SchemeFill::attach(this, ColorScheme::Role::Surface);
     setGeometry(TileLeft, 0, TileWidth, ExpandedHeight);
+    // Its labels and pictures show the same cursor and, but for the name,
+    // the same font; the links set their own.
     setCursor(Qt::PointingHandCursor);
+    setFont(cardFont(9, false));
     // Reached by Tab; Enter or Space selects it as a click does.
     setFocusPolicy(Qt::TabFocus);
 
@@ -59,33 +62,35 @@ void DeviceTile::ensureControls()
 {
     if (m_imgBack)
         return;
-    m_imgBack = makeImage(0, 0, TagBack);
+    m_imgBack = makeImage(0, 0);
     m_imgBack->resize(size());
+    // Its canvas covers the whole tile: nothing need be painted below it.
+    m_imgBack->setAttribute(Qt::WA_OpaquePaintEvent);
     // Drawn when it is next painted or looked at: a list of hundreds of
     // tiles draws only those that come into view.
     m_imgBack->setCanvasDrawer([this](QImage &canvas) { paintBackground(canvas); });
-    m_imgDevIco = makeImage(8, 10, TagBack);
-    m_imgArrow = makeImage(235, 10, TagName);
-    m_lblDevName = makeLabel(38, 12, 12, true, TagName, m_nameText);
+    m_imgDevIco = makeImage(8, 10);
+    m_imgArrow = makeImage(235, 10);
+    m_lblDevName = makeLabel(38, 12, 12, true, m_nameText);
 
-    m_imgDevIco1 = makeImage(37, 45, TagBack);
-    m_lblDevIoCount1 = makeLabel(56, 45, 9, false, TagBack, langText(QStringLiteral("lang_Lbl_IOCount")));
-    m_lblDevIoCount = makeLabel(136, 45, 9, false, TagBack, m_ioCountText);
-    m_imgDevIco2 = makeImage(37, 63, TagBack);
-    m_lblDevId1 = makeLabel(56, 63, 9, false, TagBack, langText(QStringLiteral("lang_Lbl_DevID")));
-    m_lblDevId = makeLabel(136, 63, 9, false, TagBack, m_idText);
-    m_imgDevIco3 = makeImage(37, 80, TagBack);
-    m_lblDevMac1 = makeLabel(56, 81, 9, false, TagBack, langText(QStringLiteral("lang_Lbl_DevMAC")));
-    m_lblDevMac = makeLabel(136, 81, 9, false, TagBack, m_macText);
-    m_imgDevIco4 = makeImage(37, 99, TagBack);
-    m_lblDevDevIp1 = makeLabel(56, 99, 9, false, TagBack, langText(QStringLiteral("lang_Lbl_DevIP")));
-    m_lblDevDevIp = makeLabel(136, 99, 9, false, TagBack, m_ipText);
+    m_imgDevIco1 = makeImage(37, 45);
+    m_lblDevIoCount1 = makeLabel(56, 45, 9, false, langText(QStringLiteral("lang_Lbl_IOCount")));
+    m_lblDevIoCount = makeLabel(136, 45, 9, false, m_ioCountText);
+    m_imgDevIco2 = makeImage(37, 63);
+    m_lblDevId1 = makeLabel(56, 63, 9, false, langText(QStringLiteral("lang_Lbl_DevID")));
+    m_lblDevId = makeLabel(136, 63, 9, false, m_idText);
+    m_imgDevIco3 = makeImage(37, 80);
+    m_lblDevMac1 = makeLabel(56, 81, 9, false, langText(QStringLiteral("lang_Lbl_DevMAC")));
+    m_lblDevMac = makeLabel(136, 81, 9, false, m_macText);
+    m_imgDevIco4 = makeImage(37, 99);
+    m_lblDevDevIp1 = makeLabel(56, 99, 9, false, langText(QStringLiteral("lang_Lbl_DevIP")));
+    m_lblDevDevIp = makeLabel(136, 99, 9, false, m_ipText);
 
-    m_lblTcpState = makeLabel(10, 123, 9, false, TagBack, m_stateText);
-    m_lblDevDel = makeLink(83, 123, TagDelete, QStringLiteral("lang_Lbl_DevDevDel"));
-    m_lblDevOpenUrl = makeLink(115, 123, TagOpenURL, QStringLiteral("lang_Lbl_DevWebsite"));
-    m_lblDevReState = makeLink(170, 123, TagRefresh, QStringLiteral("lang_Lbl_DevRefresh"));
-    m_lblDevReStart = makeLink(225, 123, TagRestart, QStringLiteral("lang_Lbl_DevRestart"));
+    m_lblTcpState = makeLabel(10, 123, 9, false, m_stateText);
+    m_lblDevDel = makeLink(83, 123, QStringLiteral("lang_Lbl_DevDevDel"));
+    m_lblDevOpenUrl = makeLink(115, 123, QStringLiteral("lang_Lbl_DevWebsite"));
+    m_lblDevReState = makeLink(170, 123, QStringLiteral("lang_Lbl_DevRefresh"));
+    m_lblDevReStart = makeLink(225, 123, QStringLiteral("lang_Lbl_DevRestart"));
     if (!m_restartEnabled)
         m_lblDevReStart->setLinkEnabled(false);
     nameControls();
@@ -128,7 +133,7 @@ void DeviceTile::updateLinkFocus()
         return;
     // The links of a collapsed tile are cut off: out of reach for Tab too.
     for (LinkLabel *link : {m_lblDevDel, m_lblDevOpenUrl, m_lblDevReState, m_lblDevReStart})
-        link->setFocusable(!m_smallState);
+        link->setFocusable(!m_folded);
 }
 
 QList<QWidget *> DeviceTile::focusOrder() const
@@ -166,48 +171,36 @@ void DeviceTile::describe()
         setAccessibleTexts(link, link->text(), name);
 }
 
-QLabel *DeviceTile::makeLabel(int left, int top, int pointSize, bool bold, int tag, const QString &text)
+QLabel *DeviceTile::makeLabel(int left, int top, int pointSize, bool bold, const QString &text)
 {
     auto *label = new QLabel(this);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(cardFont(pointSize, bold));
+    if (pointSize != 9 || bold)
+        label->setFont(cardFont(pointSize, bold));
     label->setGeometry(left, top, 185, 16);
-    label->setProperty(TagProperty, tag);
-    label->setCursor(Qt::PointingHandCursor);
     label->installEventFilter(this);
     label->setText(text);
     fitLabel(label);
     return label;
 }
 
-LinkLabel *DeviceTile::makeLink(int left, int top, int tag, const QString &key)
+LinkLabel *DeviceTile::makeLink(int left, int top, const QString &key)
 {
     auto *link = new LinkLabel(this);
     link->setTextFormat(Qt::PlainText);
     link->setGeometry(left, top, 185, 16);
-    link->setProperty(TagProperty, tag);
     link->installEventFilter(this);
     link->setText(langText(key));
     fitLabel(link);
     return link;
 }
 
-CanvasWidget *DeviceTile::makeImage(int left, int top, int tag)
+CanvasWidget *DeviceTile::makeImage(int left, int top)
 {
     auto *image = new CanvasWidget(this);
     image->setGeometry(left, top, 24, 24);
-    image->setProperty(TagProperty, tag);
-    image->setCursor(Qt::PointingHandCursor);
     image->installEventFilter(this);
     return image;
-}
-
-void DeviceTile::fitLabel(QLabel *label)
-{
-    if (m_labelSizes)
-        m_labelSizes->fit(label);
-    else
-        label->adjustSize();
 }
 
 void DeviceTile::setLabelText(QLabel *label, QString &shown, const QString &text)
@@ -225,65 +218,115 @@ void DeviceTile::setLabelText(QLabel *label, QString &shown, const QString &text
     }
 }
 
-QWidget *DeviceTile::tagWidget(int tag)
+void DeviceTile::fitLabel(QLabel *label)
+{
+    if (m_labelSizes)
+        m_labelSizes->fit(label);
+    else
+        label->adjustSize();
+}
+
+DeviceTile::Action DeviceTile::actionOf(const QWidget *child) const
+{
+    if (child == m_lblDevName || child == m_imgArrow)
+        return Action::Fold;
+    if (child == m_lblDevOpenUrl)
+        return Action::OpenWebsite;
+    if (child == m_lblDevReState)
+        return Action::Refresh;
+    if (child == m_lblDevReStart)
+        return Action::Restart;
+    if (child == m_lblDevDel)
+        return Action::Delete;
+    return Action::Connect;
+}
+
+QWidget *DeviceTile::actionWidget(Action action)
 {
     ensureControls();
-    switch (tag) {
-    case TagName: return m_lblDevName;
-    case TagOpenURL: return m_lblDevOpenUrl;
-    case TagRefresh: return m_lblDevReState;
-    case TagRestart: return m_lblDevReStart;
-    case TagDelete: return m_lblDevDel;
-    default: return m_imgBack;
+    switch (action) {
+    case Action::Fold: return m_lblDevName;
+    case Action::OpenWebsite: return m_lblDevOpenUrl;
+    case Action::Refresh: return m_lblDevReState;
+    case Action::Restart: return m_lblDevReStart;
+    case Action::Delete: return m_lblDevDel;
+    case Action::Connect: break;
     }
+    return m_imgBack;
 }
 
-void DeviceTile::setDevImgList(const PixmapList *list)
+QLabel *DeviceTile::nameLabel()
 {
-    m_devImgList = list;
-    showPictures();
+    ensureControls();
+    return m_lblDevName;
 }
 
-void DeviceTile::setDevImgList16(const PixmapList *list)
+QLabel *DeviceTile::ioCountLabel()
 {
-    m_devImgList16 = list;
+    ensureControls();
+    return m_lblDevIoCount;
+}
+
+QLabel *DeviceTile::idLabel()
+{
+    ensureControls();
+    return m_lblDevId;
+}
+
+QLabel *DeviceTile::macLabel()
+{
+    ensureControls();
+    return m_lblDevMac;
+}
+
+QLabel *DeviceTile::tcpStateLabel()
+{
+    ensureControls();
+    return m_lblTcpState;
+}
+
+LinkLabel *DeviceTile::restartLink()
+{
+    ensureControls();
+    return m_lblDevReStart;
+}
+
+void DeviceTile::setPictures(const TilePictures *pictures)
+{
+    m_pictures = pictures;
     showPictures();
 }
 
 void DeviceTile::showPictures()
 {
-    if (!m_imgBack)
+    if (!m_imgBack || !m_pictures)
         return;
-    if (m_devImgList) {
-        m_imgDevIco->setPicture(imgListBitmap(*m_devImgList, 0));
-        loadArrow();
-    }
-    if (m_devImgList16) {
-        m_imgDevIco1->setPicture(imgListBitmap(*m_devImgList16, 0));
-        m_imgDevIco2->setPicture(imgListBitmap(*m_devImgList16, 1));
-        m_imgDevIco3->setPicture(imgListBitmap(*m_devImgList16, 2));
-        m_imgDevIco4->setPicture(imgListBitmap(*m_devImgList16, 3));
-    }
+    m_imgDevIco->setPicture(m_pictures->device);
+    loadArrow();
+    m_imgDevIco1->setPicture(m_pictures->countsRow);
+    m_imgDevIco2->setPicture(m_pictures->idRow);
+    m_imgDevIco3->setPicture(m_pictures->macRow);
+    m_imgDevIco4->setPicture(m_pictures->addressRow);
 }
 
 void DeviceTile::loadArrow()
 {
-    if (m_devImgList && m_imgArrow)
-        m_imgArrow->setPicture(imgListBitmap(*m_devImgList, m_smallState ? 1 : 2));
+    if (m_pictures && m_imgArrow)
+        m_imgArrow->setPicture(m_folded ? m_pictures->foldedArrow : m_pictures->unfoldedArrow);
 }
 
-void DeviceTile::setClickState(bool value)
+void DeviceTile::setSelected(bool selected)
 {
-    m_clickState = value;
+    m_selected = selected;
     drawBackground();
 }
 
-void DeviceTile::setSmallState(bool value)
+void DeviceTile::setFolded(bool folded)
 {
-    m_smallState = value;
+    m_folded = folded;
     loadArrow();
     updateLinkFocus();
-    resize(width(), value ? CollapsedHeight : ExpandedHeight);
+    resize(width(), folded ? CollapsedHeight : ExpandedHeight);
     drawBackground();
 }
 
@@ -382,8 +425,6 @@ void DeviceTile::showAddressMarks(int marks, const QStringList &conflictsWith)
         m_imgAddrMark = new QLabel(this);
         m_imgAddrMark->setObjectName(QStringLiteral("FImg_AddrMark"));
         m_imgAddrMark->setGeometry(216, 14, 16, 16);
-        m_imgAddrMark->setProperty(TagProperty, int(TagBack));
-        m_imgAddrMark->setCursor(Qt::PointingHandCursor);
         m_imgAddrMark->installEventFilter(this);
     }
     if (m_imgAddrMark) {
@@ -391,9 +432,9 @@ void DeviceTile::showAddressMarks(int marks, const QStringList &conflictsWith)
         const bool conflict = marks & DeviceListModel::ConflictMark;
         const int badge = conflict ? 2 : marks ? 1 : 0;
         if (badge != 0 && badge != badgeBefore) {
-            const QPixmap picture = !m_markPictures ? QPixmap()
-                                    : conflict     ? m_markPictures->conflict
-                                                   : m_markPictures->offSubnet;
+            const QPixmap picture = !m_pictures ? QPixmap()
+                                    : conflict  ? m_pictures->conflict
+                                                : m_pictures->offSubnet;
             if (!picture.isNull())
                 m_imgAddrMark->setPixmap(picture);
             else
@@ -436,8 +477,8 @@ void DeviceTile::paintBackground(QImage &canvas)
     const ColorScheme scheme = ColorScheme::current();
     const QColor frame = scheme.color(ColorScheme::Role::TileFrame);
     drawSectionFrame(canvas, width() - 1, height() - 1,
-              scheme.color(m_clickState ? ColorScheme::Role::TileSelected : ColorScheme::Role::Surface), frame);
-    if (!m_smallState)
+              scheme.color(m_selected ? ColorScheme::Role::TileSelected : ColorScheme::Role::Surface), frame);
+    if (!m_folded)
         drawDotLine(canvas, 0, height() - SeparatorFromBottom, width(), height() - SeparatorFromBottom, frame);
     if (hasFocus()) {
         // The keyboard's place in the list: a ring inside the frame.
@@ -468,11 +509,6 @@ void DeviceTile::resizeEvent(QResizeEvent *event)
         drawBackground();
 }
 
-void DeviceTile::click(int tag)
-{
-    emit onIotDevClick(m_index, tag);
-}
-
 bool DeviceTile::eventFilter(QObject *watched, QEvent *event)
 {
     auto *widget = qobject_cast<QWidget *>(watched);
@@ -480,7 +516,7 @@ bool DeviceTile::eventFilter(QObject *watched, QEvent *event)
         return QFrame::eventFilter(watched, event);
     auto *link = qobject_cast<LinkLabel *>(widget);
     if (link && isPressKey(event) && link->linkEnabled()) {
-        click(widget->property(TagProperty).toInt());
+        emit actionRequested(m_row, actionOf(widget));
         return true;
     }
     switch (event->type()) {
@@ -504,8 +540,7 @@ bool DeviceTile::eventFilter(QObject *watched, QEvent *event)
             if (selectClick(me))
                 return true;
             // A disabled link is not there for the mouse: the click is the background's.
-            const int tag = (link && !link->linkEnabled()) ? int(TagBack) : widget->property(TagProperty).toInt();
-            click(tag);
+            emit actionRequested(m_row, (link && !link->linkEnabled()) ? Action::Connect : actionOf(widget));
             return true;
         }
         break;
@@ -535,7 +570,7 @@ void DeviceTile::keyPressEvent(QKeyEvent *event)
     // The list box takes the focus on a click; a key keeps it where it was,
     // on the tile or its link, while they are still shown.
     const QPointer<QWidget> had(QApplication::focusWidget());
-    click(remove ? TagDelete : TagBack);
+    emit actionRequested(m_row, remove ? Action::Delete : Action::Connect);
     if (had && had->isVisible() && had->window() == window() && (had == this || isAncestorOf(had)))
         had->setFocus(Qt::OtherFocusReason);
 }
@@ -546,13 +581,13 @@ void DeviceTile::contextMenuEvent(QContextMenuEvent *event)
     if (event->reason() == QContextMenuEvent::Keyboard)
         showMenu();
     else
-        emit onIotDevMenu(m_index, event->globalPos());
+        emit menuRequested(m_row, event->globalPos());
     event->accept();
 }
 
 void DeviceTile::showMenu()
 {
-    emit onIotDevMenu(m_index, mapToGlobal(QPoint(38, 30)));
+    emit menuRequested(m_row, mapToGlobal(QPoint(38, 30)));
 }
 
 void DeviceTile::focusInEvent(QFocusEvent *event)
@@ -596,13 +631,14 @@ bool DeviceTile::selectClick(const QMouseEvent *event)
     const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
     if (!mods)
         return false;
-    emit onIotDevSelect(m_index, mods);
+    emit selectionChangeRequested(m_row, mods);
     return true;
 }
 
 void DeviceTile::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && !selectClick(event))
-        click(TagBack);
+        emit actionRequested(m_row, Action::Connect);
     QFrame::mouseReleaseEvent(event);
 }
+

@@ -1,19 +1,18 @@
 #pragma once
 // The card of one entry of the engine's device list: it shows the entry and
-// reports clicks; the list is the store.
+// says what a click, key or its menu asks for; the list is the store.
 
-#include "DeviceList.h"
-#include "devices/AddressMarkPictures.h"
+#include "DeviceRecord.h"
 #include "devices/LinkLabel.h"
 #include "protocol/DeviceParamRecord.h"
 #include "widgets/CanvasWidget.h"
 
 #include <QFrame>
-#include <QLabel>
 #include <QList>
-#include <QPixmap>
+#include <QStringList>
 
 class LabelSizeCache;
+struct TilePictures;
 
 class DeviceTile : public QFrame
 {
@@ -24,8 +23,10 @@ public:
     static constexpr int ExpandedHeight = 145;
     static constexpr int CollapsedHeight = 45;
 
-    // Region tags reported with a click.
-    enum Tag { TagBack = 0, TagName = 1, TagOpenURL = 2, TagRefresh = 3, TagRestart = 4, TagDelete = 5 };
+    // What the user asks of the device or the tile: the card itself
+    // connects, the name and arrow fold, each link does what it says.
+    enum class Action { Connect, Fold, OpenWebsite, Refresh, Restart, Delete };
+    Q_ENUM(Action)
 
     // With deferControls the child controls are made by ensureControls, when
     // the list box brings the tile into view or something asks for one of
@@ -34,14 +35,13 @@ public:
     explicit DeviceTile(QWidget *parent = nullptr, bool deferControls = false, LabelSizeCache *labelSizes = nullptr);
     ~DeviceTile() override;
 
-    void setDevImgList(const PixmapList *list);
-    void setDevImgList16(const PixmapList *list);
-    void setAddressMarkPictures(const AddressMarkPictures *pictures) { m_markPictures = pictures; }
+    // The pictures outlive the tile.
+    void setPictures(const TilePictures *pictures);
 
-    bool clickState() const { return m_clickState; }
-    void setClickState(bool value);
-    bool smallState() const { return m_smallState; }
-    void setSmallState(bool value);
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+    bool isFolded() const { return m_folded; }
+    void setFolded(bool folded);
     // Shows the entry: what it does not know shows as "no info".
     void showRecord(const DeviceRecord &record);
     const DeviceRecord &record() const { return m_record; }
@@ -53,26 +53,21 @@ public:
     // The badge; null until a mark was first shown.
     QLabel *addressMarkBadge() const { return m_imgAddrMark; }
 
-    // The link state code shown: 0 disconnected, 1 connecting, 2 connected,
-    // 3 user name or password wrong.
-    int stateInfo() const { return int(m_record.link); }
+    DeviceRecord::Link linkState() const { return m_record.link; }
     // The address as shown ("no info" while none is known).
-    QString devIp() const { return m_ipText; }
+    QString shownAddress() const { return m_ipText; }
     bool isRemote() const { return m_record.remote; }
-    Bytes6 devMac() const { return m_record.macOrZero(); }
-    QString devName() const { return m_record.nameText(); }
+    Bytes6 deviceMac() const { return m_record.macOrZero(); }
+    QString deviceName() const { return m_record.nameText(); }
     // The parameter record shown; null until the device sent one.
     const DeviceParamRecord *parameters() const { return m_record.parameters ? &*m_record.parameters : nullptr; }
 
-    int m_index = 0;
-
-    // Whether the list shows the tile at all (the filter lets it through);
-    // the list box shows only the listed tiles near its view.
-    bool listed() const { return m_listed; }
-    void setListed(bool value) { m_listed = value; }
+    // The row of the list the tile shows, reported with what it asks for.
+    int row() const { return m_row; }
+    void setRow(int row) { m_row = row; }
 
     // What Enter does, and what the menu key does, for assistive technology.
-    void press() { click(TagBack); }
+    void press() { emit actionRequested(m_row, Action::Connect); }
     void showMenu();
 
     void ensureControls();
@@ -84,24 +79,25 @@ public:
     QList<QWidget *> focusOrder() const;
 
     // For tests and the list box: the labels as shown.
-    QLabel *nameLabel() { ensureControls(); return m_lblDevName; }
-    QLabel *ioCountLabel() { ensureControls(); return m_lblDevIoCount; }
-    QLabel *idLabel() { ensureControls(); return m_lblDevId; }
-    QLabel *macLabel() { ensureControls(); return m_lblDevMac; }
-    QLabel *tcpStateLabel() { ensureControls(); return m_lblTcpState; }
-    LinkLabel *restartLink() { ensureControls(); return m_lblDevReStart; }
-    QWidget *tagWidget(int tag);
+    QLabel *nameLabel();
+    QLabel *ioCountLabel();
+    QLabel *idLabel();
+    QLabel *macLabel();
+    QLabel *tcpStateLabel();
+    LinkLabel *restartLink();
+    // The control a click on which asks for action.
+    QWidget *actionWidget(Action action);
     // The background image, its canvas drawn for the current state.
     CanvasWidget *background();
 
     static QString shortName(const QString &name);
 
 signals:
-    void onIotDevClick(int itemIndex, int tag);
+    void actionRequested(int row, DeviceTile::Action action);
     // A right click or the menu key asks for the tile's actions.
-    void onIotDevMenu(int itemIndex, const QPoint &globalPos);
-    // A click with Ctrl or Shift (Modifiers) asks to change the selection.
-    void onIotDevSelect(int itemIndex, Qt::KeyboardModifiers modifiers);
+    void menuRequested(int row, const QPoint &globalPos);
+    // A click with Ctrl or Shift (modifiers) asks to change the selection.
+    void selectionChangeRequested(int row, Qt::KeyboardModifiers modifiers);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -116,17 +112,18 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QLabel *makeLabel(int left, int top, int pointSize, bool bold, int tag, const QString &text);
-    LinkLabel *makeLink(int left, int top, int tag, const QString &key);
-    CanvasWidget *makeImage(int left, int top, int tag);
+    QLabel *makeLabel(int left, int top, int pointSize, bool bold, const QString &text);
+    LinkLabel *makeLink(int left, int top, const QString &key);
+    CanvasWidget *makeImage(int left, int top);
     void fitLabel(QLabel *label);
-    // Keeps the text as shown in Shown and puts it on the label, if made.
+    // What a click on this child of the tile asks for.
+    Action actionOf(const QWidget *child) const;
+    // Keeps the text as shown in shown and puts it on the label, if made.
     void setLabelText(QLabel *label, QString &shown, const QString &text);
     void showPictures();
     void drawBackground();
     void paintBackground(QImage &canvas);
     void loadArrow();
-    void click(int tag);
     // A click with Ctrl or Shift goes to the selection; false for a plain one.
     bool selectClick(const QMouseEvent *event);
     void nameControls();
@@ -136,10 +133,11 @@ private:
     // The interface it answered on and the address marks, one a line.
     void updateToolTip();
 
-    bool m_smallState = false;
-    bool m_clickState = false;
-    bool m_listed = true;
+    int m_row = 0;
+    bool m_folded = false;
+    bool m_selected = false;
     LabelSizeCache *m_labelSizes = nullptr;
+    const TilePictures *m_pictures = nullptr;
     LinkLabel *m_lblDevDel = nullptr;
     QLabel *m_lblTcpState = nullptr;
     QLabel *m_lblDevName = nullptr;
@@ -161,8 +159,6 @@ private:
     CanvasWidget *m_imgDevIco2 = nullptr;
     CanvasWidget *m_imgDevIco3 = nullptr;
     CanvasWidget *m_imgDevIco4 = nullptr;
-    const PixmapList *m_devImgList = nullptr;
-    const PixmapList *m_devImgList16 = nullptr;
     // A text the accessible name or description is made of has changed.
     bool m_speechStale = true;
     // showRecord has shown a record: later ones change only what differs.
@@ -185,5 +181,4 @@ private:
     QString m_conflictTemplate;
     QString m_offSubnetText;
     QLabel *m_imgAddrMark = nullptr;
-    const AddressMarkPictures *m_markPictures = nullptr;
 };

@@ -35,15 +35,24 @@ void LinkLabel::changeEvent(QEvent *event)
 
 void LinkLabel::updateLook()
 {
-    QFont f = font();
-    f.setUnderline(m_hover);
-    setFont(f);
-    QPalette pal = palette();
+    // Only what differs is set: every change is an event, and a change of
+    // the palette comes back here.
+    if (font().underline() != m_hover) {
+        QFont f = font();
+        f.setUnderline(m_hover);
+        setFont(f);
+    }
     const QColor colour =
         ColorScheme::current().color(m_linkEnabled ? ColorScheme::Role::Link : ColorScheme::Role::DisabledLink);
-    pal.setColor(QPalette::WindowText, colour);
-    setPalette(pal);
-    setCursor(m_linkEnabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (colour != m_colour) {
+        m_colour = colour;
+        QPalette pal = palette();
+        pal.setColor(QPalette::WindowText, colour);
+        setPalette(pal);
+    }
+    const Qt::CursorShape shape = m_linkEnabled ? Qt::PointingHandCursor : Qt::ArrowCursor;
+    if (!testAttribute(Qt::WA_SetCursor) || cursor().shape() != shape)
+        setCursor(shape);
 }
 
 void LinkLabel::setFocusable(bool focusable)

@@ -2,6 +2,7 @@
 // A link-styled label: menu-highlight colour, underlined while hovered.
 // A disabled link is drawn greyed and its clicks fall through as background.
 
+#include <QColor>
 #include <QLabel>
 
 class LinkLabel : public QLabel
@@ -13,7 +14,7 @@ public:
     void setLinkEnabled(bool enabled);
     void setHover(bool hover);
     // Tab reaches the link through its tile while it is enabled and
-    // Focusable; the window's own focus chain passes it by.
+    // focusable; the window's own focus chain passes it by.
     void setFocusable(bool focusable);
     bool focusable() const { return m_focusable && m_linkEnabled; }
 
@@ -25,4 +26,6 @@ private:
     bool m_linkEnabled = true;
     bool m_hover = false;
     bool m_focusable = false;
+    // The colour last put on the palette.
+    QColor m_colour;
 };

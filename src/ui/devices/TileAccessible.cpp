@@ -26,10 +26,10 @@ QAccessible::State TileAccessible::state() const
 {
     QAccessible::State state = QAccessibleWidget::state();
     state.selectable = true;
-    state.selected = tile()->clickState();
+    state.selected = tile()->isSelected();
     state.expandable = true;
-    state.expanded = !tile()->smallState();
-    state.collapsed = tile()->smallState();
+    state.expanded = !tile()->isFolded();
+    state.collapsed = tile()->isFolded();
     return state;
 }
 

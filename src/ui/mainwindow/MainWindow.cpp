@@ -16,9 +16,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDir>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -37,13 +35,6 @@
 namespace {
 
 const int StatusWidths[3] = {250, 150, 200};
-
-QPushButton *newButton(QWidget *parent, const QRect &geometry)
-{
-    auto *button = new QPushButton(parent);
-    button->setGeometry(geometry);
-    return button;
-}
 
 } // namespace
 
@@ -77,8 +68,6 @@ MainWindow::~MainWindow() = default;
 void MainWindow::loadImageLists()
 {
     const QSize s24(24, 24), s16(16, 16);
-    m_devicePixmaps = {assetPixmap(QStringLiteral("device24"), s24), assetPixmap(QStringLiteral("arrow_down24"), s24),
-              assetPixmap(QStringLiteral("arrow_up24"), s24)};
     m_rowPixmaps = {assetPixmap(QStringLiteral("row_io16"), s16), assetPixmap(QStringLiteral("row_id16"), s16),
                 assetPixmap(QStringLiteral("row_mac16"), s16), assetPixmap(QStringLiteral("row_ip16"), s16),
                 assetPixmap(QStringLiteral("all_on16"), s16), assetPixmap(QStringLiteral("all_off16"), s16),
@@ -114,8 +103,6 @@ void MainWindow::createControls()
     auto *trafficWindow = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), this);
     trafficWindow->setObjectName(QStringLiteral("sc_TrafficWindow"));
     connect(trafficWindow, &QShortcut::activated, this, &MainWindow::openTrafficWindow);
-    createListFileMenu();
-    createBatchMenu();
 
     // m_rootPanel fills the window: device column left, settings right, status below.
     m_rootPanel = new FillPanel;
@@ -143,39 +130,19 @@ void MainWindow::createControls()
     column->addWidget(m_statusBar);
 
     const int bodyHeight = ClientHeight - StatusHeight;
-    m_devicePanel = new FillPanel(m_rootPanel);
-    m_devicePanel->setColor(ColorScheme::Role::DeviceColumn);
-    m_devicePanel->setFixedWidth(DevPanelWidth);
-    m_devicePanel->resize(DevPanelWidth, bodyHeight);
-    row->addWidget(m_devicePanel);
+    m_deviceSide = new DeviceSidePanel(m_session, m_services, m_engine, m_rootPanel);
+    m_deviceSide->resize(DevPanelWidth, bodyHeight);
+    m_deviceSide->addMenuActions(m_deviceMenu, m_exitSeparator);
+    connect(m_deviceSide, &DeviceSidePanel::statusMessage, this, [this](const QString &text) { stateInfo(0, text); });
+    connect(m_deviceSide, &DeviceSidePanel::connectRequested, this, &MainWindow::selectDevice);
+    row->addWidget(m_deviceSide);
 
-    m_inputOnPicture = new CanvasWidget(m_devicePanel);
+    m_inputOnPicture = new CanvasWidget(m_deviceSide);
     m_inputOnPicture->setGeometry(192, 19, 40, 40);
     m_inputOnPicture->setPicture(assetPixmap(QStringLiteral("in_on40"), QSize(40, 40)));
-    m_inputOffPicture = new CanvasWidget(m_devicePanel);
+    m_inputOffPicture = new CanvasWidget(m_deviceSide);
     m_inputOffPicture->setGeometry(238, 19, 40, 40);
     m_inputOffPicture->setPicture(assetPixmap(QStringLiteral("in_off40"), QSize(40, 40)));
-
-    m_searchButton = newButton(m_devicePanel, QRect(22, 555, 130, 35));
-    m_addDeviceButton = newButton(m_devicePanel, QRect(169, 555, 130, 35));
-    m_addDeviceButton->setIcon(QIcon(assetPixmap(QStringLiteral("add16"), QSize(16, 16))));
-    applyIconColours();
-    // The column: the list (with its filter box, initIot) from the top, the
-    // two buttons at a fixed distance from the bottom.
-    auto *devColumn = new QVBoxLayout(m_devicePanel);
-    devColumn->setContentsMargins(DevColumnMargin, DevColumnMargin, DevPanelWidth - DevColumnMargin - DevListWidth,
-                                  DevColumnBottom);
-    devColumn->setSpacing(0);
-    devColumn->addSpacing(DevListToButtons);
-    auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(m_searchButton->x() - DevColumnMargin, 0, 0, 0);
-    buttons->setSpacing(m_addDeviceButton->x() - m_searchButton->geometry().right() - 1);
-    for (QPushButton *button : {m_searchButton, m_addDeviceButton}) {
-        button->setFixedSize(button->size());
-        buttons->addWidget(button);
-    }
-    buttons->addStretch(1);
-    devColumn->addLayout(buttons);
 
     m_controlColumn = new FillPanel(m_rootPanel);
     m_controlColumn->setColor(ColorScheme::Role::Surface);
@@ -226,10 +193,8 @@ void MainWindow::createControls()
 
     connectEngine();
 
-    connect(m_searchButton, &QPushButton::clicked, this, &MainWindow::btnSearchClick);
-    connect(m_addDeviceButton, &QPushButton::clicked, this, &MainWindow::btnAddDevClick);
-    connect(m_settingsBand, &SettingsBand::writeRequested, this, &MainWindow::btnSetBasicClick);
-    connect(m_settingsBand, &SettingsBand::saveAndRestartRequested, this, &MainWindow::btnUdpSaveClick);
+    connect(m_settingsBand, &SettingsBand::writeRequested, this, &MainWindow::writeBasicSettings);
+    connect(m_settingsBand, &SettingsBand::saveAndRestartRequested, this, &MainWindow::saveSettingsAndRestart);
     connect(m_settingsBand, &SettingsBand::webUpgradeRequested, this, &MainWindow::upgradeWebPages);
     nameControls();
 
@@ -245,11 +210,11 @@ void MainWindow::nameControls()
     setObjectName(QStringLiteral("frm_Main"));
     const std::pair<QObject *, const char *> names[] = {
         {m_menuBar, "mm1"}, {m_deviceMenu, "N3"}, {m_welcomeAction, "N7"}, {m_upgradeAction, "N4"}, {m_exitSeparator, "N5"}, {m_exitAction, "N6"}, {m_languageAction, "English1"},
-        {m_aboutAction, "N2"}, {m_trafficAction, "N1"}, {m_rootPanel, "pnl_IOT"}, {m_statusBar, "stat_IOT"}, {m_devicePanel, "pnl_Dev"},
-        {m_inputOnPicture, "img_In_ON"}, {m_inputOffPicture, "img_In_OFF"}, {m_searchButton, "btn_Search"}, {m_addDeviceButton, "btn_AddDev"},
+        {m_aboutAction, "N2"}, {m_trafficAction, "N1"}, {m_rootPanel, "pnl_IOT"}, {m_statusBar, "stat_IOT"},
+        {m_inputOnPicture, "img_In_ON"}, {m_inputOffPicture, "img_In_OFF"},
         {m_controlColumn, "pnl_CtrlBasic"}, {m_titlePanel, "pnl_Title"}, {m_editInfoLabel, "lbl_Edt_Info"},
         {m_settingsScroll, "scrlbx_DevList"}, {m_ioAreaPanel, "pnl_IOTCtrl"}};
-    // The settings band names its own parts (SettingsBand.cpp).
+    // The settings band and the device side name their own parts.
     for (const auto &[object, name] : names)
         object->setObjectName(QLatin1String(name));
     for (int i = 0; i < 3; ++i)
@@ -260,38 +225,7 @@ void MainWindow::nameControls()
 
 void MainWindow::describeControls()
 {
-    const auto caption = [](const char *key) { return spokenCaption(langText(key)); };
     setAccessibleTexts(this, windowTitle());
-    setAccessibleTexts(m_searchButton, m_searchButton->text());
-    setAccessibleTexts(m_addDeviceButton, m_addDeviceButton->text(), caption("lang_Hint_InputRemoteIP"));
-    if (m_deviceList)
-        setAccessibleTexts(m_deviceList, caption("lang_Hint_DevNum"));
-    if (m_filterEdit)
-        setAccessibleTexts(m_filterEdit, m_filterEdit->placeholderText());
-}
-
-void MainWindow::retranslateFilter()
-{
-    if (m_filterEdit)
-        m_filterEdit->setPlaceholderText(langText("lang_Hint_DevFilter"));
-}
-
-bool MainWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    // From the filter box the down arrow goes on to the first tile shown,
-    // Escape empties the box.
-    if (watched == m_filterEdit && event->type() == QEvent::KeyPress && m_deviceList) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Down) {
-            m_deviceList->focusTile(m_deviceList->nextShownTile(-1));
-            return true;
-        }
-        if (key == Qt::Key_Escape && !m_filterEdit->text().isEmpty()) {
-            m_filterEdit->clear();
-            return true;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::retranslate()
@@ -303,10 +237,7 @@ void MainWindow::retranslate()
     m_exitAction->setText(langText("lang_Menu_Exit"));
     m_languageAction->setText(langText("lang_Menu_lang"));
     m_aboutAction->setText(langText("lang_Menu_About"));
-    retranslateListFileMenu();
-    retranslateBatchMenu();
-    m_searchButton->setText(langText("lang_Btn_SearchDev"));
-    m_addDeviceButton->setText(langText("lang_Btn_AddDev"));
+    m_deviceSide->retranslate();
     m_editInfoLabel->setText(langText("lang_Lbl_IOTCtrlTitle"));
     m_settingsBand->retranslate();
     describeControls();
@@ -314,42 +245,11 @@ void MainWindow::retranslate()
 
 void MainWindow::initIot()
 {
-    // The list box lies over the two input pictures it hands on.
-    m_deviceList = new DeviceListView(*m_devices, m_devicePanel);
-    m_deviceList->m_devicePixmaps = &m_devicePixmaps;
-    m_deviceList->m_rowPixmaps = &m_rowPixmaps;
-    m_deviceList->setFrameShape(QFrame::NoFrame);
-    m_deviceList->setObjectName(QStringLiteral("IOTDev"));
-    m_deviceList->setFocusPolicy(Qt::NoFocus);
-    connect(m_deviceList, &DeviceListView::onIotDevClick, this, &MainWindow::onIotDevClick);
-    watchAddressMarks();
-    connectBatchMenu();
-    // The filter box takes its room from the top of the list.
-    m_filterEdit = new QLineEdit(m_devicePanel);
-    m_filterEdit->setObjectName(QStringLiteral("edt_DevFilter"));
-    m_filterEdit->setFixedSize(DeviceTile::TileWidth, FilterHeight);
-    m_filterEdit->setClearButtonEnabled(true);
-    SchemeFill::attach(m_filterEdit, ColorScheme::Role::PlaceholderText, QPalette::PlaceholderText);
-    m_filterEdit->installEventFilter(this);
-    connect(m_filterEdit, &QLineEdit::textChanged, m_deviceList, &DeviceListView::setFilterText);
-    auto *devColumn = static_cast<QVBoxLayout *>(m_devicePanel->layout());
-    auto *filterRow = new QHBoxLayout;
-    filterRow->setContentsMargins(DeviceTile::TileLeft, 0, 0, 0);
-    filterRow->addWidget(m_filterEdit);
-    filterRow->addStretch(1);
-    devColumn->insertLayout(0, filterRow);
-    devColumn->insertSpacing(1, FilterGap);
-    devColumn->insertWidget(2, m_deviceList, 1);
+    m_deviceSide->watchAddressMarks();
     // The two input pictures are only held here for the input panel; the
     // list covered them, and the filter box would no longer.
     m_inputOnPicture->hide();
     m_inputOffPicture->hide();
-    auto *findDevice = new QShortcut(QKeySequence::Find, this);
-    connect(findDevice, &QShortcut::activated, m_filterEdit, [this] {
-        m_filterEdit->setFocus(Qt::ShortcutFocusReason);
-        m_filterEdit->selectAll();
-    });
-    retranslateFilter();
 
     m_ioArea = new IoControlArea(m_ioAreaPanel);
     m_ioArea->setObjectName(QStringLiteral("IOTCtrl"));
@@ -375,12 +275,6 @@ void MainWindow::initIot()
     connect(m_ioArea, &IoControlArea::pwmFrequencyRejected, this,
             [this](const QString &message) { m_services.getDialogs().message(this, message); });
     m_inputWatchSwitch = new InputWatchSwitch(*m_ioArea->inputPanel()->watchBox(), *m_inputWatch, *m_ioLink, *m_upload, this);
-    // New tiles and rebuilt panels join the end of the focus chain; put
-    // them back in reading order. Connected after the list box, so the
-    // tiles exist by then.
-    // A new tile goes in after the last one; a removed one leaves the
-    // order of the others as it was.
-    connect(m_devices, &DeviceList::added, this, &MainWindow::placeTileFocus);
     describeControls();
 
     loadDevList();
@@ -389,12 +283,10 @@ void MainWindow::initIot()
 
 void MainWindow::updateTabOrder()
 {
-    if (!m_deviceList || !m_ioArea)
+    if (!devicesShown())
         return;
-    QList<QWidget *> order{m_filterEdit};
-    for (int i = 0; i < m_deviceList->count(); ++i)
-        order += m_deviceList->fGet(i);
-    order += {m_searchButton, m_addDeviceButton};
+    // The tiles made later place themselves after the tile before them.
+    QList<QWidget *> order = m_deviceSide->focusOrder();
     order += m_settingsBand->focusOrder();
     order += m_ioArea->tabOrder();
     chainAfterWindowStart(order);
@@ -414,28 +306,11 @@ void MainWindow::chainAfterWindowStart(const QList<QWidget *> &order)
         setTabOrder(order.at(i - 1), order.at(i));
 }
 
-void MainWindow::placeTileFocus(int index)
-{
-    DeviceTile *tile = m_deviceList ? m_deviceList->fGet(index) : nullptr;
-    if (!tile)
-        return;
-    // Only the new tile moves: a flood of new devices costs no more than
-    // one step each. The tile leads Tab through its own links.
-    DeviceTile *before = m_deviceList->fGet(index - 1);
-    setTabOrder(before ? static_cast<QWidget *>(before) : m_filterEdit, tile);
-}
-
 // --- settings -------------------------------------------------------------------
 
 void MainWindow::loadDevList()
 {
-    if (!m_deviceList)
-        return;
-    const DeviceListData data = m_session.readDeviceList();
-    m_devices->addEntries(data.entries);
-    const QString text = devListLoadText(data, m_session.settingsFile() ? m_session.settingsFile()->fileName() : QString());
-    if (!text.isEmpty())
-        m_services.getDialogs().message(this, text);
+    m_deviceSide->loadDeviceList();
 }
 
 QList<DeviceListEntry> MainWindow::devListEntries() const
@@ -445,19 +320,12 @@ QList<DeviceListEntry> MainWindow::devListEntries() const
 
 void MainWindow::showSaveFailure()
 {
-    const QString file = m_session.settingsFile() ? m_session.settingsFile()->fileName() : QString::fromLatin1(SettingsFileName);
-    m_services.getDialogs().message(this, langText("lang_Hint_IniSaveFailed").arg(QDir::toNativeSeparators(file)));
+    m_deviceSide->showSaveFailure();
 }
 
 bool MainWindow::saveDevList()
 {
-    // Once the list box is gone there is nothing left to write over the file.
-    if (!m_deviceList)
-        return true;
-    if (m_session.writeDeviceList(devListEntries()))
-        return true;
-    stateInfo(0, langText(QStringLiteral("lang_Hint_IniWriteErr")));
-    return false;
+    return m_deviceSide->saveDeviceList();
 }
 
 // --- status line ----------------------------------------------------------------
@@ -495,20 +363,6 @@ void MainWindow::showEvent(QShowEvent *event)
     m_ioArea->sizeChange();
 }
 
-void MainWindow::changeEvent(QEvent *event)
-{
-    QMainWindow::changeEvent(event);
-    if (isPaletteChange(event) && m_searchButton)
-        applyIconColours();
-}
-
-void MainWindow::applyIconColours()
-{
-    // Blue strokes on the button, lightened on a dark button.
-    const QColor accent = ColorScheme::current().color(ColorScheme::Role::IconAccent);
-    m_searchButton->setIcon(QIcon(accentAssetPixmap(QStringLiteral("search16"), QSize(16, 16), accent)));
-}
-
 void MainWindow::openUdpSvr()
 {
     stateInfo(1, langText(QStringLiteral("lang_Hint_DevNum")) + QLatin1Char('0'));
@@ -529,8 +383,7 @@ void MainWindow::saveAndClose()
     m_closed = true;
     if (!saveDevList())
         showSaveFailure();
-    delete m_deviceList;
-    m_deviceList = nullptr;
+    m_deviceSide->closeList();
     emit closed();
 }
 
@@ -568,27 +421,6 @@ void MainWindow::fitIoArea(int height)
 }
 
 // --- handlers the device and I/O logic fill ---------------------------------------
-
-void MainWindow::btnSearchClick()
-{
-    m_search->setReadLogin(LogRecord::withCredentials(m_session.defaultUserName(), m_session.defaultPassword()));
-    m_searchHadNoNetwork = false;
-    if (!m_search->startSearch()) {
-        showSearchSendFailure(m_udpLink->errorString());
-        return;
-    }
-    stateInfo(0, langText("lang_Hint_Searching"));
-}
-
-void MainWindow::showSearchSendFailure(const QString &error)
-{
-    if (m_udpLink->sendFailure() == UdpEndpoint::SendFailure::NoNetwork) {
-        m_searchHadNoNetwork = true;
-        stateInfo(0, langText("lang_Hint_NoNetwork"));
-        return;
-    }
-    m_services.getDialogs().message(this, error);
-}
 
 namespace {
 
@@ -658,14 +490,6 @@ void MainWindow::connectEngine()
         m_ioLink->close();
         stateInfo(1, langText("lang_Hint_DevNum") + QLatin1Char('0'));
     });
-    connect(m_search, &Discovery::searchingChanged, this,
-            [this](bool searching) { m_searchButton->setEnabled(!searching); });
-    connect(m_search, &Discovery::nothingFound, this, [this] {
-        // Nothing could answer a search that never left.
-        if (!m_searchHadNoNetwork)
-            stateInfo(0, langText("lang_Hint_SearchNoDev"));
-    });
-    connect(m_search, &Discovery::readFailed, this, &MainWindow::showSearchSendFailure);
     connect(m_search, &Discovery::statusReply, this, [this](Discovery::Status status, quint8 code) {
         switch (status) {
         case Discovery::Status::CheckError:

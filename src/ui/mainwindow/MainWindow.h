@@ -5,8 +5,8 @@
 // and the image lists. Its handlers are thin; the device logic fills them.
 
 #include "DeviceEngine.h"
-#include "devices/DeviceListView.h"
 #include "iopanel/IoControlArea.h"
+#include "mainwindow/DeviceSidePanel.h"
 #include "mainwindow/SettingsBand.h"
 #include "platform/Services.h"
 #include "widgets/Controls.h"
@@ -31,7 +31,6 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QPushButton;
-class QLineEdit;
 class QStatusBar;
 
 class MainWindow : public QMainWindow
@@ -44,20 +43,12 @@ public:
     static constexpr int ContentLeft = 30;
     static constexpr int ContentTop = 6;
     static constexpr int ContentRight = 54;
-    // The filter box above the device list, and its distance to the list.
-    static constexpr int FilterHeight = 26;
-    static constexpr int FilterGap = 4;
     // The design's client area, status line, device column and title strip.
     static constexpr int ClientWidth = 1004;
     static constexpr int ClientHeight = 622;
     static constexpr int StatusHeight = 19;
-    static constexpr int DevPanelWidth = 320;
+    static constexpr int DevPanelWidth = DeviceSidePanel::Width;
     static constexpr int TitleHeight = 41;
-    // The device column's margins, list width and the gap to its buttons.
-    static constexpr int DevColumnMargin = 12;
-    static constexpr int DevColumnBottom = 13;
-    static constexpr int DevListWidth = 295;
-    static constexpr int DevListToButtons = 13;
 
     // Shows and drives engine, which outlives the window.
     MainWindow(ProgramSession &session, Services &services, DeviceEngine &engine, QWidget *parent = nullptr);
@@ -66,6 +57,9 @@ public:
     ~MainWindow() override;
 
     Services &getServices() { return m_services; }
+    DeviceSidePanel *deviceSide() const { return m_deviceSide; }
+    // The I/O panels of the connected device; null until initIot().
+    IoControlArea *ioArea() const { return m_ioArea; }
 
     // Asks for a device's credentials before its first connection; nothing
     // when the user cancels. Without a prompt no login is possible.
@@ -81,47 +75,23 @@ public:
     int m_currentDeviceIndex = 0;
     int m_lastDeviceIndex = 0;
 
-    // Status panel Index := one blank followed by Str.
+    // Status panel index shows one blank followed by text.
     void stateInfo(int index, const QString &str);
-    // The same with Str shortened in the middle to the panel's width; the
+    // The same with the text shortened in the middle to the panel's width; the
     // whole text in its tooltip.
     void stateInfoShortened(int index, const QString &str);
     QString stateText(int index) const;
 
     void initIot();
-    // Address conflicts and devices outside this PC's subnets: the tiles'
-    // marks follow the network cards, the status line counts conflicts.
-    void watchAddressMarks();
     // Window texts from the language list.
     void retranslate();
-    // Device list to and from the settings file.
+    // Device list to and from the settings file (the device side's).
     void loadDevList();
     bool saveDevList();
     // Tells the user that a change could not be written to the settings file.
     void showSaveFailure();
     // The entries the list box holds now, in list order.
     QList<DeviceListEntry> devListEntries() const;
-
-    // Device menu: the device list to and from a file.
-    QAction *m_exportListAction = nullptr;
-    QAction *m_importListAction = nullptr;
-    // Device menu: the basic settings for the selected devices.
-    QAction *m_batchSettingsAction = nullptr;
-
-    // Frame
-    CanvasWidget *m_inputOnPicture = nullptr;
-    CanvasWidget *m_inputOffPicture = nullptr;
-    QPushButton *m_searchButton = nullptr;
-    QPushButton *m_addDeviceButton = nullptr;
-    FillPanel *m_ioAreaPanel = nullptr;
-
-    // The device list box and the I/O panel container, which fills
-    // m_ioAreaPanel and reports the height it needs.
-    DeviceListView *m_deviceList = nullptr;
-    IoControlArea *m_ioArea = nullptr;
-    // Narrows the device list to the devices whose name, MAC or address
-    // holds what is typed.
-    QLineEdit *m_filterEdit = nullptr;
 
     // The engine's parts this window drives: the devices the list box
     // shows; the UDP side (the endpoint with the reply time-out, the search
@@ -138,9 +108,6 @@ public:
     // inputs panel's "watch inputs" box is checked.
     InputWatch *m_inputWatch = nullptr;
     InputWatchSwitch *m_inputWatchSwitch = nullptr;
-    PixmapList m_devicePixmaps;    // 24 px: device, collapsed, expanded
-    PixmapList m_rowPixmaps;  // 16 px: count, ID, MAC, IP rows; all on, all off, all invert
-    PixmapList m_outputPixmaps;     // 24 px: output off, output on
 
 signals:
     void aboutRequested();
@@ -169,12 +136,12 @@ public slots:
     // Opens the UDP bindings; "port in use" in the status line on failure.
     void openUdpSvr();
 
-    // The search, the basic settings and the tile actions.
-    void btnSearchClick();
-    void btnAddDevClick();
-    void btnSetBasicClick();
-    void btnUdpSaveClick();
-    void onIotDevClick(int itemIndex, int tag);
+    // The basic settings.
+    void writeBasicSettings();
+    void saveSettingsAndRestart();
+    // Makes the row's device the current one and connects to it, after
+    // asking for its login when it has none.
+    void selectDevice(int row);
 
     // The I/O link's reports and the I/O panels' actions.
     void ioLinkReport(const IoSession::Report &report);
@@ -189,17 +156,9 @@ public slots:
     void setPwmDuty(int channel, int duty);
     void setPwmFrequency(int channel, int frequency);
 
-    // The device list to a file, and a file merged into it (MainWindowListFile.cpp).
-    void exportDevListClick();
-    void importDevListClick();
-    // The dialog that writes basic settings to these devices (MainWindowBatch.cpp).
-    void openBatchSettings(const QList<quint64> &ids);
-
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Menu
@@ -218,28 +177,24 @@ private:
     FillPanel *m_rootPanel = nullptr;
     QStatusBar *m_statusBar = nullptr;
     QLabel *m_statusPanels[3] = {};
-    FillPanel *m_devicePanel = nullptr;
     FillPanel *m_controlColumn = nullptr;
     FillPanel *m_titlePanel = nullptr;
     QLabel *m_editInfoLabel = nullptr;
     VerticalScrollBox *m_settingsScroll = nullptr;
     SettingsBand *m_settingsBand = nullptr;
+    // The input panel's two pictures, the holder of the I/O area and the
+    // I/O panel container, which fills the holder and reports the height it
+    // needs.
+    CanvasWidget *m_inputOnPicture = nullptr;
+    CanvasWidget *m_inputOffPicture = nullptr;
+    FillPanel *m_ioAreaPanel = nullptr;
+    IoControlArea *m_ioArea = nullptr;
+    PixmapList m_rowPixmaps;     // 16 px: count, ID, MAC, IP rows; all on, all off, all invert
+    PixmapList m_outputPixmaps;  // 24 px: output off, output on
 
-    void applyIconColours();
-    void retranslateFilter();
-    void createListFileMenu();
-    void retranslateListFileMenu();
-    void createBatchMenu();
-    void connectBatchMenu();
-    void retranslateBatchMenu();
-    // The entry is enabled with one or more devices selected.
-    void updateBatchMenu();
     MainWindow(ProgramSession &session, Services &services, DeviceEngine *engine, QWidget *parent);
     void showRefusal(IoSession::Refusal refusal);
     void connectEngine();
-    // A search frame that could not leave: with no network up a clear text
-    // in the status line, any other failure as the socket's message.
-    void showSearchSendFailure(const QString &error);
 
     // The device side (MainWindowDevices.cpp).
     bool devicesShown() const;
@@ -247,8 +202,6 @@ private:
     void setLink(int index, DeviceRecord::Link link);
     void recordApplied(const DeviceParamRecord &record);
     int targetDevice();
-    void selectAndConnect(int itemIndex);
-    void openWebPage(const DeviceRecord &device);
     void ioLinkStateChanged(IoSession::LinkState state);
     void ioReadStarted();
     void uploadStarting();
@@ -259,9 +212,6 @@ private:
     // The read-parameters frame of a fresh connection could not be sent;
     // shown once the I/O read has gone out, so the link works meanwhile.
     std::optional<QString> m_pendingSendError;
-    // This search could not be sent for want of a network; its status text
-    // stays when the collecting window ends empty.
-    bool m_searchHadNoNetwork = false;
     LoginPrompt m_loginPrompt;
     std::function<bool()> m_languageSwitch;
     // Object names, spoken names and the keyboard order of the controls.
@@ -272,14 +222,15 @@ private:
     void updateTabOrder();
     // Order, first control right after the window where Tab starts.
     void chainAfterWindowStart(const QList<QWidget *> &order);
-    // The tile at Index (the last one) after the tile before it.
-    void placeTileFocus(int index);
     // An I/O action with no open link says so in the status line.
     bool ioLinkOpenOrSay();
     void createControls();
     void loadImageLists();
     // The closing steps, once: the list saved, the list box gone.
     void saveAndClose();
+
+    // The device column: filter box, tiles, search and add buttons.
+    DeviceSidePanel *m_deviceSide = nullptr;
 
     ProgramSession &m_session;
     Services &m_services;
