@@ -6,7 +6,9 @@
 //   bare      a main window with a menu, a status bar and a list
 //   bare2     what the tool has to show: a 651 x 690 welcome window with a
 //             drawn picture until its first paint, then a maximized main
-//             window with menus, a three-panel status bar, a list and a form
+//             window with menus, a three-panel status bar, a list and a form;
+//             in English as the tool here, whose menus offer the other
+//             language by its own name ("中文", drawn from a fallback font)
 //   tool      the tool over a settings folder as a build leaves it (the
 //             welcome pictures in img/), 20 saved devices, the welcome
 //             window on: the start is clicked as soon as it has painted
@@ -229,7 +231,7 @@ QMainWindow *newBareMainWindow()
         device->addAction(QString::fromLatin1(entry));
     device->addSeparator();
     device->addAction(QStringLiteral("Exit"));
-    w->menuBar()->addAction(QStringLiteral("Chinese"));
+    w->menuBar()->addAction(QString::fromUtf8("中文(&L)"));
     w->menuBar()->addMenu(QStringLiteral("Help"))->addAction(QStringLiteral("About"));
     for (const int width : {250, 150, 200}) {
         auto *panel = new QLabel(QStringLiteral(" ready"));
@@ -279,7 +281,7 @@ int runBare2(int argc, char **argv, ChildTimes &times)
     constexpr QSize welcomeSize(651, 690);
     QMainWindow welcome;
     welcome.menuBar()->addAction(QStringLiteral("Start"));
-    welcome.menuBar()->addAction(QStringLiteral("Chinese"));
+    welcome.menuBar()->addAction(QString::fromUtf8("中文(&L)"));
     auto *board = new QWidget;
     auto *picture = new QLabel(board);
     const int pictureHeight = welcomeSize.height() - welcome.menuBar()->sizeHint().height();

@@ -2,6 +2,7 @@
 
 #include "CtlContext.h"
 #include "DeviceEngine.h"
+#include "lang/StatusTexts.h"
 
 #include <QDateTime>
 
@@ -21,17 +22,6 @@ QString statesLine(const QString &title, const QList<bool> &states, const CtlTex
     for (int i = 0; i < states.size(); ++i)
         parts << QStringLiteral("%1:%2").arg(i + 1).arg(texts.text(states.at(i) ? "lang_Cli_On" : "lang_Cli_Off"));
     return QStringLiteral("%1 %2").arg(title + QLatin1Char(':'), -9).arg(parts.isEmpty() ? QStringLiteral("-") : parts.join(QLatin1Char(' ')));
-}
-
-const char *refusalKey(IoSession::Refusal refusal)
-{
-    switch (refusal) {
-    case IoSession::Refusal::InOutOver24: return "lang_Hint_IOTInOutOver24";
-    case IoSession::Refusal::PwmOver2: return "lang_Hint_IOTPWMOver2";
-    case IoSession::Refusal::FrequencyOver: return "lang_Hint_IOTPWMFrequencyOver";
-    case IoSession::Refusal::None: break;
-    }
-    return "";
 }
 
 } // namespace
@@ -142,7 +132,7 @@ void IoCommand::act()
     case IoRequest::Action::Configure: {
         const IoSession::Refusal refusal = m_io->configure(m_request.inputs, m_request.outputs, m_request.pwms);
         if (refusal != IoSession::Refusal::None) {
-            usage(text(refusalKey(refusal)));
+            usage(text(statusTextKey(refusal)));
             return;
         }
         m_awaited = {K::Saved};
@@ -169,7 +159,7 @@ void IoCommand::nextPwmStep()
     } else {
         const IoSession::Refusal refusal = m_io->setPwmFrequency(index, *m_request.frequency);
         if (refusal != IoSession::Refusal::None)
-            failWith(ExitCode::Usage, text(refusalKey(refusal)));
+            failWith(ExitCode::Usage, text(statusTextKey(refusal)));
     }
 }
 

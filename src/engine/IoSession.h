@@ -6,6 +6,7 @@
 // turns into texts.
 
 #include "ReplyLink.h"
+#include "protocol/ioframes.h"
 
 #include <QByteArray>
 #include <QList>
@@ -53,7 +54,7 @@ public:
     };
 
     // Why an action sent nothing.
-    enum class Refusal { None, InOutOver24, PwmOver2, FrequencyOver };
+    using Refusal = IoRefusal;
     enum class AllOutputs { On, Off, Invert };
 
     struct PwmChannel

@@ -28,6 +28,10 @@ private slots:
         QTest::newRow("upnp port over") << statusTextKey(BasicFieldsRefusal::UpnpPortOver) << "lang_Hint_BasicUPNPOver";
         QTest::newRow("http port over") << statusTextKey(BasicFieldsRefusal::HttpPortOver) << "lang_Hint_BasicHttpOver";
         QTest::newRow("id over") << statusTextKey(BasicFieldsRefusal::DevIdOver) << "lang_Hint_BasicDevIDOver";
+        QTest::newRow("io request sent") << statusTextKey(IoRefusal::None) << "";
+        QTest::newRow("in and out over") << statusTextKey(IoRefusal::InOutOver24) << "lang_Hint_IOTInOutOver24";
+        QTest::newRow("pwm over") << statusTextKey(IoRefusal::PwmOver2) << "lang_Hint_IOTPWMOver2";
+        QTest::newRow("frequency over") << statusTextKey(IoRefusal::FrequencyOver) << "lang_Hint_IOTPWMFrequencyOver";
         QTest::newRow("image ready") << statusTextKey(WebImageStatus::Ready) << "lang_Hint_CanUpgrade";
         QTest::newRow("image over size") << statusTextKey(WebImageStatus::OverSize) << "lang_Hint_OverSize";
         QTest::newRow("no folder") << statusTextKey(WebImageStatus::NoFolder) << "";

@@ -15,6 +15,17 @@ const char *statusTextKey(UdpReply::Kind kind)
     return "";
 }
 
+const char *statusTextKey(IoRefusal refusal)
+{
+    switch (refusal) {
+    case IoRefusal::InOutOver24: return "lang_Hint_IOTInOutOver24";
+    case IoRefusal::PwmOver2: return "lang_Hint_IOTPWMOver2";
+    case IoRefusal::FrequencyOver: return "lang_Hint_IOTPWMFrequencyOver";
+    case IoRefusal::None: break;
+    }
+    return "";
+}
+
 const char *statusTextKey(BasicFieldsRefusal refusal)
 {
     switch (refusal) {

@@ -5,6 +5,7 @@
 // its own gives "".
 
 #include "protocol/DeviceParamRecord.h"
+#include "protocol/ioframes.h"
 #include "protocol/udpframes.h"
 #include "webimage/WebImage.h"
 
@@ -12,6 +13,8 @@
 const char *statusTextKey(UdpReply::Kind kind);
 // The message of a refused basic-settings write; "" for None.
 const char *statusTextKey(BasicFieldsRefusal refusal);
+// The message of an I/O request that was not sent; "" for None.
+const char *statusTextKey(IoRefusal refusal);
 // The upgrade window's status after a build: the size follows the text of
 // Ready. "" for the failures that webImageFailureText words.
 const char *statusTextKey(WebImageStatus status);

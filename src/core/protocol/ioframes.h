@@ -12,6 +12,10 @@
 
 constexpr quint16 DefaultGPIOPort = 8899;
 
+// Why an I/O request was not sent: the counts or the frequency lie beyond
+// what the device takes.
+enum class IoRefusal { None, InOutOver24, PwmOver2, FrequencyOver };
+
 enum IoRequestCode : quint8 {
     IOTReqOutputOff = 0x01,
     IOTReqOutputOn = 0x02,

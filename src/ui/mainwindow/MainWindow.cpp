@@ -4,6 +4,7 @@
 #include "mainwindow/InputWatchSwitch.h"
 
 #include "assets/Assets.h"
+#include "lang/StatusTexts.h"
 #include "protocol/udpframes.h"
 #include "session/ProgramTexts.h"
 #include "windows/ProgramVersion.h"
@@ -579,14 +580,8 @@ void MainWindow::ioInputsChanged()
 
 void MainWindow::showRefusal(IoSession::Refusal refusal)
 {
-    const char *key = nullptr;
-    switch (refusal) {
-    case IoSession::Refusal::None: return;
-    case IoSession::Refusal::InOutOver24: key = "lang_Hint_IOTInOutOver24"; break;
-    case IoSession::Refusal::PwmOver2: key = "lang_Hint_IOTPWMOver2"; break;
-    case IoSession::Refusal::FrequencyOver: key = "lang_Hint_IOTPWMFrequencyOver"; break;
-    }
-    m_services.getDialogs().message(this, langText(key));
+    if (refusal != IoSession::Refusal::None)
+        m_services.getDialogs().message(this, langText(statusTextKey(refusal)));
 }
 
 bool MainWindow::ioLinkOpenOrSay()
