@@ -330,7 +330,8 @@ void TestE2ECtl::applyGoesOnPastAFailedDevice()
     ]})");
     f.close();
     const Run r = run({QStringLiteral("--json"), QStringLiteral("apply"), plan});
-    QCOMPARE(r.exit, 1);
+    // The plan's own report says which device failed how.
+    QVERIFY2(r.exit == 1, qPrintable(QString::fromUtf8(r.out + r.err)));
     const QJsonObject doc = r.json();
     QCOMPARE(doc.value(QStringLiteral("done")).toInt(), 2);
     QCOMPARE(doc.value(QStringLiteral("failed")).toInt(), 1);
