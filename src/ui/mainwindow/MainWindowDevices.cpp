@@ -5,6 +5,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "assets/Assets.h"
+#include "platform/ArpCache.h"
 #include "lang/StatusTexts.h"
 #include "session/ProgramTexts.h"
 #include "widgets/ColorScheme.h"
@@ -189,6 +190,7 @@ void MainWindow::openWebPage(const DeviceRecord &device)
         status("lang_Hint_AddressErr");
         return;
     }
+    ArpCache::flush(m_services.getShell());
     m_services.getShell().openUrl(url.toString());
 }
 
