@@ -145,7 +145,7 @@ configure_windows_build() {
     shift
     local qt
     qt=$(qt_windows_dir)
-    "$qt/bin/qt-cmake" -S "$tarvex_root" -B "$dir" -G Ninja \
+    flock "$TARVEX_BUILD_LOCK" "$qt/bin/qt-cmake" -S "$tarvex_root" -B "$dir" -G Ninja \
         -DQT_CHAINLOAD_TOOLCHAIN_FILE="$TARVEX_MINGW_TOOLCHAIN" "$@" >/dev/null
 }
 
