@@ -25,7 +25,7 @@ void onSignal(int signalNumber)
 
 } // namespace
 
-SignalNotifier::SignalNotifier(std::initializer_list<int> signalNumbers, QObject *parent) : QObject(parent)
+SignalNotifier::SignalNotifier(const QList<int> &signalNumbers, QObject *parent) : QObject(parent)
 {
     Q_ASSERT(WriteEnd.load() == -1);
     int ends[2] = {-1, -1};
@@ -54,6 +54,11 @@ SignalNotifier::~SignalNotifier()
         ::sigaction(h.signalNumber, &h.before, nullptr);
     ::close(WriteEnd.exchange(-1));
     ::close(m_readEnd);
+}
+
+QList<int> SignalNotifier::terminationSignals()
+{
+    return {SIGTERM, SIGINT, SIGHUP};
 }
 
 void SignalNotifier::readPipe()

@@ -2,15 +2,18 @@
 // Signals of the system (SIGTERM, SIGINT, ...) as a Qt signal on the event
 // loop. The handler only writes the signal's number to a socket pair that
 // the loop watches and keeps errno as it found it; whatever the program
-// does about the signal happens in the slot.
+// does about the signal happens in the slot. On Windows the console's
+// events (Ctrl+C, Ctrl+Break, closing the console, logging off, shutting
+// down) and a window session's end come as SIGINT and SIGTERM the same way.
 
+#include <QAbstractNativeEventFilter>
 #include <QList>
 #include <QObject>
 
 #include <csignal>
-#include <initializer_list>
 
 class QSocketNotifier;
+class QWinEventNotifier;
 
 class SignalNotifier : public QObject
 {
@@ -18,15 +21,38 @@ class SignalNotifier : public QObject
 public:
     // One instance per process. When the socket pair cannot be made, the
     // handlers stay as they were.
-    explicit SignalNotifier(std::initializer_list<int> signalNumbers, QObject *parent = nullptr);
+    explicit SignalNotifier(const QList<int> &signalNumbers, QObject *parent = nullptr);
     // Puts the handlers found back.
     ~SignalNotifier() override;
+
+    // What ends a window program: a kill, Ctrl+C, the session's end (and
+    // the terminal's hang-up where there is one).
+    static QList<int> terminationSignals();
 
 signals:
     // Once for each signal that came.
     void received(int signalNumber);
 
 private:
+#ifdef Q_OS_WIN
+    class SessionEndFilter : public QAbstractNativeEventFilter
+    {
+    public:
+        explicit SessionEndFilter(SignalNotifier *notifier) : m_notifier(notifier) {}
+        bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+
+    private:
+        SignalNotifier *m_notifier;
+        // Every top-level window gets the message; the slot runs once.
+        bool m_ended = false;
+    };
+
+    void readEvents();
+
+    QWinEventNotifier *m_notifier = nullptr;
+    SessionEndFilter m_sessionEnd{this};
+    bool m_filtering = false;
+#else
     void readPipe();
 
     struct Handled
@@ -37,4 +63,5 @@ private:
     QList<Handled> m_handled;
     int m_readEnd = -1;
     QSocketNotifier *m_notifier = nullptr;
+#endif
 };

@@ -7,6 +7,7 @@
 
 #include "platform/Services.h"
 #include "application/ToolApplication.h"
+#include "settings/PlatformFolders.h"
 #include "settings/SettingsFolder.h"
 #include "widgets/Controls.h"
 
@@ -52,7 +53,8 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(TARVEX_APP_ID));
 
     const SettingsFolder rule(QCoreApplication::applicationDirPath(), SettingsFolder::defaultUserFolder(),
-                              QStringLiteral(TARVEX_INSTALL_BINDIR));
+                              PlatformFolders::installedProgramFolder(QCoreApplication::applicationDirPath(),
+                                                                      QStringLiteral(TARVEX_INSTALL_BINDIR)));
     const SettingsFolderChoice settings = rule.prepare(line.settingsFolder);
     if (!settings.ok()) {
         writeTo(stderr, QStringLiteral("tarvex: %1\n").arg(settings.error));
@@ -83,7 +85,7 @@ int main(int argc, char *argv[])
     // made is taken up once the message loop runs.
     // A system shutdown, the session ending or a kill close the windows the
     // usual way, so nothing the user added is lost.
-    SignalNotifier termination({SIGTERM, SIGINT, SIGHUP});
+    SignalNotifier termination(SignalNotifier::terminationSignals());
     QObject::connect(&termination, &SignalNotifier::received, &application, &ToolApplication::close);
     application.createForms();
     application.run();

@@ -7,13 +7,14 @@
 #include "CtlPrinter.h"
 #include "QtSockets.h"
 #include "SignalNotifier.h"
+#include "Terminal.h"
+#include "settings/PlatformFolders.h"
 #include "settings/SettingsFolder.h"
 
 #include <QCoreApplication>
 #include <QFile>
 
 #include <csignal>
-#include <unistd.h>
 
 int main(int argc, char *argv[])
 {
@@ -31,12 +32,13 @@ int main(int argc, char *argv[])
     // The same folder as the window's; its texts decide the messages'
     // language, so it is found before the command line is read.
     const SettingsFolder rule(QCoreApplication::applicationDirPath(), SettingsFolder::defaultUserFolder(),
-                              QStringLiteral(TARVEX_INSTALL_BINDIR));
+                              PlatformFolders::installedProgramFolder(QCoreApplication::applicationDirPath(),
+                                                                      QStringLiteral(TARVEX_INSTALL_BINDIR)));
     const SettingsFolderChoice settings = rule.prepare(CtlCommandLine::settingsFolderArgument(app.arguments()));
     if (settings.ok())
         context.loadFolder(settings.folder);
     CtlCommandLine::Outcome outcome = CtlCommandLine::parse(app.arguments(), context);
-    CtlPrinter printer(out, err, context.json, ::isatty(STDERR_FILENO));
+    CtlPrinter printer(out, err, context.json, Terminal::standardErrorIsTerminal());
 
     if (!outcome.print.isEmpty()) {
         out.write(outcome.print.toUtf8());

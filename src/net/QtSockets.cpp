@@ -1,6 +1,7 @@
 #include "QtSockets.h"
 
 #include "BroadcastTargets.h"
+#include "TcpKeepAlive.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -11,10 +12,6 @@
 #include <QNetworkInterface>
 #include <QTcpSocket>
 #include <QUdpSocket>
-
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
 
 namespace {
 
@@ -367,15 +364,10 @@ public:
         const qintptr fd = m_socket->socketDescriptor();
         if (fd < 0)
             return false;
-        bool ok = true;
-        const int on = onOff ? 1 : 0;
-        ok &= ::setsockopt(int(fd), SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) == 0;
         // Whole seconds here; one second is the shortest probe interval.
         const int idle = qMax(1, keepAliveTime / 1000);
         const int interval = qMax(1, keepAliveInterval / 1000);
-        ok &= ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle) == 0;
-        ok &= ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval) == 0;
-        return ok;
+        return TcpKeepAlive::apply(fd, onOff != 0, idle, interval);
     }
 
 private:

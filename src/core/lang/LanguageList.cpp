@@ -1,5 +1,7 @@
 #include "LanguageList.h"
 
+#include "lang/Gb18030.h"
+
 #include <QFile>
 #include <QLocale>
 #include <QSaveFile>
@@ -69,8 +71,7 @@ QString decodeTextLine(QByteArrayView line, bool *utf8)
         *utf8 = valid;
     if (valid)
         return text;
-    QStringDecoder gb("GB18030", QStringConverter::Flag::Stateless);
-    return gb.isValid() ? QString(gb.decode(line)) : text;
+    return Gb18030::available() ? Gb18030::decode(line) : text;
 }
 
 QString decodeTextFile(const QByteArray &bytes)

@@ -1,8 +1,9 @@
 #include "settings/IniText.h"
 
+#include "lang/Gb18030.h"
+
 #include "lang/LanguageList.h"
 
-#include <QStringEncoder>
 
 #include <algorithm>
 
@@ -209,8 +210,7 @@ QByteArray IniText::toBytes() const
 QByteArray IniText::encode(const QString &text) const
 {
     if (m_encoding == Encoding::Gb18030) {
-        QStringEncoder gb("GB18030", QStringConverter::Flag::Stateless);
-        const QByteArray bytes = gb.encode(text);
+        const QByteArray bytes = Gb18030::encode(text);
         // A line whose GB18030 bytes happen to be valid UTF-8 would read back
         // as other characters: such a line goes in UTF-8.
         const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });

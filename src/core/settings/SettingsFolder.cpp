@@ -1,9 +1,10 @@
 #include "settings/SettingsFolder.h"
 
+#include "settings/PlatformFolders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace {
 
@@ -33,7 +34,7 @@ const QStringList &SettingsFolder::settingsFiles()
 
 QString SettingsFolder::defaultUserFolder()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+    return QDir(PlatformFolders::userConfigRoot())
         .filePath(QString::fromLatin1(UserFolderName));
 }
 

@@ -1,18 +1,15 @@
 #include "WebImage.h"
 
+#include "FolderFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cerrno>
 #include <utility>
 #include <vector>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -60,37 +57,6 @@ using FileHandler = std::function<bool(const QString &path, const QFileInfo &inf
 // cannot name it to open it. Gets the path as far as it can be shown.
 using BadNameHandler = std::function<bool(const QString &shownPath)>;
 
-struct FolderEntry
-{
-    QByteArray rawName;
-    QString name;
-    bool decodable = true;
-};
-
-// The folder's entries in byte order of their names, those that cannot be
-// decoded included (a listing through QDir drops them without a word).
-std::vector<FolderEntry> listFolder(const QString &folder)
-{
-    std::vector<FolderEntry> entries;
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
-        return entries;
-    while (const dirent *d = ::readdir(dir)) {
-        const QByteArray raw(d->d_name);
-        if (raw == "." || raw == "..")
-            continue;
-        FolderEntry e;
-        e.rawName = raw;
-        e.name = QFile::decodeName(raw);
-        e.decodable = QFile::encodeName(e.name) == raw;
-        entries.push_back(std::move(e));
-    }
-    ::closedir(dir);
-    std::sort(entries.begin(), entries.end(),
-              [](const FolderEntry &a, const FolderEntry &b) { return a.rawName < b.rawName; });
-    return entries;
-}
-
 // Hands every entry that is not a folder to onFile, in byte order of the
 // names, a subfolder's entries taking its place. A link to a folder is left
 // out: following it could loop forever. An entry whose name cannot be
@@ -99,7 +65,7 @@ std::vector<FolderEntry> listFolder(const QString &folder)
 bool walkFolder(const QString &folder, const FileHandler &onFile, const WalkProgress &progress,
                 const BadNameHandler &onBadName = {})
 {
-    for (const FolderEntry &entry : listFolder(folder)) {
+    for (const FolderFiles::Entry &entry : FolderFiles::list(folder)) {
         const QString path = folder + entry.name;
         if (!entry.decodable) {
             if (onBadName && !onBadName(path))
@@ -114,43 +80,6 @@ bool walkFolder(const QString &folder, const FileHandler &onFile, const WalkProg
             progress();
     }
     return true;
-}
-
-// Appends at most Limit bytes of the file to Dest. Only a regular file is
-// read; it is opened without blocking so a FIFO or device in the folder
-// cannot hang the window. False (Dest unchanged) when it cannot be read.
-bool appendFileData(const QString &path, qint64 limit, QByteArray &dest)
-{
-    const QByteArray native = QFile::encodeName(path);
-    int fd;
-    do
-        fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return false;
-
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    const qsizetype start = dest.size();
-    qint64 got = 0;
-    if (ok) {
-        dest.resize(start + limit);
-        while (got < limit) {
-            const ssize_t n = ::read(fd, dest.data() + start + got, size_t(limit - got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                ok = false;
-                break;
-            }
-            if (n == 0)
-                break;
-            got += n;
-        }
-    }
-    ::close(fd);
-    dest.resize(ok ? start + got : start);
-    return ok;
 }
 
 void putUInt32Le(char *p, quint32 v)
@@ -327,7 +256,7 @@ WebImageResult makeWebImage(const QString &path, const WebImageProgress &progres
         image.append('\0');
         f.entry.dataAddr = WebImageBase + quint32(image.size());
         const qsizetype before = image.size();
-        if (!appendFileData(f.realFileName, maxT - t + 1, image))
+        if (!FolderFiles::appendData(f.realFileName, maxT - t + 1, image))
             return failure(WebImageStatus::Unreadable, f.realFileName);
         const qint64 n = image.size() - before;
         t += n;

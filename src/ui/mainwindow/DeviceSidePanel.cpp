@@ -3,6 +3,7 @@
 #include "DeviceEngine.h"
 #include "assets/Assets.h"
 #include "mainwindow/DeviceListFileActions.h"
+#include "platform/ArpCache.h"
 #include "platform/Services.h"
 #include "protocol/Conversions.h"
 #include "session/ProgramSession.h"
@@ -342,6 +343,7 @@ void DeviceSidePanel::openWebsite(int row)
         emit statusMessage(langText("lang_Hint_AddressErr"));
         return;
     }
+    ArpCache::flush(m_services.getShell());
     m_services.getShell().openUrl(url.toString());
 }
 

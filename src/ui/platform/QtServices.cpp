@@ -11,6 +11,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 
 class QtShell : public Shell
@@ -38,6 +42,11 @@ public:
         process.setArguments(arguments);
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());
+#ifdef Q_OS_WIN
+        // A console program would show a window of its own.
+        process.setCreateProcessArgumentsModifier(
+            [](QProcess::CreateProcessArguments *start) { start->flags |= CREATE_NO_WINDOW; });
+#endif
         return process.startDetached();
     }
 };

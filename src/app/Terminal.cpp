@@ -1,0 +1,8 @@
+#include "Terminal.h"
+
+#include <unistd.h>
+
+bool Terminal::standardErrorIsTerminal()
+{
+    return ::isatty(STDERR_FILENO);
+}

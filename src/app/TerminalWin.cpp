@@ -1,0 +1,9 @@
+#include "Terminal.h"
+
+#include <cstdio>
+#include <io.h>
+
+bool Terminal::standardErrorIsTerminal()
+{
+    return ::_isatty(::_fileno(stderr)) != 0;
+}
