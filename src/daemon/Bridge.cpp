@@ -80,9 +80,9 @@ Bridge::Device *Bridge::deviceByMac(const QString &mac)
     return nullptr;
 }
 
-const DeviceLink *Bridge::link(const QString &mac) const
+DeviceLink *Bridge::link(const QString &mac)
 {
-    for (const auto &d : m_devices) {
+    for (auto &d : m_devices) {
         if (d->description.mac == mac)
             return d->link.get();
     }
@@ -232,7 +232,9 @@ void Bridge::onRecord(const QString &mac, const QString &, const DeviceParamReco
     if (!d)
         return;
     const QString version = QString::number(record.ucVersion);
-    const QString name = d->settings.name.isEmpty() ? record.modName() : d->settings.name;
+    // The record's field is padded with NULs.
+    const QString recordName = record.modName().section(QChar(0), 0, 0).trimmed();
+    const QString name = d->settings.name.isEmpty() ? recordName : d->settings.name;
     if (version == d->description.version && name == d->description.name)
         return;
     d->description.version = version;
@@ -296,6 +298,12 @@ void Bridge::onOnlineChanged(Device &d, bool online)
         d.countsKnown = true;
         if (countsChanged)
             d.statesPublished = false;
+        // Name and version come from the record, which no search read for a
+        // device given with MAC and address.
+        if (d.description.version.isEmpty() && !d.recordAsked && m_locatorOpen) {
+            d.recordAsked = true;
+            m_locator->readRecord(d.description.mac, d.login);
+        }
         emit logLine(QStringLiteral("%1: online at %2:%3 with %4 outputs, %5 inputs, %6 PWM; the device serves one "
                                     "client at a time, so the window and tarvexctl io cannot connect to it while "
                                     "tarvexd holds it")

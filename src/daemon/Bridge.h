@@ -48,7 +48,8 @@ public:
     bool brokerRetryPending() const { return m_brokerTimer.isActive(); }
     int deviceCount() const { return int(m_devices.size()); }
     int onlineCount() const;
-    const DeviceLink *link(const QString &mac) const;
+    // The link of a device, for tests; none while its address is unknown.
+    DeviceLink *link(const QString &mac);
 
 public slots:
     // The timers' ends; public so that tests need not wait for them.
@@ -70,6 +71,7 @@ private:
         bool configured = true;
         DeviceDescription description;
         bool countsKnown = false;
+        bool recordAsked = false;
         std::unique_ptr<DeviceLink> link;
         // What went out last, so that only changes follow.
         QList<bool> outputs;

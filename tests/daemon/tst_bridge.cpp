@@ -154,12 +154,11 @@ private slots:
     void onlyChangesFollow()
     {
         onlineAndConnected();
-        m_bridge->link(Mac);
-        const_cast<DeviceLink *>(m_bridge->link(Mac))->poll();
+        m_bridge->link(Mac)->poll();
         QCOMPARE(tcp().Sent, QList<QByteArray>{QByteArray::fromHex("14")});
         tcp().Arrive(QByteArray::fromHex("9401"));
         QVERIFY(m_mqtt->published.isEmpty());
-        const_cast<DeviceLink *>(m_bridge->link(Mac))->poll();
+        m_bridge->link(Mac)->poll();
         tcp().Arrive(QByteArray::fromHex("9402"));
         QCOMPARE(m_mqtt->topics(), (QStringList{P + "input/1", P + "input/2"}));
         QCOMPARE(m_mqtt->last(P + "input/1"), QByteArray("OFF"));
@@ -228,7 +227,7 @@ private slots:
         }
         QCOMPARE(m_bridge->brokerRetryDelayMs(), Bridge::MaxBrokerRetryMs);
         // Meanwhile input 2 came on.
-        const_cast<DeviceLink *>(m_bridge->link(Mac))->poll();
+        m_bridge->link(Mac)->poll();
         tcp().Arrive(QByteArray::fromHex("9403"));
         QVERIFY(m_mqtt->published.isEmpty());
         const int connects = m_mqtt->connects;
@@ -288,6 +287,24 @@ private slots:
         QVERIFY(store.load(&error));
         QCOMPARE(store.macs(), QStringList{Mac});
         QVERIFY(!store.topics(Mac).contains(QStringLiteral("homeassistant/switch/d8b04c000001_output_7/config")));
+    }
+
+    void knownDeviceNeedsNoSearch()
+    {
+        makeBridge(baseConfig(stateFile()));
+        QVERIFY(m_sockets->Udp->Sent.isEmpty());
+        m_mqtt->accept();
+        deviceAnswers();
+        // Online: its record (name, version) is asked for once, by its MAC.
+        QCOMPARE(m_sockets->Udp->Sent.size(), 1);
+        const QByteArray read = m_sockets->Udp->Sent.at(0).Bytes;
+        QCOMPARE(quint8(read.at(2)), quint8(0x03));
+        QCOMPARE(read.mid(3, 6), QByteArray::fromHex("d8b04c000001"));
+        tcp().close();
+        m_bridge->link(Mac)->retry();
+        deviceAnswers();
+        QVERIFY(m_bridge->link(Mac)->isOnline());
+        QCOMPARE(m_sockets->Udp->Sent.size(), 1);
     }
 
     void deviceByMacFoundBySearch()
