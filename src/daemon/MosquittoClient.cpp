@@ -42,6 +42,9 @@ MosquittoClient::MosquittoClient(const Options &options, QObject *parent) : Mqtt
         return;
     }
     mosquitto_int_option(m_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    // Commands and states are small packets each: none may wait for the
+    // acknowledgement of the one before.
+    mosquitto_int_option(m_mosq, MOSQ_OPT_TCP_NODELAY, 1);
     mosquitto_connect_callback_set(m_mosq, &MosquittoClient::onConnect);
     mosquitto_disconnect_callback_set(m_mosq, &MosquittoClient::onDisconnect);
     mosquitto_message_callback_set(m_mosq, &MosquittoClient::onMessage);

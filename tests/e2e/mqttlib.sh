@@ -49,6 +49,7 @@ mqtt_write_broker_config() {
         echo "password_file $work/broker.passwd"
         echo "persistence false"
         echo "log_dest stderr"
+        echo "set_tcp_nodelay true"
         echo "listener 1883 127.0.0.1"
         if [ -f "$work/tls/server.pem" ]; then
             echo "listener 8883 127.0.0.1"
