@@ -7,6 +7,13 @@ TARVEX_PACKAGES=(
     xvfb xauth xdotool fonts-wqy-microhei
     iproute2 procps util-linux
     desktop-file-utils appstream dpkg-dev file groff-base
+    libmosquitto-dev
+)
+
+# scripts/test and scripts/demo: tarvexd's broker, its clients and the
+# test CA's tool.
+TARVEX_MQTT_TEST_PACKAGES=(
+    mosquitto mosquitto-clients openssl
 )
 
 # scripts/package: the .deb, its library dependencies (dpkg-shlibdeps
@@ -56,6 +63,11 @@ ensure_package_list() {
 # The packages of the build and the tests.
 ensure_packages() {
     ensure_package_list "${TARVEX_PACKAGES[@]}"
+}
+
+# The broker and its clients, for tarvexd's end-to-end test and demo.
+ensure_mqtt_test_packages() {
+    ensure_package_list "${TARVEX_MQTT_TEST_PACKAGES[@]}"
 }
 
 # clang, then the libFuzzer runtime of its major version (libclang-rt-N-dev).

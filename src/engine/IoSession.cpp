@@ -274,6 +274,16 @@ void IoSession::readInputs()
     sendByte(IOTReqReadInputs);
 }
 
+void IoSession::readOutputs()
+{
+    sendByte(IOTReqReadOutputs);
+}
+
+void IoSession::readPwm()
+{
+    sendByte(IOTReqReadPWM);
+}
+
 void IoSession::switchAllOutputs(AllOutputs action)
 {
     switch (action) {

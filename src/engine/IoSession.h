@@ -100,6 +100,9 @@ public:
     void switchOutput(int index, bool on);
     // Asks for the input states alone (outside the read sequence).
     void readInputs();
+    // The same for the output states and the PWM channels.
+    void readOutputs();
+    void readPwm();
     void switchAllOutputs(AllOutputs action);
     void setPwmDuty(int index, int duty);
     Refusal setPwmFrequency(int index, int frequency);

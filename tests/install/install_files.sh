@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # "cmake --install" into a temporary prefix: exactly the files of a desktop
 # install (the two programs, desktop entry, AppStream data, icon, manual
-# pages, completion), and each of them valid for the tools that read it.
+# pages, completion) and of tarvexd (program, manual page, systemd unit,
+# example configuration), and each of them valid for the tools that read it.
 #   install_files.sh BUILD_DIR APP_ID VERSION
 set -euo pipefail
 
@@ -23,6 +24,10 @@ usr/share/icons/hicolor/scalable/apps/$id.svg
 usr/share/man/man1/tarvex.1
 usr/share/man/man1/tarvexctl.1
 usr/share/bash-completion/completions/tarvexctl
+usr/sbin/tarvexd
+usr/share/man/man8/tarvexd.8
+usr/lib/systemd/system/tarvexd.service
+usr/share/doc/tarvex/examples/tarvexd.json
 EOF2
 )
 actual=$(cd "$work" && find usr -type f | sort)
@@ -44,6 +49,19 @@ for page in tarvex tarvexctl; do
     LC_ALL=C.UTF-8 groff -man -Tutf8 "$work/usr/share/man/man1/$page.1" | grep -q "settings" ||
         fail "$page.1 says nothing of the settings folder"
 done
+warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$work/usr/share/man/man8/tarvexd.8" 2>&1)
+[ -z "$warnings" ] || fail "tarvexd.8: $warnings"
+LC_ALL=C.UTF-8 groff -man -Tutf8 "$work/usr/share/man/man8/tarvexd.8" | grep -q "Check the configuration" || fail "tarvexd.8 says nothing of --check-config"
+unit=$work/usr/lib/systemd/system/tarvexd.service
+for line in "DynamicUser=yes" "NoNewPrivileges=yes" "ProtectSystem=strict" "ProtectHome=yes" "StateDirectory=tarvexd" \
+    "LoadCredential=tarvexd.json:/etc/tarvex/tarvexd.json" "ExecStart=/usr/sbin/tarvexd --config %d/tarvexd.json"; do
+    grep -qx "$line" "$unit" || fail "tarvexd.service lacks $line"
+done
+# The example is complete: the only complaint here is a file it names.
+rc=0
+"$build/bin/tarvexd" --check-config "$work/usr/share/doc/tarvex/examples/tarvexd.json" >/dev/null 2>"$work/check.err" || rc=$?
+[ "$rc" -eq 2 ] && grep -q "password_file: cannot read" "$work/check.err" ||
+    fail "the example configuration: $(cat "$work/check.err")"
 grep -q "settings-dir" "$work/usr/share/bash-completion/completions/tarvexctl" || fail "completion lacks --settings-dir"
 bash -n "$work/usr/share/bash-completion/completions/tarvexctl" || fail "completion script does not parse"
 

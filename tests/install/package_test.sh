@@ -41,7 +41,9 @@ arch=$(dpkg --print-architecture)
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./||' >"$work/contents"
 for f in usr/bin/tarvex usr/bin/tarvexctl "usr/share/applications/$id.desktop" \
     "usr/share/metainfo/$id.metainfo.xml" "usr/share/icons/hicolor/scalable/apps/$id.svg" \
-    usr/share/man/man1/tarvex.1 usr/share/man/man1/tarvexctl.1 usr/share/bash-completion/completions/tarvexctl; do
+    usr/share/man/man1/tarvex.1 usr/share/man/man1/tarvexctl.1 usr/share/bash-completion/completions/tarvexctl \
+    usr/sbin/tarvexd usr/share/man/man8/tarvexd.8 usr/lib/systemd/system/tarvexd.service \
+    usr/share/doc/tarvex/examples/tarvexd.json; do
     grep -qx "$f" "$work/contents" || fail "$f missing from the package"
 done
 if grep -E 'tarvex-sim|tarvex-flood|/test_|e2e_|fuzz|bench_' "$work/contents"; then
@@ -49,6 +51,7 @@ if grep -E 'tarvex-sim|tarvex-flood|/test_|e2e_|fuzz|bench_' "$work/contents"; t
 fi
 dpkg-deb -f "$deb" Package | grep -qx tarvex || fail "package name"
 dpkg-deb -f "$deb" Version | grep -qx "$version" || fail "package version"
+dpkg-deb -f "$deb" Depends | grep -q 'libmosquitto1' || fail "Depends lacks libmosquitto1: $(dpkg-deb -f "$deb" Depends)"
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "Depends lacks the Qt libraries: $(dpkg-deb -f "$deb" Depends)"
 dpkg-deb -e "$deb" "$work/control"
 ls "$work/control" | grep -qE '^(pre|post)(inst|rm)$' && fail "maintainer scripts in the package"
@@ -68,6 +71,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 touch "$root/usr/bin/probe" 2>/dev/null && fail "the unpacked root is still writable"
 "$root/usr/bin/tarvex" --version | grep -qx "tarvex $version" || fail "tarvex --version"
 "$root/usr/bin/tarvexctl" --version | grep -qx "tarvexctl $version" || fail "tarvexctl --version"
+"$root/usr/sbin/tarvexd" --version | grep -qx "tarvexd $version" || fail "tarvexd --version"
 export XDG_CONFIG_HOME=$work/xdg
 # A real X window, whatever the test run chose for the others.
 export QT_QPA_PLATFORM=xcb

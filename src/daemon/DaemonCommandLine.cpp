@@ -1,0 +1,122 @@
+#include "DaemonCommandLine.h"
+
+namespace {
+
+const char Usage[] = "usage: tarvexd --config FILE [--verbose] | --check-config FILE | --help | --version";
+
+} // namespace
+
+QString DaemonCommandLine::helpText()
+{
+    return QStringLiteral(
+        "%1\n"
+        "\n"
+        "Keeps an I/O link to each Tarvex controller and mirrors it into an MQTT\n"
+        "broker, with Home Assistant discovery.\n"
+        "\n"
+        "  --config FILE        run with this JSON configuration\n"
+        "  --check-config FILE  check the configuration: exit 0, or 2 naming the wrong field\n"
+        "  --verbose            log the frames and the MQTT library's messages too\n"
+        "  --help               show this help\n"
+        "  --version            show the version\n"
+        "\n"
+        "Logs one line per event to standard error. Passwords come from files only.\n"
+        "A device serves one client at a time: while tarvexd holds it, the window\n"
+        "and tarvexctl io cannot connect to it.\n")
+        .arg(QString::fromLatin1(Usage));
+}
+
+QString DaemonCommandLine::manPage(const QString &version)
+{
+    return QStringLiteral(
+        ".TH TARVEXD 8 \"\" \"tarvexd %1\" \"System Administration\"\n"
+        ".SH NAME\n"
+        "tarvexd \\- Tarvex controllers in home and building automation over MQTT\n"
+        ".SH SYNOPSIS\n"
+        ".B tarvexd\n"
+        "\\fB\\-\\-config\\fR \\fIFILE\\fR [\\fB\\-\\-verbose\\fR]\n"
+        ".br\n"
+        ".B tarvexd\n"
+        "\\fB\\-\\-check\\-config\\fR \\fIFILE\\fR | \\fB\\-\\-help\\fR | \\fB\\-\\-version\\fR\n"
+        ".SH DESCRIPTION\n"
+        "tarvexd keeps an I/O link to each configured Tarvex controller, reads its\n"
+        "inputs every poll interval and its outputs and PWM channels after each\n"
+        "command and every tenth poll, and mirrors them into an MQTT broker as\n"
+        "retained messages under the topic prefix, with Home Assistant discovery\n"
+        "configs under the discovery prefix. Commands on the set topics switch\n"
+        "outputs and set PWM. A lost link is tried again after 1 s, doubling up to 60 s.\n"
+        ".PP\n"
+        "A device serves one client at a time: while tarvexd holds it, the window\n"
+        "(tarvex) and \\fBtarvexctl io\\fR cannot connect to it.\n"
+        ".SH OPTIONS\n"
+        ".TP\n\\fB\\-\\-config\\fR \\fIFILE\\fR\nRun with this JSON configuration.\n"
+        ".TP\n\\fB\\-\\-check\\-config\\fR \\fIFILE\\fR\n"
+        "Check the configuration and the files it names; exit 0, or 2 with the wrong field.\n"
+        ".TP\n\\fB\\-\\-verbose\\fR\nLog every frame and the MQTT library's messages too.\n"
+        ".TP\n\\fB\\-\\-help\\fR, \\fB\\-\\-version\\fR\nShow the help or the version.\n"
+        ".SH CONFIGURATION\n"
+        "A JSON object: \\fBmqtt\\fR (url mqtt://HOST[:PORT] or mqtts://HOST[:PORT], username,\n"
+        "password_file, client_id, topic_prefix, discovery_prefix, ca_file, client_cert,\n"
+        "client_key, insecure), \\fBpoll_ms\\fR (100 to 60000, default 1000), \\fBdevices\\fR\n"
+        "(each with mac and/or address, name, username, password_file, port),\n"
+        "\\fBdiscover\\fR (add every controller a search finds) and \\fBstate_file\\fR.\n"
+        "mqtts:// verifies the broker's certificate against ca_file or the system's\n"
+        "store; \"insecure\": true turns that off and logs a warning at every start.\n"
+        ".SH TOPICS\n"
+        "P/bridge/CLIENT_ID/status, P/M/availability, P/M/info, P/M/output/N,\n"
+        "P/M/output/N/set (ON, OFF, TOGGLE), P/M/input/N, P/M/pwm/CH/duty,\n"
+        "P/M/pwm/CH/frequency, their /set topics, and P/M/outputs/set (ALL_ON, ALL_OFF,\n"
+        "INVERT); P is the topic prefix, M the MAC as 12 lower-case hex digits.\n"
+        ".SH FILES\n"
+        ".TP\n/etc/tarvex/tarvexd.json\nThe configuration of the systemd unit tarvexd.service.\n"
+        ".TP\n/var/lib/tarvexd/announced.json\nWhat was announced to Home Assistant.\n"
+        ".SH EXIT STATUS\n"
+        "0 on success, 1 when the program could not run, 2 for a wrong command line or configuration.\n"
+        ".SH SEE ALSO\n"
+        ".BR tarvexctl (1),\n"
+        ".BR tarvex (1),\n"
+        ".BR mosquitto_sub (1)\n")
+        .arg(version);
+}
+
+DaemonCommandLine::Outcome DaemonCommandLine::parse(const QStringList &arguments, const QString &version)
+{
+    Outcome o;
+    const auto usage = [&o](const QString &why) {
+        o.error = QStringLiteral("tarvexd: %1\n%2\n").arg(why, QString::fromLatin1(Usage));
+        o.exitCode = ExitUsage;
+        return o;
+    };
+    bool configGiven = false;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &a = arguments.at(i);
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            o.print = helpText();
+            return o;
+        }
+        if (a == QLatin1String("--version")) {
+            o.print = QStringLiteral("tarvexd %1\n").arg(version);
+            return o;
+        }
+        if (a == QLatin1String("--man-page")) {
+            o.print = manPage(version);
+            return o;
+        }
+        if (a == QLatin1String("--verbose")) {
+            o.verbose = true;
+        } else if (a == QLatin1String("--config") || a == QLatin1String("--check-config")) {
+            if (configGiven)
+                return usage(QStringLiteral("only one of --config and --check-config"));
+            if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty())
+                return usage(QStringLiteral("%1 needs a file").arg(a));
+            configGiven = true;
+            o.checkOnly = a == QLatin1String("--check-config");
+            o.configFile = arguments.at(++i);
+        } else {
+            return usage(QStringLiteral("unknown argument %1").arg(a));
+        }
+    }
+    if (!configGiven)
+        return usage(QStringLiteral("--config FILE is needed"));
+    return o;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// What tarvexd's JSON configuration says, with the defaults of what it leaves out.
+
+#include <QList>
+#include <QString>
+
+struct BrokerSettings
+{
+    QString url;
+    QString host;
+    quint16 port = 1883;
+    bool tls = false;
+    // Certificate checks off: only when the configuration says so.
+    bool insecure = false;
+    QString username;
+    QString passwordFile;
+    QString clientId = QStringLiteral("tarvexd");
+    QString topicPrefix = QStringLiteral("tarvex");
+    QString discoveryPrefix = QStringLiteral("homeassistant");
+    QString caFile;
+    QString clientCert;
+    QString clientKey;
+};
+
+struct DeviceSettings
+{
+    QString mac;        // 12 lower-case hex digits, or empty
+    QString address;    // dotted IPv4, or empty
+    QString name;
+    QString username;
+    QString passwordFile;
+    quint16 port = 8899;
+};
+
+struct DaemonConfig
+{
+    static constexpr int DefaultPollMs = 1000;
+    static constexpr int MinPollMs = 100;
+    static constexpr int MaxPollMs = 60000;
+
+    BrokerSettings mqtt;
+    int pollMs = DefaultPollMs;
+    QList<DeviceSettings> devices;
+    bool discover = false;
+    // What was announced to Home Assistant, kept across restarts.
+    QString stateFile;
+};
