@@ -214,7 +214,7 @@ void Bridge::onFound(const QString &mac, const QString &address)
         DeviceSettings s;
         s.mac = mac;
         s.address = address;
-        emit logLine(QStringLiteral("found %1 at %2: bridged").arg(DeviceDescription{mac, {}, {}, 0, 0, 0, {}}.macText(), address));
+        emit logLine(QStringLiteral("found %1 at %2: bridged").arg(DeviceDescription::macText(mac), address));
         addDevice(s, false);
         return;
     }
@@ -482,7 +482,7 @@ void Bridge::clearRemoved()
         publish(m_topics.info(mac), QByteArray());
         publish(m_topics.availability(mac), QByteArray());
         emit logLine(QStringLiteral("%1 is no longer bridged: its Home Assistant configs are cleared")
-                         .arg(DeviceDescription{mac, {}, {}, 0, 0, 0, {}}.macText()));
+                         .arg(DeviceDescription::macText(mac)));
         changed = m_store.remove(mac) || changed;
     }
     if (changed)

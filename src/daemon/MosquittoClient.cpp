@@ -36,6 +36,8 @@ void MosquittoClient::cleanupLibrary()
 MosquittoClient::MosquittoClient(const Options &options, QObject *parent) : MqttClient(parent), m_options(options)
 {
     const QByteArray id = options.clientId.toUtf8();
+    // A clean session: after a reconnect the broker delivers no command a
+    // second time.
     m_mosq = mosquitto_new(id.constData(), true, this);
     if (!m_mosq) {
         m_setupError = QStringLiteral("libmosquitto could not make a client");
