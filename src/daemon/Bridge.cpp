@@ -5,6 +5,7 @@
 #include "MqttClient.h"
 #include "SecretFile.h"
 #include "SocketFactory.h"
+#include "TrafficLogLine.h"
 #include "settings/SystemSettings.h"
 
 #include <QSet>
@@ -16,9 +17,10 @@ QByteArray onOff(bool on)
     return on ? QByteArrayLiteral("ON") : QByteArrayLiteral("OFF");
 }
 
-QString hexBytes(const QByteArray &bytes)
+// As the traffic log writes them: password bytes of configuration frames as "**".
+QString hexBytes(const QByteArray &bytes, int tag)
 {
-    return QString::fromLatin1(bytes.toHex(' ').toUpper());
+    return trafficHexText(bytes, tag).trimmed();
 }
 
 } // namespace
@@ -52,7 +54,7 @@ Bridge::Bridge(const DaemonConfig &config, MqttClient &mqtt, SocketFactory &sock
         emit verboseLine(QStringLiteral("%1 refused the search's credentials").arg(address));
     });
     connect(m_locator.get(), &DeviceLocator::bytesSent, this, [this](const QByteArray &bytes, const QString &peer) {
-        emit verboseLine(QStringLiteral("UDP > %1 %2").arg(peer, hexBytes(bytes)));
+        emit verboseLine(QStringLiteral("UDP > %1 %2").arg(peer, hexBytes(bytes, TagUDPSend)));
     });
 }
 
@@ -212,7 +214,7 @@ void Bridge::onFound(const QString &mac, const QString &address)
         DeviceSettings s;
         s.mac = mac;
         s.address = address;
-        emit logLine(QStringLiteral("found %1 at %2: bridged").arg(DeviceDescription{mac, {}, {}, 0, 0, 0, {}}.macText(), address));
+        emit logLine(QStringLiteral("found %1 at %2: bridged").arg(DeviceDescription::macText(mac), address));
         addDevice(s, false);
         return;
     }
@@ -278,10 +280,10 @@ void Bridge::startLink(Device &d)
     connect(d.link.get(), &DeviceLink::event, this,
             [this, device](const QString &text) { emit logLine(QStringLiteral("%1: %2").arg(label(*device), text)); });
     connect(d.link.get(), &DeviceLink::bytesSent, this, [this](const QByteArray &bytes, const QString &peer) {
-        emit verboseLine(QStringLiteral("TCP > %1 %2").arg(peer, hexBytes(bytes)));
+        emit verboseLine(QStringLiteral("TCP > %1 %2").arg(peer, hexBytes(bytes, TagTCPSend)));
     });
     connect(d.link.get(), &DeviceLink::bytesReceived, this, [this](const QByteArray &bytes, const QString &peer) {
-        emit verboseLine(QStringLiteral("TCP < %1 %2").arg(peer, hexBytes(bytes)));
+        emit verboseLine(QStringLiteral("TCP < %1 %2").arg(peer, hexBytes(bytes, TagTCPReceive)));
     });
     d.link->start(d.description.address, d.settings.port);
 }
@@ -480,7 +482,7 @@ void Bridge::clearRemoved()
         publish(m_topics.info(mac), QByteArray());
         publish(m_topics.availability(mac), QByteArray());
         emit logLine(QStringLiteral("%1 is no longer bridged: its Home Assistant configs are cleared")
-                         .arg(DeviceDescription{mac, {}, {}, 0, 0, 0, {}}.macText()));
+                         .arg(DeviceDescription::macText(mac)));
         changed = m_store.remove(mac) || changed;
     }
     if (changed)

@@ -3,7 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-QString DeviceDescription::macText() const
+QString DeviceDescription::macText(const QString &mac)
 {
     QString text;
     for (int i = 0; i < mac.size(); i += 2) {

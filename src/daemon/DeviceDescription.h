@@ -17,7 +17,8 @@ struct DeviceDescription
     QString version;
 
     // "D8:B0:4C:00:00:01"
-    QString macText() const;
+    QString macText() const { return macText(mac); }
+    static QString macText(const QString &mac);
     // The payload of P/M/info.
     QByteArray infoJson() const;
 };

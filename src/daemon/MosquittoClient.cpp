@@ -36,6 +36,8 @@ void MosquittoClient::cleanupLibrary()
 MosquittoClient::MosquittoClient(const Options &options, QObject *parent) : MqttClient(parent), m_options(options)
 {
     const QByteArray id = options.clientId.toUtf8();
+    // A clean session: after a reconnect the broker delivers no command a
+    // second time.
     m_mosq = mosquitto_new(id.constData(), true, this);
     if (!m_mosq) {
         m_setupError = QStringLiteral("libmosquitto could not make a client");
@@ -111,6 +113,7 @@ void MosquittoClient::connectToBroker()
     unwatchSocket();
     m_connected = false;
     m_refusal.clear();
+    m_libraryError.clear();
     m_active = true;
     const QByteArray host = m_options.host.toUtf8();
     const int rc = mosquitto_connect_async(m_mosq, host.constData(), m_options.port, m_options.keepAliveSeconds);
@@ -204,7 +207,10 @@ void MosquittoClient::lost(const QString &reason)
     m_connected = false;
     m_miscTimer.stop();
     unwatchSocket();
-    emit connectionLost(m_refusal.isEmpty() ? reason : m_refusal);
+    QString why = m_refusal.isEmpty() ? reason : m_refusal;
+    if (!m_libraryError.isEmpty())
+        why += QStringLiteral(" (%1)").arg(m_libraryError);
+    emit connectionLost(why);
 }
 
 void MosquittoClient::onConnect(mosquitto *, void *self, int rc)
@@ -240,5 +246,9 @@ void MosquittoClient::onMessage(mosquitto *, void *self, const mosquitto_message
 void MosquittoClient::onLog(mosquitto *, void *self, int level, const char *text)
 {
     auto *client = static_cast<MosquittoClient *>(self);
-    emit client->logMessage(QString::fromUtf8(text), level == MOSQ_LOG_ERR);
+    // An error (OpenSSL's reason for a refused certificate) goes into the
+    // line of the connection's end, so one event stays one line.
+    if (level == MOSQ_LOG_ERR)
+        client->m_libraryError = QString::fromUtf8(text);
+    emit client->logMessage(QString::fromUtf8(text), false);
 }

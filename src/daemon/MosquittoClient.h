@@ -71,4 +71,5 @@ private:
     bool m_active = false;
     bool m_connected = false;
     QString m_refusal;
+    QString m_libraryError;
 };

@@ -67,7 +67,7 @@ pass "configuration check"
 # --- states and discovery arrive -----------------------------------------------------
 mqtt_watch "$work/all.sub" 'tarvex/#' 'homeassistant/#'
 all_pid=$watch_pid
-tarvexd_start tarvexd "$work/main.json"
+tarvexd_start tarvexd "$work/main.json" --verbose
 main_pid=$tarvexd_pid
 wait_line "$work/all.sub" "tarvex/bridge/site1/status online$" 20 || fail "bridge online"
 wait_line "$work/all.sub" "tarvex/$M1/availability online$" 30 || fail "device 1 online"
@@ -95,6 +95,7 @@ mqtt_pub -t "tarvex/$M1/output/1/set" -m maybe
 wait_line "$work/tarvexd.log" "no output 9" 5 || fail "a channel the device lacks is one log line"
 wait_line "$work/tarvexd.log" 'bad payload "maybe"' 5 || fail "a malformed payload is one log line"
 grep -q '"hex":"02 09"' "$work/sim1.jsonl" && fail "a frame went out for output 9"
+grep -q "TCP > 10.66.0.11:8899 02 03" "$work/tarvexd.log" || fail "--verbose logs the frames"
 pass "set commands switch the simulator and the states follow"
 
 # --- an input flipped at the simulator is published within one poll ------------------
@@ -171,7 +172,8 @@ tarvexd_start tarvexd-badca "$work/badca.json"
 badca_pid=$tarvexd_pid
 wait_line "$work/tarvexd-badca.log" "broker 127.0.0.1:8883: .*next try" 15 || fail "a wrong CA is refused"
 grep -q "connected to the broker" "$work/tarvexd-badca.log" && fail "connected despite the wrong CA"
-grep -Eqi "certificate|tls" "$work/tarvexd-badca.log" || fail "the refusal names the certificate"
+grep -q "next try.*certificate verify failed\|certificate verify failed.*next try" "$work/tarvexd-badca.log" ||
+    fail "the refusal is one line that names the certificate"
 tarvexd_stop "$badca_pid" || fail "tarvexd with the wrong CA did not end cleanly"
 pass "TLS with the broker's test CA works and a wrong CA is refused"
 
@@ -181,6 +183,9 @@ wait_line "$work/end.sub" "status online$" 5 || fail "subscriber before the end"
 tarvexd_stop "$main_pid" || fail "tarvexd did not end cleanly"
 wait_line "$work/end.sub" "status offline$" 5 || fail "offline at the end"
 pass "tarvexd says offline and ends cleanly"
+grep "UDP > " "$work/tarvexd.log" | grep -qF "** ** ** ** ** **" || fail "--verbose logs the configuration frames, passwords masked"
+grep -Eq "pump42|$broker_password|70 75 6D 70 34 32" "$work"/tarvexd*.log && fail "a password is in a log"
+pass "no password in any log, also with --verbose"
 
 mqtt_stop_pid "$watch_pid"
 mqtt_broker_stop

@@ -118,9 +118,12 @@ mqtt_pub() {
         -q 1 "$@" 9>&-
 }
 
-# tarvexd_start NAME CONFIG: tarvexd in txhost, its log in NAME.log; pid in tarvexd_pid.
+# tarvexd_start NAME CONFIG [OPTION...]: tarvexd in txhost, its log in
+# NAME.log; pid in tarvexd_pid.
 tarvexd_start() {
-    ip netns exec txhost "$bin/tarvexd" --config "$2" </dev/null >"$work/$1.out" 2>"$work/$1.log" 9>&- &
+    local name=$1 config=$2
+    shift 2
+    ip netns exec txhost "$bin/tarvexd" --config "$config" "$@" </dev/null >"$work/$name.out" 2>"$work/$name.log" 9>&- &
     tarvexd_pid=$!
     pids+=("$tarvexd_pid")
 }
