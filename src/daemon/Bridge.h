@@ -49,6 +49,9 @@ public:
     int deviceCount() const { return int(m_devices.size()); }
     int onlineCount() const;
     const DeviceLink *link(const QString &mac) const;
+    // The link of the index-th configured device: none before start() and
+    // while a device named by MAC is not found yet.
+    DeviceLink *configuredLink(int index);
 
 public slots:
     // The timers' ends; public so that tests need not wait for them.
