@@ -1,0 +1,48 @@
+#pragma once
+// One Modbus TCP client of tarvexd: its socket in a libmodbus context of its
+// own, read when the event loop says it is readable and only once a whole
+// request is there, so that the library never waits. Replies may come later
+// than the request (a write waits for the device) and in any order; the
+// library echoes each one's transaction number.
+
+#include "ModbusAnswer.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QString>
+
+#include <memory>
+
+struct _modbus;
+class ModbusRequestHandler;
+
+class ModbusClientConnection : public QObject
+{
+    Q_OBJECT
+public:
+    // Takes over the connected socket fd.
+    ModbusClientConnection(int fd, const QString &peer, ModbusRequestHandler &handler, QObject *parent = nullptr);
+    ~ModbusClientConnection() override;
+
+    QString peer() const { return m_peer; }
+    bool isOpen() const { return m_ctx != nullptr; }
+
+signals:
+    // The client left or broke the protocol; the socket is closed.
+    void closed(const QString &why);
+
+private:
+    void onReadable();
+    void onAnswered(quint64 id, const ModbusAnswer &answer);
+    void shut(const QString &why);
+
+    _modbus *m_ctx = nullptr;
+    int m_fd = -1;
+    QString m_peer;
+    ModbusRequestHandler &m_handler;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    // Requests waiting for their answer, by the handler's id.
+    QHash<quint64, QByteArray> m_waiting;
+};
