@@ -7,8 +7,8 @@ TARVEX_PACKAGES=(
     xvfb xauth xdotool fonts-wqy-microhei
     iproute2 procps util-linux
     desktop-file-utils appstream dpkg-dev file groff-base
-    # tarvexd's Modbus TCP front, and the independent client of its tests
-    libmodbus-dev mbpoll
+    # tarvexd (its MQTT and Modbus TCP fronts), the client and the broker of its end-to-end test
+    libmosquitto-dev libmodbus-dev mbpoll mosquitto mosquitto-clients
 )
 
 # scripts/package: the .deb, its library dependencies (dpkg-shlibdeps
