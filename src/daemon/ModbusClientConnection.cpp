@@ -60,6 +60,13 @@ ModbusClientConnection::ModbusClientConnection(int fd, const QString &peer, Modb
     modbus_set_indication_timeout(m_ctx, 0, 200000);
     m_notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &ModbusClientConnection::onReadable);
+    m_recheck.setSingleShot(true);
+    m_recheck.setInterval(PartialRecheckMs);
+    connect(&m_recheck, &QTimer::timeout, this, [this] {
+        if (m_notifier)
+            m_notifier->setEnabled(true);
+        onReadable();
+    });
     connect(&m_handler, &ModbusRequestHandler::answered, this, &ModbusClientConnection::onAnswered);
 }
 
@@ -77,6 +84,7 @@ void ModbusClientConnection::shut(const QString &why)
     if (!m_ctx)
         return;
     m_notifier.reset();
+    m_recheck.stop();
     modbus_close(m_ctx);
     modbus_free(m_ctx);
     m_ctx = nullptr;
@@ -99,14 +107,15 @@ void ModbusClientConnection::onReadable()
             return shut(QString::fromLocal8Bit(std::strerror(errno)));
         }
         if (peeked < MbapLength)
-            return;
+            return waitForRest();
         const int following = (head[LengthAt] << 8) | head[LengthAt + 1];
         const int whole = LengthAt + 2 + following;
         if (following < 2 || whole > MODBUS_TCP_MAX_ADU_LENGTH)
             return shut(QStringLiteral("not a Modbus TCP request"));
         QByteArray buffered(whole, Qt::Uninitialized);
         if (::recv(m_fd, buffered.data(), size_t(whole), MSG_PEEK | MSG_DONTWAIT) < whole)
-            return;
+            return waitForRest();
+        m_partialSince.invalidate();
 
         QByteArray request(MODBUS_TCP_MAX_ADU_LENGTH, Qt::Uninitialized);
         const int n = modbus_receive(m_ctx, reinterpret_cast<uint8_t *>(request.data()));
@@ -122,6 +131,18 @@ void ModbusClientConnection::onReadable()
         m_waiting.insert(id, request);
         m_handler.handle(id, request, modbus_get_header_length(m_ctx));
     }
+}
+
+// The notifier would fire at once again for the bytes left unread: it rests
+// a few milliseconds, and a request that stays partial ends the client.
+void ModbusClientConnection::waitForRest()
+{
+    if (!m_partialSince.isValid())
+        m_partialSince.start();
+    else if (m_partialSince.hasExpired(PartialRequestMs))
+        return shut(QStringLiteral("request incomplete for %1 s").arg(PartialRequestMs / 1000));
+    m_notifier->setEnabled(false);
+    m_recheck.start();
 }
 
 void ModbusClientConnection::onAnswered(quint64 id, const ModbusAnswer &answer)

@@ -8,10 +8,12 @@
 #include "ModbusAnswer.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -22,6 +24,11 @@ class ModbusClientConnection : public QObject
 {
     Q_OBJECT
 public:
+    // A request begun and not finished within this closes the connection.
+    static constexpr int PartialRequestMs = 5000;
+    // While a request is partial the socket stays readable: looked at again after this.
+    static constexpr int PartialRecheckMs = 5;
+
     // Takes over the connected socket fd.
     ModbusClientConnection(int fd, const QString &peer, ModbusRequestHandler &handler, QObject *parent = nullptr);
     ~ModbusClientConnection() override;
@@ -36,6 +43,7 @@ signals:
 private:
     void onReadable();
     void onAnswered(quint64 id, const ModbusAnswer &answer);
+    void waitForRest();
     void shut(const QString &why);
 
     _modbus *m_ctx = nullptr;
@@ -43,6 +51,8 @@ private:
     QString m_peer;
     ModbusRequestHandler &m_handler;
     std::unique_ptr<QSocketNotifier> m_notifier;
+    QTimer m_recheck;
+    QElapsedTimer m_partialSince;
     // Requests waiting for their answer, by the handler's id.
     QHash<quint64, QByteArray> m_waiting;
 };
