@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # "cmake --install" into a temporary prefix: exactly the files of a desktop
 # install (the two programs, desktop entry, AppStream data, icon, manual
-# pages, completion), and each of them valid for the tools that read it.
+# pages, completion) and tarvexd, and each of them valid for the tools that read it.
 #   install_files.sh BUILD_DIR APP_ID VERSION
 set -euo pipefail
 
@@ -23,6 +23,7 @@ usr/share/icons/hicolor/scalable/apps/$id.svg
 usr/share/man/man1/tarvex.1
 usr/share/man/man1/tarvexctl.1
 usr/share/bash-completion/completions/tarvexctl
+usr/sbin/tarvexd
 EOF2
 )
 actual=$(cd "$work" && find usr -type f | sort)
