@@ -141,8 +141,12 @@ private slots:
     {
         const auto server = startServer();
         const auto socket = client(server->port());
-        socket->write(adu(7, 3, "05" "0000" "ff00") + adu(8, 3, "04" "0003" "0001") + adu(9, 4, "01" "0000" "0001"));
-        const QByteArray expected = adu(8, 3, "04" "02" "0001") + adu(9, 4, "81" "0a") + adu(7, 3, "05" "0000" "ff00");
+        // The library frames an unknown function without its data: the rest
+        // of what the header announced must not be read as the next request.
+        socket->write(adu(6, 3, "2b" "0e" "01" "00") + adu(7, 3, "05" "0000" "ff00") + adu(8, 3, "04" "0003" "0001")
+                      + adu(9, 4, "01" "0000" "0001"));
+        const QByteArray expected = adu(6, 3, "ab" "01") + adu(8, 3, "04" "02" "0001") + adu(9, 4, "81" "0a")
+                                    + adu(7, 3, "05" "0000" "ff00");
         QCOMPARE(readBytes(*socket, int(expected.size())).toHex(), expected.toHex());
     }
 
