@@ -43,8 +43,9 @@ struct Mapping
 
 } // namespace
 
-ModbusClientConnection::ModbusClientConnection(int fd, const QString &peer, ModbusRequestHandler &handler, QObject *parent)
-    : QObject(parent), m_fd(fd), m_peer(peer), m_handler(handler)
+ModbusClientConnection::ModbusClientConnection(int fd, const QString &peer, ModbusRequestHandler &handler,
+                                               int partialRequestMs, QObject *parent)
+    : QObject(parent), m_fd(fd), m_peer(peer), m_handler(handler), m_partialRequestMs(partialRequestMs)
 {
     // The address is never used: the context only wraps the accepted socket.
     m_ctx = modbus_new_tcp("127.0.0.1", MODBUS_TCP_DEFAULT_PORT);
@@ -139,8 +140,8 @@ void ModbusClientConnection::waitForRest()
 {
     if (!m_partialSince.isValid())
         m_partialSince.start();
-    else if (m_partialSince.hasExpired(PartialRequestMs))
-        return shut(QStringLiteral("request incomplete for %1 s").arg(PartialRequestMs / 1000));
+    else if (m_partialSince.hasExpired(m_partialRequestMs))
+        return shut(QStringLiteral("request incomplete for %1 ms").arg(m_partialRequestMs));
     m_notifier->setEnabled(false);
     m_recheck.start();
 }

@@ -30,7 +30,8 @@ public:
     static constexpr int PartialRecheckMs = 5;
 
     // Takes over the connected socket fd.
-    ModbusClientConnection(int fd, const QString &peer, ModbusRequestHandler &handler, QObject *parent = nullptr);
+    ModbusClientConnection(int fd, const QString &peer, ModbusRequestHandler &handler,
+                           int partialRequestMs = PartialRequestMs, QObject *parent = nullptr);
     ~ModbusClientConnection() override;
 
     QString peer() const { return m_peer; }
@@ -53,6 +54,7 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
     QTimer m_recheck;
     QElapsedTimer m_partialSince;
+    int m_partialRequestMs;
     // Requests waiting for their answer, by the handler's id.
     QHash<quint64, QByteArray> m_waiting;
 };

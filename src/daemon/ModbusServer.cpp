@@ -44,7 +44,7 @@ QHostAddress peerOf(int fd)
 } // namespace
 
 ModbusServer::ModbusServer(const ModbusSettings &settings, ModbusRequestHandler &handler, QObject *parent)
-    : QObject(parent), m_settings(settings), m_handler(handler)
+    : QObject(parent), m_settings(settings), m_handler(handler), m_partialRequestMs(ModbusClientConnection::PartialRequestMs)
 {
 }
 
@@ -107,7 +107,7 @@ void ModbusServer::accept(int fd)
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    auto client = std::make_unique<ModbusClientConnection>(fd, peer, m_handler);
+    auto client = std::make_unique<ModbusClientConnection>(fd, peer, m_handler, m_partialRequestMs);
     if (!client->isOpen()) {
         emit logLine(QStringLiteral("Modbus: no context for %1").arg(peer));
         return;

@@ -30,6 +30,8 @@ public:
     quint16 port() const;
     int clientCount() const { return int(m_clients.size()); }
     bool allows(const QHostAddress &peer) const;
+    // For the clients connected from now on.
+    void setPartialRequestMs(int ms) { m_partialRequestMs = ms; }
 
 signals:
     void logLine(const QString &line);
@@ -41,5 +43,6 @@ private:
     ModbusSettings m_settings;
     ModbusRequestHandler &m_handler;
     std::unique_ptr<QTcpServer> m_server;
+    int m_partialRequestMs;
     std::vector<std::unique_ptr<ModbusClientConnection>> m_clients;
 };

@@ -244,6 +244,26 @@ private slots:
         QTRY_COMPARE(socket->state(), QAbstractSocket::UnconnectedState);
         QTRY_COMPARE(server->clientCount(), 0);
     }
+
+    // The event loop goes on meanwhile: another client is served.
+    void partialRequestEndsTheClient()
+    {
+        const auto server = startServer();
+        server->setPartialRequestMs(200);
+        QSignalSpy log(server.get(), &ModbusServer::logLine);
+        const auto stalled = client(server->port());
+        stalled->write(adu(1, 3, "04" "0000" "0001").left(9));
+        QVERIFY(stalled->waitForBytesWritten(1000));
+        const auto other = client(server->port());
+        other->write(adu(2, 3, "04" "0000" "0001"));
+        QCOMPARE(readBytes(*other, 11).toHex(), adu(2, 3, "04" "02" "0004").toHex());
+        QTRY_COMPARE(stalled->state(), QAbstractSocket::UnconnectedState);
+        QTRY_COMPARE(server->clientCount(), 1);
+        bool logged = false;
+        for (const QList<QVariant> &line : std::as_const(log))
+            logged = logged || line.at(0).toString().contains(QLatin1String("request incomplete for 200 ms"));
+        QVERIFY(logged);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestModbusServer)
