@@ -291,7 +291,7 @@ private slots:
     }
 
     // One refused step fails the whole write; it is answered after the last.
-    void partOfAWriteRefused()
+    void oneRefusedStepFailsTheWrite()
     {
         send(1, "0f" "0000" "0002" "01" "03");
         tcp().Arrive(QByteArray::fromHex("0000"));
