@@ -7,13 +7,14 @@ TARVEX_PACKAGES=(
     xvfb xauth xdotool fonts-wqy-microhei
     iproute2 procps util-linux
     desktop-file-utils appstream dpkg-dev file groff-base
-    libmosquitto-dev
+    # tarvexd's MQTT and Modbus TCP fronts
+    libmosquitto-dev libmodbus-dev
 )
 
-# scripts/test and scripts/demo: tarvexd's broker, its clients and the
-# test CA's tool.
+# scripts/test and scripts/demo: tarvexd's broker, its clients, the test
+# CA's tool and the Modbus client of its end-to-end test.
 TARVEX_MQTT_TEST_PACKAGES=(
-    mosquitto mosquitto-clients openssl
+    mosquitto mosquitto-clients openssl mbpoll
 )
 
 # scripts/package: the .deb, its library dependencies (dpkg-shlibdeps

@@ -1,10 +1,13 @@
-// tarvexd: the controllers mirrored into an MQTT broker. Reads the
+// tarvexd: the controllers mirrored into an MQTT broker and, when the
+// configuration says so, served as Modbus TCP units. Reads the
 // configuration, then runs the bridge on the event loop until SIGTERM or
 // SIGINT; logs one line per event to standard error.
 
 #include "Bridge.h"
 #include "ConfigReader.h"
 #include "DaemonCommandLine.h"
+#include "ModbusRequestHandler.h"
+#include "ModbusServer.h"
 #include "MosquittoClient.h"
 #include "QtSockets.h"
 #include "SecretFile.h"
@@ -13,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTimer>
 
 #include <csignal>
@@ -110,20 +114,42 @@ int main(int argc, char *argv[])
             QObject::connect(&bridge, &Bridge::logLine, &app, log);
             if (cmd.verbose)
                 QObject::connect(&bridge, &Bridge::verboseLine, &app, log);
-            SignalNotifier stopSignals({SIGINT, SIGTERM});
-            QObject::connect(&stopSignals, &SignalNotifier::received, &app, [&](int) {
-                log(QStringLiteral("stopping"));
-                bridge.stop();
-                // The offline status and the disconnect leave before the end.
-                QTimer::singleShot(100, &app, &QCoreApplication::quit);
-            });
-            log(QStringLiteral("tarvexd %1 starting: %2 devices configured%3, broker %4")
-                    .arg(QStringLiteral(TARVEX_VERSION))
-                    .arg(config.devices.size())
-                    .arg(config.discover ? QStringLiteral(" and discovery on") : QString())
-                    .arg(config.mqtt.url));
-            QTimer::singleShot(0, &bridge, &Bridge::start);
-            app.exec();
+            // Each configured device is the Modbus unit the configuration gave it.
+            QHash<int, int> unitIndex;
+            for (int i = 0; i < config.devices.size(); ++i)
+                unitIndex.insert(config.devices.at(i).unit, i);
+            ModbusRequestHandler modbusMap(
+                [&](int unit) { return unitIndex.contains(unit) ? bridge.configuredLink(unitIndex.value(unit)) : nullptr; },
+                [&](int unit) { return unitIndex.contains(unit); });
+            ModbusServer modbus(config.modbus, modbusMap);
+            QObject::connect(&modbus, &ModbusServer::logLine, &app, log);
+            const bool listening = !config.modbus.enabled() || modbus.listen(&error);
+            if (!listening) {
+                log(QStringLiteral("tarvexd: cannot listen for Modbus on %1: %2").arg(config.modbus.listen, error));
+                exitCode = DaemonCommandLine::ExitFailure;
+            } else {
+                if (config.modbus.enabled())
+                    log(QStringLiteral("Modbus TCP on %1 port %2%3")
+                            .arg(config.modbus.host.toString())
+                            .arg(modbus.port())
+                            .arg(config.modbus.allow.isEmpty() ? QStringLiteral(", any client")
+                                                               : QStringLiteral(", clients in allow only")));
+                SignalNotifier stopSignals({SIGINT, SIGTERM});
+                QObject::connect(&stopSignals, &SignalNotifier::received, &app, [&](int) {
+                    log(QStringLiteral("stopping"));
+                    modbus.close();
+                    bridge.stop();
+                    // The offline status and the disconnect leave before the end.
+                    QTimer::singleShot(100, &app, &QCoreApplication::quit);
+                });
+                log(QStringLiteral("tarvexd %1 starting: %2 devices configured%3, broker %4")
+                        .arg(QStringLiteral(TARVEX_VERSION))
+                        .arg(config.devices.size())
+                        .arg(config.discover ? QStringLiteral(" and discovery on") : QString())
+                        .arg(config.mqtt.url));
+                QTimer::singleShot(0, &bridge, &Bridge::start);
+                app.exec();
+            }
         }
     }
     MosquittoClient::cleanupLibrary();

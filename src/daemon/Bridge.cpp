@@ -91,6 +91,14 @@ DeviceLink *Bridge::link(const QString &mac)
     return nullptr;
 }
 
+DeviceLink *Bridge::configuredLink(int index)
+{
+    // The configured devices come first, in their order.
+    if (index < 0 || index >= int(m_devices.size()) || !m_devices.at(index)->configured)
+        return nullptr;
+    return m_devices.at(index)->link.get();
+}
+
 int Bridge::onlineCount() const
 {
     int n = 0;

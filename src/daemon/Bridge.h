@@ -50,6 +50,9 @@ public:
     int onlineCount() const;
     // The link of a device, for tests; none while its address is unknown.
     DeviceLink *link(const QString &mac);
+    // The link of the index-th configured device: none before start() and
+    // while a device named by MAC is not found yet.
+    DeviceLink *configuredLink(int index);
 
 public slots:
     // The timers' ends; public so that tests need not wait for them.

@@ -184,7 +184,7 @@ void readDevices(Checker &c, const QJsonValue &value, QList<DeviceSettings> &dev
         const QJsonObject d = list.at(i).toObject();
         c.onlyKeys(d, at,
                    {QStringLiteral("mac"), QStringLiteral("address"), QStringLiteral("name"), QStringLiteral("username"),
-                    QStringLiteral("password_file"), QStringLiteral("port")});
+                    QStringLiteral("password_file"), QStringLiteral("port"), QStringLiteral("unit")});
         DeviceSettings s;
         QString mac;
         c.string(d, QStringLiteral("mac"), at + QStringLiteral(".mac"), mac);
@@ -219,7 +219,83 @@ void readDevices(Checker &c, const QJsonValue &value, QList<DeviceSettings> &dev
         int port = s.port;
         c.integer(d, QStringLiteral("port"), at + QStringLiteral(".port"), 1, 65535, port);
         s.port = quint16(port);
+        s.unit = i + 1;
+        c.integer(d, QStringLiteral("unit"), at + QStringLiteral(".unit"), 1, 247, s.unit);
         devices.append(s);
+    }
+    QSet<int> units;
+    for (int i = 0; i < devices.size() && !c.failed(); ++i) {
+        if (units.contains(devices.at(i).unit))
+            c.fail(QStringLiteral("devices[%1].unit").arg(i), QStringLiteral("unit %1 used twice").arg(devices.at(i).unit));
+        units.insert(devices.at(i).unit);
+    }
+}
+
+// "HOST:PORT", "[IPV6]:PORT", "HOST" (port 502) or ":PORT" (loopback).
+bool parseListen(const QString &text, ModbusSettings &m)
+{
+    QString host = text;
+    QString port;
+    if (text.startsWith(QLatin1Char('['))) {
+        const qsizetype close = text.indexOf(QLatin1Char(']'));
+        if (close < 0)
+            return false;
+        host = text.mid(1, close - 1);
+        const QString rest = text.mid(close + 1);
+        if (!rest.isEmpty() && !rest.startsWith(QLatin1Char(':')))
+            return false;
+        port = rest.mid(1);
+        if (rest == QLatin1String(":"))
+            return false;
+    } else if (text.count(QLatin1Char(':')) == 1) {
+        host = text.section(QLatin1Char(':'), 0, 0);
+        port = text.section(QLatin1Char(':'), 1);
+        if (port.isEmpty())
+            return false;
+    }
+    if (!host.isEmpty() && (!m.host.setAddress(host) || (host.count(QLatin1Char('.')) != 3 && !host.contains(QLatin1Char(':')))))
+        return false;
+    if (!port.isEmpty()) {
+        bool ok = false;
+        const uint p = port.toUInt(&ok);
+        if (!ok || p < 1 || p > 65535)
+            return false;
+        m.port = quint16(p);
+    }
+    return true;
+}
+
+void readModbus(Checker &c, const QJsonValue &value, ModbusSettings &m)
+{
+    if (value.isUndefined())
+        return;
+    if (!value.isObject()) {
+        c.fail(QStringLiteral("modbus"), QStringLiteral("must be an object"));
+        return;
+    }
+    const QJsonObject o = value.toObject();
+    c.onlyKeys(o, QStringLiteral("modbus"), {QStringLiteral("listen"), QStringLiteral("allow")});
+    c.string(o, QStringLiteral("listen"), QStringLiteral("modbus.listen"), m.listen);
+    if (o.contains(QStringLiteral("listen")) && !c.failed() && (m.listen.isEmpty() || !parseListen(m.listen, m)))
+        c.fail(QStringLiteral("modbus.listen"), QStringLiteral("must be HOST:PORT, [IPV6]:PORT, HOST or :PORT"));
+    const QJsonValue allow = o.value(QStringLiteral("allow"));
+    if (allow.isUndefined() || c.failed())
+        return;
+    if (!allow.isArray() || allow.toArray().isEmpty()) {
+        c.fail(QStringLiteral("modbus.allow"), QStringLiteral("must be a list of addresses or subnets"));
+        return;
+    }
+    const QJsonArray list = allow.toArray();
+    for (int i = 0; i < list.size(); ++i) {
+        const QString at = QStringLiteral("modbus.allow[%1]").arg(i);
+        const QString text = list.at(i).toString();
+        QPair<QHostAddress, int> subnet = QHostAddress::parseSubnet(text);
+        // A bare address is that host alone.
+        if (!text.contains(QLatin1Char('/')) && !subnet.first.isNull())
+            subnet.second = subnet.first.protocol() == QAbstractSocket::IPv4Protocol ? 32 : 128;
+        if (!list.at(i).isString() || subnet.first.isNull())
+            return void(c.fail(at, QStringLiteral("not an address or subnet such as 10.0.5.0/24")));
+        m.allow.append(subnet);
     }
 }
 
@@ -239,7 +315,7 @@ ConfigReader::Result ConfigReader::read(const QByteArray &json, bool checkFiles)
     DaemonConfig config;
     c.onlyKeys(root, QString(),
                {QStringLiteral("mqtt"), QStringLiteral("poll_ms"), QStringLiteral("devices"), QStringLiteral("discover"),
-                QStringLiteral("state_file")});
+                QStringLiteral("state_file"), QStringLiteral("modbus")});
     const QJsonValue mqtt = root.value(QStringLiteral("mqtt"));
     if (mqtt.isUndefined())
         c.fail(QStringLiteral("mqtt"), QStringLiteral("missing"));
@@ -250,6 +326,7 @@ ConfigReader::Result ConfigReader::read(const QByteArray &json, bool checkFiles)
     c.integer(root, QStringLiteral("poll_ms"), QStringLiteral("poll_ms"), DaemonConfig::MinPollMs,
               DaemonConfig::MaxPollMs, config.pollMs);
     readDevices(c, root.value(QStringLiteral("devices")), config.devices);
+    readModbus(c, root.value(QStringLiteral("modbus")), config.modbus);
     c.boolean(root, QStringLiteral("discover"), QStringLiteral("discover"), config.discover);
     c.string(root, QStringLiteral("state_file"), QStringLiteral("state_file"), config.stateFile);
     if (!c.failed() && config.devices.isEmpty() && !config.discover)

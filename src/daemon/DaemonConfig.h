@@ -1,7 +1,9 @@
 #pragma once
 // What tarvexd's JSON configuration says, with the defaults of what it leaves out.
 
+#include <QHostAddress>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 struct BrokerSettings
@@ -30,6 +32,22 @@ struct DeviceSettings
     QString username;
     QString passwordFile;
     quint16 port = 8899;
+    // The Modbus unit: the one configured, else its place in the list from 1.
+    int unit = 0;
+};
+
+struct ModbusSettings
+{
+    static constexpr quint16 DefaultPort = 502;
+
+    // Empty: no Modbus server.
+    QString listen;
+    QHostAddress host{QHostAddress::LocalHost};
+    quint16 port = DefaultPort;
+    // Subnets a client may connect from; empty: any.
+    QList<QPair<QHostAddress, int>> allow;
+
+    bool enabled() const { return !listen.isEmpty(); }
 };
 
 struct DaemonConfig
@@ -39,6 +57,7 @@ struct DaemonConfig
     static constexpr int MaxPollMs = 60000;
 
     BrokerSettings mqtt;
+    ModbusSettings modbus;
     int pollMs = DefaultPollMs;
     QList<DeviceSettings> devices;
     bool discover = false;

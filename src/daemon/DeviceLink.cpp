@@ -2,6 +2,8 @@
 
 #include "ClientSocket.h"
 
+#include <utility>
+
 DeviceLink::DeviceLink(std::unique_ptr<ClientSocket> socket, int pollMs, QObject *parent)
     : QObject(parent), m_session(std::move(socket), this)
 {
@@ -66,10 +68,15 @@ void DeviceLink::onLinkState(IoSession::LinkState state)
         m_waiting = true;
         m_timeouts = 0;
         break;
-    case IoSession::LinkState::Closed:
+    case IoSession::LinkState::Closed: {
         m_connectTimer.stop();
         m_pollTimer.stop();
-        m_queue.clear();
+        finishCommand(nullptr);
+        const QList<Request> dropped = std::exchange(m_queue, {});
+        for (const Request &r : dropped) {
+            if (r.kind == Request::Command)
+                emit commandFinished(r.ticket, CommandOutcome::NoAnswer);
+        }
         m_waiting = false;
         setOnline(false);
         if (m_running && !m_retryTimer.isActive()) {
@@ -78,6 +85,7 @@ void DeviceLink::onLinkState(IoSession::LinkState state)
             m_retryMs = qMin(2 * m_retryMs, MaxRetryMs);
         }
         break;
+    }
     }
 }
 
@@ -92,8 +100,45 @@ void DeviceLink::onReadSequenceFinished()
     sendNext();
 }
 
+// Replies are matched by code alone, so the one after a command is its answer.
+void DeviceLink::finishCommand(const IoSession::Report *report)
+{
+    if (!m_sent)
+        return;
+    const Request r = *std::exchange(m_sent, std::nullopt);
+    CommandOutcome outcome = CommandOutcome::NoAnswer;
+    if (report && report->kind != IoSession::Report::TimedOut) {
+        using K = IoSession::Report;
+        const BridgeCommand &c = r.command;
+        bool confirmed = false;
+        switch (c.kind) {
+        case BridgeCommand::Kind::SwitchOutput:
+            confirmed = report->kind == K::OutputSwitched && report->channel == c.channel && report->on == c.on;
+            break;
+        case BridgeCommand::Kind::ToggleOutput:
+            confirmed = report->kind == K::OutputSwitched && report->channel == c.channel;
+            break;
+        case BridgeCommand::Kind::AllOutputs:
+            confirmed = report->kind == (c.all == BridgeCommand::All::On    ? K::AllOn
+                                         : c.all == BridgeCommand::All::Off ? K::AllOff
+                                                                            : K::Inverted);
+            break;
+        case BridgeCommand::Kind::PwmDuty:
+            confirmed = report->kind == K::PwmDuty && report->channel == c.channel && report->value == c.value;
+            break;
+        case BridgeCommand::Kind::PwmFrequency:
+            confirmed = report->kind == K::PwmFrequency && report->channel == c.channel && report->value == c.value;
+            break;
+        }
+        outcome = confirmed ? CommandOutcome::Confirmed : CommandOutcome::Refused;
+    }
+    emit commandFinished(r.ticket, outcome);
+}
+
 void DeviceLink::onReport(const IoSession::Report &report)
 {
+    if (m_online)
+        finishCommand(&report);
     if (report.kind == IoSession::Report::CountsRefused) {
         linkLost(QStringLiteral("the device reported counts no configuration allows"));
         return;
@@ -150,7 +195,7 @@ void DeviceLink::enqueue(Request::Kind kind)
     m_queue.append(Request{kind, {}});
 }
 
-bool DeviceLink::execute(const BridgeCommand &c, QString *error)
+bool DeviceLink::execute(const BridgeCommand &c, QString *error, quint64 *ticket)
 {
     const auto refuse = [error](const QString &why) {
         if (error)
@@ -174,7 +219,9 @@ bool DeviceLink::execute(const BridgeCommand &c, QString *error)
     qsizetype at = 0;
     while (at < m_queue.size() && m_queue.at(at).kind == Request::Command)
         ++at;
-    m_queue.insert(at, Request{Request::Command, c});
+    m_queue.insert(at, Request{Request::Command, c, ++m_lastTicket});
+    if (ticket)
+        *ticket = m_lastTicket;
     enqueue(Request::ReadOutputs);
     enqueue(Request::ReadPwm);
     sendNext();
@@ -192,6 +239,7 @@ void DeviceLink::sendNext()
     case Request::ReadOutputs: m_session.readOutputs(); break;
     case Request::ReadPwm: m_session.readPwm(); break;
     case Request::Command: {
+        m_sent = r;
         const BridgeCommand &c = r.command;
         const int index = c.channel - 1;
         switch (c.kind) {

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class ClientSocket;
 
@@ -29,6 +30,10 @@ public:
     static constexpr int MaxQueued = 32;
     static constexpr int FullReadEvery = 10;
 
+    // How the device answered a command.
+    enum class CommandOutcome { Confirmed, Refused, NoAnswer };
+    Q_ENUM(CommandOutcome)
+
     DeviceLink(std::unique_ptr<ClientSocket> socket, int pollMs, QObject *parent = nullptr);
 
     // Connects to address:port and keeps the link up until stop().
@@ -40,12 +45,15 @@ public:
     // The pause before the next connect after a lost link.
     int retryDelayMs() const { return m_retryMs; }
     bool retryPending() const { return m_retryTimer.isActive(); }
+    // Requests waiting for the wire, reads and commands.
+    int queuedRequests() const { return int(m_queue.size()); }
     const IoSession &session() const { return m_session; }
     IoSession &session() { return m_session; }
 
     // Queues a command; false with the reason when it cannot be carried out
     // (offline, no such channel, queue full). Nothing goes out then.
-    bool execute(const BridgeCommand &command, QString *error);
+    // ticket, when given, gets the number commandFinished reports it with.
+    bool execute(const BridgeCommand &command, QString *error, quint64 *ticket = nullptr);
 
 public slots:
     // The timers' ticks; public so that tests need not wait for them.
@@ -57,6 +65,8 @@ signals:
     void onlineChanged(bool online);
     // Outputs, inputs or PWM as the session holds them may have changed.
     void statesChanged();
+    // The device's reply to a command, its time-out, or the link lost first.
+    void commandFinished(quint64 ticket, DeviceLink::CommandOutcome outcome);
     // A line for the log (link up, lost, retries).
     void event(const QString &text);
     // Raw traffic, for --verbose.
@@ -69,6 +79,7 @@ private:
         enum Kind { ReadInputs, ReadOutputs, ReadPwm, Command };
         Kind kind = ReadInputs;
         BridgeCommand command;
+        quint64 ticket = 0;
     };
 
     void onLinkState(IoSession::LinkState state);
@@ -78,12 +89,16 @@ private:
     void sendNext();
     void linkLost(const QString &why);
     void setOnline(bool online);
+    void finishCommand(const IoSession::Report *report);
 
     IoSession m_session;
     QTimer m_pollTimer{this};
     QTimer m_retryTimer{this};
     QTimer m_connectTimer{this};
     QList<Request> m_queue;
+    // The command on the wire, if the request there is one.
+    std::optional<Request> m_sent;
+    quint64 m_lastTicket = 0;
     QString m_address;
     quint16 m_port = 0;
     int m_retryMs = FirstRetryMs;

@@ -140,7 +140,87 @@ private slots:
                                     << QStringLiteral("devices[0].pass");
         QTest::newRow("device port") << with(j("'url': 'mqtt://b'"), j("'devices': [{'mac': 'd8b04c000001', 'port': 0}]"))
                                      << QStringLiteral("devices[0].port");
+        const auto withModbus = [&](const QByteArray &modbus, const QByteArray &devices = QByteArray()) {
+            return with(j("'url': 'mqtt://b'"), (devices.isEmpty() ? dev : devices) + ", \"modbus\": " + modbus);
+        };
+        QTest::newRow("modbus list") << withModbus("[]") << QStringLiteral("modbus");
+        QTest::newRow("modbus key") << withModbus(j("{'port': 502}")) << QStringLiteral("modbus.port");
+        QTest::newRow("listen number") << withModbus(j("{'listen': 502}")) << QStringLiteral("modbus.listen");
+        QTest::newRow("listen empty") << withModbus(j("{'listen': ''}")) << QStringLiteral("modbus.listen");
+        QTest::newRow("listen port") << withModbus(j("{'listen': '127.0.0.1:0'}")) << QStringLiteral("modbus.listen");
+        QTest::newRow("listen port text") << withModbus(j("{'listen': '127.0.0.1:modbus'}")) << QStringLiteral("modbus.listen");
+        QTest::newRow("listen host") << withModbus(j("{'listen': 'plc.lan:502'}")) << QStringLiteral("modbus.listen");
+        QTest::newRow("listen short") << withModbus(j("{'listen': '10.1:502'}")) << QStringLiteral("modbus.listen");
+        QTest::newRow("allow string") << withModbus(j("{'listen': ':502', 'allow': '10.0.5.0/24'}")) << QStringLiteral("modbus.allow");
+        QTest::newRow("allow empty") << withModbus(j("{'listen': ':502', 'allow': []}")) << QStringLiteral("modbus.allow");
+        QTest::newRow("allow subnet") << withModbus(j("{'listen': ':502', 'allow': ['10.0.5.0/24', '10.0.6.0/33']}"))
+                                      << QStringLiteral("modbus.allow[1]");
+        QTest::newRow("allow word") << withModbus(j("{'listen': ':502', 'allow': ['lan']}")) << QStringLiteral("modbus.allow[0]");
+        QTest::newRow("unit 0") << withModbus(j("{'listen': ':502'}"), j("'devices': [{'mac': 'd8b04c000001', 'unit': 0}]"))
+                                << QStringLiteral("devices[0].unit");
+        QTest::newRow("unit 248") << withModbus(j("{'listen': ':502'}"), j("'devices': [{'mac': 'd8b04c000001', 'unit': 248}]"))
+                                  << QStringLiteral("devices[0].unit");
+        // The second device's default unit is 2, the one the first took.
+        QTest::newRow("unit twice") << withModbus(j("{'listen': ':502'}"),
+                                                  j("'devices': [{'mac': 'd8b04c000001', 'unit': 2}, {'mac': 'd8b04c000002'}]"))
+                                    << QStringLiteral("devices[1].unit");
         QTest::newRow("discover") << with(j("'url': 'mqtt://b'"), dev + j(", 'discover': 1")) << QStringLiteral("discover");
+    }
+
+    void modbus_data()
+    {
+        QTest::addColumn<QByteArray>("modbus");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QStringList>("allow");
+        QTest::newRow("none") << QByteArray() << false << QStringLiteral("127.0.0.1") << 502 << QStringList{};
+        QTest::newRow("no listen") << j("{'allow': ['10.0.5.0/24']}") << false << QStringLiteral("127.0.0.1") << 502
+                                   << QStringList{QStringLiteral("10.0.5.0/24")};
+        QTest::newRow("host and port") << j("{'listen': '10.0.5.2:1502'}") << true << QStringLiteral("10.0.5.2") << 1502
+                                       << QStringList{};
+        QTest::newRow("host") << j("{'listen': '0.0.0.0'}") << true << QStringLiteral("0.0.0.0") << 502 << QStringList{};
+        QTest::newRow("port") << j("{'listen': ':5020'}") << true << QStringLiteral("127.0.0.1") << 5020 << QStringList{};
+        QTest::newRow("ipv6") << j("{'listen': '[::1]:502'}") << true << QStringLiteral("::1") << 502 << QStringList{};
+        QTest::newRow("allow") << j("{'listen': '0.0.0.0:502', 'allow': ['10.0.5.0/24', '10.0.6.9', '10.1.2.3/16']}") << true
+                               << QStringLiteral("0.0.0.0") << 502
+                               << QStringList{QStringLiteral("10.0.5.0/24"), QStringLiteral("10.0.6.9/32"),
+                                              QStringLiteral("10.1.0.0/16")};
+    }
+
+    void modbus()
+    {
+        QFETCH(QByteArray, modbus);
+        QFETCH(bool, enabled);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        QFETCH(QStringList, allow);
+        QByteArray json = j("{'mqtt': {'url': 'mqtt://b'}, 'devices': [{'mac': 'd8b04c000001'}]");
+        if (!modbus.isEmpty())
+            json += ", \"modbus\": " + modbus;
+        const ConfigReader::Result r = ConfigReader::read(json + "}");
+        QVERIFY2(r.config, qPrintable(r.field + QLatin1String(": ") + r.message));
+        const ModbusSettings &m = r.config->modbus;
+        QCOMPARE(m.enabled(), enabled);
+        QCOMPARE(m.host.toString(), host);
+        QCOMPARE(int(m.port), port);
+        QStringList subnets;
+        for (const auto &[address, prefix] : m.allow)
+            subnets << QStringLiteral("%1/%2").arg(address.toString()).arg(prefix);
+        QCOMPARE(subnets, allow);
+    }
+
+    // Units follow the list from 1 unless a device names its own.
+    void units()
+    {
+        const ConfigReader::Result r = ConfigReader::read(
+            j("{'mqtt': {'url': 'mqtt://b'}, 'devices': [{'mac': 'd8b04c000001'}, {'mac': 'd8b04c000002', 'unit': 17}, "
+              "{'mac': 'd8b04c000003'}]}"));
+        QVERIFY(r.config);
+        QList<int> units;
+        for (const DeviceSettings &d : r.config->devices)
+            units << d.unit;
+        QCOMPARE(units, (QList<int>{1, 17, 3}));
     }
 
     void namesWrongField()

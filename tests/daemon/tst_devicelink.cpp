@@ -1,7 +1,8 @@
 // One device's link for the bridge over the fake client socket: online after
 // the read sequence, input polls with the full read every tenth, one request
-// on the wire at a time, commands checked against the device's channels and
-// followed by reads, and lost links tried again after growing pauses.
+// on the wire at a time, commands checked against the device's channels,
+// followed by reads and reported as confirmed, refused or unanswered, and
+// lost links tried again after growing pauses.
 
 #include "FakeSockets.h"
 
@@ -188,6 +189,76 @@ private slots:
         QVERIFY(!m_link->execute(command(BridgeCommand::Kind(kind), channel, 1), &error));
         QVERIFY(error.contains(QString::number(channel)));
         QVERIFY(tcp().Sent.isEmpty());
+    }
+
+    // The reply after a command is its answer: the state asked for confirms it.
+    void commandOutcomes_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("outcome");
+        const int confirmed = int(DeviceLink::CommandOutcome::Confirmed);
+        const int refused = int(DeviceLink::CommandOutcome::Refused);
+        const int none = int(DeviceLink::CommandOutcome::NoAnswer);
+        const int sw = int(BridgeCommand::Kind::SwitchOutput);
+        const int duty = int(BridgeCommand::Kind::PwmDuty);
+        const int freq = int(BridgeCommand::Kind::PwmFrequency);
+        QTest::newRow("switched") << sw << 3 << 0 << true << QByteArray::fromHex("820301") << confirmed;
+        QTest::newRow("other output") << sw << 3 << 0 << true << QByteArray::fromHex("820201") << refused;
+        QTest::newRow("other state") << sw << 3 << 0 << true << QByteArray::fromHex("810300") << refused;
+        QTest::newRow("failed") << sw << 3 << 0 << true << QByteArray::fromHex("0000") << refused;
+        QTest::newRow("busy") << sw << 3 << 0 << true << QByteArray::fromHex("7f7f") << refused;
+        QTest::newRow("duty") << duty << 1 << 40 << false << QByteArray::fromHex("a20128") << confirmed;
+        QTest::newRow("other duty") << duty << 1 << 40 << false << QByteArray::fromHex("a20127") << refused;
+        QTest::newRow("frequency") << freq << 2 << 14000 << false << QByteArray::fromHex("b20236b0") << confirmed;
+        QTest::newRow("time-out") << sw << 1 << 0 << false << QByteArray() << none;
+    }
+
+    void commandOutcomes()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, channel);
+        QFETCH(int, value);
+        QFETCH(bool, on);
+        QFETCH(QByteArray, reply);
+        QFETCH(int, outcome);
+        bringOnline();
+        QSignalSpy finished(m_link.get(), &DeviceLink::commandFinished);
+        quint64 ticket = 0;
+        QVERIFY(m_link->execute(command(BridgeCommand::Kind(kind), channel, value, on), nullptr, &ticket));
+        QVERIFY(ticket != 0);
+        QVERIFY(finished.isEmpty());
+        if (reply.isEmpty())
+            m_link->session().replyTimedOut();
+        else
+            tcp().Arrive(reply);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.at(0).at(0).toULongLong(), ticket);
+        QCOMPARE(int(finished.at(0).at(1).value<DeviceLink::CommandOutcome>()), outcome);
+        // The reads after it are no commands: nothing more is reported.
+        tcp().Arrive(QByteArray::fromHex("8a02"));
+        QCOMPARE(finished.size(), 1);
+    }
+
+    // Commands on the wire and in the queue end unanswered with the link.
+    void lostLinkEndsCommands()
+    {
+        bringOnline();
+        QSignalSpy finished(m_link.get(), &DeviceLink::commandFinished);
+        quint64 first = 0;
+        quint64 second = 0;
+        QVERIFY(m_link->execute(command(BridgeCommand::Kind::SwitchOutput, 1, 0, true), nullptr, &first));
+        QVERIFY(m_link->execute(command(BridgeCommand::Kind::PwmDuty, 2, 50), nullptr, &second));
+        QVERIFY(first != second);
+        tcp().close();
+        QCOMPARE(finished.size(), 2);
+        QCOMPARE(finished.at(0).at(0).toULongLong(), first);
+        QCOMPARE(finished.at(1).at(0).toULongLong(), second);
+        for (const QList<QVariant> &f : std::as_const(finished))
+            QCOMPARE(f.at(1).value<DeviceLink::CommandOutcome>(), DeviceLink::CommandOutcome::NoAnswer);
     }
 
     void refusesWhileOffline()

@@ -46,12 +46,16 @@ grep -q '<svg' "$work/usr/share/icons/hicolor/scalable/apps/$id.svg" || fail "ic
 for page in tarvex tarvexctl; do
     warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$work/usr/share/man/man1/$page.1" 2>&1)
     [ -z "$warnings" ] || fail "$page.1: $warnings"
-    LC_ALL=C.UTF-8 groff -man -Tutf8 "$work/usr/share/man/man1/$page.1" | grep -q "settings" ||
-        fail "$page.1 says nothing of the settings folder"
+    # Read whole first: grep -q ending early would fail the pipe.
+    text=$(LC_ALL=C.UTF-8 groff -man -Tutf8 "$work/usr/share/man/man1/$page.1")
+    grep -q "settings" <<<"$text" || fail "$page.1 says nothing of the settings folder"
 done
 warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "$work/usr/share/man/man8/tarvexd.8" 2>&1)
 [ -z "$warnings" ] || fail "tarvexd.8: $warnings"
-LC_ALL=C.UTF-8 groff -man -Tutf8 "$work/usr/share/man/man8/tarvexd.8" | grep -q "Check the configuration" || fail "tarvexd.8 says nothing of --check-config"
+# Read whole first: grep -q ending early would fail the pipe. The page is
+# justified, so words may stand further apart than one blank.
+page=$(LC_ALL=C.UTF-8 groff -man -Tutf8 "$work/usr/share/man/man8/tarvexd.8" | tr -s " ")
+grep -q "Check the configuration" <<<"$page" || fail "tarvexd.8 says nothing of --check-config"
 unit=$work/usr/lib/systemd/system/tarvexd.service
 for line in "DynamicUser=yes" "NoNewPrivileges=yes" "ProtectSystem=strict" "ProtectHome=yes" "StateDirectory=tarvexd" \
     "LoadCredential=tarvexd.json:/etc/tarvex/tarvexd.json" "ExecStart=/usr/sbin/tarvexd --config %d/tarvexd.json"; do
