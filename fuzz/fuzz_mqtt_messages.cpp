@@ -103,6 +103,7 @@ void fuzzMessages(FuzzInput &in)
     FakeSocketFactory sockets;
     FakeMqttClient mqtt;
     DaemonConfig config;
+    config.mqtt.url = QStringLiteral("mqtt://127.0.0.1");
     config.mqtt.host = QStringLiteral("127.0.0.1");
     config.stateFile = ScratchFolder() + QStringLiteral("/announced.json");
     DeviceSettings device;

@@ -142,11 +142,12 @@ int main(int argc, char *argv[])
                     // The offline status and the disconnect leave before the end.
                     QTimer::singleShot(100, &app, &QCoreApplication::quit);
                 });
-                log(QStringLiteral("tarvexd %1 starting: %2 devices configured%3, broker %4")
+                log(QStringLiteral("tarvexd %1 starting: %2 devices configured%3, %4")
                         .arg(QStringLiteral(TARVEX_VERSION))
                         .arg(config.devices.size())
                         .arg(config.discover ? QStringLiteral(" and discovery on") : QString())
-                        .arg(config.mqtt.url));
+                        .arg(config.mqtt.enabled() ? QStringLiteral("broker ") + config.mqtt.url
+                                                   : QStringLiteral("no broker (Modbus only)")));
                 QTimer::singleShot(0, &bridge, &Bridge::start);
                 app.exec();
             }

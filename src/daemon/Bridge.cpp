@@ -333,7 +333,7 @@ void Bridge::onOnlineChanged(Device &d, bool online)
 
 void Bridge::reconnectBroker()
 {
-    if (m_stopping || m_mqtt.isConnected())
+    if (m_stopping || m_mqtt.isConnected() || !m_config.mqtt.enabled())
         return;
     m_mqtt.connectToBroker();
 }

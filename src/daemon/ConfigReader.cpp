@@ -317,18 +317,19 @@ ConfigReader::Result ConfigReader::read(const QByteArray &json, bool checkFiles)
                {QStringLiteral("mqtt"), QStringLiteral("poll_ms"), QStringLiteral("devices"), QStringLiteral("discover"),
                 QStringLiteral("state_file"), QStringLiteral("modbus")});
     const QJsonValue mqtt = root.value(QStringLiteral("mqtt"));
-    if (mqtt.isUndefined())
-        c.fail(QStringLiteral("mqtt"), QStringLiteral("missing"));
-    else if (!mqtt.isObject())
-        c.fail(QStringLiteral("mqtt"), QStringLiteral("must be an object"));
-    else
+    // No broker is allowed when the Modbus front serves (checked below).
+    if (mqtt.isObject())
         readBroker(c, mqtt.toObject(), config.mqtt);
+    else if (!mqtt.isUndefined())
+        c.fail(QStringLiteral("mqtt"), QStringLiteral("must be an object"));
     c.integer(root, QStringLiteral("poll_ms"), QStringLiteral("poll_ms"), DaemonConfig::MinPollMs,
               DaemonConfig::MaxPollMs, config.pollMs);
     readDevices(c, root.value(QStringLiteral("devices")), config.devices);
     readModbus(c, root.value(QStringLiteral("modbus")), config.modbus);
     c.boolean(root, QStringLiteral("discover"), QStringLiteral("discover"), config.discover);
     c.string(root, QStringLiteral("state_file"), QStringLiteral("state_file"), config.stateFile);
+    if (!c.failed() && mqtt.isUndefined() && !config.modbus.enabled())
+        c.fail(QStringLiteral("mqtt"), QStringLiteral("missing, and no modbus.listen: nothing to serve"));
     if (!c.failed() && config.devices.isEmpty() && !config.discover)
         c.fail(QStringLiteral("devices"), QStringLiteral("no device and no discover: nothing to bridge"));
     if (c.failed())

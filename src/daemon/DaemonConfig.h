@@ -22,6 +22,9 @@ struct BrokerSettings
     QString caFile;
     QString clientCert;
     QString clientKey;
+
+    // Without an "mqtt" block there is no broker: the Modbus front alone.
+    bool enabled() const { return !url.isEmpty(); }
 };
 
 struct DeviceSettings

@@ -26,6 +26,7 @@ const QString P = QStringLiteral("tarvex/d8b04c000001/");
 DaemonConfig baseConfig(const QString &stateFile)
 {
     DaemonConfig c;
+    c.mqtt.url = QStringLiteral("mqtt://127.0.0.1");
     c.mqtt.host = QStringLiteral("127.0.0.1");
     c.mqtt.clientId = QStringLiteral("site1");
     c.stateFile = stateFile;
@@ -120,6 +121,18 @@ private slots:
         // The device has not answered: offline, and nothing announced yet.
         QCOMPARE(m_mqtt->last(P + "availability"), QByteArray("offline"));
         QVERIFY(m_mqtt->last(P + "output/1").isNull());
+    }
+
+    void withoutBrokerTheLinksRunAlone()
+    {
+        // The Modbus front alone: no "mqtt" block, so no connect at all.
+        DaemonConfig config = baseConfig(stateFile());
+        config.mqtt = BrokerSettings();
+        makeBridge(config);
+        QCOMPARE(m_mqtt->connects, 0);
+        deviceAnswers();
+        QVERIFY(m_bridge->link(Mac)->isOnline());
+        QVERIFY(m_mqtt->published.isEmpty());
     }
 
     void deviceOnlinePublishesEverythingRetained()

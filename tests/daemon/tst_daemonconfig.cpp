@@ -109,6 +109,7 @@ private slots:
         QTest::newRow("no JSON") << QByteArray("{\"mqtt\": ") << QString();
         QTest::newRow("array") << QByteArray("[]") << QString();
         QTest::newRow("no mqtt") << QByteArray("{" + dev + "}") << QStringLiteral("mqtt");
+        QTest::newRow("mqtt list") << QByteArray("{\"mqtt\": [], " + dev + "}") << QStringLiteral("mqtt");
         QTest::newRow("no url") << with("") << QStringLiteral("mqtt.url");
         QTest::newRow("url scheme") << with(j("'url': 'http://b'")) << QStringLiteral("mqtt.url");
         QTest::newRow("url path") << with(j("'url': 'mqtt://b/x'")) << QStringLiteral("mqtt.url");
@@ -208,6 +209,15 @@ private slots:
         for (const auto &[address, prefix] : m.allow)
             subnets << QStringLiteral("%1/%2").arg(address.toString()).arg(prefix);
         QCOMPARE(subnets, allow);
+    }
+
+    void modbusAloneNeedsNoBroker()
+    {
+        const ConfigReader::Result r =
+            ConfigReader::read(j("{'modbus': {'listen': ':5020'}, 'devices': [{'mac': 'd8b04c000001'}]}"));
+        QVERIFY2(r.config, qPrintable(r.field + QLatin1String(": ") + r.message));
+        QVERIFY(!r.config->mqtt.enabled());
+        QVERIFY(r.config->modbus.enabled());
     }
 
     // Units follow the list from 1 unless a device names its own.
