@@ -78,7 +78,8 @@ main_window() {
 
 # start: tarvex.exe from the welcome window to a search; leaves pid in $tarvex_pid.
 start_and_search() {
-    ip netns exec txhost "$wine_run" "$app/tarvex.exe" >"$work/tarvex$1.out" 2>&1 &
+    # The prefix's own default is the tests' offscreen platform.
+    ip netns exec txhost "$wine_run" "$app/tarvex.exe" -platform windows >"$work/tarvex$1.out" 2>&1 &
     tarvex_pid=$!
     local welcome
     welcome=$(main_window 600) || { echo "FAIL: no welcome window"; return 1; }
