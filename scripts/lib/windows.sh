@@ -146,7 +146,7 @@ configure_windows_build() {
     local qt
     qt=$(qt_windows_dir)
     flock "$TARVEX_BUILD_LOCK" "$qt/bin/qt-cmake" -S "$tarvex_root" -B "$dir" -G Ninja \
-        -DQT_CHAINLOAD_TOOLCHAIN_FILE="$TARVEX_MINGW_TOOLCHAIN" "$@" >/dev/null
+        --no-warn-unused-cli -DQT_CHAINLOAD_TOOLCHAIN_FILE="$TARVEX_MINGW_TOOLCHAIN" "$@" >/dev/null
 }
 
 # build_windows DIR [TARGET...]: builds under the machine's build lock.

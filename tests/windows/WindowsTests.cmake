@@ -43,12 +43,9 @@ set_tests_properties(windows_server_stop PROPERTIES LABELS windows FIXTURES_CLEA
 # End to end in the test LAN: the Windows programs under Wine in txhost
 # against the Linux build's simulators (root only; skipped otherwise, and
 # when TARVEX_LINUX_BIN does not name the Linux test build's bin folder).
-# Not yet part of the label: inside the LAN's namespaces Wine lists no
-# network interface (QNetworkInterface::allInterfaces() is empty there,
-# while it lists them in the machine's own namespace and in a plain
-# "unshare --net"), so the searches find no network; the TCP scenarios and
-# the keep-alive check pass.
-option(TARVEX_WINDOWS_E2E "Run the Windows programs end to end in the test LAN (label windows)" OFF)
+# Wine needs the LAN's default route to have a gateway (the scripts give
+# it one on the LAN's own link).
+option(TARVEX_WINDOWS_E2E "Run the Windows programs end to end in the test LAN (label windows)" ON)
 set(TARVEX_LINUX_BIN "" CACHE PATH "bin/ of the Linux test build (tarvex-sim, e2e_ctl_client)")
 if(NOT TARVEX_WINDOWS_E2E)
     return()

@@ -40,6 +40,11 @@ trap lan_cleanup_window EXIT
 sim 1 --name Win1 --mac D8:B0:4C:00:00:81
 sim 2 --name Win2 --mac D8:B0:4C:00:00:82 --outputs 6 --inputs 3 --pwms 1
 lan_wait_sims
+# Wine lists no interface at all while the default route has no gateway
+# (GetAdaptersAddresses fails on it): txhost's default route goes through
+# an address on its own link that nothing answers, so what it sends still
+# stays on the test LAN.
+ip netns exec txhost ip route replace default via 10.66.0.254 dev eth0 onlink || exit 1
 
 # Xvfb in txhost too, on a display number it picks itself.
 exec 8<> <(:)
@@ -90,8 +95,10 @@ start_and_search() {
     main=$(main_window 900) || { echo "FAIL: no main window"; return 1; }
     read -r id x y w h <<<"$main"
     sleep 1
-    local before
+    local before blocks1 blocks2
     before=$(grep -c '"search"' "$work/sim1.jsonl")
+    blocks1=$(grep -c 'parameter block' "$work/sim1.jsonl")
+    blocks2=$(grep -c 'parameter block' "$work/sim2.jsonl")
     # The search button sits at the foot of the device column.
     xdotool mousemove $((x + 87)) $((y + h - 51)) click 1
     for _ in $(seq 100); do
@@ -99,8 +106,18 @@ start_and_search() {
         sleep 0.2
     done
     [ "$(grep -c '"search"' "$work/sim1.jsonl")" -gt "$before" ] || { echo "FAIL: the search button sent no search"; return 1; }
-    # The answers take a moment to become tiles.
-    sleep 2
+    # The search reads every answering controller's record in turn; once
+    # both have sent theirs, the list holds them.
+    local read=0
+    for _ in $(seq 100); do
+        read=0
+        [ "$(grep -c 'parameter block' "$work/sim1.jsonl")" -gt "$blocks1" ] && read=$((read + 1))
+        [ "$(grep -c 'parameter block' "$work/sim2.jsonl")" -gt "$blocks2" ] && read=$((read + 1))
+        [ "$read" -ge 2 ] && break
+        sleep 0.2
+    done
+    [ "$read" -ge 2 ] || { echo "FAIL: the search read $read of the two controllers' records"; return 1; }
+    sleep 1
 }
 
 # ended: bounded wait for tarvex.exe to end.
@@ -119,7 +136,7 @@ saved_both() {
     [ -f "$ini" ] || { echo "FAIL: no program.ini after $1"; return 1; }
     local mac rc=0
     for mac in D8B04C000081 D8B04C000082; do
-        tr -d ':-' <"$ini" | grep -qi "$mac" || { echo "FAIL: $mac not in program.ini after $1"; rc=1; }
+        tr -d ' :-' <"$ini" | grep -qi "$mac" || { echo "FAIL: $mac not in program.ini after $1"; rc=1; }
     done
     [ "$rc" = 0 ] || cat "$ini"
     return "$rc"
@@ -138,8 +155,11 @@ saved_both "a normal close" && echo "program.ini holds both controllers after a 
 rm -f "$app/program.ini"
 start_and_search 2 || rc=1
 ip netns exec txhost "$wine_run" wineboot --end-session >/dev/null 2>&1
-wait_tarvex || rc=1
+# Windows ends the program once it has answered the end of the session;
+# under Wine it is left running, so the list must be saved by then.
 saved_both "the end of the session" && echo "program.ini holds both controllers after the session ended" || rc=1
+kill -KILL "$tarvex_pid" 2>/dev/null
+wait "$tarvex_pid" 2>/dev/null
 
 [ "$rc" = 0 ] || { echo "--- tarvex output"; cat "$work"/tarvex*.out; }
 wine_stop
