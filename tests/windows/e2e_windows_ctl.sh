@@ -87,6 +87,11 @@ for _ in $(seq 100); do
     [ -n "$seen" ] && break
     sleep 0.2
 done
+# The first reading, too, before the watch is stopped (bounded).
+for _ in $(seq 50); do
+    grep -q 'inputs:' "$work/watch.out" && break
+    sleep 0.2
+done
 kill -KILL "$watch_pid" 2>/dev/null
 wait "$watch_pid" 2>/dev/null
 if [ -z "$seen" ]; then
