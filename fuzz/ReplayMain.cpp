@@ -44,10 +44,10 @@ int main(int argc, char **argv)
     for (const fs::path &p : inputs) {
         std::ifstream f(p, std::ios::binary);
         const std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        std::printf("replay %s (%zu bytes)\n", p.filename().c_str(), bytes.size());
+        std::printf("replay %s (%zu bytes)\n", p.filename().string().c_str(), bytes.size());
         std::fflush(stdout);
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
     }
-    std::printf("%s: %zu inputs replayed, no property failed\n", fs::path(argv[0]).filename().c_str(), inputs.size());
+    std::printf("%s: %zu inputs replayed, no property failed\n", fs::path(argv[0]).filename().string().c_str(), inputs.size());
     return 0;
 }

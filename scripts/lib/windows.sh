@@ -146,7 +146,7 @@ configure_windows_build() {
     local qt
     qt=$(qt_windows_dir)
     flock "$TARVEX_BUILD_LOCK" "$qt/bin/qt-cmake" -S "$tarvex_root" -B "$dir" -G Ninja \
-        -DQT_CHAINLOAD_TOOLCHAIN_FILE="$TARVEX_MINGW_TOOLCHAIN" "$@" >/dev/null
+        --no-warn-unused-cli -DQT_CHAINLOAD_TOOLCHAIN_FILE="$TARVEX_MINGW_TOOLCHAIN" "$@" >/dev/null
 }
 
 # build_windows DIR [TARGET...]: builds under the machine's build lock.
@@ -207,4 +207,35 @@ deploy_windows_dlls() {
             queue+=("$folder/$dll")
         done < <(windows_imports "$file")
     done
+}
+
+# The Windows tests (ctest label windows), when Qt for Windows is in the
+# cache: the unit, engine, tarvexctl and offscreen window tests and the fuzz
+# corpora under Wine in a network namespace of their own (loopback only),
+# then the end-to-end scenarios in the test LAN. Without the cache, one line
+# says so and nothing else happens. Returns ctest's status.
+run_windows_tests() {
+    local linux_bin=$1
+    local qt
+    qt=$(qt_windows_dir)
+    if ! qt_windows_ready "$qt"; then
+        echo "Windows tests did not run: no Qt for Windows in $qt (scripts/windows --qt builds it once, about 100 CPU-minutes)."
+        return 0
+    fi
+    ensure_package_list "${TARVEX_WINDOWS_PACKAGES[@]}" xdotool
+    local dir=$tarvex_root/build-windows-test started=$SECONDS rc=0
+    echo "Building the Windows tests in build-windows-test/ with $(build_jobs) jobs (about 5 minutes on 2 cores the first time)."
+    configure_windows_build "$dir" -DCMAKE_BUILD_TYPE=Debug -DTARVEX_BUILD_TESTS=ON -DTARVEX_LINUX_BIN="$linux_bin"
+    build_windows "$dir"
+    local isolate=()
+    if [ "$(id -u)" -eq 0 ]; then
+        isolate=(unshare --net)
+    elif unshare --user --map-root-user --net true 2>/dev/null; then
+        isolate=(unshare --user --map-root-user --net)
+    fi
+    (cd "$dir" && "${isolate[@]}" bash -c 'ip link set lo up 2>/dev/null; exec "$@"' _ \
+        ctest --output-on-failure --timeout 600 -L windows -E '^e2e_windows_') || rc=1
+    (cd "$dir" && ctest --output-on-failure --timeout 600 -L windows -R '^e2e_windows_') || rc=1
+    echo "Windows tests: $(( (SECONDS - started) / 60 )) min $(( (SECONDS - started) % 60 )) s with the build."
+    return "$rc"
 }

@@ -6,3 +6,7 @@ bool Terminal::standardErrorIsTerminal()
 {
     return ::isatty(STDERR_FILENO);
 }
+
+void Terminal::useUnixLineEnds()
+{
+}

@@ -22,6 +22,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("tarvexctl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TARVEX_VERSION));
 
+    Terminal::useUnixLineEnds();
     QFile out;
     QFile err;
     if (!out.open(stdout, QIODevice::WriteOnly) || !err.open(stderr, QIODevice::WriteOnly))

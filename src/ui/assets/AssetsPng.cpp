@@ -94,17 +94,41 @@ QPixmap keepAtDrawnSize(const QString &name, const QSize &size, qreal ratio, con
     return picture;
 }
 
-// Pixels of the drawn blue take the accent, their coverage (alpha) kept;
-// edges blended into other colours keep the blue's share.
+// The pictures draw their accent in one blue, often over white: a pixel
+// that is the blue, or the blue blended into white (edges, thin strokes),
+// takes the accent blended the same way; its coverage (alpha) is kept.
 QImage recoloured(const QImage &image, const QColor &accent)
 {
     QImage out = image.convertToFormat(QImage::Format_ARGB32);
-    const QRgb to = accent.rgb();
+    const double blue[3] = {double(qRed(DrawnAccent)), double(qGreen(DrawnAccent)), double(qBlue(DrawnAccent))};
+    const double to[3] = {double(accent.red()), double(accent.green()), double(accent.blue())};
+    double span = 0;
+    for (double b : blue)
+        span += (b - 255) * (b - 255);
+    // How far from the blue-to-white line a pixel may lie and still count.
+    constexpr double Tolerance = 24.0 * 24.0;
     for (int y = 0; y < out.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x) {
-            if ((line[x] & 0xFFFFFF) == DrawnAccent)
-                line[x] = qRgba(qRed(to), qGreen(to), qBlue(to), qAlpha(line[x]));
+            const QRgb p = line[x];
+            if (qAlpha(p) == 0)
+                continue;
+            const double c[3] = {double(qRed(p)), double(qGreen(p)), double(qBlue(p))};
+            double t = 0;
+            for (int i = 0; i < 3; ++i)
+                t += (c[i] - 255) * (blue[i] - 255);
+            t = qBound(0.0, t / span, 1.0);
+            double off = 0;
+            for (int i = 0; i < 3; ++i) {
+                const double d = c[i] - (255 + t * (blue[i] - 255));
+                off += d * d;
+            }
+            if (t < 0.05 || off > Tolerance)
+                continue;
+            // The blue's share moves to the accent; what else the pixel
+            // holds stays, so the drawn blue itself gives the very pixels.
+            const auto moved = [&](int i) { return qBound(0, qRound(c[i] + t * (to[i] - blue[i])), 255); };
+            line[x] = qRgba(moved(0), moved(1), moved(2), qAlpha(p));
         }
     }
     out = out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
