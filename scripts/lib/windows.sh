@@ -26,8 +26,17 @@ TARVEX_QT_CMAKE_OPTIONS=(
 TARVEX_MINGW_TOOLCHAIN=$tarvex_root/cmake/mingw-w64-x86_64.cmake
 TARVEX_MINGW_TRIPLE=x86_64-w64-mingw32
 TARVEX_WINE=/usr/lib/wine/wine64
-# Every build on this machine waits for the others.
-TARVEX_BUILD_LOCK=${TARVEX_BUILD_LOCK:-/tmp/tarvex-build.lock}
+# Every build on this machine waits for the others. A caller that already
+# holds the lock sets TARVEX_BUILD_LOCK empty: flock would wait for itself.
+TARVEX_BUILD_LOCK=${TARVEX_BUILD_LOCK-/tmp/tarvex-build.lock}
+
+with_build_lock() {
+    if [ -n "$TARVEX_BUILD_LOCK" ]; then
+        flock "$TARVEX_BUILD_LOCK" "$@"
+    else
+        "$@"
+    fi
+}
 
 tarvex_cache_root() {
     echo "${XDG_CACHE_HOME:-$HOME/.cache}/tarvex"
@@ -121,11 +130,11 @@ ensure_qt_windows() {
         dpkg-source -x "$root/downloads/${TARVEX_QT_SOURCE_PACKAGE}_${TARVEX_QT_SOURCE_VERSION}.dsc" "$staging/src"
     mkdir -p "$staging/build"
     step "configuring (holding $TARVEX_BUILD_LOCK)" "$staging/logs/configure.log" \
-        flock "$TARVEX_BUILD_LOCK" bash -c 'cd "$1" && shift && "$@"' _ "$staging/build" \
+        with_build_lock bash -c 'cd "$1" && shift && "$@"' _ "$staging/build" \
         "$staging/src/configure" -prefix "$dir" "${TARVEX_QT_CONFIGURE_OPTIONS[@]}" \
         -- "${TARVEX_QT_CMAKE_OPTIONS[@]}" -DCMAKE_TOOLCHAIN_FILE="$TARVEX_MINGW_TOOLCHAIN"
     step "building (holding $TARVEX_BUILD_LOCK)" "$staging/logs/build.log" \
-        flock "$TARVEX_BUILD_LOCK" cmake --build "$staging/build" --parallel "$jobs"
+        with_build_lock cmake --build "$staging/build" --parallel "$jobs"
     step "installing" "$staging/logs/install.log" \
         env DESTDIR="$staging/root" cmake --install "$staging/build"
     mv "$staging/root$dir" "$staging/qt"
@@ -145,7 +154,7 @@ configure_windows_build() {
     shift
     local qt
     qt=$(qt_windows_dir)
-    flock "$TARVEX_BUILD_LOCK" "$qt/bin/qt-cmake" -S "$tarvex_root" -B "$dir" -G Ninja \
+    with_build_lock "$qt/bin/qt-cmake" -S "$tarvex_root" -B "$dir" -G Ninja \
         --no-warn-unused-cli -DQT_CHAINLOAD_TOOLCHAIN_FILE="$TARVEX_MINGW_TOOLCHAIN" "$@" >/dev/null
 }
 
@@ -156,9 +165,9 @@ build_windows() {
     local jobs
     jobs=$(build_jobs)
     if [ $# -gt 0 ]; then
-        flock "$TARVEX_BUILD_LOCK" cmake --build "$dir" -j"$jobs" --target "$@"
+        with_build_lock cmake --build "$dir" -j"$jobs" --target "$@"
     else
-        flock "$TARVEX_BUILD_LOCK" cmake --build "$dir" -j"$jobs"
+        with_build_lock cmake --build "$dir" -j"$jobs"
     fi
 }
 

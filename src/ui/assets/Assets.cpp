@@ -1,31 +1,11 @@
 #include "assets/Assets.h"
 
-#include <QFile>
+#include "assets/AssetSource.h"
+
 #include <QGuiApplication>
-#include <QPainter>
 #include <QPixmapCache>
-#include <QSvgRenderer>
-
-
-// Outside any namespace: the resource's init function is a global one.
-static void initAssetResources()
-{
-    static const bool done = [] {
-        Q_INIT_RESOURCE(tarvex_assets);
-        return true;
-    }();
-    Q_UNUSED(done);
-}
 
 namespace {
-
-QString assetPath(const QString &name)
-{
-    return QStringLiteral(":/assets/%1.svg").arg(name);
-}
-
-// The blue the pictures are drawn in, as their files write it.
-constexpr QLatin1StringView DrawnAccent("#185899");
 
 qreal screensRatio()
 {
@@ -44,27 +24,8 @@ constexpr PictureFile PictureFiles[] = {
     {"Welcom_en.png", "banner_en"},    {"StratHere1_en.png", "start_en"}, {"StratHere2_en.png", "start_hot_en"},
 };
 
-} // namespace
-
-namespace {
-
-QImage renderAsset(QSvgRenderer &renderer, const QSize &size, qreal ratio)
-{
-    if (!renderer.isValid() || size.isEmpty() || !(ratio > 0))
-        return QImage();
-    const QSize device(qRound(size.width() * ratio), qRound(size.height() * ratio));
-    QImage image(device, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    renderer.render(&painter, QRectF(QPointF(0, 0), image.deviceIndependentSize()));
-    return image;
-}
-
 // Names in the pixmap cache: at a given size, and at the drawn size, which
-// is known only once the picture is parsed.
+// is known only once the picture is read.
 QString sizedKey(const QString &name, const QSize &size, qreal ratio)
 {
     return QStringLiteral("tarvex-asset:%1:%2x%3@%4").arg(name).arg(size.width()).arg(size.height()).arg(ratio);
@@ -96,24 +57,18 @@ QPixmap keepAtDrawnSize(const QString &name, const QSize &size, qreal ratio, con
 
 QImage assetImage(const QString &name, const QSize &size, qreal ratio)
 {
-    initAssetResources();
-    QSvgRenderer renderer(assetPath(name));
-    return renderAsset(renderer, size, ratio);
+    return AssetSource::render(name, size, ratio);
 }
 
 QSize assetSize(const QString &name)
 {
-    initAssetResources();
-    QSvgRenderer renderer(assetPath(name));
-    return renderer.isValid() ? renderer.defaultSize() : QSize();
+    return AssetSource::drawnSize(name);
 }
 
 QImage assetImage(const QString &name)
 {
-    // One parse gives the drawn size and the picture.
-    initAssetResources();
-    QSvgRenderer renderer(assetPath(name));
-    return renderer.isValid() ? renderAsset(renderer, renderer.defaultSize(), 1.0) : QImage();
+    QSize size;
+    return AssetSource::renderAtDrawnSize(name, 1.0, &size);
 }
 
 QPixmap assetPixmap(const QString &name, const QSize &size, qreal ratio)
@@ -137,11 +92,11 @@ QPixmap assetPixmap(const QString &name)
     QPixmap picture;
     if (QPixmapCache::find(key, &picture))
         return picture;
-    initAssetResources();
-    QSvgRenderer renderer(assetPath(name));
-    if (!renderer.isValid())
+    QSize size;
+    const QImage image = AssetSource::renderAtDrawnSize(name, ratio, &size);
+    if (image.isNull())
         return picture;
-    return keepAtDrawnSize(name, renderer.defaultSize(), ratio, renderAsset(renderer, renderer.defaultSize(), ratio));
+    return keepAtDrawnSize(name, size, ratio, image);
 }
 
 QPixmap accentAssetPixmap(const QString &name, const QSize &size, const QColor &accent)
@@ -156,17 +111,7 @@ QPixmap accentAssetPixmap(const QString &name, const QSize &size, const QColor &
     QPixmap picture;
     if (QPixmapCache::find(key, &picture))
         return picture;
-    initAssetResources();
-    QFile file(assetPath(name));
-    if (!file.open(QIODevice::ReadOnly))
-        return picture;
-    QString svg = QString::fromUtf8(file.readAll());
-    svg.replace(DrawnAccent, accent.name(), Qt::CaseInsensitive);
-    QSvgRenderer renderer(svg.toUtf8());
-    picture = QPixmap::fromImage(renderAsset(renderer, size, ratio));
-    if (!picture.isNull())
-        QPixmapCache::insert(key, picture);
-    return picture;
+    return keep(key, AssetSource::renderInAccent(name, size, ratio, accent));
 }
 
 QString assetForPictureFile(const QString &fileName)
@@ -187,17 +132,15 @@ QPixmap pictureFromFile(const QString &fileName, const QImage &file)
     // as given is the picture either way.
     if (asset.isEmpty() || file.isNull() || ratio == 1.0)
         return QPixmap::fromImage(file);
-    initAssetResources();
-    QSvgRenderer renderer(assetPath(asset));
-    if (!renderer.isValid() || renderer.defaultSize() != file.size())
-        return QPixmap::fromImage(file);
-    // The build's file is the vector art rendered at ratio 1; only a file
-    // that differs in a pixel is the user's own.
-    const QImage stock = renderAsset(renderer, renderer.defaultSize(), 1.0);
-    if (stock.convertToFormat(QImage::Format_ARGB32) != file.convertToFormat(QImage::Format_ARGB32))
+    // The build's file is the picture at ratio 1; only a file that differs
+    // in a pixel is the user's own.
+    QSize size;
+    const QImage stock = AssetSource::renderAtDrawnSize(asset, 1.0, &size);
+    if (stock.isNull() || size != file.size()
+        || stock.convertToFormat(QImage::Format_ARGB32) != file.convertToFormat(QImage::Format_ARGB32))
         return QPixmap::fromImage(file);
     QPixmap picture;
     if (QPixmapCache::find(drawnSizeKey(asset, ratio), &picture))
         return picture;
-    return keepAtDrawnSize(asset, renderer.defaultSize(), ratio, renderAsset(renderer, renderer.defaultSize(), ratio));
+    return keepAtDrawnSize(asset, size, ratio, AssetSource::render(asset, size, ratio));
 }

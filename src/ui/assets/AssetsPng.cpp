@@ -1,12 +1,10 @@
-#include "assets/Assets.h"
+#include "assets/AssetSource.h"
 
 // The pictures as the build rendered them from the vector art, at ratio 1
 // (NAME.png) and 2 (NAME@2x.png): for builds without Qt Svg. Other sizes and
 // ratios are scaled from the nearer of the two.
 
-#include <QGuiApplication>
 #include <QImageReader>
-#include <QPixmapCache>
 
 // Outside any namespace: the resource's init function is a global one.
 static void initAssetResources()
@@ -27,23 +25,6 @@ QString assetPath(const QString &name, bool doubled)
 
 // The blue the pictures are drawn in, as their files write it.
 constexpr QRgb DrawnAccent = 0x185899;
-
-qreal screensRatio()
-{
-    return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-}
-
-struct PictureFile
-{
-    const char *file;
-    const char *asset;
-};
-
-// The same pairs as the build's rendering step writes into img/.
-constexpr PictureFile PictureFiles[] = {
-    {"Welcom_cn.png", "banner_cn"},    {"StratHere1_cn.png", "start_cn"}, {"StratHere2_cn.png", "start_hot_cn"},
-    {"Welcom_en.png", "banner_en"},    {"StratHere1_en.png", "start_en"}, {"StratHere2_en.png", "start_hot_en"},
-};
 
 QImage readRendered(const QString &name, bool doubled)
 {
@@ -66,32 +47,6 @@ QImage renderAsset(const QString &name, const QSize &size, qreal ratio)
         source = source.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     source.setDevicePixelRatio(ratio);
     return source;
-}
-
-QString sizedKey(const QString &name, const QSize &size, qreal ratio)
-{
-    return QStringLiteral("tarvex-asset:%1:%2x%3@%4").arg(name).arg(size.width()).arg(size.height()).arg(ratio);
-}
-
-QString drawnSizeKey(const QString &name, qreal ratio)
-{
-    return QStringLiteral("tarvex-asset:%1@%2").arg(name).arg(ratio);
-}
-
-QPixmap keep(const QString &key, const QImage &image)
-{
-    const QPixmap picture = QPixmap::fromImage(image);
-    if (!picture.isNull())
-        QPixmapCache::insert(key, picture);
-    return picture;
-}
-
-QPixmap keepAtDrawnSize(const QString &name, const QSize &size, qreal ratio, const QImage &image)
-{
-    const QPixmap picture = keep(sizedKey(name, size, ratio), image);
-    if (!picture.isNull())
-        QPixmapCache::insert(drawnSizeKey(name, ratio), picture);
-    return picture;
 }
 
 // The pictures draw their accent in one blue, often over white: a pixel
@@ -138,92 +93,26 @@ QImage recoloured(const QImage &image, const QColor &accent)
 
 } // namespace
 
-QImage assetImage(const QString &name, const QSize &size, qreal ratio)
+QImage AssetSource::render(const QString &name, const QSize &size, qreal ratio)
 {
     return renderAsset(name, size, ratio);
 }
 
-QSize assetSize(const QString &name)
+QImage AssetSource::renderAtDrawnSize(const QString &name, qreal ratio, QSize *size)
+{
+    *size = drawnSize(name);
+    return size->isEmpty() ? QImage() : renderAsset(name, *size, ratio);
+}
+
+QSize AssetSource::drawnSize(const QString &name)
 {
     initAssetResources();
     QImageReader reader(assetPath(name, false));
     return reader.canRead() ? reader.size() : QSize();
 }
 
-QImage assetImage(const QString &name)
+QImage AssetSource::renderInAccent(const QString &name, const QSize &size, qreal ratio, const QColor &accent)
 {
-    return readRendered(name, false);
-}
-
-QPixmap assetPixmap(const QString &name, const QSize &size, qreal ratio)
-{
-    const QString key = sizedKey(name, size, ratio);
-    QPixmap picture;
-    if (QPixmapCache::find(key, &picture))
-        return picture;
-    return keep(key, assetImage(name, size, ratio));
-}
-
-QPixmap assetPixmap(const QString &name, const QSize &size)
-{
-    return assetPixmap(name, size, screensRatio());
-}
-
-QPixmap assetPixmap(const QString &name)
-{
-    const qreal ratio = screensRatio();
-    const QString key = drawnSizeKey(name, ratio);
-    QPixmap picture;
-    if (QPixmapCache::find(key, &picture))
-        return picture;
-    const QSize size = assetSize(name);
-    if (size.isEmpty())
-        return picture;
-    return keepAtDrawnSize(name, size, ratio, renderAsset(name, size, ratio));
-}
-
-QPixmap accentAssetPixmap(const QString &name, const QSize &size, const QColor &accent)
-{
-    const qreal ratio = screensRatio();
-    const QString key = QStringLiteral("tarvex-asset:%1:%2x%3@%4:%5")
-                            .arg(name)
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(ratio)
-                            .arg(accent.name());
-    QPixmap picture;
-    if (QPixmapCache::find(key, &picture))
-        return picture;
     const QImage image = renderAsset(name, size, ratio);
-    if (image.isNull())
-        return picture;
-    picture = QPixmap::fromImage(recoloured(image, accent));
-    QPixmapCache::insert(key, picture);
-    return picture;
-}
-
-QString assetForPictureFile(const QString &fileName)
-{
-    for (const PictureFile &p : PictureFiles) {
-        if (fileName.compare(QLatin1String(p.file), Qt::CaseInsensitive) == 0)
-            return QLatin1String(p.asset);
-    }
-    return QString();
-}
-
-QPixmap pictureFromFile(const QString &fileName, const QImage &file)
-{
-    const QString asset = assetForPictureFile(fileName);
-    const qreal ratio = screensRatio();
-    // The build's file is the ratio 1 rendering itself.
-    if (asset.isEmpty() || file.isNull() || ratio == 1.0)
-        return QPixmap::fromImage(file);
-    const QImage stock = readRendered(asset, false);
-    if (stock.isNull() || stock.size() != file.size()
-        || stock.convertToFormat(QImage::Format_ARGB32) != file.convertToFormat(QImage::Format_ARGB32))
-        return QPixmap::fromImage(file);
-    QPixmap picture;
-    if (QPixmapCache::find(drawnSizeKey(asset, ratio), &picture))
-        return picture;
-    return keepAtDrawnSize(asset, stock.size(), ratio, renderAsset(asset, stock.size(), ratio));
+    return image.isNull() ? image : recoloured(image, accent);
 }
