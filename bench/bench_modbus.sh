@@ -21,12 +21,8 @@ lan_lock
 daemon_pid=""
 broker_pid=""
 stop_daemons() {
-    local p
-    for p in $daemon_pid $broker_pid; do
-        kill -TERM "$p" 2>/dev/null || true
-        for _ in $(seq 50); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
-        kill -KILL "$p" 2>/dev/null || true
-    done
+    # shellcheck disable=SC2086 # either may be empty
+    lan_stop_pids $daemon_pid $broker_pid
     daemon_pid=""
     broker_pid=""
 }

@@ -31,13 +31,18 @@ lan_lock() {
     fi
 }
 
-lan_stop_sims() {
+# lan_stop_pids PID...: SIGTERM to each, SIGKILL to any still there 5 s later.
+lan_stop_pids() {
     local p
-    for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
-    for p in "${pids[@]}"; do
+    for p in "$@"; do kill -TERM "$p" 2>/dev/null || true; done
+    for p in "$@"; do
         for _ in $(seq 50); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
         kill -KILL "$p" 2>/dev/null || true
     done
+}
+
+lan_stop_sims() {
+    lan_stop_pids "${pids[@]}"
     pids=()
 }
 
