@@ -20,20 +20,51 @@ void installFontSubstitutes()
     QFont::insertSubstitutions(QString::fromLatin1(FontMSSansSerif), sansFamilies);
 }
 
+namespace {
+
+// The named family with its substitutes, led by the first of them that is
+// installed: Qt settles on that one in any case, but asks fontconfig for the
+// missing family's fallbacks first, once per family and script, which costs
+// more than the rest of the font's loading. The substitutes stay behind it,
+// so glyphs it lacks fall back as before.
+QStringList installedFamilies(const char *family)
+{
+    // families() only lists what the database holds; hasFamily() would ask
+    // fontconfig for aliases, which costs more than it saves.
+    const QStringList installed = QFontDatabase::families();
+    const QString named = QString::fromUtf8(family);
+    if (installed.contains(named, Qt::CaseInsensitive))
+        return {named};
+    const QStringList substitutes = QFont::substitutes(named);
+    for (const QString &substitute : substitutes) {
+        if (installed.contains(substitute, Qt::CaseInsensitive))
+            return QStringList{substitute} + substitutes;
+    }
+    return {named};
+}
+
+QFont namedFont(const char *family, bool bold)
+{
+    QFont font;
+    font.setFamilies(installedFamilies(family));
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
 QFont uiFont(const char *family, int pixelSize, bool bold, bool underline)
 {
-    QFont font(QString::fromUtf8(family));
+    QFont font = namedFont(family, bold);
     font.setPixelSize(pixelSize);
-    font.setBold(bold);
     font.setUnderline(underline);
     return font;
 }
 
 QFont uiPointFont(const char *family, int pointSize, bool bold)
 {
-    QFont font(QString::fromUtf8(family));
+    QFont font = namedFont(family, bold);
     font.setPointSize(pointSize);
-    font.setBold(bold);
     return font;
 }
 
