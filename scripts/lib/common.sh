@@ -3,7 +3,7 @@
 
 TARVEX_PACKAGES=(
     cmake g++ make pkg-config
-    qt6-base-dev qt6-svg-dev libgl-dev
+    qt6-base-dev qt6-svg-dev libgl-dev libpng-dev
     xvfb xauth xdotool fonts-wqy-microhei
     iproute2 procps util-linux
     desktop-file-utils appstream dpkg-dev file groff-base
