@@ -190,7 +190,7 @@ bool ToolApplication::switchLanguage()
 void ToolApplication::run()
 {
     if (QWidget *form = mainForm())
-        form->show();
+        showPaintedOnce(form);
 }
 
 QWidget *ToolApplication::mainForm() const
@@ -220,7 +220,16 @@ void ToolApplication::showMainWindow()
         m_welcome->releasePainting();
     }
     if (m_main)
-        m_main->show();
+        showPaintedOnce(m_main);
+}
+
+void ToolApplication::showPaintedOnce(QWidget *window)
+{
+    window->show();
+    // Each child shown posts itself a repaint. Taken before the window's
+    // first exposure paints it all, they add nothing to it; taken after, as
+    // the event loop would, they paint the whole window a second time.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
 }
 
 void ToolApplication::close()

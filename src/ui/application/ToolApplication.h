@@ -98,6 +98,7 @@ private:
     void handOverUnlessWanted();
     // The welcome window makes way for the main window.
     void showMainWindow();
+    void showPaintedOnce(QWidget *window);
     // The closing steps, once: the I/O port is written and the settings let
     // go, and the message loop ends.
     void endRun();
