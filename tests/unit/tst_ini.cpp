@@ -252,6 +252,29 @@ private slots:
             compareEntry(back.entries.at(i), list.at(i));
     }
 
+    void deviceListIsReadAgainAfterTheFirstRead()
+    {
+        QTemporaryDir dir;
+        const QByteArray two = "[DevList]\r\nCount=2\r\n"
+                               "[0]\r\nIsRemote=1\r\nIP=10.0.0.1\r\nName=a\r\nMAC=00 00 00 00 00 00 \r\n"
+                               "[1]\r\nIsRemote=1\r\nIP=10.0.0.2\r\nName=b\r\nMAC=00 00 00 00 00 00 \r\n";
+        WriteTestFile(iniPath(dir), two);
+        testSession().openSettings(dir.path());
+        QCOMPARE(testSession().readDeviceList().entries.size(), 2);
+        // Only the first read may come from the opening's reading.
+        WriteTestFile(iniPath(dir), "[DevList]\r\nCount=1\r\n[0]\r\nIsRemote=1\r\nIP=10.0.0.3\r\nName=c\r\n");
+        const DeviceListData again = testSession().readDeviceList();
+        QCOMPARE(again.entries.size(), 1);
+        QCOMPARE(again.entries.at(0).ip, QStringLiteral("10.0.0.3"));
+        // Nor after a write: reopened, the list written is the one read.
+        WriteTestFile(iniPath(dir), two);
+        testSession().openSettings(dir.path());
+        QVERIFY(testSession().writeDeviceList({entry(true, QStringLiteral("10.0.0.4"), QStringLiteral("d"), Bytes6{}, false)}));
+        const DeviceListData written = testSession().readDeviceList();
+        QCOMPARE(written.entries.size(), 1);
+        QCOMPARE(written.entries.at(0).ip, QStringLiteral("10.0.0.4"));
+    }
+
     void shorterCountIgnoresLaterSections()
     {
         QTemporaryDir dir;

@@ -32,7 +32,8 @@ void ProgramSession::openSettings()
 void ProgramSession::openSettings(const QString &folder)
 {
     m_settings = std::make_unique<IniFile>(QDir(folder).filePath(QString::fromLatin1(SettingsFileName)));
-    const IniText ini = m_settings->load();
+    m_openedText = m_settings->load();
+    const IniText &ini = *m_openedText;
     m_system = readSystemSettings(ini);
     m_inputWatchMs = ini.readInteger(QStringLiteral("System"), QStringLiteral("InputWatchMs"), DefaultInputWatchMs);
     m_texts.setChinese(m_system.language);
@@ -42,6 +43,7 @@ void ProgramSession::openSettings(const QString &folder)
 
 bool ProgramSession::closeSettings()
 {
+    m_openedText.reset();
     if (!m_settings)
         return false;
     const bool ok = writeGpioPort(*m_settings, m_gpioPort);
@@ -51,21 +53,31 @@ bool ProgramSession::closeSettings()
 
 bool ProgramSession::saveLanguage()
 {
+    m_openedText.reset();
     return m_settings && writeLanguage(*m_settings, m_texts.isChinese());
 }
 
 bool ProgramSession::saveWelcomeScreen()
 {
+    m_openedText.reset();
     return m_settings && writeWelcomScreen(*m_settings, m_welcomeScreen);
 }
 
-DeviceListData ProgramSession::readDeviceList() const
+DeviceListData ProgramSession::readDeviceList()
 {
-    return m_settings ? readDevList(*m_settings) : DeviceListData();
+    if (!m_settings)
+        return DeviceListData();
+    if (m_openedText) {
+        const DeviceListData data = readDevList(*m_openedText);
+        m_openedText.reset();
+        return data;
+    }
+    return readDevList(*m_settings);
 }
 
 bool ProgramSession::writeDeviceList(const QList<DeviceListEntry> &entries)
 {
+    m_openedText.reset();
     return m_settings && writeDevList(*m_settings, entries);
 }
 

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class ProgramSession
 {
@@ -55,8 +56,11 @@ public:
     bool saveLanguage();
     bool saveWelcomeScreen();
 
-    // The device list on the open settings file; nothing / false when none is open.
-    DeviceListData readDeviceList() const;
+    // The device list on the open settings file; nothing / false when none is
+    // open. The first read after opening takes it from the reading the
+    // opening made, unless something was written since: the start parses a
+    // list of hundreds once, not twice.
+    DeviceListData readDeviceList();
     bool writeDeviceList(const QList<DeviceListEntry> &entries);
 
 private:
@@ -66,6 +70,7 @@ private:
     LanguageList m_texts;
     LanguageTranslator m_translator{m_texts};
     std::unique_ptr<IniFile> m_settings;
+    std::optional<IniText> m_openedText;
     SystemSettings m_system;
     bool m_welcomeScreen = true;
     int m_gpioPort;
