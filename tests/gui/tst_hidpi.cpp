@@ -64,6 +64,8 @@ private slots:
     void pictureFiles_data();
     void pictureFiles();
     void frameAtRatio2();
+    void paintedFrameIsItsCanvas_data();
+    void paintedFrameIsItsCanvas();
     void panelAtRatio2();
     void mainWindowPictures_data();
     void mainWindowPictures();
@@ -202,6 +204,47 @@ void TestHiDpi::frameAtRatio2()
         QCOMPARE(at(canvas, p.x(), p.y()), pen);
     for (const QPoint p : {QPoint(8, 236), QPoint(11, 237), QPoint(6, 235), QPoint(6, 238)})
         QCOMPARE(at(canvas, p.x(), p.y()), fill);
+}
+
+void TestHiDpi::paintedFrameIsItsCanvas_data()
+{
+    QTest::addColumn<QColor>("fill");
+    QTest::addColumn<QColor>("pen");
+    // The colour scheme's colours are all opaque.
+    QTest::newRow("light") << QColor(0xE3, 0xF9, 0xE1) << QColor(0xD3, 0xE8, 0xD0);
+    QTest::newRow("dark") << QColor(0x26, 0x33, 0x29) << QColor(0x3C, 0x5E, 0x40);
+}
+
+void TestHiDpi::paintedFrameIsItsCanvas()
+{
+    // A frame painted straight onto the window shows the very pixels its
+    // canvas, drawn over the same ground, would.
+    QFETCH(QColor, fill);
+    QFETCH(QColor, pen);
+    CanvasWidget image;
+    image.resize(273, 145);
+    image.setPainterDrawer([&image, fill, pen](QPainter &painter) {
+        drawSectionFrame(painter, image.width() - 1, image.height() - 1, fill, pen);
+        drawDotLine(painter, 0, 118, image.width(), 118, pen);
+        painter.setPen(QPen(pen, 2));
+        painter.drawRect(QRectF(2, 2, image.width() - 5, image.height() - 5));
+    });
+    const QColor ground(0x30, 0x90, 0x50);
+    QImage painted(image.size() * Ratio, QImage::Format_ARGB32_Premultiplied);
+    painted.setDevicePixelRatio(Ratio);
+    painted.fill(ground);
+    image.render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
+
+    const QImage &canvas = image.canvas();
+    QCOMPARE(canvas.size(), image.size() * Ratio);
+    QImage composed(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+    composed.setDevicePixelRatio(Ratio);
+    composed.fill(ground);
+    QPainter(&composed).drawImage(0, 0, canvas);
+    QCOMPARE(painted, composed);
+    // Not a blank: the outline and the ring are there.
+    QCOMPARE(at(canvas, 0, 0), pen);
+    QVERIFY(at(painted, 300, 150) != ground);
 }
 
 void TestHiDpi::panelAtRatio2()

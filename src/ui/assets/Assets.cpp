@@ -123,22 +123,23 @@ QString assetForPictureFile(const QString &fileName)
     return QString();
 }
 
-QPixmap pictureFromFile(const QString &fileName, const QImage &file)
+QPixmap pictureFromFile(const QString &fileName, QImage file)
 {
     const QString asset = assetForPictureFile(fileName);
     const qreal ratio = screensRatio();
     // At ratio 1 the build's file holds the very pixels the vector art
     // renders to (premultiplied, written and read back unchanged): the file
     // as given is the picture either way.
+    // Taken over, so it is converted for the screen in place, not copied.
     if (asset.isEmpty() || file.isNull() || ratio == 1.0)
-        return QPixmap::fromImage(file);
+        return QPixmap::fromImage(std::move(file));
     // The build's file is the picture at ratio 1; only a file that differs
     // in a pixel is the user's own.
     QSize size;
     const QImage stock = AssetSource::renderAtDrawnSize(asset, 1.0, &size);
     if (stock.isNull() || size != file.size()
         || stock.convertToFormat(QImage::Format_ARGB32) != file.convertToFormat(QImage::Format_ARGB32))
-        return QPixmap::fromImage(file);
+        return QPixmap::fromImage(std::move(file));
     QPixmap picture;
     if (QPixmapCache::find(drawnSizeKey(asset, ratio), &picture))
         return picture;

@@ -33,4 +33,4 @@ QString assetForPictureFile(const QString &fileName);
 // What to show for a picture file the user may have replaced: the file as it
 // was given, unless it is still the built-in picture the build wrote, which
 // then comes from the vector art at the screens' device pixel ratio.
-QPixmap pictureFromFile(const QString &fileName, const QImage &file);
+QPixmap pictureFromFile(const QString &fileName, QImage file);

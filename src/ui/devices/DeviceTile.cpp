@@ -66,9 +66,10 @@ void DeviceTile::ensureControls()
     m_imgBack->resize(size());
     // Its canvas covers the whole tile: nothing need be painted below it.
     m_imgBack->setAttribute(Qt::WA_OpaquePaintEvent);
-    // Drawn when it is next painted or looked at: a list of hundreds of
-    // tiles draws only those that come into view.
-    m_imgBack->setCanvasDrawer([this](QImage &canvas) { paintBackground(canvas); });
+    // Drawn whenever it is painted, straight onto the window: a list of
+    // hundreds of tiles draws only those that come into view, and keeps no
+    // copy of their pixels.
+    m_imgBack->setPainterDrawer([this](QPainter &painter) { paintBackground(painter); });
     m_imgDevIco = makeImage(8, 10);
     m_imgArrow = makeImage(235, 10);
     m_lblDevName = makeLabel(38, 12, 12, true, m_nameText);
@@ -472,17 +473,16 @@ void DeviceTile::drawBackground()
     m_imgBack->invalidateCanvas();
 }
 
-void DeviceTile::paintBackground(QImage &canvas)
+void DeviceTile::paintBackground(QPainter &painter)
 {
     const ColorScheme scheme = ColorScheme::current();
     const QColor frame = scheme.color(ColorScheme::Role::TileFrame);
-    drawSectionFrame(canvas, width() - 1, height() - 1,
-              scheme.color(m_selected ? ColorScheme::Role::TileSelected : ColorScheme::Role::Surface), frame);
+    drawSectionFrame(painter, width() - 1, height() - 1,
+                     scheme.color(m_selected ? ColorScheme::Role::TileSelected : ColorScheme::Role::Surface), frame);
     if (!m_folded)
-        drawDotLine(canvas, 0, height() - SeparatorFromBottom, width(), height() - SeparatorFromBottom, frame);
+        drawDotLine(painter, 0, height() - SeparatorFromBottom, width(), height() - SeparatorFromBottom, frame);
     if (hasFocus()) {
         // The keyboard's place in the list: a ring inside the frame.
-        QPainter painter(&canvas);
         QPen pen(palette().color(QPalette::Highlight), 2);
         painter.setPen(pen);
         painter.drawRect(QRectF(2, 2, width() - 5, height() - 5));

@@ -122,7 +122,7 @@ private:
     void setLabelText(QLabel *label, QString &shown, const QString &text);
     void showPictures();
     void drawBackground();
-    void paintBackground(QImage &canvas);
+    void paintBackground(QPainter &painter);
     void loadArrow();
     // A click with Ctrl or Shift goes to the selection; false for a plain one.
     bool selectClick(const QMouseEvent *event);

@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -209,10 +210,12 @@ void IoControlArea::sizeChange()
 void IoControlArea::setFrameDrawer(CanvasWidget *image, ColorScheme::Role fill)
 {
     // Colours looked up at each drawing, so a palette change shows.
-    image->setCanvasDrawer([image, fill](QImage &canvas) {
+    // Frames as large as the area: painted straight onto the window, so no
+    // copy of their megabytes of pixels is kept.
+    image->setPainterDrawer([image, fill](QPainter &painter) {
         const ColorScheme scheme = ColorScheme::current();
-        drawSectionFrame(canvas, image->width() - 1, image->height() - 1, scheme.color(fill),
-                  scheme.color(ColorScheme::Role::SectionBorder));
+        drawSectionFrame(painter, image->width() - 1, image->height() - 1, scheme.color(fill),
+                         scheme.color(ColorScheme::Role::SectionBorder));
     });
 }
 

@@ -6,17 +6,18 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
 
 #include <utility>
 
 namespace {
 
 // Title band across the top of a panel; the image fills the panel.
-void drawTitleBand(QImage &canvas, QWidget *panel, int bandHeight)
+void drawTitleBand(QPainter &painter, QWidget *panel, int bandHeight)
 {
     const ColorScheme scheme = ColorScheme::current();
-    drawSectionFrame(canvas, panel->width() - 1, bandHeight - 1, scheme.color(ColorScheme::Role::Section),
-              scheme.color(ColorScheme::Role::SectionBorder));
+    drawSectionFrame(painter, panel->width() - 1, bandHeight - 1, scheme.color(ColorScheme::Role::Section),
+                     scheme.color(ColorScheme::Role::SectionBorder));
 }
 
 // Removed children go later: the event that asked for the rebuild may still
@@ -41,7 +42,9 @@ IoPanel::IoPanel(QWidget *parent, const GridShape &shape, int titleLeft, const c
     m_imgTitle->setGeometry(rect());
     m_lblTitle = makePanelTitle(this, titleLeft, 3, cardFont(10, false), titleKey);
     m_imgTitle->setObjectName(QStringLiteral("FImg_Title"));
-    m_imgTitle->setCanvasDrawer([this](QImage &canvas) { paintTitle(canvas); });
+    // As large as the panel but for a band and a line: painted straight
+    // onto the window, so no copy of the panel's pixels is kept.
+    m_imgTitle->setPainterDrawer([this](QPainter &painter) { paintTitle(painter); });
     m_lblTitle->setObjectName(QStringLiteral("FLbl_Title"));
 }
 
@@ -114,9 +117,9 @@ void IoPanel::drawTitle()
     m_imgTitle->lower();
 }
 
-void IoPanel::paintTitle(QImage &canvas)
+void IoPanel::paintTitle(QPainter &painter)
 {
-    drawTitleBand(canvas, this, TitleHeight);
+    drawTitleBand(painter, this, TitleHeight);
 }
 
 void IoPanel::sizeChange()

@@ -48,7 +48,7 @@ protected:
 
     // Draws the title band on the title's canvas; panels with more to draw
     // add to it.
-    virtual void paintTitle(QImage &canvas);
+    virtual void paintTitle(QPainter &painter);
 
     // A new unit for channel Index (from 0), a child of this panel.
     virtual QWidget *createUnit(int index) = 0;

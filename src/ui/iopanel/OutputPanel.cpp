@@ -6,6 +6,7 @@
 #include "widgets/Controls.h"
 
 #include <QLabel>
+#include <QPainter>
 
 OutputPanel::OutputPanel(QWidget *parent)
     : IoPanel(parent, {QSize(UnitWidth, UnitHeight), Spacing - 1, DotLineY + Spacing, Spacing + 1}, 13,
@@ -53,10 +54,10 @@ QWidget *OutputPanel::createUnit(int index)
     return unit;
 }
 
-void OutputPanel::paintTitle(QImage &canvas)
+void OutputPanel::paintTitle(QPainter &painter)
 {
-    IoPanel::paintTitle(canvas);
-    drawDotLine(canvas, 5, DotLineY, width() - 10, DotLineY, ColorScheme::current().color(ColorScheme::Role::Separator));
+    IoPanel::paintTitle(painter);
+    drawDotLine(painter, 5, DotLineY, width() - 10, DotLineY, ColorScheme::current().color(ColorScheme::Role::Separator));
 }
 
 void OutputPanel::allOn()

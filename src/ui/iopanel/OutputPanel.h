@@ -49,7 +49,7 @@ signals:
 
 protected:
     QWidget *createUnit(int index) override;
-    void paintTitle(QImage &canvas) override;
+    void paintTitle(QPainter &painter) override;
 
 private:
     GlyphButton *makeCtrlButton(int left, const char *key, AllOutputs which);

@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -55,10 +56,11 @@ void SettingsBand::createStrip()
 {
     m_picture = new CanvasWidget(this);
     m_picture->setGeometry(rect());
-    // Drawn when next painted: the many resizes of a start draw it once.
-    m_picture->setCanvasDrawer([this](QImage &canvas) {
+    // Drawn whenever painted, straight onto the window: the many resizes
+    // of a start draw nothing, and no copy of the band's pixels is kept.
+    m_picture->setPainterDrawer([this](QPainter &painter) {
         const ColorScheme scheme = ColorScheme::current();
-        drawSectionFrame(canvas, m_picture->width() - 1, m_picture->height() - 1,
+        drawSectionFrame(painter, m_picture->width() - 1, m_picture->height() - 1,
                          scheme.color(ColorScheme::Role::Section), scheme.color(ColorScheme::Role::SectionBorder));
     });
 
@@ -105,9 +107,9 @@ void SettingsBand::buildFields()
     m_dataPanel->setFixedSize(DataSize);
     m_dataPicture = new CanvasWidget(m_dataPanel);
     m_dataPicture->setGeometry(QRect(QPoint(0, 0), DataSize));
-    m_dataPicture->setCanvasDrawer([this](QImage &canvas) {
+    m_dataPicture->setPainterDrawer([this](QPainter &painter) {
         const ColorScheme scheme = ColorScheme::current();
-        drawSectionFrame(canvas, m_dataPicture->width() - 1, m_dataPicture->height() - 1,
+        drawSectionFrame(painter, m_dataPicture->width() - 1, m_dataPicture->height() - 1,
                          scheme.color(ColorScheme::Role::Surface), scheme.color(ColorScheme::Role::SectionBorder));
     });
 

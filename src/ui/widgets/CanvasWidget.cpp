@@ -14,7 +14,16 @@ CanvasWidget::CanvasWidget(QWidget *parent) : QWidget(parent)
 
 void CanvasWidget::setCanvasDrawer(CanvasDrawer drawer)
 {
+    m_painterDrawer = nullptr;
     m_drawer = std::move(drawer);
+    invalidateCanvas();
+}
+
+void CanvasWidget::setPainterDrawer(PainterDrawer drawer)
+{
+    m_drawer = nullptr;
+    m_painterDrawer = std::move(drawer);
+    m_canvas = QImage();
     invalidateCanvas();
 }
 
@@ -32,14 +41,19 @@ QImage &CanvasWidget::canvas()
 
 void CanvasWidget::drawStaleCanvas()
 {
-    if (!m_drawer)
+    if (!m_drawer && !m_painterDrawer)
         return;
     const qreal ratio = devicePixelRatioF();
     if (!m_canvasStale && !m_canvas.isNull() && qFuzzyCompare(m_canvas.devicePixelRatio(), ratio)
         && m_canvas.size() == size() * ratio)
         return;
     m_canvasStale = false;
-    m_drawer(blankCanvas());
+    if (m_drawer) {
+        m_drawer(blankCanvas());
+        return;
+    }
+    QPainter painter(&blankCanvas());
+    m_painterDrawer(painter);
 }
 
 QImage &CanvasWidget::newCanvas()
@@ -70,7 +84,7 @@ bool CanvasWidget::event(QEvent *event)
     // way; a canvas blown up to the new ratio would look soft.
     if (event->type() == QEvent::ScreenChangeInternal && !m_canvas.isNull()
         && !qFuzzyCompare(m_canvas.devicePixelRatio(), devicePixelRatioF())) {
-        if (m_drawer)
+        if (m_drawer || m_painterDrawer)
             update();
         else
             emit canvasRatioChanged();
@@ -80,8 +94,14 @@ bool CanvasWidget::event(QEvent *event)
 
 void CanvasWidget::paintEvent(QPaintEvent *)
 {
-    drawStaleCanvas();
     QPainter p(this);
+    if (m_painterDrawer) {
+        m_painterDrawer(p);
+        if (!m_picture.isNull())
+            p.drawPixmap(0, 0, m_picture);
+        return;
+    }
+    drawStaleCanvas();
     if (!m_canvas.isNull())
         p.drawImage(0, 0, m_canvas);
     if (!m_picture.isNull())
@@ -100,7 +120,11 @@ void drawSectionFrame(QImage &image, int right, int bottom, const QColor &fill, 
     if (image.isNull())
         return;
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, false);
+    drawSectionFrame(p, right, bottom, fill, pen);
+}
+
+void drawSectionFrame(QPainter &p, int right, int bottom, const QColor &fill, const QColor &pen)
+{
     // Interior first, then the outline on the outermost pixels; rectangles
     // of whole logical pixels cover whole device pixels at any ratio.
     if (right > 1 && bottom > 1)
@@ -123,6 +147,12 @@ void drawDotLine(QImage &image, int x1, int y1, int x2, int y2, const QColor &pe
 {
     if (image.isNull())
         return;
+    QPainter p(&image);
+    drawDotLine(p, x1, y1, x2, y2, pen);
+}
+
+void drawDotLine(QPainter &p, int x1, int y1, int x2, int y2, const QColor &pen)
+{
     // The end point is not part of the line.
     const int steps = std::max(std::abs(x2 - x1), std::abs(y2 - y1));
     if (steps < 1)
@@ -134,11 +164,12 @@ void drawDotLine(QImage &image, int x1, int y1, int x2, int y2, const QColor &pe
         const int y = y1 + int(std::lround(double(i) * (y2 - y1) / steps));
         dots.append(QRect(x, y, 1, 1));
     }
-    QPainter p(&image);
+    p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(Qt::NoPen);
     p.setBrush(pen);
     p.drawRects(dots.constData(), int(dots.size()));
+    p.restore();
 }
 
 void drawDotLine(CanvasWidget *image, int x1, int y1, int x2, int y2, const QColor &pen)

@@ -14,6 +14,8 @@
 
 #include <functional>
 
+class QPainter;
+
 // An image control: a widget showing its own canvas, which the drawing
 // routines paint on, and a picture above it. The canvas is recreated at the
 // widget's size and device pixel ratio on demand.
@@ -22,6 +24,8 @@ class CanvasWidget : public QWidget
     Q_OBJECT
 public:
     using CanvasDrawer = std::function<void(QImage &canvas)>;
+    // Draws in logical pixels on whatever the painter paints on.
+    using PainterDrawer = std::function<void(QPainter &painter)>;
 
     explicit CanvasWidget(QWidget *parent = nullptr);
 
@@ -29,6 +33,10 @@ public:
     // at, and again after invalidateCanvas() or a change of size or ratio:
     // the many resizes of a start or a layout draw it once.
     void setCanvasDrawer(CanvasDrawer drawer);
+    // A drawer for large, plain drawings such as frames: it paints straight
+    // onto the window whenever the widget is painted, so no copy of the
+    // widget's pixels is kept; canvas() draws one only for whoever asks.
+    void setPainterDrawer(PainterDrawer drawer);
     void invalidateCanvas();
     QImage &canvas();
     // A fresh transparent canvas of the widget's current size, repainted.
@@ -58,6 +66,7 @@ private:
     QImage m_canvas;
     QPixmap m_picture;
     CanvasDrawer m_drawer;
+    PainterDrawer m_painterDrawer;
     bool m_canvasStale = false;
 };
 
@@ -65,10 +74,12 @@ private:
 using PixmapList = QList<QPixmap>;
 
 // Outline (0,0)-(right,bottom) in pen, interior filled; logical pixels.
+void drawSectionFrame(QPainter &painter, int right, int bottom, const QColor &fill, const QColor &pen);
 void drawSectionFrame(QImage &image, int right, int bottom, const QColor &fill, const QColor &pen);
 void drawSectionFrame(CanvasWidget *image, int right, int bottom, const QColor &fill, const QColor &pen);
 // Dotted line from (x1,y1) to (x2,y2), the end point excluded: one pixel in
 // three along the longer axis.
+void drawDotLine(QPainter &painter, int x1, int y1, int x2, int y2, const QColor &pen);
 void drawDotLine(QImage &image, int x1, int y1, int x2, int y2, const QColor &pen);
 void drawDotLine(CanvasWidget *image, int x1, int y1, int x2, int y2, const QColor &pen);
 // Picture Index of the list with its top-left pixel's colour made transparent.

@@ -199,9 +199,9 @@ QPixmap WelcomeWindow::languagePicture(const QString &fileStem, const QString &b
         const QString name = fileStem + (m_session.chinese() ? QStringLiteral("_cn.png") : QStringLiteral("_en.png"));
         const QString path = QDir(m_folder).filePath(QStringLiteral("img/") + name);
         if (QFileInfo::exists(path)) {
-            const QImage file(path, "PNG");
+            QImage file(path, "PNG");
             if (!file.isNull())
-                return pictureFromFile(name, file);
+                return pictureFromFile(name, std::move(file));
             qWarning("Picture %s could not be read; the built-in one stays", qPrintable(path));
         }
     }
