@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QLayout>
 #include <QRegularExpressionValidator>
 #include <QResizeEvent>
@@ -13,7 +14,10 @@ void installFontSubstitutes()
     QFont::insertSubstitutions(QString::fromUtf8(FontYaHei),
                                {QStringLiteral("Microsoft YaHei"), QStringLiteral("WenQuanYi Micro Hei"),
                                 QStringLiteral("Noto Sans CJK SC")});
-    const QString sans = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    // The family the system's font is drawn in, not the name it goes by
+    // ("Sans Serif" stands for whatever fontconfig chooses, and each font
+    // named so asks fontconfig again).
+    const QString sans = QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family();
     // The Chinese font follows for glyphs the sans-serif font lacks.
     const QStringList sansFamilies{sans, QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei")};
     QFont::insertSubstitutions(QString::fromLatin1(FontTahoma), sansFamilies);
