@@ -10,7 +10,6 @@
 #include "mainwindow/DeviceSidePanel.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/ArpCache.h"
-#include "widgets/Controls.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -136,7 +135,7 @@ private slots:
     // The Website link of a tile: arp first, then the page, however arp
     // fares. Wine's own arp ends well; the helper refuses as arp does
     // without an administrator's rights.
-    void pageOpensWhatever_data()
+    void pageOpensHoweverArpEnds_data()
     {
         QTest::addColumn<QString>("instead"); // what runs for arp: "", "refuse" or a missing program
         QTest::addColumn<bool>("starts");
@@ -145,7 +144,7 @@ private slots:
         QTest::newRow("arp cannot start") << QStringLiteral("C:/windows/system32/no-such-arp.exe") << false;
     }
 
-    void pageOpensWhatever()
+    void pageOpensHoweverArpEnds()
     {
         QFETCH(QString, instead);
         QFETCH(bool, starts);

@@ -45,13 +45,13 @@ private slots:
         QFETCH(QString, version);
         if (path.isEmpty()) {
             path = QCoreApplication::applicationFilePath();
-        } else if (path == QLatin1String("text") || path == QLatin1String("missing")) {
-            path = m_dir.filePath(path + QStringLiteral(".exe"));
+        } else if (path == QLatin1String("text")) {
+            path = m_dir.filePath(QStringLiteral("text.exe"));
             QFile file(path);
-            if (QFileInfo(path).fileName() == QLatin1String("text.exe")) {
-                QVERIFY(file.open(QIODevice::WriteOnly));
-                file.write("not a program");
-            }
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a program");
+        } else if (path == QLatin1String("missing")) {
+            path = m_dir.filePath(QStringLiteral("missing.exe"));
         }
         QCOMPARE(fileVersionOf(path), version);
     }
