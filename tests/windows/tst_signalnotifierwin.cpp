@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -89,6 +90,12 @@ private slots:
         std::thread system([&] {
             handled = SignalNotifier::consoleEvent(DWORD(type));
             returned = true;
+        });
+        // Also when a check fails: the notifier's end lets a held handler go.
+        const auto joined = qScopeGuard([&] {
+            notifier.reset();
+            if (system.joinable())
+                system.join();
         });
         if (signalNumber == 0) {
             system.join();
