@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the WiX source of the MSI (for Debian's wixl) for every file of the
-   unpacked zip folder: per machine into Program Files\\Tarvex, a Start-menu
-   entry with the icon, everything removed again on uninstall.
+   unpacked zip folder: per machine into Program Files\\Tarvex, an entry with
+   the icon in the shared Start menu, everything removed again on uninstall.
    make_wxs.py FOLDER VERSION > tarvex.wxs
    The sources are named relative to FOLDER: run wixl there."""
 import os
@@ -57,6 +57,15 @@ def main(argv):
     <Media Id="1" Cabinet="tarvex.cab" EmbedCab="yes"/>
     <Icon Id="tarvex.ico" SourceFile={quoteattr(icon)}/>
     <Property Id="ARPPRODUCTICON" Value="tarvex.ico"/>
+    <!-- A per-machine install puts its entry in the shared Start menu.
+         Windows Installer takes ProgramMenuFolder from ALLUSERS by itself;
+         Wine's keeps the user's folder, which lies in AppDataFolder, whatever
+         ALLUSERS says: then the shared one, below CommonAppDataFolder. -->
+    <CustomAction Id="shared_program_menu" Property="ProgramMenuFolder"
+                  Value="[CommonAppDataFolder]Microsoft\\Windows\\Start Menu\\Programs\\"/>
+    <InstallExecuteSequence>
+      <Custom Action="shared_program_menu" Before="CostFinalize">ALLUSERS=1 AND ProgramMenuFolder ~&gt;&lt; AppDataFolder</Custom>
+    </InstallExecuteSequence>
     <Directory Id="TARGETDIR" Name="SourceDir">
       <Directory Id="ProgramFiles64Folder">
         <Directory Id="INSTALLDIR" Name="Tarvex">

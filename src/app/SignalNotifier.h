@@ -29,6 +29,13 @@ public:
     // the terminal's hang-up where there is one).
     static QList<int> terminationSignals();
 
+#ifdef Q_OS_WIN
+    // The console's handler as the system calls it, on a thread of its own
+    // (type: CTRL_C_EVENT, ...): true when the event was the program's to
+    // handle. Open for the tests, which can raise only Ctrl+C and Break.
+    static bool consoleEvent(unsigned long type);
+#endif
+
 signals:
     // Once for each signal that came.
     void received(int signalNumber);

@@ -38,19 +38,24 @@ constexpr DWORD EndingWaitMs = 4500;
 
 BOOL WINAPI onConsoleEvent(DWORD type)
 {
+    return SignalNotifier::consoleEvent(type);
+}
+
+} // namespace
+
+bool SignalNotifier::consoleEvent(unsigned long type)
+{
     ConsoleChannel &c = channel();
     const bool ending = type == CTRL_CLOSE_EVENT || type == CTRL_LOGOFF_EVENT || type == CTRL_SHUTDOWN_EVENT;
     const int signalNumber = ending ? SIGTERM : SIGINT;
     if (!(c.handled.load() & bitOf(signalNumber)))
-        return FALSE;
+        return false;
     c.pending.fetch_or(bitOf(signalNumber));
     ::SetEvent(c.wake);
     if (ending)
         ::WaitForSingleObject(c.loopDone, EndingWaitMs);
-    return TRUE;
+    return true;
 }
-
-} // namespace
 
 SignalNotifier::SignalNotifier(const QList<int> &signalNumbers, QObject *parent) : QObject(parent)
 {

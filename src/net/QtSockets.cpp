@@ -223,6 +223,12 @@ private:
                 queueDrain(socket);
                 return;
             }
+            // A mark made while a datagram was handled here (a search
+            // started from a reply) goes before what arrived since.
+            if (!deliverBacklog(slice)) {
+                queueDrain(socket);
+                return;
+            }
             const QNetworkDatagram datagram = socket->receiveDatagram();
             readAny = true;
             if (!datagram.isValid()) {

@@ -66,16 +66,14 @@ ip netns exec txhost "$TARVEX_CTL" --version || exit 1
 #                              Windows files have no such mode bits
 #   watchSeesAFlippedInput     ends tarvexctl with POSIX signals, which a
 #                              Windows program under Wine does not get as
-#                              console events
-#   applyGoesOnPastAFailedDevice  not yet: under Wine the search for the
-#                              first device's MAC after its settings were
-#                              written goes unanswered now and then (one
-#                              run in three), which Linux never shows
+#                              console events (test_signalnotifierwin ends
+#                              the watch with the console's own Ctrl+C)
 rc=0
 lan_run e2e_ctl_client -maxwarnings 0 \
     searchAsText infoByEverySpelling wrongPasswordIsRefused unknownMacIsNotFound \
     setWritesAndReadsBack ioActions ioChannelBeyondTheDevice maximumImageUploadedByteForByte \
-    oversizedFolderIsALocalError restartIsAcknowledged newPasswordSavedAndUsed portsInUse || rc=1
+    oversizedFolderIsALocalError applyGoesOnPastAFailedDevice restartIsAcknowledged newPasswordSavedAndUsed \
+    portsInUse || rc=1
 
 # Keep-alive: the watch holds the I/O link; the host's side of it must run
 # the keep-alive timer, idle time 3 s as on Linux.

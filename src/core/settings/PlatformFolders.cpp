@@ -1,5 +1,6 @@
 #include "settings/PlatformFolders.h"
 
+#include <QFileInfo>
 #include <QStandardPaths>
 
 QString PlatformFolders::userConfigRoot()
@@ -10,4 +11,11 @@ QString PlatformFolders::userConfigRoot()
 QString PlatformFolders::installedProgramFolder(const QString &, const QString &configuredBinFolder)
 {
     return configuredBinFolder;
+}
+
+bool PlatformFolders::takesNewFiles(const QString &folder)
+{
+    // access(2) underneath: a read-only mount says no even to root.
+    const QFileInfo info(folder);
+    return info.isDir() && info.isWritable();
 }

@@ -15,4 +15,7 @@ public:
     // were put there, or an empty string. Linux: the configured bin folder.
     // Windows: the program's folder when it lies in Program Files.
     static QString installedProgramFolder(const QString &programFolder, const QString &configuredBinFolder);
+    // Whether this user may create files in folder (false when it is no
+    // folder). Linux: access(2). Windows: a file made and removed there.
+    static bool takesNewFiles(const QString &folder);
 };

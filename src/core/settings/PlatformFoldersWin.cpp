@@ -1,7 +1,9 @@
 #include "settings/PlatformFolders.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 QString PlatformFolders::userConfigRoot()
 {
@@ -25,4 +27,14 @@ QString PlatformFolders::installedProgramFolder(const QString &programFolder, co
             return QDir::cleanPath(QDir::fromNativeSeparators(programFolder));
     }
     return QString();
+}
+
+bool PlatformFolders::takesNewFiles(const QString &folder)
+{
+    // Qt looks at the read-only attribute alone, which a folder's rights do
+    // not touch (Program Files has none): only a try tells.
+    if (!QFileInfo(folder).isDir())
+        return false;
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("tarvex-probe-XXXXXX")));
+    return probe.open();
 }

@@ -40,9 +40,7 @@ QString SettingsFolder::defaultUserFolder()
 
 bool SettingsFolder::isWritableFolder(const QString &folder)
 {
-    // access(2) underneath: a read-only mount says no even to root.
-    const QFileInfo info(folder);
-    return info.isDir() && info.isWritable();
+    return PlatformFolders::takesNewFiles(folder);
 }
 
 bool SettingsFolder::holdsSettings(const QString &folder) const

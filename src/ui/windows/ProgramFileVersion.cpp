@@ -9,3 +9,8 @@ QString fileVersionText()
     // Set by the build from the project version.
     return QStringLiteral(TARVEX_VERSION);
 }
+
+QString fileVersionOf(const QString &)
+{
+    return QString();
+}
