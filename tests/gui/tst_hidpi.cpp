@@ -6,6 +6,7 @@
 #include "FakeServices.h"
 
 #include "application/ToolApplication.h"
+#include "assets/AssetSource.h"
 #include "assets/Assets.h"
 #include "iopanel/IoControlArea.h"
 #include "mainwindow/MainWindow.h"
@@ -13,6 +14,8 @@
 #include "windows/WelcomeWindow.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPushButton>
 #include <QtTest>
@@ -64,6 +67,7 @@ private slots:
     void pictureFiles_data();
     void pictureFiles();
     void frameAtRatio2();
+    void drawnPicturesAreTheVectorArtsPixels();
     void paintedFrameIsItsCanvas_data();
     void paintedFrameIsItsCanvas();
     void panelAtRatio2();
@@ -204,6 +208,37 @@ void TestHiDpi::frameAtRatio2()
         QCOMPARE(at(canvas, p.x(), p.y()), pen);
     for (const QPoint p : {QPoint(8, 236), QPoint(11, 237), QPoint(6, 235), QPoint(6, 238)})
         QCOMPARE(at(canvas, p.x(), p.y()), fill);
+}
+
+void TestHiDpi::drawnPicturesAreTheVectorArtsPixels()
+{
+    // At ratio 1 and the drawn size the pictures are read as the build
+    // rendered them: pixel for pixel what rendering them now gives.
+    assetSize(QStringLiteral("add16")); // loads the resources
+    const QStringList names = QDir(QStringLiteral(":/assets")).entryList({QStringLiteral("*.svg")}, QDir::Files);
+    const bool vectorArt = !names.isEmpty();
+    QStringList checked;
+    for (const QString &file : names) {
+        const QString name = QFileInfo(file).completeBaseName();
+        // The welcome pictures come from their files in img/.
+        const bool welcome = name.startsWith(QLatin1String("banner_")) || name.startsWith(QLatin1String("start_"));
+        QCOMPARE(QFile::exists(QStringLiteral(":/drawn/%1.pixels").arg(name)), !welcome);
+        const QSize size = AssetSource::drawnSize(name);
+        QVERIFY2(!size.isEmpty(), qPrintable(name));
+        const QImage read = AssetSource::render(name, size, 1.0);
+        QCOMPARE(read.format(), QImage::Format_ARGB32_Premultiplied);
+        QVERIFY2(read == AssetSource::renderVector(name, size, 1.0), qPrintable(name));
+        QSize drawn;
+        QVERIFY2(AssetSource::renderAtDrawnSize(name, 1.0, &drawn) == read, qPrintable(name));
+        QCOMPARE(drawn, size);
+        checked << name;
+    }
+    if (!vectorArt)
+        QSKIP("this build has no vector art");
+    QVERIFY(checked.contains(QStringLiteral("link")));
+    // Another size or ratio is still drawn from the vector art.
+    QCOMPARE(AssetSource::render(QStringLiteral("add16"), QSize(32, 32), 1.0).size(), QSize(32, 32));
+    QCOMPARE(AssetSource::render(QStringLiteral("add16"), QSize(16, 16), 2.0).size(), QSize(32, 32));
 }
 
 void TestHiDpi::paintedFrameIsItsCanvas_data()

@@ -13,6 +13,9 @@ namespace AssetSource {
 
 // The picture at size and ratio; null for a name that does not exist.
 QImage render(const QString &name, const QSize &size, qreal ratio);
+// The same always made from the vector art, where the build has it; render
+// may read a rendering the build made of it.
+QImage renderVector(const QString &name, const QSize &size, qreal ratio);
 // At the size it is drawn at, which goes to drawnSize.
 QImage renderAtDrawnSize(const QString &name, qreal ratio, QSize *drawnSize);
 QSize drawnSize(const QString &name);

@@ -116,3 +116,9 @@ QImage AssetSource::renderInAccent(const QString &name, const QSize &size, qreal
     const QImage image = renderAsset(name, size, ratio);
     return image.isNull() ? image : recoloured(image, accent);
 }
+
+QImage AssetSource::renderVector(const QString &name, const QSize &size, qreal ratio)
+{
+    // This build has no vector art: its renderings are all there is.
+    return render(name, size, ratio);
+}

@@ -1,10 +1,14 @@
 #include "assets/AssetSource.h"
 
 // The pictures as vector art in the program's resources, rendered at run
-// time at the size and ratio asked for.
+// time at the size and ratio asked for; at ratio 1 and the drawn size, read
+// as the build rendered them with the same code.
+
+#include "assets/DrawnPixels.h"
 
 #include <QFile>
 #include <QPainter>
+#include <QResource>
 #include <QSvgRenderer>
 
 // Outside any namespace: the resource's init function is a global one.
@@ -12,6 +16,7 @@ static void initAssetResources()
 {
     static const bool done = [] {
         Q_INIT_RESOURCE(tarvex_assets);
+        Q_INIT_RESOURCE(tarvex_drawn_assets);
         return true;
     }();
     Q_UNUSED(done);
@@ -42,9 +47,45 @@ QImage renderWith(QSvgRenderer &renderer, const QSize &size, qreal ratio)
     return image;
 }
 
+QString drawnPath(const QString &name)
+{
+    return QStringLiteral(":/drawn/%1.pixels").arg(name);
+}
+
+// The build's rendering at ratio 1, as the resource holds it; empty when
+// there is none.
+QByteArrayView drawnBytes(const QString &name)
+{
+    const QResource drawn(drawnPath(name));
+    if (!drawn.isValid() || drawn.compressionAlgorithm() != QResource::NoCompression)
+        return QByteArrayView();
+    return QByteArrayView(drawn.data(), drawn.size());
+}
+
+// That rendering (its pixels, nothing to decode), when it has the size asked
+// for (any size when none is given); null otherwise.
+QImage readDrawn(const QString &name, const QSize &size = QSize())
+{
+    const QByteArrayView bytes = drawnBytes(name);
+    if (size.isValid() && DrawnPixels::sizeOf(bytes) != size)
+        return QImage();
+    return DrawnPixels::fromBytes(bytes);
+}
+
 } // namespace
 
 QImage AssetSource::render(const QString &name, const QSize &size, qreal ratio)
+{
+    initAssetResources();
+    if (ratio == 1.0 && !size.isEmpty()) {
+        const QImage drawn = readDrawn(name, size);
+        if (!drawn.isNull())
+            return drawn;
+    }
+    return renderVector(name, size, ratio);
+}
+
+QImage AssetSource::renderVector(const QString &name, const QSize &size, qreal ratio)
 {
     initAssetResources();
     QSvgRenderer renderer(assetPath(name));
@@ -53,8 +94,15 @@ QImage AssetSource::render(const QString &name, const QSize &size, qreal ratio)
 
 QImage AssetSource::renderAtDrawnSize(const QString &name, qreal ratio, QSize *drawnSize)
 {
-    // One parse gives the drawn size and the picture.
     initAssetResources();
+    if (ratio == 1.0) {
+        const QImage drawn = readDrawn(name);
+        if (!drawn.isNull()) {
+            *drawnSize = drawn.size();
+            return drawn;
+        }
+    }
+    // One parse gives the drawn size and the picture.
     QSvgRenderer renderer(assetPath(name));
     if (!renderer.isValid())
         return QImage();
@@ -65,6 +113,9 @@ QImage AssetSource::renderAtDrawnSize(const QString &name, qreal ratio, QSize *d
 QSize AssetSource::drawnSize(const QString &name)
 {
     initAssetResources();
+    const QSize drawn = DrawnPixels::sizeOf(drawnBytes(name));
+    if (drawn.isValid())
+        return drawn;
     QSvgRenderer renderer(assetPath(name));
     return renderer.isValid() ? renderer.defaultSize() : QSize();
 }

@@ -1,9 +1,13 @@
 // Build helper: renders the welcome pictures into the per-language PNG files
-// that the program finds in its img folder.
+// that the program finds in its img folder, and every picture into the
+// pixels the program reads at ratio 1 (DrawnPixels.h).
 //   tarvex_svgtopng INPUT.svg OUTPUT.png
+//   tarvex_svgtopng --pixels INPUT.svg OUTPUT
 // The files are written unfiltered and lightly compressed: the pictures are
 // mostly flat colour, so they stay as small, and the welcome window decodes
 // them at its start in a third of the time Qt's own adaptive filtering costs.
+
+#include "DrawnPixels.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -63,14 +67,25 @@ bool writePng(const QImage &picture, const QString &path)
     return file.flush() && file.error() == QFileDevice::NoError;
 }
 
+bool writePixels(const QImage &picture, const QString &path)
+{
+    QFile file(path);
+    const QByteArray bytes = DrawnPixels::toBytes(picture);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
+           && file.flush();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    const bool pixels = args.size() == 4 && args.at(1) == QLatin1String("--pixels");
+    if (pixels)
+        args.removeAt(1);
     if (args.size() != 3) {
-        std::fprintf(stderr, "usage: tarvex_svgtopng INPUT.svg OUTPUT.png\n");
+        std::fprintf(stderr, "usage: tarvex_svgtopng [--pixels] INPUT.svg OUTPUT\n");
         return 2;
     }
     QSvgRenderer renderer(args.at(1));
@@ -86,7 +101,7 @@ int main(int argc, char *argv[])
         painter.setRenderHint(QPainter::TextAntialiasing);
         renderer.render(&painter);
     }
-    if (!writePng(image, args.at(2))) {
+    if (!(pixels ? writePixels(image, args.at(2)) : writePng(image, args.at(2)))) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(args.at(2)));
         return 1;
     }
