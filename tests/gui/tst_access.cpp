@@ -7,6 +7,7 @@
 #include "FakeServices.h"
 #include "LayoutChecks.h"
 #include "FakeSocketFactory.h"
+#include "LoginDialogControls.h"
 #include "SettingsBandControls.h"
 #include "TestFrames.h"
 
@@ -319,7 +320,10 @@ private slots:
         QCOMPARE(login.objectName(), QStringLiteral("frm_Log"));
         for (const char *name : {"img1", "img2", "edt_UsrName", "edt_PSD", "btn_Yes", "btn_No"})
             QVERIFY2(login.findChild<QWidget *>(QLatin1String(name)), name);
-        QCOMPARE(login.findChild<QWidget *>(QStringLiteral("edt_PSD")), login.m_passwordEdit);
+        // The edit of that name is the one whose text becomes the password.
+        passwordEdit(login)->setText(QStringLiteral("pw"));
+        login.acceptCredentials();
+        QCOMPARE(login.lastAnswer().password, QStringLiteral("pw"));
 
         openWindow(false);
         UpgradeDialog upgrade(testSession(), *FMain->m_upload, FServices->DialogsFake);
@@ -411,7 +415,7 @@ private slots:
         login.show();
         QVERIFY(QTest::qWaitForWindowExposed(&login));
         QCOMPARE(unnamedControls(&login), QStringList());
-        QCOMPARE(login.m_passwordEdit->accessibleName(), chinese ? QStringLiteral("密码") : QStringLiteral("Password"));
+        QCOMPARE(passwordEdit(login)->accessibleName(), chinese ? QStringLiteral("密码") : QStringLiteral("Password"));
 
         openWindow(chinese);
         UpgradeDialog upgrade(testSession(), *FMain->m_upload, FServices->DialogsFake);
@@ -597,7 +601,7 @@ private slots:
         const QStringList loginOrder{QStringLiteral("edt_UsrName"), QStringLiteral("edt_PSD"),
                                      QStringLiteral("btn_Yes"), QStringLiteral("btn_No")};
         QCOMPARE(focusChain(&login), loginOrder);
-        QCOMPARE(tabWalk(&login, login.m_userNameEdit), loginOrder);
+        QCOMPARE(tabWalk(&login, userNameEdit(login)), loginOrder);
 
         openWindow(false);
         UpgradeDialog upgrade(testSession(), *FMain->m_upload, FServices->DialogsFake);
