@@ -2,6 +2,7 @@
 // accessible names and descriptions, the keyboard's focus order, and what an
 // I/O action without a connected device says.
 
+#include "AboutDialogControls.h"
 #include "DeviceSideControls.h"
 #include "FakeController.h"
 #include "FakeServices.h"
@@ -441,7 +442,7 @@ private slots:
         QCOMPARE(batch.m_gatewayEdit->accessibleName(), chinese ? QStringLiteral("网关") : QStringLiteral("Gateway"));
         QCOMPARE(batch.m_gatewayEdit->accessibleDescription(), langText("lang_Hint_BatchUnchanged"));
         QCOMPARE(spokenName(batch.m_startButton), chinese ? QStringLiteral("开始") : QStringLiteral("Start"));
-        QVERIFY(about.m_websiteLabel->focusPolicy() & Qt::TabFocus);
+        QVERIFY(websiteLabel(about)->focusPolicy() & Qt::TabFocus);
 
         TrafficWindow traffic;
         traffic.show();
@@ -618,8 +619,8 @@ private slots:
         const QStringList aboutOrder{QStringLiteral("lbl_About_Website"), QStringLiteral("btn_About_Yes")};
         QCOMPARE(focusChain(&about), aboutOrder);
         // Enter on the focused web link opens the maker's page.
-        about.m_websiteLabel->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(about.m_websiteLabel, Qt::Key_Return);
+        websiteLabel(about)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(websiteLabel(about), Qt::Key_Return);
         QCOMPARE(FServices->ShellFake.URLs, QStringList{langText("lang_About_Website")});
 
         // Tab leaves the traffic log's text box for the filter and buttons.

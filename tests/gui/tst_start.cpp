@@ -2,6 +2,7 @@
 // the window titles, what the application connects between windows, and
 // where the about window's controls are.
 
+#include "AboutDialogControls.h"
 #include "DeviceSideControls.h"
 #include "FakeServices.h"
 #include "LayoutChecks.h"
@@ -330,8 +331,8 @@ private slots:
         QCOMPARE(app.welcome()->windowTitle(), title);
         QCOMPARE(app.mainWindow()->windowTitle(), title);
         QCOMPARE(app.title(), title);
-        QCOMPARE(app.about()->m_aboutVersionLabel->text(), versionCaption);
-        QCOMPARE(app.about()->m_versionLabel->text(), QStringLiteral(" V2.1.1.0"));
+        QCOMPARE(aboutVersionLabel(*app.about())->text(), versionCaption);
+        QCOMPARE(versionLabel(*app.about())->text(), QStringLiteral(" V2.1.1.0"));
         app.finish();
     }
 
@@ -395,12 +396,12 @@ private slots:
         AboutDialog about(services, dir.path());
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
-        QCOMPARE(about.m_contactLabel->text(), chinese ? QStringLiteral("联系我们：") : QStringLiteral("Contact Us:"));
+        QCOMPARE(contactLabel(about)->text(), chinese ? QStringLiteral("联系我们：") : QStringLiteral("Contact Us:"));
         QCOMPARE(ClippedTexts(&about), QStringList());
-        const std::pair<QWidget *, QWidget *> rows[] = {{about.m_aboutVersionLabel, about.m_versionLabel},
-                                                        {about.m_contactLabel, about.m_websiteLabel},
-                                                        {about.m_phoneLabel, about.m_emailLabel},
-                                                        {about.m_websiteLabel, about.m_okButton}};
+        const std::pair<QWidget *, QWidget *> rows[] = {{aboutVersionLabel(about), versionLabel(about)},
+                                                        {contactLabel(about), websiteLabel(about)},
+                                                        {phoneLabel(about), emailLabel(about)},
+                                                        {websiteLabel(about), okButton(about)}};
         for (const auto &[caption, next] : rows)
             QVERIFY2(caption->geometry().right() < next->x(), qPrintable(caption->objectName()));
     }
