@@ -12,6 +12,7 @@
 #include "E2EProcess.h"
 #include "E2EWindow.h"
 #include "SettingsBandControls.h"
+#include "TrafficWindowControls.h"
 
 #include "devices/DeviceListView.h"
 #include "iopanel/IoControlArea.h"
@@ -239,7 +240,7 @@ void TestE2EIOFaults::passwordNeverWritten()
         return text.contains(secret) || text.toUpper().contains(secretHex) || text.toUpper().contains(secret.toHex().toUpper());
     };
     // The traffic window saw the logins and the reads that carry the password.
-    const QString traffic = m_traffic->m_log->toPlainText();
+    const QString traffic = trafficLog(*m_traffic)->toPlainText();
     QVERIFY(!traffic.isEmpty());
     QVERIFY2(!holdsSecret(traffic.toUtf8()), "the traffic window shows the password");
 

@@ -7,10 +7,11 @@
 #include "FakeController.h"
 #include "FakeServices.h"
 #include "LayoutChecks.h"
-#include "FakeSocketFactory.h"
 #include "LoginDialogControls.h"
+#include "FakeSocketFactory.h"
 #include "SettingsBandControls.h"
 #include "TestFrames.h"
+#include "TrafficWindowControls.h"
 
 #include "devices/DeviceListView.h"
 #include "iopanel/IoControlArea.h"
@@ -448,9 +449,9 @@ private slots:
         traffic.show();
         QVERIFY(QTest::qWaitForWindowExposed(&traffic));
         QCOMPARE(unnamedControls(&traffic), QStringList());
-        QCOMPARE(traffic.m_peerBox->accessibleName(), spokenCaption(langText("lang_Lbl_TrafficPeer")));
-        QCOMPARE(traffic.m_log->accessibleName(), langText("lang_Acc_TrafficLog"));
-        QCOMPARE(traffic.m_peerBox->itemText(0), langText("lang_Hint_TrafficAllPeers"));
+        QCOMPARE(peerBox(traffic)->accessibleName(), spokenCaption(langText("lang_Lbl_TrafficPeer")));
+        QCOMPARE(trafficLog(traffic)->accessibleName(), langText("lang_Acc_TrafficLog"));
+        QCOMPARE(peerBox(traffic)->itemText(0), langText("lang_Hint_TrafficAllPeers"));
     }
 
     void tileSaysNameAddressAndLink_data()
@@ -630,7 +631,7 @@ private slots:
         const QStringList trafficOrder{QStringLiteral("mmo1"), QStringLiteral("cbb_TrafficPeer"),
                                        QStringLiteral("btn_TrafficSave"), QStringLiteral("btn1")};
         QCOMPARE(focusChain(&traffic), trafficOrder);
-        QCOMPARE(tabWalk(&traffic, traffic.m_log), trafficOrder);
+        QCOMPARE(tabWalk(&traffic, trafficLog(traffic)), trafficOrder);
     }
 
     // Panels rebuilt for a device's counts and tiles added later keep the order.

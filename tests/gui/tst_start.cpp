@@ -8,6 +8,7 @@
 #include "LayoutChecks.h"
 #include "SettingsBandControls.h"
 #include "TestSettings.h"
+#include "TrafficWindowControls.h"
 
 #include "session/ProgramTexts.h"
 #include "mainwindow/MainWindow.h"
@@ -167,8 +168,8 @@ private slots:
         app.mainWindow()->deviceSide()->addRemoteDevice();
         app.mainWindow()->selectDevice(0);
         services.Tcp->AcceptConnection();
-        QCOMPARE(app.traffic()->m_log->toPlainText().count(QLatin1Char('\n')) + 1, 1);
-        QVERIFY(app.traffic()->m_log->toPlainText().endsWith(QStringLiteral("7E ")));
+        QCOMPARE(trafficLog(*app.traffic())->toPlainText().count(QLatin1Char('\n')) + 1, 1);
+        QVERIFY(trafficLog(*app.traffic())->toPlainText().endsWith(QStringLiteral("7E ")));
 
         // A modal window: closed at once should it wait (an earlier test's
         // end of the program lets it return at once).
