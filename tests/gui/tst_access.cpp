@@ -3,6 +3,7 @@
 // I/O action without a connected device says.
 
 #include "AboutDialogControls.h"
+#include "BatchSettingsDialogControls.h"
 #include "DeviceSideControls.h"
 #include "FakeController.h"
 #include "FakeServices.h"
@@ -440,9 +441,9 @@ private slots:
         batch.show();
         QVERIFY(QTest::qWaitForWindowExposed(&batch));
         QCOMPARE(unnamedControls(&batch), QStringList());
-        QCOMPARE(batch.m_gatewayEdit->accessibleName(), chinese ? QStringLiteral("网关") : QStringLiteral("Gateway"));
-        QCOMPARE(batch.m_gatewayEdit->accessibleDescription(), langText("lang_Hint_BatchUnchanged"));
-        QCOMPARE(spokenName(batch.m_startButton), chinese ? QStringLiteral("开始") : QStringLiteral("Start"));
+        QCOMPARE(gatewayEdit(batch)->accessibleName(), chinese ? QStringLiteral("网关") : QStringLiteral("Gateway"));
+        QCOMPARE(gatewayEdit(batch)->accessibleDescription(), langText("lang_Hint_BatchUnchanged"));
+        QCOMPARE(spokenName(startButton(batch)), chinese ? QStringLiteral("开始") : QStringLiteral("Start"));
         QVERIFY(websiteLabel(about)->focusPolicy() & Qt::TabFocus);
 
         TrafficWindow traffic;
