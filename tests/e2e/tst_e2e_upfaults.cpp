@@ -8,6 +8,7 @@
 // Every wait is bounded.
 
 #include "E2EWindow.h"
+#include "UpgradeDialogControls.h"
 
 #include "mainwindow/MainWindow.h"
 #include "TestSettings.h"
@@ -55,7 +56,7 @@ private slots:
     void linkDownMidUpgrade();
 
 private:
-    QString info() const { return m_webUp->m_infoLabel->text(); }
+    QString info() const { return infoLabel(*m_webUp)->text(); }
     int blocksIn(int sim) const;
     // Starts an upgrade to ip with the image and waits until it ran.
     void start(const QString &ip);
@@ -94,7 +95,7 @@ void TestE2EUpgradeFaults::initTestCase()
     QVERIFY(m_image.size() > 20000);
     m_webUp->setWebImage(m_image);
     // The window sends only with a folder shown.
-    m_webUp->m_folderEdit->setText(m_pages.path());
+    folderEdit(*m_webUp)->setText(m_pages.path());
 }
 
 void TestE2EUpgradeFaults::cleanupTestCase()
@@ -125,8 +126,8 @@ void TestE2EUpgradeFaults::start(const QString &ip)
 {
     // An upgrade still running would be dropped, not tested.
     QVERIFY(!m_main->m_upload->isRunning());
-    m_webUp->m_addressEdit->setText(ip);
-    m_webUp->m_uploadButton->click();
+    addressEdit(*m_webUp)->setText(ip);
+    uploadButton(*m_webUp)->click();
     QVERIFY(m_main->m_upload->isRunning());
 }
 
@@ -134,8 +135,8 @@ void TestE2EUpgradeFaults::checkEnded(int waitMs, QString &failedInfo)
 {
     QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_upload->isRunning(), waitMs);
     failedInfo = info();
-    QVERIFY(m_webUp->m_uploadButton->isEnabled());
-    QCOMPARE(m_webUp->m_progressBar->value(), 0);
+    QVERIFY(uploadButton(*m_webUp)->isEnabled());
+    QCOMPARE(progressBar(*m_webUp)->value(), 0);
 }
 
 void TestE2EUpgradeFaults::checkFailureText(const QString &failedInfo)
@@ -151,7 +152,7 @@ void TestE2EUpgradeFaults::checkCompletes(const QString &ip, const QString &imag
     QFile::remove(imageOut);
     start(ip);
     QTRY_COMPARE_WITH_TIMEOUT(info(), langText("lang_Hint_UpgradeComplete"), CompleteWaitMs);
-    QVERIFY(m_webUp->m_uploadButton->isEnabled());
+    QVERIFY(uploadButton(*m_webUp)->isEnabled());
     QFile written(imageOut);
     QTRY_VERIFY_WITH_TIMEOUT(written.exists(), CloseWaitMs);
     QVERIFY(written.open(QIODevice::ReadOnly));

@@ -8,6 +8,7 @@
 
 #include "E2EWindow.h"
 #include "SimUpgrade.h"
+#include "UpgradeDialogControls.h"
 
 #include "session/ProgramTexts.h"
 #include "mainwindow/MainWindow.h"
@@ -59,7 +60,7 @@ private slots:
     void failedConnectionLeavesOrdinaryTileClick();
 
 private:
-    QString info() const { return m_webUp->m_infoLabel->text(); }
+    QString info() const { return infoLabel(*m_webUp)->text(); }
     // Picks Folder in the real folder dialog the path button opens; message
     // boxes that come up meanwhile are recorded and closed.
     void buildFrom(const QString &Folder);
@@ -110,7 +111,7 @@ void TestE2EWebUp::buildFrom(const QString &Folder)
 {
     // The dialog opens at the folder the path edit shows; accepting it with
     // nothing typed picks that folder.
-    m_webUp->m_folderEdit->setText(Folder);
+    folderEdit(*m_webUp)->setText(Folder);
     int ticks = 0;
     QTimer closer;
     closer.setInterval(50);
@@ -128,7 +129,7 @@ void TestE2EWebUp::buildFrom(const QString &Folder)
         }
     });
     closer.start();
-    m_webUp->m_folderButton->click();
+    folderButton(*m_webUp)->click();
     closer.stop();
 }
 
@@ -152,7 +153,7 @@ void TestE2EWebUp::upgradeFolderWithSubfolders()
 {
     buildFrom(m_pages.path());
     QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('\n')));
-    QCOMPARE(QDir(m_webUp->m_folderEdit->text()), QDir(m_pages.path()));
+    QCOMPARE(QDir(folderEdit(*m_webUp)->text()), QDir(m_pages.path()));
     const QByteArray image = m_webUp->webImage();
     QVERIFY(image.size() > 4 * WebUpBlockSize);
     QCOMPARE(info(), QStringLiteral("Finished processing, can begin to upgrade... The file size: %1").arg(image.size()));
@@ -162,16 +163,16 @@ void TestE2EWebUp::upgradeFolderWithSubfolders()
     bool disabledOnConnect = false;
     const auto onConnect = connect(m_main->m_upload, &WebUpload::reported, this, [&](WebUpload::Event e) {
         if (e == WebUpload::Event::Connected)
-            disabledOnConnect = !m_webUp->m_uploadButton->isEnabled();
+            disabledOnConnect = !uploadButton(*m_webUp)->isEnabled();
     });
-    m_webUp->m_addressEdit->setText(Dev1IP);
-    m_webUp->m_uploadButton->click();
+    addressEdit(*m_webUp)->setText(Dev1IP);
+    uploadButton(*m_webUp)->click();
     QTRY_COMPARE_WITH_TIMEOUT(info(), QStringLiteral("Upgrade is complete."), 10000);
     disconnect(onConnect);
     QVERIFY(disabledOnConnect);
     QVERIFY(!m_main->m_upload->isRunning());
-    QVERIFY(m_webUp->m_uploadButton->isEnabled());
-    QCOMPARE(m_webUp->m_progressBar->value(), 0);
+    QVERIFY(uploadButton(*m_webUp)->isEnabled());
+    QCOMPARE(progressBar(*m_webUp)->value(), 0);
     // The upgrade's connection stays open after the last acknowledgement.
     QVERIFY(m_main->m_upload->isConnected());
 
@@ -203,19 +204,19 @@ void TestE2EWebUp::mutedDeviceEndsInTimeOut()
     bool disabledOnConnect = false;
     const auto onConnect = connect(m_main->m_upload, &WebUpload::reported, this, [&](WebUpload::Event e) {
         if (e == WebUpload::Event::Connected)
-            disabledOnConnect = !m_webUp->m_uploadButton->isEnabled();
+            disabledOnConnect = !uploadButton(*m_webUp)->isEnabled();
     });
-    m_webUp->m_addressEdit->setText(MutedIP);
-    m_webUp->m_uploadButton->click();
+    addressEdit(*m_webUp)->setText(MutedIP);
+    uploadButton(*m_webUp)->click();
     QTRY_COMPARE_WITH_TIMEOUT(info(),
                               QStringLiteral("Upgrade failed: the device did not answer in time (0 of %1 bytes confirmed).")
                                   .arg(m_main->m_upload->imageSize()),
                               TimeOutWaitMs);
     disconnect(onConnect);
     QVERIFY(disabledOnConnect);
-    QVERIFY(m_webUp->m_uploadButton->isEnabled());
+    QVERIFY(uploadButton(*m_webUp)->isEnabled());
     QVERIFY(!m_main->m_upload->isRunning());
-    QCOMPARE(m_webUp->m_progressBar->value(), 0);
+    QCOMPARE(progressBar(*m_webUp)->value(), 0);
     QVERIFY(!m_main->m_upload->isConnected());
     // The request reached the muted controller.
     QTRY_VERIFY_WITH_TIMEOUT(hasFrame(trace(QStringLiteral("sim2.jsonl")), sim::UpgradePort, "in",
@@ -225,13 +226,13 @@ void TestE2EWebUp::mutedDeviceEndsInTimeOut()
 
 void TestE2EWebUp::failedConnectionLeavesOrdinaryTileClick()
 {
-    m_webUp->m_addressEdit->setText(NobodyIP);
-    m_webUp->m_uploadButton->click();
+    addressEdit(*m_webUp)->setText(NobodyIP);
+    uploadButton(*m_webUp)->click();
     QVERIFY(m_main->m_upload->isRunning());
     QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_upload->isRunning(), FailedConnectWaitMs);
     QCOMPARE(info(), QStringLiteral("Upgrade failed: the device could not be reached."));
-    QVERIFY(m_webUp->m_uploadButton->isEnabled());
-    QCOMPARE(m_webUp->m_progressBar->value(), 0);
+    QVERIFY(uploadButton(*m_webUp)->isEnabled());
+    QCOMPARE(progressBar(*m_webUp)->value(), 0);
 
     // A remote tile for controller 1: no login, no UDP frame.
     DeviceRecord remote = m_main->m_devices->newRecord();

@@ -13,6 +13,7 @@
 #include "SettingsBandControls.h"
 #include "TestFrames.h"
 #include "TrafficWindowControls.h"
+#include "UpgradeDialogControls.h"
 
 #include "devices/DeviceListView.h"
 #include "iopanel/IoControlArea.h"
@@ -426,7 +427,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&upgrade));
         QCOMPARE(unnamedControls(&upgrade), QStringList());
         // The "..." button says what it chooses.
-        QCOMPARE(spokenName(upgrade.m_folderButton), spokenCaption(langText("lang_UpWeb_SelectPath")));
+        QCOMPARE(spokenName(folderButton(upgrade)), spokenCaption(langText("lang_UpWeb_SelectPath")));
 
         AboutDialog about(*FServices, QString());
         about.show();
@@ -613,7 +614,7 @@ private slots:
         const QStringList upgradeOrder{QStringLiteral("lbledt_IP"), QStringLiteral("lbledt_Path"),
                                        QStringLiteral("btn_path"), QStringLiteral("btn_Up")};
         QCOMPARE(focusChain(&upgrade), upgradeOrder);
-        QCOMPARE(tabWalk(&upgrade, upgrade.m_addressEdit), upgradeOrder);
+        QCOMPARE(tabWalk(&upgrade, addressEdit(upgrade)), upgradeOrder);
 
         AboutDialog about(*FServices, QString());
         about.show();

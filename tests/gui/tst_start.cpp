@@ -9,6 +9,7 @@
 #include "SettingsBandControls.h"
 #include "TestSettings.h"
 #include "TrafficWindowControls.h"
+#include "UpgradeDialogControls.h"
 
 #include "session/ProgramTexts.h"
 #include "mainwindow/MainWindow.h"
@@ -175,7 +176,7 @@ private slots:
         // end of the program lets it return at once).
         QTimer::singleShot(0, app.webUp(), [&app] { app.webUp()->reject(); });
         bandControl<QPushButton>(*app.mainWindow(), "btn_WebUp")->click();
-        QCOMPARE(app.webUp()->m_addressEdit->text(), QStringLiteral("10.66.0.20"));
+        QCOMPARE(addressEdit(*app.webUp())->text(), QStringLiteral("10.66.0.20"));
         app.mainWindow()->close();
         QVERIFY(app.terminated());
         app.finish();
