@@ -14,6 +14,7 @@
 #include "TestFrames.h"
 #include "TrafficWindowControls.h"
 #include "UpgradeDialogControls.h"
+#include "WelcomeWindowControls.h"
 
 #include "devices/DeviceListView.h"
 #include "iopanel/IoControlArea.h"
@@ -729,9 +730,9 @@ private slots:
         welcome.show();
         QVERIFY(QTest::qWaitForWindowExposed(&welcome));
         QSignalSpy start(&welcome, &WelcomeWindow::startRequested);
-        welcome.m_startPicture->setFocus(Qt::TabFocusReason);
-        QVERIFY(welcome.m_startPressedPicture->isVisible());
-        QCOMPARE(welcome.m_startPicture->accessibleName(),
+        startPicture(welcome)->setFocus(Qt::TabFocusReason);
+        QVERIFY(startPressedPicture(welcome)->isVisible());
+        QCOMPARE(startPicture(welcome)->accessibleName(),
                  testSession().chinese() ? QStringLiteral("开始") : QStringLiteral("Start"));
         QStringList walk{welcome.focusWidget()->objectName()};
         for (int i = 0; i < 4; ++i) {
@@ -741,16 +742,16 @@ private slots:
         QCOMPARE(walk, (QStringList{QStringLiteral("img_StartHere"), QStringLiteral("lbl_Litle1"),
                                     QStringLiteral("lbl_Litle2"), QStringLiteral("lbl_Litle3"),
                                     QStringLiteral("chk_ShowAgain")}));
-        QVERIFY(!welcome.m_startPressedPicture->isVisible());
+        QVERIFY(!startPressedPicture(welcome)->isVisible());
 
-        welcome.m_stepTitle2->setFocus(Qt::TabFocusReason);
-        QVERIFY(welcome.m_hotStrip2->isVisible());
-        QVERIFY(!welcome.m_hotStrip1->isVisible());
-        QCOMPARE(welcome.m_stepTitle2->accessibleDescription(), welcome.m_stepText2->text());
-        QTest::keyClick(welcome.m_stepTitle2, Qt::Key_Return);
+        stepTitle(welcome, 2)->setFocus(Qt::TabFocusReason);
+        QVERIFY(hotStrip(welcome, 2)->isVisible());
+        QVERIFY(!hotStrip(welcome, 1)->isVisible());
+        QCOMPARE(stepTitle(welcome, 2)->accessibleDescription(), stepText(welcome, 2)->text());
+        QTest::keyClick(stepTitle(welcome, 2), Qt::Key_Return);
         QCOMPARE(FServices->ShellFake.URLs, QStringList{langText("lang_Wel_Litle2Link")});
         QCOMPARE(start.count(), 0);
-        QTest::keyClick(welcome.m_startPicture, Qt::Key_Space);
+        QTest::keyClick(startPicture(welcome), Qt::Key_Space);
         QCOMPARE(start.count(), 1);
     }
 

@@ -8,6 +8,7 @@
 #include "SettingsBandControls.h"
 #include "TestFiles.h"
 #include "TestFrames.h"
+#include "WelcomeWindowControls.h"
 
 #include "application/ToolApplication.h"
 #include "iopanel/IoControlArea.h"
@@ -403,7 +404,7 @@ private slots:
             }
         }
         QVERIFY(checkBoxSeen);
-        QCOMPARE(hex(welcome->m_stepTitle1->palette().color(QPalette::WindowText)), QStringLiteral("#185899"));
+        QCOMPARE(hex(stepTitle(*welcome, 1)->palette().color(QPalette::WindowText)), QStringLiteral("#185899"));
         welcome->hide();
         app.finish();
     }

@@ -10,6 +10,7 @@
 #include "TestSettings.h"
 #include "TrafficWindowControls.h"
 #include "UpgradeDialogControls.h"
+#include "WelcomeWindowControls.h"
 
 #include "session/ProgramTexts.h"
 #include "mainwindow/MainWindow.h"
@@ -102,7 +103,7 @@ private slots:
         QCOMPARE(services.Udp->Opens.size(), handsOver ? 1 : 0);
 
         if (!handsOver) {
-            QTest::mouseClick(app.welcome()->m_startPicture, Qt::LeftButton, {}, QPoint(10, 10));
+            QTest::mouseClick(startPicture(*app.welcome()), Qt::LeftButton, {}, QPoint(10, 10));
             settle();
             QVERIFY(app.mainWindow()->isVisible());
             QVERIFY(!app.welcome()->isVisible());
