@@ -94,7 +94,7 @@ int main(int argc, char **argv)
     {
         BenchServices services;
         MainWindow main(testSession(), services);
-        UpgradeDialog webUp(testSession(), *main.m_upload, services.getDialogs());
+        UpgradeDialog webUp(testSession(), main.engine().upload(), services.getDialogs());
         const auto info = [&] { return infoLabel(webUp)->text(); };
 
         // 10 folders of 20 files, 500 bytes each.
@@ -134,9 +134,9 @@ int main(int argc, char **argv)
         const QString complete = langText(QStringLiteral("lang_Hint_UpgradeComplete"));
         QEventLoop loop;
         int reads = 0;
-        QObject::connect(main.m_upload, &WebUpload::bytesReceived, &loop, [&] { ++reads; });
+        QObject::connect(&main.engine().upload(), &WebUpload::bytesReceived, &loop, [&] { ++reads; });
         // Completed, or ended any other way.
-        QObject::connect(main.m_upload, &WebUpload::reported, &loop, [&](WebUpload::Event e) {
+        QObject::connect(&main.engine().upload(), &WebUpload::reported, &loop, [&](WebUpload::Event e) {
             if (e != WebUpload::Event::Connecting && e != WebUpload::Event::Connected)
                 loop.quit();
         });

@@ -128,15 +128,15 @@ private slots:
 
         // The devices read again: the two hold the new gateway and mask, the
         // third (read with its own password) what it had.
-        m_main->m_devices->update(m_main->m_devices->indexOfAddress(Ip2), [](DeviceRecord &r) {
+        m_main->engine().devices().update(m_main->engine().devices().indexOfAddress(Ip2), [](DeviceRecord &r) {
             r.login = LogRecord::withCredentials(QStringLiteral("admin"), QStringLiteral("pump42"));
         });
         QMap<QString, QString> held;
-        connect(m_main->m_search, &Discovery::recordReceived, this,
+        connect(&m_main->engine().discovery(), &Discovery::recordReceived, this,
                 [&held](const QString &peer, const DeviceParamRecord &r) { held[peer] = gatewayAndMask(r); });
         for (const QString &ip : {Ip1, Ip2, Ip3}) {
-            const DeviceRecord &d = m_main->m_devices->at(m_main->m_devices->indexOfAddress(ip));
-            QVERIFY(m_main->m_config->readParameters(d.macOrZero(), d.login));
+            const DeviceRecord &d = m_main->engine().devices().at(m_main->engine().devices().indexOfAddress(ip));
+            QVERIFY(m_main->engine().config().readParameters(d.macOrZero(), d.login));
             QTRY_VERIFY_WITH_TIMEOUT(held.contains(ip), 5000);
         }
         QCOMPARE(held.value(Ip1), NewGateway + QLatin1Char('/') + NewMask);

@@ -132,7 +132,7 @@ void TestE2EIOFaults::connectAndRead(const QString &ip, int outputs, int inputs,
 {
     select(ip);
     QTRY_COMPARE_WITH_TIMEOUT(int(tileAt(ip)->linkState()), 2, ReplyWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->engine().ioSession().readSequenceRunning(), ReplyWaitMs);
     QCOMPARE(ctrl().outCount(), outputs);
     QCOMPARE(ctrl().inCount(), inputs);
     QCOMPARE(ctrl().pwmCount(), pwms);
@@ -217,7 +217,7 @@ void TestE2EIOFaults::deviceTextsArePlain()
     select(Marked);
     QTRY_COMPARE_WITH_TIMEOUT(int(tileAt(Marked)->linkState()), 2, ReplyWaitMs);
     QCOMPARE(m_loginPrompts, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->engine().ioSession().readSequenceRunning(), ReplyWaitMs);
     QCOMPARE(ctrl().outCount(), 6);
     QTRY_COMPARE_WITH_TIMEOUT(bandControl(*m_main, "lbledt_DevName")->text(), MarkedName, ReplyWaitMs);
     DeviceTile *tile = tileAt(Marked);

@@ -81,7 +81,7 @@ void TestE2EUpgradeFaults::initTestCase()
         return;
     QVERIFY(m_pages.isValid());
     m_main = std::make_unique<MainWindow>(testSession(), *m_services);
-    m_webUp = std::make_unique<UpgradeDialog>(testSession(), *m_main->m_upload, m_services->getDialogs());
+    m_webUp = std::make_unique<UpgradeDialog>(testSession(), m_main->engine().upload(), m_services->getDialogs());
 
     // About 40 blocks: long enough to break in the middle.
     for (const auto &[name, size] : {std::pair{"index.html", 9000}, std::pair{"logo.gif", 11000}}) {
@@ -125,15 +125,15 @@ bool TestE2EUpgradeFaults::inDevice(int n, const QStringList &command)
 void TestE2EUpgradeFaults::start(const QString &ip)
 {
     // An upgrade still running would be dropped, not tested.
-    QVERIFY(!m_main->m_upload->isRunning());
+    QVERIFY(!m_main->engine().upload().isRunning());
     addressEdit(*m_webUp)->setText(ip);
     uploadButton(*m_webUp)->click();
-    QVERIFY(m_main->m_upload->isRunning());
+    QVERIFY(m_main->engine().upload().isRunning());
 }
 
 void TestE2EUpgradeFaults::checkEnded(int waitMs, QString &failedInfo)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_upload->isRunning(), waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->engine().upload().isRunning(), waitMs);
     failedInfo = info();
     QVERIFY(uploadButton(*m_webUp)->isEnabled());
     QCOMPARE(progressBar(*m_webUp)->value(), 0);
@@ -194,7 +194,7 @@ void TestE2EUpgradeFaults::linkDownMidUpgrade()
     // Gone without a word: no close, no reset, nothing more arrives.
     QVERIFY(inDevice(3, {QStringLiteral("ip"), QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("eth0"), QStringLiteral("down")}));
     const int before = blocksIn(3);
-    QVERIFY(m_main->m_upload->isRunning());
+    QVERIFY(m_main->engine().upload().isRunning());
     QString failedInfo;
     checkEnded(SilentWaitMs, failedInfo);
     if (QTest::currentTestFailed())

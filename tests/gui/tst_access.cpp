@@ -204,7 +204,7 @@ private:
     {
         testSession().setChinese(chinese);
         FMain = std::make_unique<MainWindow>(testSession(), *FServices);
-        FMain->m_devices->clear();
+        FMain->engine().devices().clear();
         FMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
     }
@@ -212,7 +212,7 @@ private:
     // Two LAN tiles around a remote one, the basic settings expanded.
     void fillWindow()
     {
-        DeviceList &list = *FMain->m_devices;
+        DeviceList &list = FMain->engine().devices();
         list.add(device(list, QStringLiteral("Hall"), Dev1, 1));
         list.add(device(list, QStringLiteral("Far away"), QStringLiteral("10.66.0.77"), 0, true));
         list.add(device(list, QStringLiteral("Barn"), Dev2, 2));
@@ -311,12 +311,12 @@ private slots:
         for (const char *name : {"N7", "N4", "N5", "N6", "English1", "N2", "N1"})
             QVERIFY2(FMain->findChild<QAction *>(QLatin1String(name)), name);
         QCOMPARE(FMain->findChild<QAction *>(QStringLiteral("N4"))->text(), langText("lang_Menu_UpgradeWeb"));
-        QVERIFY(FMain->m_search->findChild<QTimer *>(QStringLiteral("tmr_UDP_Srch")));
-        QVERIFY(FMain->m_search->findChild<QTimer *>(QStringLiteral("tmr_UDP_SrchLoop")));
-        QVERIFY(FMain->m_udpLink->findChild<QTimer *>(QStringLiteral("tmr_UDP_TimeOut")));
-        QVERIFY(FMain->m_ioLink->findChild<QTimer *>(QStringLiteral("tmr_TCP_TimeOut")));
-        QVERIFY(FMain->m_upload->findChild<QTimer *>(QStringLiteral("tmr_TCP_TimeOut")));
-        QCOMPARE(FMain->m_search->findChild<QTimer *>(QStringLiteral("tmr_UDP_Srch"))->interval(), 2000);
+        QVERIFY(FMain->engine().discovery().findChild<QTimer *>(QStringLiteral("tmr_UDP_Srch")));
+        QVERIFY(FMain->engine().discovery().findChild<QTimer *>(QStringLiteral("tmr_UDP_SrchLoop")));
+        QVERIFY(FMain->engine().udpLink().findChild<QTimer *>(QStringLiteral("tmr_UDP_TimeOut")));
+        QVERIFY(FMain->engine().ioSession().findChild<QTimer *>(QStringLiteral("tmr_TCP_TimeOut")));
+        QVERIFY(FMain->engine().upload().findChild<QTimer *>(QStringLiteral("tmr_TCP_TimeOut")));
+        QCOMPARE(FMain->engine().discovery().findChild<QTimer *>(QStringLiteral("tmr_UDP_Srch"))->interval(), 2000);
     }
 
     void dialogNames()
@@ -331,7 +331,7 @@ private slots:
         QCOMPARE(login.lastAnswer().password, QStringLiteral("pw"));
 
         openWindow(false);
-        UpgradeDialog upgrade(testSession(), *FMain->m_upload, FServices->DialogsFake);
+        UpgradeDialog upgrade(testSession(), FMain->engine().upload(), FServices->DialogsFake);
         QCOMPARE(upgrade.objectName(), QStringLiteral("frm_WebUp"));
         for (const char *name : {"lbledt_IP", "lbledt_Path", "btn_path", "btn_Up", "lbl_Info", "pb_WebUp"})
             QVERIFY2(upgrade.findChild<QWidget *>(QLatin1String(name)), name);
@@ -423,7 +423,7 @@ private slots:
         QCOMPARE(passwordEdit(login)->accessibleName(), chinese ? QStringLiteral("密码") : QStringLiteral("Password"));
 
         openWindow(chinese);
-        UpgradeDialog upgrade(testSession(), *FMain->m_upload, FServices->DialogsFake);
+        UpgradeDialog upgrade(testSession(), FMain->engine().upload(), FServices->DialogsFake);
         upgrade.show();
         QVERIFY(QTest::qWaitForWindowExposed(&upgrade));
         QCOMPARE(unnamedControls(&upgrade), QStringList());
@@ -480,7 +480,7 @@ private slots:
         QVERIFY2(before.contains(QStringLiteral("D8 B0 4C 00 00 02,")), qPrintable(before));
         QVERIFY(before.endsWith(langText("lang_Hint_TCPDisConnect")));
 
-        FMain->m_devices->update(2, [link](DeviceRecord &r) { r.link = DeviceRecord::Link(link); });
+        FMain->engine().devices().update(2, [link](DeviceRecord &r) { r.link = DeviceRecord::Link(link); });
         const QString after = tile->accessibleDescription();
         QVERIFY2(after.endsWith(langText(key)), qPrintable(after));
         QVERIFY(after.contains(Dev2));
@@ -493,7 +493,7 @@ private slots:
     {
         openWindow(false);
         fillWindow();
-        FMain->m_devices->update(0, [](DeviceRecord &r) {
+        FMain->engine().devices().update(0, [](DeviceRecord &r) {
             r.name = QStringLiteral("Cellar pump controller");
             r.address = QStringLiteral("10.66.0.99");
         });
@@ -609,7 +609,7 @@ private slots:
         QCOMPARE(tabWalk(&login, userNameEdit(login)), loginOrder);
 
         openWindow(false);
-        UpgradeDialog upgrade(testSession(), *FMain->m_upload, FServices->DialogsFake);
+        UpgradeDialog upgrade(testSession(), FMain->engine().upload(), FServices->DialogsFake);
         upgrade.show();
         QVERIFY(QTest::qWaitForWindowExposed(&upgrade));
         const QStringList upgradeOrder{QStringLiteral("lbledt_IP"), QStringLiteral("lbledt_Path"),
@@ -646,7 +646,7 @@ private slots:
         tcp().Arrive(QByteArray::fromHex("fe060301"));
         QCOMPARE(FMain->ioArea()->outCount(), 6);
         QCOMPARE(FMain->ioArea()->pwmCount(), 1);
-        DeviceList &list = *FMain->m_devices;
+        DeviceList &list = FMain->engine().devices();
         list.add(device(list, QStringLiteral("Shed"), QStringLiteral("10.66.0.13"), 3));
         QCoreApplication::processEvents();
         const QStringList chain = focusChain(FMain.get());
@@ -663,7 +663,7 @@ private slots:
     void tilesMadeOnScrollKeepTheOrder()
     {
         openWindow(false);
-        DeviceList &devices = *FMain->m_devices;
+        DeviceList &devices = FMain->engine().devices();
         for (int i = 0; i < 30; ++i)
             devices.add(device(devices, QStringLiteral("Dev %1").arg(i), QStringLiteral("10.66.0.%1").arg(20 + i),
                                quint8(10 + i)));
@@ -690,7 +690,7 @@ private slots:
         DeviceTile *tile = list().tileAt(1);
         tile->setFocus(Qt::TabFocusReason);
         QTest::keyClick(tile, Qt::Key_Return);
-        QCOMPARE(FMain->m_currentDeviceIndex, 1);
+        QCOMPARE(FMain->currentDeviceIndex(), 1);
         QCOMPARE(tcp().host(), QStringLiteral("10.66.0.77"));
         QVERIFY(tile->isSelected());
         QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(tile));
@@ -810,7 +810,7 @@ private slots:
         DeviceTile *barn = list().tileAt(2);
         QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(barn));
         QTest::keyClick(barn, Qt::Key_Return);
-        QCOMPARE(FMain->m_currentDeviceIndex, 2);
+        QCOMPARE(FMain->currentDeviceIndex(), 2);
         QCOMPARE(tcp().host(), Dev2);
         QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(barn));
 
@@ -836,12 +836,12 @@ private slots:
         FServices->DialogsFake.YesNoAnswer = false;
         QTest::keyClick(hall, Qt::Key_Delete);
         QCOMPARE(FServices->DialogsFake.Questions, QStringList{langText("lang_Hint_MsgDevDelInfo")});
-        QCOMPARE(FMain->m_devices->count(), 3);
+        QCOMPARE(FMain->engine().devices().count(), 3);
         QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(hall));
         FServices->DialogsFake.YesNoAnswer = true;
         QTest::keyClick(hall, Qt::Key_Delete);
-        QCOMPARE(FMain->m_devices->count(), 2);
-        QCOMPARE(FMain->m_devices->at(0).nameText(), QStringLiteral("Far away"));
+        QCOMPARE(FMain->engine().devices().count(), 2);
+        QCOMPARE(FMain->engine().devices().at(0).nameText(), QStringLiteral("Far away"));
         QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(list().tileAt(0)));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -874,7 +874,7 @@ private slots:
         act(action, args);
         QCOMPARE(status(), notConnected());
         QVERIFY(tcp().Sent.isEmpty());
-        QVERIFY(!FMain->m_ioLink->replyTimerActive());
+        QVERIFY(!FMain->engine().ioSession().replyTimerActive());
         QCOMPARE(FServices->DialogsFake.Messages, QStringList());
     }
 
@@ -930,7 +930,7 @@ private slots:
         openWindow(false);
         fillWindow();
         connectFirstTile();
-        FMain->m_ioLink->close();
+        FMain->engine().ioSession().close();
         FMain->switchOutput(0);
         QCOMPARE(status(), notConnected());
         QVERIFY(tcp().Sent.isEmpty());

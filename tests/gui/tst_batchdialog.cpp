@@ -66,11 +66,11 @@ private:
 
     void addDevice(const QString &name, const QString &address, const Bytes6 &mac)
     {
-        DeviceRecord r = FMain->m_devices->newRecord();
+        DeviceRecord r = FMain->engine().devices().newRecord();
         r.name = name;
         r.address = address;
         r.mac = mac;
-        FMain->m_devices->add(r);
+        FMain->engine().devices().add(r);
     }
 
     void answer(const QByteArray &bytes, const QString &peer)
@@ -136,16 +136,16 @@ private slots:
         // A device before the selected one goes: the selection moves up
         // with its tile.
         list().focusTile(2);
-        FMain->m_devices->remove(0);
+        FMain->engine().devices().remove(0);
         QVERIFY(batchEntry()->isEnabled());
-        QCOMPARE(list().selectedIds(), QList<quint64>{FMain->m_devices->at(1).id});
+        QCOMPARE(list().selectedIds(), QList<quint64>{FMain->engine().devices().at(1).id});
         list().focusTile(1);
-        FMain->m_devices->remove(1);
+        FMain->engine().devices().remove(1);
         QVERIFY(!batchEntry()->isEnabled());
         QTest::mouseClick(list().tileAt(0)->actionWidget(DeviceTile::Action::Connect), Qt::LeftButton,
                           Qt::ControlModifier, QPoint(2, 2));
         QVERIFY(batchEntry()->isEnabled());
-        FMain->m_devices->clear();
+        FMain->engine().devices().clear();
         QVERIFY(!batchEntry()->isEnabled());
     }
 
@@ -200,9 +200,9 @@ private slots:
         QVERIFY(startButton(*dialog)->isEnabled());
         QVERIFY(!stopButton(*dialog)->isEnabled());
         // The list holds what the two devices took.
-        QCOMPARE(ipToStrRev(FMain->m_devices->at(0).parameters->ulGatewayIP), QStringLiteral("10.66.0.254"));
-        QCOMPARE(ipToStrRev(FMain->m_devices->at(2).parameters->ulSubnetMask), QStringLiteral("255.255.0.0"));
-        QVERIFY(!FMain->m_devices->at(1).parameters);
+        QCOMPARE(ipToStrRev(FMain->engine().devices().at(0).parameters->ulGatewayIP), QStringLiteral("10.66.0.254"));
+        QCOMPARE(ipToStrRev(FMain->engine().devices().at(2).parameters->ulSubnetMask), QStringLiteral("255.255.0.0"));
+        QVERIFY(!FMain->engine().devices().at(1).parameters);
         QCOMPARE(udp().Sent.size(), 5);
     }
 
@@ -249,13 +249,13 @@ private slots:
         QCOMPARE(column(resultsView(*dialog), BatchSettingsDialog::ColResult),
                  (QStringList{QStringLiteral("written"), QStringLiteral("cancelled"), QStringLiteral("cancelled")}));
         QCOMPARE(udp().Sent.size(), 2);
-        QVERIFY(FMain->m_devices->at(0).parameters);
-        QCOMPARE(FMain->m_devices->at(0).parameters->ucFlags & DeviceParamRecord::StaticIPFlag, 0);
+        QVERIFY(FMain->engine().devices().at(0).parameters);
+        QCOMPARE(FMain->engine().devices().at(0).parameters->ucFlags & DeviceParamRecord::StaticIPFlag, 0);
 
         QTest::mouseClick(startButton(*dialog), Qt::LeftButton);
         closeButton(*dialog)->click();
         QVERIFY(dialog->isVisible());
-        FMain->m_udpLink->replyTimedOut();
+        FMain->engine().udpLink().replyTimedOut();
         QVERIFY(!dialog->isVisible());
         QCOMPARE(udp().Sent.size(), 3);
     }

@@ -84,12 +84,12 @@ void TestScreenMove::cleanup()
 void TestScreenMove::mainWindowFramesFollowTheScreen()
 {
     MainWindow main(testSession(), *FServices);
-    main.m_devices->clear();
-    DeviceRecord r = main.m_devices->newRecord();
+    main.engine().devices().clear();
+    DeviceRecord r = main.engine().devices().newRecord();
     r.name = QStringLiteral("Hall");
     r.address = QStringLiteral("10.66.0.11");
     r.mac = Bytes6{0xD8, 0xB0, 0x4C, 0, 0, 1};
-    main.m_devices->add(r);
+    main.engine().devices().add(r);
     main.setScreen(screenWithRatio(1.0));
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));

@@ -253,7 +253,7 @@ private slots:
         if (mainShown) {
             services.DialogsFake.InputAnswer = QStringLiteral("10.66.0.20");
             app.mainWindow()->deviceSide()->addRemoteDevice();
-            QCOMPARE(app.mainWindow()->m_devices->count(), 1);
+            QCOMPARE(app.mainWindow()->engine().devices().count(), 1);
         }
 
         if (dialogOpen) {

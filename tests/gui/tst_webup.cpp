@@ -82,7 +82,7 @@ private:
         folderEdit(*FWebUp)->setText(QStringLiteral("/srv/pages"));
         addressEdit(*FWebUp)->setText(QStringLiteral("10.66.0.11"));
         uploadButton(*FWebUp)->click();
-        QVERIFY(FMain->m_upload->isRunning());
+        QVERIFY(FMain->engine().upload().isRunning());
         QCOMPARE(tcp()->Opens, 1);
         QCOMPARE(tcp()->host(), QStringLiteral("10.66.0.11"));
         QCOMPARE(tcp()->port(), quint16(1902));
@@ -93,13 +93,13 @@ private:
         QCOMPARE(info(), QStringLiteral("Connect"));
         QVERIFY(!uploadButton(*FWebUp)->isEnabled());
         QCOMPARE(tcp()->Sent, QList<QByteArray>{Request});
-        QVERIFY(FMain->m_upload->replyTimerActive());
+        QVERIFY(FMain->engine().upload().replyTimerActive());
         tcp()->Sent.clear();
     }
 
     void verifyIdle()
     {
-        QVERIFY(!FMain->m_upload->isRunning());
+        QVERIFY(!FMain->engine().upload().isRunning());
         QVERIFY(uploadButton(*FWebUp)->isEnabled());
         QCOMPARE(progressBar(*FWebUp)->value(), 0);
     }
@@ -116,7 +116,7 @@ private slots:
         OpenTestSettings(FDir.path());
         FServices = std::make_unique<WebUpServices>();
         FMain = std::make_unique<MainWindow>(testSession(), *FServices);
-        FWebUp = std::make_unique<UpgradeDialog>(testSession(), *FMain->m_upload, FServices->Counting);
+        FWebUp = std::make_unique<UpgradeDialog>(testSession(), FMain->engine().upload(), FServices->Counting);
         // As the application wires them.
         connect(FMain.get(), &MainWindow::upgradeWindowRequested, FWebUp.get(),
                 [this](const std::optional<QString> &address) { FWebUp->showFor(address); });
@@ -162,9 +162,9 @@ private slots:
             received += block.mid(4);
             if (!progress.isEmpty())
                 QCOMPARE(progressBar(*FWebUp)->value(), progress.at(n));
-            QVERIFY(FMain->m_upload->isRunning());
+            QVERIFY(FMain->engine().upload().isRunning());
             QVERIFY(!uploadButton(*FWebUp)->isEnabled());
-            QVERIFY(FMain->m_upload->replyTimerActive());
+            QVERIFY(FMain->engine().upload().replyTimerActive());
             tcp()->Arrive(ack(n));
         }
         QCOMPARE(received, image);
@@ -173,7 +173,7 @@ private slots:
         QCOMPARE(info(), QStringLiteral("Upgrade is complete."));
         // The connection is left open.
         QVERIFY(tcp()->isConnected());
-        QVERIFY(!FMain->m_upload->replyTimerActive());
+        QVERIFY(!FMain->engine().upload().replyTimerActive());
     }
 
     // The next block is the acknowledged number plus one, whatever was sent.
@@ -209,7 +209,7 @@ private slots:
         QCOMPARE(block.left(4), frame(0x03, next));
         QCOMPARE(block.mid(4), image.mid(512 * next, 512));
         QCOMPARE(progressBar(*FWebUp)->value(), 100 * (512 * next + 512) / 3000);
-        QVERIFY(FMain->m_upload->isRunning());
+        QVERIFY(FMain->engine().upload().isRunning());
     }
 
     // Only a read that is exactly one of the two device frames counts;
@@ -232,16 +232,16 @@ private slots:
         for (const QByteArray &r : reads)
             tcp()->Arrive(r);
         QVERIFY(tcp()->Sent.isEmpty());
-        QVERIFY(FMain->m_upload->replyTimerActive());
+        QVERIFY(FMain->engine().upload().replyTimerActive());
         QCOMPARE(progressBar(*FWebUp)->value(), 51);
 
         const int closes = tcp()->Closes;
-        FMain->m_upload->replyTimedOut();
+        FMain->engine().upload().replyTimedOut();
         QCOMPARE(tcp()->Closes, closes + 1);
         QVERIFY(!tcp()->isConnected());
-        QVERIFY(!FMain->m_upload->isRunning());
+        QVERIFY(!FMain->engine().upload().isRunning());
         QVERIFY(uploadButton(*FWebUp)->isEnabled());
-        QVERIFY(!FMain->m_upload->replyTimerActive());
+        QVERIFY(!FMain->engine().upload().replyTimerActive());
         // The upgrade failed, and the window says so and why.
         QCOMPARE(info(), QStringLiteral("Upgrade failed: the device did not answer in time (0 of 1000 bytes confirmed)."));
     }
@@ -264,7 +264,7 @@ private slots:
         QVERIFY(tcp()->Sent.isEmpty());
         verifyIdle();
         QCOMPARE(info(), QStringLiteral("Connect"));
-        QVERIFY(!FMain->m_upload->replyTimerActive());
+        QVERIFY(!FMain->engine().upload().replyTimerActive());
     }
 
     // A connection that cannot be made ends the upgrade, and says so.
@@ -272,7 +272,7 @@ private slots:
     {
         folderEdit(*FWebUp)->setText(QStringLiteral("/srv/pages"));
         uploadButton(*FWebUp)->click();
-        QVERIFY(FMain->m_upload->isRunning());
+        QVERIFY(FMain->engine().upload().isRunning());
         tcp()->Refuse();
         QCOMPARE(info(), QStringLiteral("Upgrade failed: the device could not be reached."));
         verifyIdle();
@@ -375,7 +375,7 @@ private slots:
         QFETCH(bool, chinese);
         testSession().setChinese(chinese);
         const auto restore = qScopeGuard([] { testSession().setChinese(false); });
-        UpgradeDialog dialog(testSession(), *FMain->m_upload, FServices->Counting);
+        UpgradeDialog dialog(testSession(), FMain->engine().upload(), FServices->Counting);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(uploadButton(dialog)->text(), chinese ? QStringLiteral("升级") : QStringLiteral("Upgrade"));
@@ -405,7 +405,7 @@ private slots:
         uploadButton(*FWebUp)->click();
         QCOMPARE(info(), QStringLiteral("Please enter the target IP first!"));
         QCOMPARE(tcp()->Opens, 0);
-        QVERIFY(!FMain->m_upload->isRunning());
+        QVERIFY(!FMain->engine().upload().isRunning());
         QVERIFY(uploadButton(*FWebUp)->isEnabled());
         QVERIFY(dialogs().Messages.isEmpty());
     }
@@ -416,7 +416,7 @@ private slots:
         uploadButton(*FWebUp)->click();
         QCOMPARE(dialogs().Messages, QStringList{QStringLiteral("Please select a webpage folder path！")});
         QCOMPARE(tcp()->Opens, 0);
-        QVERIFY(!FMain->m_upload->isRunning());
+        QVERIFY(!FMain->engine().upload().isRunning());
     }
 
     // The image sent is the one ready when the device said ready, even when
