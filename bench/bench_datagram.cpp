@@ -133,7 +133,7 @@ int main(int argc, char **argv)
     services.Tcp->Sent.clear();
     const double panelNs = run(udp, records, peers, ports);
     QCoreApplication::processEvents();
-    w->m_ioLink->close();
+    w->engine().ioSession().close();
 
     QList<QByteArray> mixed;
     QList<QHostAddress> mixedPeers;

@@ -103,7 +103,7 @@ int main(int argc, char **argv)
         tiles = w->deviceSide()->list()->count();
 
         t.restart();
-        w->m_devices->clear();
+        w->engine().devices().clear();
         w->loadDevList();
         paintNow(*w);
         reload.add(t.nsecsElapsed());
@@ -116,8 +116,8 @@ int main(int argc, char **argv)
         read.add(t.nsecsElapsed());
 
         t.restart();
-        w->m_devices->clear();
-        w->m_devices->addEntries(data.entries);
+        w->engine().devices().clear();
+        w->engine().devices().addEntries(data.entries);
         paintNow(*w);
         build.add(t.nsecsElapsed());
 
@@ -132,7 +132,7 @@ int main(int argc, char **argv)
             scroll.add(t.nsecsElapsed());
         }
 
-        const QString last = w->m_devices->at(devices - 1).nameText();
+        const QString last = w->engine().devices().at(devices - 1).nameText();
         t.restart();
         deviceFilterEdit(w.get())->setText(last);
         paintNow(*w);

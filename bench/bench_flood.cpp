@@ -108,13 +108,13 @@ int main(int argc, char **argv)
     auto window = std::make_unique<MainWindow>(testSession(), services);
     MainWindow &w = *window;
     w.show();
-    if (!waitFor([&] { return w.isVisible() && w.m_udpLink->isOpen(); }, 10000)) {
+    if (!waitFor([&] { return w.isVisible() && w.engine().udpLink().isOpen(); }, 10000)) {
         std::fprintf(stderr, "the main window did not open its UDP endpoint\n");
         return 1;
     }
 
     QHash<QString, int> records;
-    QObject::connect(w.m_search, &Discovery::recordReceived, &w,
+    QObject::connect(&w.engine().discovery(), &Discovery::recordReceived, &w,
                      [&records](const QString &peer, const DeviceParamRecord &) { ++records[peer]; });
     QElapsedTimer sinceTick;
     qint64 worstGap = 0;
@@ -128,8 +128,8 @@ int main(int argc, char **argv)
                 SavedDevices);
     int failures = 0;
     for (int step = 0; step < rates.size(); ++step) {
-        w.m_devices->clear();
-        w.m_devices->addEntries(saved);
+        w.engine().devices().clear();
+        w.engine().devices().addEntries(saved);
         records.clear();
         waitFor([] { return false; }, 300); // the tiles settle first
         const qint64 dropsBefore = ReadKernelUdpSocket(ParamPort).drops;
@@ -144,7 +144,7 @@ int main(int argc, char **argv)
         }
         QElapsedTimer draining;
         draining.start();
-        const bool drained = waitFor([&] { return !w.m_udpLink->hasBacklog(); }, DrainWaitMs);
+        const bool drained = waitFor([&] { return !w.engine().udpLink().hasBacklog(); }, DrainWaitMs);
         const qint64 drainMs = draining.elapsed();
         ticker.stop();
         const qint64 dropped = ReadKernelUdpSocket(ParamPort).drops - dropsBefore;
@@ -167,7 +167,7 @@ int main(int argc, char **argv)
         int found = 0;
         for (const auto &[ip, name] : {std::pair{"10.66.0.11", "Steady1"}, std::pair{"10.66.0.12", "Steady2"}}) {
             const DeviceTile *tile =
-                w.deviceSide()->list()->tileAt(w.m_devices->indexOfAddress(QString::fromLatin1(ip)));
+                w.deviceSide()->list()->tileAt(w.engine().devices().indexOfAddress(QString::fromLatin1(ip)));
             found += tile && untilFirstZero(tile->deviceName()) == QLatin1String(name);
         }
         if (found != 2 || !drained)

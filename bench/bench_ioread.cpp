@@ -47,24 +47,24 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
 
     // A LAN tile that the device has accepted: a click connects at once.
-    DeviceRecord device = w->m_devices->newRecord();
+    DeviceRecord device = w->engine().devices().newRecord();
     device.address = ip;
     device.mac = mac;
     device.login.isLog = true;
-    w->m_devices->add(device);
+    w->engine().devices().add(device);
 
     QElapsedTimer clock;
     qint64 connectedAt = -1;
     qint64 endedAt = -1;
-    QObject::connect(w->m_ioLink, &IoSession::linkStateChanged, [&](IoSession::LinkState state) {
+    QObject::connect(&w->engine().ioSession(), &IoSession::linkStateChanged, [&](IoSession::LinkState state) {
         if (state == IoSession::LinkState::Connected)
             connectedAt = clock.nsecsElapsed();
     });
     // Connected after the window's own handler: runs once the PWM reply has
     // ended the read sequence and reached the panels.
-    QObject::connect(w->m_ioLink, &IoSession::report, [&](const IoSession::Report &report) {
+    QObject::connect(&w->engine().ioSession(), &IoSession::report, [&](const IoSession::Report &report) {
         if (connectedAt >= 0 && endedAt < 0 && report.kind == IoSession::Report::PwmRead
-            && !w->m_ioLink->readSequenceRunning())
+            && !w->engine().ioSession().readSequenceRunning())
             endedAt = clock.nsecsElapsed();
     });
 

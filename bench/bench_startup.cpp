@@ -19,6 +19,7 @@
 // Usage: bench_startup [rounds]   (children: bench_startup bare|bare2|tool START_NS [FOLDER])
 #include "BenchProgramIni.h"
 #include "FakeServices.h"
+#include "WelcomeWindowControls.h"
 
 #include "application/ToolApplication.h"
 #include "devices/DeviceListView.h"
@@ -322,7 +323,7 @@ int runTool(int argc, char **argv, ChildTimes &times, const QString &folder)
     new FirstPaint(main, [&times] { reportIdle(times); }, &app);
     // The user's click on the start picture, as soon as the window shows
     // it; the window itself hands over so when it is not wanted.
-    new FirstPaint(welcome->m_startPanel, [&times, &tool, welcome] {
+    new FirstPaint(startPanel(*welcome), [&times, &tool, welcome] {
         times.welcomeMs = times.since();
         if (tool.session()->welcomeScreen() && welcome->isVisible())
             welcome->requestStart();

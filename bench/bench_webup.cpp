@@ -6,6 +6,7 @@
 //   bench_webup HOST [rounds] [image-out file of the simulator]
 
 #include "TestSettings.h"
+#include "UpgradeDialogControls.h"
 #include "session/ProgramTexts.h"
 #include "mainwindow/MainWindow.h"
 #include "widgets/Controls.h"
@@ -93,8 +94,8 @@ int main(int argc, char **argv)
     {
         BenchServices services;
         MainWindow main(testSession(), services);
-        UpgradeDialog webUp(testSession(), *main.m_upload, services.getDialogs());
-        const auto info = [&] { return webUp.m_infoLabel->text(); };
+        UpgradeDialog webUp(testSession(), main.engine().upload(), services.getDialogs());
+        const auto info = [&] { return infoLabel(webUp)->text(); };
 
         // 10 folders of 20 files, 500 bytes each.
         for (int d = 0; d < 10; ++d) {
@@ -108,7 +109,7 @@ int main(int argc, char **argv)
         for (int i = 0; i < 20; ++i) {
             QElapsedTimer t;
             t.start();
-            webUp.m_folderButton->click();
+            folderButton(webUp)->click();
             builds << t.nsecsElapsed();
         }
         if (!services.Folders.Messages.isEmpty() || !info().startsWith(langText(QStringLiteral("lang_Hint_CanUpgrade")))) {
@@ -124,7 +125,7 @@ int main(int argc, char **argv)
             data[i] = char((i * 131 + (i >> 9)) & 0xFF);
         writeFile(full.path() + QStringLiteral("/big.bin"), data);
         services.Folders.Folder = full.path();
-        webUp.m_folderButton->click();
+        folderButton(webUp)->click();
         if (webUp.webImageSize() != WebImageMaxSize) {
             std::fprintf(stderr, "image of %lld bytes, not %lld\n", webUp.webImageSize(), WebImageMaxSize);
             return 1;
@@ -133,9 +134,9 @@ int main(int argc, char **argv)
         const QString complete = langText(QStringLiteral("lang_Hint_UpgradeComplete"));
         QEventLoop loop;
         int reads = 0;
-        QObject::connect(main.m_upload, &WebUpload::bytesReceived, &loop, [&] { ++reads; });
+        QObject::connect(&main.engine().upload(), &WebUpload::bytesReceived, &loop, [&] { ++reads; });
         // Completed, or ended any other way.
-        QObject::connect(main.m_upload, &WebUpload::reported, &loop, [&](WebUpload::Event e) {
+        QObject::connect(&main.engine().upload(), &WebUpload::reported, &loop, [&](WebUpload::Event e) {
             if (e != WebUpload::Event::Connecting && e != WebUpload::Event::Connected)
                 loop.quit();
         });
@@ -144,7 +145,7 @@ int main(int argc, char **argv)
         QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
 
         QList<qint64> upgrades;
-        webUp.m_addressEdit->setText(host);
+        addressEdit(webUp)->setText(host);
         for (int i = 0; i < rounds; ++i) {
             if (!imageOut.isEmpty())
                 QFile::remove(imageOut);
@@ -153,7 +154,7 @@ int main(int argc, char **argv)
             deadline.start(10000);
             QElapsedTimer t;
             t.start();
-            webUp.m_uploadButton->click();
+            uploadButton(webUp)->click();
             loop.exec();
             const qint64 ns = t.nsecsElapsed();
             deadline.stop();

@@ -100,10 +100,10 @@ public:
             break;
         }
         case 4: w.deviceSide()->startSearch(); break;
-        case 5: w.m_search->collectingEnded(); break;
-        case 6: w.m_search->readNext(); break;
+        case 5: w.engine().discovery().collectingEnded(); break;
+        case 6: w.engine().discovery().readNext(); break;
         case 7: {
-            const int count = w.m_devices->count();
+            const int count = w.engine().devices().count();
             const int index = count > 0 ? in.byte() % count : 0;
             // What a tile's click, arrow and links ask for.
             switch (in.byte() % 6) {
@@ -131,8 +131,8 @@ public:
                 tcp.Refuse();
             break;
         case 11:
-            w.m_ioLink->replyTimedOut();
-            w.m_udpLink->replyTimedOut();
+            w.engine().ioSession().replyTimedOut();
+            w.engine().udpLink().replyTimedOut();
             break;
         case 12: {
             const int inputs = in.byte() % 30, outputs = in.byte() % 30, pwms = in.byte() % 4;
@@ -170,7 +170,7 @@ public:
             break;
         }
         case 16:
-            w.m_upload->start(peerAddress(in.byte()), pattern(in.word() % 2048));
+            w.engine().upload().start(peerAddress(in.byte()), pattern(in.word() % 2048));
             break;
         case 17:
             if (web.isActive() && !web.isConnected())
@@ -182,7 +182,7 @@ public:
             if (in.byte() % 2)
                 web.close();
             else
-                w.m_upload->replyTimedOut();
+                w.engine().upload().replyTimedOut();
             break;
         case 19: { // many records from distinct addresses at once
             const int n = in.byte() * 8;
@@ -202,8 +202,8 @@ public:
     void check() const
     {
         const MainWindow &w = *FMain;
-        Require(w.m_devices->count() <= DeviceList::capacity(), "the list stays within its limit",
-                QString::number(w.m_devices->count()));
+        Require(w.engine().devices().count() <= DeviceList::capacity(), "the list stays within its limit",
+                QString::number(w.engine().devices().count()));
         if (w.ioArea()) {
             Require(w.ioArea()->outCount() + w.ioArea()->inCount() <= IoSession::MaxInOut && w.ioArea()->pwmCount() <= IoSession::MaxPwm,
                     "the panels show no more channels than configuration allows",

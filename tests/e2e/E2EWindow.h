@@ -43,7 +43,7 @@ protected:
             m_main = std::make_unique<MainWindow>(testSession(), *m_services);
         m_main->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-        QVERIFY(m_main->m_udpLink->isOpen());
+        QVERIFY(m_main->engine().udpLink().isOpen());
     }
 
     void closeServices()
@@ -58,7 +58,10 @@ protected:
     // The I/O area's holder, as tall as the panels need.
     QWidget *ioHolder() const { return m_main->findChild<QWidget *>(QStringLiteral("pnl_IOTCtrl")); }
     QString status() const { return m_main->stateText(0); }
-    DeviceTile *tileAt(const QString &ip) const { return list().tileAt(m_main->m_devices->indexOfAddress(ip)); }
+    DeviceTile *tileAt(const QString &ip) const
+    {
+        return list().tileAt(m_main->engine().devices().indexOfAddress(ip));
+    }
     // The trace of simulator n of the scenario.
     QList<TTraceLine> trace(int n) const { return ReadTrace(m_dir + QStringLiteral("/sim%1.jsonl").arg(n)); }
 

@@ -8,6 +8,7 @@
 // refuses the password. The devices are read again afterwards to see what
 // they hold. Every wait is bounded.
 
+#include "BatchSettingsDialogControls.h"
 #include "DeviceSideControls.h"
 #include "E2EWindow.h"
 
@@ -86,20 +87,20 @@ private slots:
         batchSettingsAction(m_main.get())->trigger();
         auto *dialog = m_main->findChild<BatchSettingsDialog *>(QStringLiteral("frm_BatchSettings"));
         QVERIFY(dialog);
-        QTest::keyClicks(dialog->m_gatewayEdit, NewGateway);
-        QTest::keyClicks(dialog->m_maskEdit, NewMask);
-        QTest::mouseClick(dialog->m_startButton, Qt::LeftButton);
+        QTest::keyClicks(gatewayEdit(*dialog), NewGateway);
+        QTest::keyClicks(maskEdit(*dialog), NewMask);
+        QTest::mouseClick(startButton(*dialog), Qt::LeftButton);
         QVERIFY(dialog->run().isRunning());
         QTRY_VERIFY_WITH_TIMEOUT(!dialog->run().isRunning(), BatchWaitMs);
 
-        QStringList addresses = column(dialog->m_resultsView, BatchSettingsDialog::ColAddress);
-        QStringList results = column(dialog->m_resultsView, BatchSettingsDialog::ColResult);
+        QStringList addresses = column(resultsView(*dialog), BatchSettingsDialog::ColAddress);
+        QStringList results = column(resultsView(*dialog), BatchSettingsDialog::ColResult);
         QCOMPARE(addresses.size(), 3);
         QCOMPARE(results.at(addresses.indexOf(Ip1)), langText("lang_Hint_BatchWritten"));
         QCOMPARE(results.at(addresses.indexOf(Ip2)), langText("lang_Hint_BatchPassword"));
         QCOMPARE(results.at(addresses.indexOf(Ip3)), langText("lang_Hint_BatchWritten"));
-        QCOMPARE(dialog->m_infoLabel->text(), langText("lang_Hint_BatchSummary").arg(2).arg(1));
-        dialog->m_closeButton->click();
+        QCOMPARE(infoLabel(*dialog)->text(), langText("lang_Hint_BatchSummary").arg(2).arg(1));
+        closeButton(*dialog)->click();
 
         // What the simulators saw: a write for their MAC, acted on and
         // acknowledged, on the first and third; none on the second.
@@ -127,15 +128,15 @@ private slots:
 
         // The devices read again: the two hold the new gateway and mask, the
         // third (read with its own password) what it had.
-        m_main->m_devices->update(m_main->m_devices->indexOfAddress(Ip2), [](DeviceRecord &r) {
+        m_main->engine().devices().update(m_main->engine().devices().indexOfAddress(Ip2), [](DeviceRecord &r) {
             r.login = LogRecord::withCredentials(QStringLiteral("admin"), QStringLiteral("pump42"));
         });
         QMap<QString, QString> held;
-        connect(m_main->m_search, &Discovery::recordReceived, this,
+        connect(&m_main->engine().discovery(), &Discovery::recordReceived, this,
                 [&held](const QString &peer, const DeviceParamRecord &r) { held[peer] = gatewayAndMask(r); });
         for (const QString &ip : {Ip1, Ip2, Ip3}) {
-            const DeviceRecord &d = m_main->m_devices->at(m_main->m_devices->indexOfAddress(ip));
-            QVERIFY(m_main->m_config->readParameters(d.macOrZero(), d.login));
+            const DeviceRecord &d = m_main->engine().devices().at(m_main->engine().devices().indexOfAddress(ip));
+            QVERIFY(m_main->engine().config().readParameters(d.macOrZero(), d.login));
             QTRY_VERIFY_WITH_TIMEOUT(held.contains(ip), 5000);
         }
         QCOMPARE(held.value(Ip1), NewGateway + QLatin1Char('/') + NewMask);

@@ -107,7 +107,7 @@ void TestE2EDevices::initTestCase()
     if (QTest::currentTestFailed())
         return;
     createMain();
-    QVERIFY(m_main->m_udpLink->isOpen());
+    QVERIFY(m_main->engine().udpLink().isOpen());
 }
 
 void TestE2EDevices::cleanupTestCase()
@@ -127,11 +127,11 @@ void TestE2EDevices::createMain()
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
     // Runs after the window's own handler: the tile count that a record or a
     // module reply leaves is what panel 1 must show.
-    connect(m_main->m_udpLink, &DeviceUdpLink::controllerDatagram, this, [this](const QByteArray &bytes) {
+    connect(&m_main->engine().udpLink(), &DeviceUdpLink::controllerDatagram, this, [this](const QByteArray &bytes) {
         if (bytes.size() == 287)
             m_countAtLastListChange = m_main->deviceSide()->list()->count();
     });
-    connect(m_main->m_udpLink, &DeviceUdpLink::moduleDatagram, this,
+    connect(&m_main->engine().udpLink(), &DeviceUdpLink::moduleDatagram, this,
             [this] { m_countAtLastListChange = m_main->deviceSide()->list()->count(); });
 }
 
@@ -144,7 +144,8 @@ void TestE2EDevices::search(int Tiles)
     QCOMPARE(status(), shown("lang_Hint_Searching"));
     QTRY_VERIFY_WITH_TIMEOUT(searchButton(m_main.get())->isEnabled(), SearchWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(list().count(), Tiles, ReplyWaitMs);
-    QCOMPARE(m_main->m_search->announcements().size(), 3); // the three controllers announced themselves once
+    // The three controllers announced themselves once.
+    QCOMPARE(m_main->engine().discovery().announcements().size(), 3);
     // Panel 1 counts the tiles after every record and module reply. The
     // password tile comes from a status reply, which leaves the count as it
     // was: when that reply came last, the panel shows one less.
@@ -237,14 +238,14 @@ void TestE2EDevices::searchShowsControllersAndModule()
 
 void TestE2EDevices::passwordTileReadAfterLogin()
 {
-    const int index = m_main->m_devices->indexOfAddress(QString::fromLatin1(Sim3.ip));
+    const int index = m_main->engine().devices().indexOfAddress(QString::fromLatin1(Sim3.ip));
     QVERIFY(index >= 0);
     m_loginUser = QStringLiteral("admin");
     m_loginPassword = QStringLiteral("s3cret");
     m_loginPrompts = 0;
     clickTile(index, DeviceTile::Action::Connect);
     QCOMPARE(m_loginPrompts, 1);
-    QCOMPARE(m_main->m_currentDeviceIndex, index);
+    QCOMPARE(m_main->currentDeviceIndex(), index);
 
     DeviceTile *tile = list().tileAt(index);
     QTRY_COMPARE_WITH_TIMEOUT(int(tile->linkState()), 2, ReplyWaitMs);
@@ -271,21 +272,21 @@ void TestE2EDevices::passwordTileReadAfterLogin()
     // The I/O read sequence ran on the new link as well.
     QTRY_COMPARE_WITH_TIMEOUT(m_main->ioArea()->outCount(), 8, ReplyWaitMs);
     QCOMPARE(m_main->ioArea()->inCount(), 8);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->engine().ioSession().readSequenceRunning(), ReplyWaitMs);
 
     // Logged in now: a second click connects without asking again.
     clickTile(index, DeviceTile::Action::Refresh);
     QCOMPARE(m_loginPrompts, 1);
     QTRY_COMPARE_WITH_TIMEOUT(int(tile->linkState()), 2, ReplyWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->engine().ioSession().readSequenceRunning(), ReplyWaitMs);
 }
 
 void TestE2EDevices::unchangedWriteKeepsDeviceSettings()
 {
     // The panel shows what the device holds, also where it is longer than
     // a user could type into the field.
-    const int index = m_main->m_devices->indexOfAddress(QString::fromLatin1(Sim3.ip));
-    QCOMPARE(m_main->m_currentDeviceIndex, index);
+    const int index = m_main->engine().devices().indexOfAddress(QString::fromLatin1(Sim3.ip));
+    QCOMPARE(m_main->currentDeviceIndex(), index);
     DeviceTile *tile = list().tileAt(index);
     QTRY_COMPARE_WITH_TIMEOUT(bandControl(*m_main, "lbledt_PSD")->text(), QStringLiteral("s3cret"), ReplyWaitMs);
     QCOMPARE(bandControl(*m_main, "lbledt_User")->text(), QStringLiteral("admin"));
@@ -313,12 +314,12 @@ void TestE2EDevices::unchangedWriteKeepsDeviceSettings()
 
 void TestE2EDevices::restartLinkReachesItsDevice()
 {
-    const int index = m_main->m_devices->indexOfAddress(QString::fromLatin1(Sim2.ip));
+    const int index = m_main->engine().devices().indexOfAddress(QString::fromLatin1(Sim2.ip));
     QVERIFY(index >= 0);
-    const int now = m_main->m_currentDeviceIndex;
+    const int now = m_main->currentDeviceIndex();
     clickTile(index, DeviceTile::Action::Restart);
     QTRY_COMPARE_WITH_TIMEOUT(status(), shown("lang_Hint_ACK"), ReplyWaitMs);
-    QCOMPARE(m_main->m_currentDeviceIndex, now);
+    QCOMPARE(m_main->currentDeviceIndex(), now);
     checkParamFrameReached(Sim2, UdpCmdRestart);
     QVERIFY(FindLine(trace(Sim2), [](const TTraceLine &l) {
                 return l.transport == QLatin1String("sim") && l.meaning.startsWith(QLatin1String("restarted"));
@@ -327,10 +328,10 @@ void TestE2EDevices::restartLinkReachesItsDevice()
 
 void TestE2EDevices::basicSettingsWriteRenamesDevice()
 {
-    const int index = m_main->m_devices->indexOfAddress(QString::fromLatin1(Sim1.ip));
+    const int index = m_main->engine().devices().indexOfAddress(QString::fromLatin1(Sim1.ip));
     QVERIFY(index >= 0);
     DeviceTile *tile = list().tileAt(index);
-    const int before = m_main->m_devices->indexOfAddress(QString::fromLatin1(Sim3.ip));
+    const int before = m_main->engine().devices().indexOfAddress(QString::fromLatin1(Sim3.ip));
     m_loginPrompts = 0;
     clickTile(index, DeviceTile::Action::Connect);
     QCOMPARE(m_loginPrompts, 0);
@@ -339,7 +340,7 @@ void TestE2EDevices::basicSettingsWriteRenamesDevice()
     QTRY_COMPARE_WITH_TIMEOUT(int(list().tileAt(before)->linkState()), 0, ReplyWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(bandControl(*m_main, "lbledt_DevName")->text(), QString::fromLatin1(Sim1.name), ReplyWaitMs);
     QCOMPARE(bandControl(*m_main, "lbledt_Http")->text(), QStringLiteral("8080"));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->engine().ioSession().readSequenceRunning(), ReplyWaitMs);
     QVERIFY(bandControl<QPushButton>(*m_main, "btn_SetBasic")->isEnabled());
 
     bandControl(*m_main, "lbledt_DevName")->setText(QStringLiteral("Renamed1"));
@@ -351,7 +352,7 @@ void TestE2EDevices::basicSettingsWriteRenamesDevice()
                        && l.meaning.contains(QLatin1String("new name \"Renamed1\""));
             }) >= 0);
     // The list's record keeps the new name; the tile is not redrawn.
-    QCOMPARE(untilFirstZero(m_main->m_devices->at(index).parameters->modName()), QStringLiteral("Renamed1"));
+    QCOMPARE(untilFirstZero(m_main->engine().devices().at(index).parameters->modName()), QStringLiteral("Renamed1"));
     QCOMPARE(tile->nameLabel()->text(), QString::fromLatin1(Sim1.name));
 
     // Save and restart keeps the new name through the device's restart.
@@ -416,7 +417,7 @@ void TestE2EDevices::remoteDeviceAndDelete()
     QVERIFY(!bandControl<QPushButton>(*m_main, "btn_SetBasic")->isEnabled());
     QVERIFY(!bandControl<QPushButton>(*m_main, "btn_UDP_Save")->isEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(int(remote->linkState()), 2, ReplyWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->engine().ioSession().readSequenceRunning(), ReplyWaitMs);
     QCOMPARE(m_main->ioArea()->outCount(), 6);
     QCOMPARE(m_main->ioArea()->inCount(), 3);
     const QList<TTraceLine> lines = trace(Sim2);
@@ -429,7 +430,7 @@ void TestE2EDevices::remoteDeviceAndDelete()
 
     // Deleting Sim2's LAN tile asks first; No keeps it, Yes removes it and
     // the tiles after it move up. The connection stays.
-    const int lanIndex = m_main->m_devices->indexOfAddress(QString::fromLatin1(Sim2.ip));
+    const int lanIndex = m_main->engine().devices().indexOfAddress(QString::fromLatin1(Sim2.ip));
     QVERIFY(lanIndex >= 0 && lanIndex < remoteIndex);
     const auto answerDelete = [this](QMessageBox::StandardButton button, int index) {
         answeringModals([&] { clickTile(index, DeviceTile::Action::Delete); },
@@ -444,8 +445,8 @@ void TestE2EDevices::remoteDeviceAndDelete()
     QCOMPARE(list().count(), 4);
     QCOMPARE(list().tileAt(remoteIndex - 1), remote);
     QCOMPARE(remote->row(), remoteIndex - 1);
-    QCOMPARE(m_main->m_devices->indexOfAddress(QString::fromLatin1(Sim2.ip)), remoteIndex - 1);
-    QVERIFY(m_main->m_ioLink->isConnected());
+    QCOMPARE(m_main->engine().devices().indexOfAddress(QString::fromLatin1(Sim2.ip)), remoteIndex - 1);
+    QVERIFY(m_main->engine().ioSession().isConnected());
     QCOMPARE(int(remote->linkState()), 2);
 }
 
@@ -482,7 +483,7 @@ void TestE2EDevices::listSurvivesRestart()
     QVERIFY(saved.contains("Name=Renamed1\r\n") || saved.contains("Name=Renamed1\n"));
 
     createMain();
-    QVERIFY(m_main->m_udpLink->isOpen());
+    QVERIFY(m_main->engine().udpLink().isOpen());
     const QList<TShown> after = snapshot();
     QCOMPARE(after.size(), before.size());
     for (int i = 0; i < before.size(); ++i) {
@@ -508,14 +509,14 @@ void TestE2EDevices::listSurvivesRestart()
     m_loginUser = QStringLiteral("admin");
     m_loginPassword = QStringLiteral("tesvo");
     m_loginPrompts = 0;
-    const int index = m_main->m_devices->indexOfAddress(QString::fromLatin1(Sim1.ip));
+    const int index = m_main->engine().devices().indexOfAddress(QString::fromLatin1(Sim1.ip));
     clickTile(index, DeviceTile::Action::Connect);
     QCOMPARE(m_loginPrompts, 1);
     DeviceTile *tile = list().tileAt(index);
     QTRY_COMPARE_WITH_TIMEOUT(int(tile->linkState()), 2, ReplyWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(tile->parameters() != nullptr, ReplyWaitMs);
     QCOMPARE(tile->ioCountLabel()->text(), QString::fromLatin1(Sim1.counts));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->engine().ioSession().readSequenceRunning(), ReplyWaitMs);
 }
 
 QTEST_MAIN(TestE2EDevices)

@@ -92,7 +92,7 @@ void TestE2EFlood::searchDuringFlood()
     const bool found = QTest::qWaitFor([this] { return controllersListed(); }, FloodSearchWaitMs);
     const qint64 dropped = ReadKernelUdpSocket(ParamPort).drops - dropsBefore;
     // The flood's announcements would keep the read loop going for minutes.
-    m_main->m_search->stop();
+    m_main->engine().discovery().stop();
     qInfo("search during the flood: controllers %s after %lld ms; the kernel dropped %lld datagrams meanwhile",
           found ? "listed" : "not listed", took.elapsed(), dropped);
     // An answer the kernel dropped never reached the tool.
@@ -121,12 +121,12 @@ void TestE2EFlood::floodLeavesToolResponsive()
     QObject listeners;
     QHash<QString, int> records;
     QHash<QString, int> recordsListed;
-    connect(m_main->m_search, &Discovery::recordReceived, &listeners,
+    connect(&m_main->engine().discovery(), &Discovery::recordReceived, &listeners,
             [&](const QString &peer, const DeviceParamRecord &, const Bytes6 &) {
                 ++records[peer];
                 ++recordsListed[peer];
             });
-    connect(m_main->m_search, &Discovery::searchStarting, &listeners, [&] { recordsListed.clear(); });
+    connect(&m_main->engine().discovery(), &Discovery::searchStarting, &listeners, [&] { recordsListed.clear(); });
 
     // A timer of the window's own thread: its worst gap is the worst stall.
     QElapsedTimer sinceTick;
@@ -159,7 +159,7 @@ void TestE2EFlood::floodLeavesToolResponsive()
     // What the kernel still holds is read now, at whatever pace this machine has.
     QElapsedTimer draining;
     draining.start();
-    QVERIFY2(QTest::qWaitFor([this] { return !m_main->m_udpLink->hasBacklog(); }, DrainWaitMs),
+    QVERIFY2(QTest::qWaitFor([this] { return !m_main->engine().udpLink().hasBacklog(); }, DrainWaitMs),
              "datagrams still wait to be read");
     const qint64 drainMs = draining.elapsed();
     QTest::qWait(100);

@@ -107,7 +107,7 @@ void TestE2EIfaces::searchReachesBothNetworks()
 {
     search();
     QTRY_COMPARE_WITH_TIMEOUT(list().count(), 4, ReplyWaitMs);
-    QCOMPARE(m_main->m_search->announcements().size(), 3);
+    QCOMPARE(m_main->engine().discovery().announcements().size(), 3);
     for (const TSegmentDev &d : Devices) {
         DeviceTile *tile = tileAt(QString::fromLatin1(d.ip));
         QVERIFY2(tile, d.ip);
@@ -129,7 +129,7 @@ void TestE2EIfaces::searchReachesBothNetworks()
 // second network, which acknowledges it.
 void TestE2EIfaces::restartFrameReachesSecondNetwork()
 {
-    const int index = m_main->m_devices->indexOfAddress(QStringLiteral("10.67.0.11"));
+    const int index = m_main->engine().devices().indexOfAddress(QStringLiteral("10.67.0.11"));
     QVERIFY(index >= 0);
     DeviceTile *tile = list().tileAt(index);
     QVERIFY(tile);
@@ -151,15 +151,15 @@ void TestE2EIfaces::limitToOneInterface()
 {
     const int site1Before = seen(1, ParamPort, searchFrame());
     const int office1Before = seen(3, ParamPort, searchFrame());
-    m_main->m_udpLink->setInterfaces({QStringLiteral("eth1")});
+    m_main->engine().udpLink().setInterfaces({QStringLiteral("eth1")});
     search();
     QTRY_COMPARE_WITH_TIMEOUT(list().count(), 2, ReplyWaitMs);
-    m_main->m_udpLink->setInterfaces({});
+    m_main->engine().udpLink().setInterfaces({});
     QVERIFY(tileAt(QStringLiteral("10.67.0.11")));
     QVERIFY(tileAt(QStringLiteral("10.67.0.12")));
     QCOMPARE(seen(3, ParamPort, searchFrame()), office1Before + 1);
     QCOMPARE(seen(1, ParamPort, searchFrame()), site1Before);
-    QCOMPARE(m_main->m_search->announcements().size(), 1);
+    QCOMPARE(m_main->engine().discovery().announcements().size(), 1);
 }
 
 // A limit naming no interface that is up: nothing leaves, and the status
@@ -167,15 +167,15 @@ void TestE2EIfaces::limitToOneInterface()
 void TestE2EIfaces::limitNamingNoneUpSaysNoNetwork()
 {
     const int before = seen(1, ParamPort, searchFrame()) + seen(3, ParamPort, searchFrame());
-    m_main->m_udpLink->setInterfaces({QStringLiteral("eth9")});
+    m_main->engine().udpLink().setInterfaces({QStringLiteral("eth9")});
     QTest::mouseClick(searchButton(m_main.get()), Qt::LeftButton);
-    QCOMPARE(m_main->m_udpLink->sendFailure(), UdpEndpoint::SendFailure::NoNetwork);
+    QCOMPARE(m_main->engine().udpLink().sendFailure(), UdpEndpoint::SendFailure::NoNetwork);
     QCOMPARE(status(), shown("lang_Hint_NoNetwork"));
     // It stays when the collecting window ends.
     QTest::qWait(Discovery::CollectMs + 500);
     QCOMPARE(status(), shown("lang_Hint_NoNetwork"));
     QCOMPARE(list().count(), 0);
-    m_main->m_udpLink->setInterfaces({});
+    m_main->engine().udpLink().setInterfaces({});
     QCOMPARE(seen(1, ParamPort, searchFrame()) + seen(3, ParamPort, searchFrame()), before);
 }
 

@@ -150,15 +150,15 @@ void TestE2EIO::selectConnectsAndReads()
     DeviceTile *tile = tileAt(One);
     QList<int> states;
     const auto record = [&] { states << int(tile->linkState()); };
-    const auto c1 = connect(m_main->m_ioLink, &IoSession::linkStateChanged, this, record);
+    const auto c1 = connect(&m_main->engine().ioSession(), &IoSession::linkStateChanged, this, record);
     select(One);
     QTRY_COMPARE_WITH_TIMEOUT(int(tile->linkState()), 2, ReplyWaitMs);
     disconnect(c1);
     QCOMPARE(states, (QList<int>{1, 2}));
     QCOMPARE(tile->tcpStateLabel()->text(), text("lang_Hint_TCPConnect"));
-    QVERIFY(m_main->m_ioLink->isConnected());
+    QVERIFY(m_main->engine().ioSession().isConnected());
 
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->engine().ioSession().readSequenceRunning(), ReplyWaitMs);
     QCOMPARE(ctrl().outCount(), 4);
     QCOMPARE(ctrl().inCount(), 4);
     QCOMPARE(ctrl().pwmCount(), 2);
@@ -307,10 +307,10 @@ void TestE2EIO::flippedInputShowsAfterRefresh()
     DeviceTile *tile = tileAt(One);
     QList<int> states;
     const auto record = [&] { states << int(tile->linkState()); };
-    const auto c0 = connect(m_main->m_ioLink, &IoSession::linkStateChanged, this, record);
+    const auto c0 = connect(&m_main->engine().ioSession(), &IoSession::linkStateChanged, this, record);
     select(One, DeviceTile::Action::Refresh);
     QTRY_COMPARE_WITH_TIMEOUT(int(tile->linkState()), 2, ReplyWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->engine().ioSession().readSequenceRunning(), ReplyWaitMs);
     disconnect(c0);
     // Disconnected, connecting, connected: the same tile closed and reopened.
     QCOMPARE(states, (QList<int>{0, 1, 2}));
@@ -329,12 +329,12 @@ void TestE2EIO::mutedDeviceTimesOut()
     QTRY_COMPARE_WITH_TIMEOUT(int(muted->linkState()), 2, ReplyWaitMs);
     QCOMPARE(int(first->linkState()), 0);
     QCOMPARE(first->tcpStateLabel()->text(), text("lang_Hint_TCPDisConnect"));
-    QVERIFY(m_main->m_ioLink->readSequenceRunning());
+    QVERIFY(m_main->engine().ioSession().readSequenceRunning());
     QTRY_COMPARE_WITH_TIMEOUT(status(), shown(text("lang_Hint_OverTime")), TimeOutWaitMs);
-    QVERIFY(!m_main->m_ioLink->readSequenceRunning());
-    QVERIFY(!m_main->m_ioLink->replyTimerActive());
+    QVERIFY(!m_main->engine().ioSession().readSequenceRunning());
+    QVERIFY(!m_main->engine().ioSession().replyTimerActive());
     // The connection stays open and the tile connected.
-    QVERIFY(m_main->m_ioLink->isConnected());
+    QVERIFY(m_main->engine().ioSession().isConnected());
     QCOMPARE(int(muted->linkState()), 2);
     // The request reached the muted controller; it never answered.
     const QList<TTraceLine> lines = trace(2);
@@ -354,7 +354,7 @@ void TestE2EIO::selectingAnotherDisconnectsFirst()
     QCOMPARE(int(muted->linkState()), 0);
     QCOMPARE(muted->tcpStateLabel()->text(), text("lang_Hint_TCPDisConnect"));
     QCOMPARE(int(tileAt(One)->linkState()), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->engine().ioSession().readSequenceRunning(), ReplyWaitMs);
     QCOMPARE(ctrl().outCount(), 6);
     QCOMPARE(ctrl().inCount(), 3);
     QCOMPARE(ctrl().pwmCount(), 1);
@@ -385,7 +385,7 @@ void TestE2EIO::promptDeviceConfigure()
     // A read after it shows the device's new outputs and inputs.
     select(Two, DeviceTile::Action::Refresh);
     QTRY_COMPARE_WITH_TIMEOUT(int(tileAt(Two)->linkState()), 2, ReplyWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->engine().ioSession().readSequenceRunning(), ReplyWaitMs);
     QVERIFY(exchanged(3, hx("7E"), hx("FE0A0C02")));
     QCOMPARE(ctrl().outCount(), 10);
     QCOMPARE(outputs(), QList<bool>(10, false));

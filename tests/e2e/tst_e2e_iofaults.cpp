@@ -12,6 +12,7 @@
 #include "E2EProcess.h"
 #include "E2EWindow.h"
 #include "SettingsBandControls.h"
+#include "TrafficWindowControls.h"
 
 #include "devices/DeviceListView.h"
 #include "iopanel/IoControlArea.h"
@@ -131,7 +132,7 @@ void TestE2EIOFaults::connectAndRead(const QString &ip, int outputs, int inputs,
 {
     select(ip);
     QTRY_COMPARE_WITH_TIMEOUT(int(tileAt(ip)->linkState()), 2, ReplyWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->engine().ioSession().readSequenceRunning(), ReplyWaitMs);
     QCOMPARE(ctrl().outCount(), outputs);
     QCOMPARE(ctrl().inCount(), inputs);
     QCOMPARE(ctrl().pwmCount(), pwms);
@@ -216,7 +217,7 @@ void TestE2EIOFaults::deviceTextsArePlain()
     select(Marked);
     QTRY_COMPARE_WITH_TIMEOUT(int(tileAt(Marked)->linkState()), 2, ReplyWaitMs);
     QCOMPARE(m_loginPrompts, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->engine().ioSession().readSequenceRunning(), ReplyWaitMs);
     QCOMPARE(ctrl().outCount(), 6);
     QTRY_COMPARE_WITH_TIMEOUT(bandControl(*m_main, "lbledt_DevName")->text(), MarkedName, ReplyWaitMs);
     DeviceTile *tile = tileAt(Marked);
@@ -239,7 +240,7 @@ void TestE2EIOFaults::passwordNeverWritten()
         return text.contains(secret) || text.toUpper().contains(secretHex) || text.toUpper().contains(secret.toHex().toUpper());
     };
     // The traffic window saw the logins and the reads that carry the password.
-    const QString traffic = m_traffic->m_log->toPlainText();
+    const QString traffic = trafficLog(*m_traffic)->toPlainText();
     QVERIFY(!traffic.isEmpty());
     QVERIFY2(!holdsSecret(traffic.toUtf8()), "the traffic window shows the password");
 

@@ -104,8 +104,8 @@ void TestE2ESettings::brokenSettingsKeepGoodEntries()
         // A huge Count must not stall the start.
         QVERIFY(!started.hasExpired());
         QStringList shown;
-        for (int i = 0; i < main.m_devices->count(); ++i)
-            shown << main.m_devices->at(i).nameText();
+        for (int i = 0; i < main.engine().devices().count(); ++i)
+            shown << main.engine().devices().at(i).nameText();
         QCOMPARE(shown, kept);
         QVERIFY(main.close());
     }
@@ -187,9 +187,9 @@ void TestE2ESettings::unwritableFolderLeavesFileAndSays()
         MainWindow main(testSession(), services);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        QCOMPARE(main.m_devices->count(), 3);
+        QCOMPARE(main.engine().devices().count(), 3);
         // A change to save: one device less.
-        main.m_devices->remove(1);
+        main.engine().devices().remove(1);
         QVERIFY(main.close());
     }
     const QString expected = langText("lang_Hint_IniSaveFailed").arg(QDir::toNativeSeparators(path));

@@ -80,7 +80,7 @@ void TestE2ETraffic::initTestCase()
     });
     m_app->run();
     QVERIFY(QTest::qWaitForWindowExposed(m_app->mainWindow()));
-    QVERIFY(m_app->mainWindow()->m_udpLink->isOpen());
+    QVERIFY(m_app->mainWindow()->engine().udpLink().isOpen());
 }
 
 void TestE2ETraffic::cleanupTestCase()
@@ -96,7 +96,7 @@ void TestE2ETraffic::cleanupTestCase()
 DeviceTile *TestE2ETraffic::tileAt(const QString &ip) const
 {
     MainWindow *main = m_app->mainWindow();
-    return main->deviceSide()->list()->tileAt(main->m_devices->indexOfAddress(ip));
+    return main->deviceSide()->list()->tileAt(main->engine().devices().indexOfAddress(ip));
 }
 
 QList<LogLine> TestE2ETraffic::readLog(QStringList *malformed) const
@@ -130,7 +130,7 @@ void TestE2ETraffic::searchReadsAndIoInTheFile()
     QTest::mouseClick(tileAt(Log2)->actionWidget(DeviceTile::Action::Connect), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(int(tileAt(Log2)->linkState()), 2, ReplyWaitMs);
     QCOMPARE(m_loginPrompts, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(!main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!main->engine().ioSession().readSequenceRunning(), ReplyWaitMs);
     OutputButton *first = main->ioArea()->outputPanel()->fGet(0);
     QVERIFY(first);
     const bool was = first->state();

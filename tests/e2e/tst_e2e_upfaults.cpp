@@ -8,6 +8,7 @@
 // Every wait is bounded.
 
 #include "E2EWindow.h"
+#include "UpgradeDialogControls.h"
 
 #include "mainwindow/MainWindow.h"
 #include "TestSettings.h"
@@ -55,7 +56,7 @@ private slots:
     void linkDownMidUpgrade();
 
 private:
-    QString info() const { return m_webUp->m_infoLabel->text(); }
+    QString info() const { return infoLabel(*m_webUp)->text(); }
     int blocksIn(int sim) const;
     // Starts an upgrade to ip with the image and waits until it ran.
     void start(const QString &ip);
@@ -80,7 +81,7 @@ void TestE2EUpgradeFaults::initTestCase()
         return;
     QVERIFY(m_pages.isValid());
     m_main = std::make_unique<MainWindow>(testSession(), *m_services);
-    m_webUp = std::make_unique<UpgradeDialog>(testSession(), *m_main->m_upload, m_services->getDialogs());
+    m_webUp = std::make_unique<UpgradeDialog>(testSession(), m_main->engine().upload(), m_services->getDialogs());
 
     // About 40 blocks: long enough to break in the middle.
     for (const auto &[name, size] : {std::pair{"index.html", 9000}, std::pair{"logo.gif", 11000}}) {
@@ -94,7 +95,7 @@ void TestE2EUpgradeFaults::initTestCase()
     QVERIFY(m_image.size() > 20000);
     m_webUp->setWebImage(m_image);
     // The window sends only with a folder shown.
-    m_webUp->m_folderEdit->setText(m_pages.path());
+    folderEdit(*m_webUp)->setText(m_pages.path());
 }
 
 void TestE2EUpgradeFaults::cleanupTestCase()
@@ -124,18 +125,18 @@ bool TestE2EUpgradeFaults::inDevice(int n, const QStringList &command)
 void TestE2EUpgradeFaults::start(const QString &ip)
 {
     // An upgrade still running would be dropped, not tested.
-    QVERIFY(!m_main->m_upload->isRunning());
-    m_webUp->m_addressEdit->setText(ip);
-    m_webUp->m_uploadButton->click();
-    QVERIFY(m_main->m_upload->isRunning());
+    QVERIFY(!m_main->engine().upload().isRunning());
+    addressEdit(*m_webUp)->setText(ip);
+    uploadButton(*m_webUp)->click();
+    QVERIFY(m_main->engine().upload().isRunning());
 }
 
 void TestE2EUpgradeFaults::checkEnded(int waitMs, QString &failedInfo)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_upload->isRunning(), waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->engine().upload().isRunning(), waitMs);
     failedInfo = info();
-    QVERIFY(m_webUp->m_uploadButton->isEnabled());
-    QCOMPARE(m_webUp->m_progressBar->value(), 0);
+    QVERIFY(uploadButton(*m_webUp)->isEnabled());
+    QCOMPARE(progressBar(*m_webUp)->value(), 0);
 }
 
 void TestE2EUpgradeFaults::checkFailureText(const QString &failedInfo)
@@ -151,7 +152,7 @@ void TestE2EUpgradeFaults::checkCompletes(const QString &ip, const QString &imag
     QFile::remove(imageOut);
     start(ip);
     QTRY_COMPARE_WITH_TIMEOUT(info(), langText("lang_Hint_UpgradeComplete"), CompleteWaitMs);
-    QVERIFY(m_webUp->m_uploadButton->isEnabled());
+    QVERIFY(uploadButton(*m_webUp)->isEnabled());
     QFile written(imageOut);
     QTRY_VERIFY_WITH_TIMEOUT(written.exists(), CloseWaitMs);
     QVERIFY(written.open(QIODevice::ReadOnly));
@@ -193,7 +194,7 @@ void TestE2EUpgradeFaults::linkDownMidUpgrade()
     // Gone without a word: no close, no reset, nothing more arrives.
     QVERIFY(inDevice(3, {QStringLiteral("ip"), QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("eth0"), QStringLiteral("down")}));
     const int before = blocksIn(3);
-    QVERIFY(m_main->m_upload->isRunning());
+    QVERIFY(m_main->engine().upload().isRunning());
     QString failedInfo;
     checkEnded(SilentWaitMs, failedInfo);
     if (QTest::currentTestFailed())

@@ -75,7 +75,7 @@ void TestE2EWatch::initTestCase()
     showMainWindow();
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(m_main->m_inputWatch->interval(), IntervalMs);
+    QCOMPARE(m_main->inputWatch().interval(), IntervalMs);
 
     QTest::mouseClick(searchButton(m_main.get()), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(searchButton(m_main.get())->isEnabled(), SearchWaitMs);
@@ -117,8 +117,8 @@ void TestE2EWatch::connectedButNotWatching()
 {
     QVERIFY(!box()->isEnabled());
     QTest::mouseClick(tileAt(Watched)->actionWidget(DeviceTile::Action::Connect), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(m_main->m_ioLink->isConnected(), ReplyWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_main->engine().ioSession().isConnected(), ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->engine().ioSession().readSequenceRunning(), ReplyWaitMs);
     QCOMPARE(ctrl().inCount(), 4);
     QVERIFY(box()->isEnabled());
     QVERIFY(!box()->isChecked());
@@ -126,7 +126,7 @@ void TestE2EWatch::connectedButNotWatching()
     QTest::qWait(4 * IntervalMs);
     m_readsBeforeWatch = readsIn(trace(1));
     QCOMPARE(m_readsBeforeWatch, 1);
-    QVERIFY(!m_main->m_inputWatch->isRunning());
+    QVERIFY(!m_main->inputWatch().isRunning());
 }
 
 // Checked, the window reads every interval; an input the simulator flips
@@ -137,7 +137,7 @@ void TestE2EWatch::watchSeesFlippedInputs()
     const QString statusBefore = status();
     QTest::mouseClick(box(), Qt::LeftButton, {}, QPoint(6, box()->height() / 2));
     QVERIFY(box()->isChecked());
-    QVERIFY(m_main->m_inputWatch->isRunning());
+    QVERIFY(m_main->inputWatch().isRunning());
     QTRY_VERIFY_WITH_TIMEOUT(readsIn(trace(1)) >= m_readsBeforeWatch + 2, FlipWaitMs);
     QCOMPARE(inputs(), (QList<bool>{false, false, false, false}));
 
@@ -164,8 +164,8 @@ void TestE2EWatch::uncheckStopsReads()
     QVERIFY(box()->isChecked());
     QTest::mouseClick(box(), Qt::LeftButton, {}, QPoint(6, box()->height() / 2));
     QVERIFY(!box()->isChecked());
-    QVERIFY(!m_main->m_inputWatch->isRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->replyTimerActive(), ReplyWaitMs);
+    QVERIFY(!m_main->inputWatch().isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->engine().ioSession().replyTimerActive(), ReplyWaitMs);
     const int reads = readsIn(trace(1));
     QTest::qWait(4 * IntervalMs);
     QCOMPARE(readsIn(trace(1)), reads);
@@ -175,12 +175,12 @@ void TestE2EWatch::uncheckStopsReads()
 void TestE2EWatch::reconnectUnchecks()
 {
     QTest::mouseClick(box(), Qt::LeftButton, {}, QPoint(6, box()->height() / 2));
-    QVERIFY(m_main->m_inputWatch->isRunning());
+    QVERIFY(m_main->inputWatch().isRunning());
     QTest::mouseClick(tileAt(Watched)->actionWidget(DeviceTile::Action::Refresh), Qt::LeftButton);
     QVERIFY(!box()->isChecked());
-    QVERIFY(!m_main->m_inputWatch->isRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(m_main->m_ioLink->isConnected(), ReplyWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_ioLink->readSequenceRunning(), ReplyWaitMs);
+    QVERIFY(!m_main->inputWatch().isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(m_main->engine().ioSession().isConnected(), ReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->engine().ioSession().readSequenceRunning(), ReplyWaitMs);
     QVERIFY(box()->isEnabled());
     QVERIFY(!box()->isChecked());
     // The fresh read sequence shows the inputs as they are now.

@@ -8,6 +8,7 @@
 
 #include "E2EWindow.h"
 #include "SimUpgrade.h"
+#include "UpgradeDialogControls.h"
 
 #include "session/ProgramTexts.h"
 #include "mainwindow/MainWindow.h"
@@ -59,7 +60,7 @@ private slots:
     void failedConnectionLeavesOrdinaryTileClick();
 
 private:
-    QString info() const { return m_webUp->m_infoLabel->text(); }
+    QString info() const { return infoLabel(*m_webUp)->text(); }
     // Picks Folder in the real folder dialog the path button opens; message
     // boxes that come up meanwhile are recorded and closed.
     void buildFrom(const QString &Folder);
@@ -79,7 +80,7 @@ void TestE2EWebUp::initTestCase()
         return;
     QVERIFY(m_pages.isValid());
     m_main = std::make_unique<MainWindow>(testSession(), *m_services);
-    m_webUp = std::make_unique<UpgradeDialog>(testSession(), *m_main->m_upload, m_services->getDialogs());
+    m_webUp = std::make_unique<UpgradeDialog>(testSession(), m_main->engine().upload(), m_services->getDialogs());
 
     // Pages in subfolders, a binary file, an empty one and a dot file.
     m_files = {
@@ -110,7 +111,7 @@ void TestE2EWebUp::buildFrom(const QString &Folder)
 {
     // The dialog opens at the folder the path edit shows; accepting it with
     // nothing typed picks that folder.
-    m_webUp->m_folderEdit->setText(Folder);
+    folderEdit(*m_webUp)->setText(Folder);
     int ticks = 0;
     QTimer closer;
     closer.setInterval(50);
@@ -128,7 +129,7 @@ void TestE2EWebUp::buildFrom(const QString &Folder)
         }
     });
     closer.start();
-    m_webUp->m_folderButton->click();
+    folderButton(*m_webUp)->click();
     closer.stop();
 }
 
@@ -152,7 +153,7 @@ void TestE2EWebUp::upgradeFolderWithSubfolders()
 {
     buildFrom(m_pages.path());
     QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join('\n')));
-    QCOMPARE(QDir(m_webUp->m_folderEdit->text()), QDir(m_pages.path()));
+    QCOMPARE(QDir(folderEdit(*m_webUp)->text()), QDir(m_pages.path()));
     const QByteArray image = m_webUp->webImage();
     QVERIFY(image.size() > 4 * WebUpBlockSize);
     QCOMPARE(info(), QStringLiteral("Finished processing, can begin to upgrade... The file size: %1").arg(image.size()));
@@ -160,20 +161,20 @@ void TestE2EWebUp::upgradeFolderWithSubfolders()
     const QString out = m_dir + QStringLiteral("/image1.bin");
     QFile::remove(out);
     bool disabledOnConnect = false;
-    const auto onConnect = connect(m_main->m_upload, &WebUpload::reported, this, [&](WebUpload::Event e) {
+    const auto onConnect = connect(&m_main->engine().upload(), &WebUpload::reported, this, [&](WebUpload::Event e) {
         if (e == WebUpload::Event::Connected)
-            disabledOnConnect = !m_webUp->m_uploadButton->isEnabled();
+            disabledOnConnect = !uploadButton(*m_webUp)->isEnabled();
     });
-    m_webUp->m_addressEdit->setText(Dev1IP);
-    m_webUp->m_uploadButton->click();
+    addressEdit(*m_webUp)->setText(Dev1IP);
+    uploadButton(*m_webUp)->click();
     QTRY_COMPARE_WITH_TIMEOUT(info(), QStringLiteral("Upgrade is complete."), 10000);
     disconnect(onConnect);
     QVERIFY(disabledOnConnect);
-    QVERIFY(!m_main->m_upload->isRunning());
-    QVERIFY(m_webUp->m_uploadButton->isEnabled());
-    QCOMPARE(m_webUp->m_progressBar->value(), 0);
+    QVERIFY(!m_main->engine().upload().isRunning());
+    QVERIFY(uploadButton(*m_webUp)->isEnabled());
+    QCOMPARE(progressBar(*m_webUp)->value(), 0);
     // The upgrade's connection stays open after the last acknowledgement.
-    QVERIFY(m_main->m_upload->isConnected());
+    QVERIFY(m_main->engine().upload().isConnected());
 
     QFile written(out);
     QVERIFY2(written.open(QIODevice::ReadOnly), "the simulator wrote no image");
@@ -201,22 +202,22 @@ void TestE2EWebUp::mutedDeviceEndsInTimeOut()
 {
     QVERIFY(m_webUp->webImageSize() > 0);
     bool disabledOnConnect = false;
-    const auto onConnect = connect(m_main->m_upload, &WebUpload::reported, this, [&](WebUpload::Event e) {
+    const auto onConnect = connect(&m_main->engine().upload(), &WebUpload::reported, this, [&](WebUpload::Event e) {
         if (e == WebUpload::Event::Connected)
-            disabledOnConnect = !m_webUp->m_uploadButton->isEnabled();
+            disabledOnConnect = !uploadButton(*m_webUp)->isEnabled();
     });
-    m_webUp->m_addressEdit->setText(MutedIP);
-    m_webUp->m_uploadButton->click();
+    addressEdit(*m_webUp)->setText(MutedIP);
+    uploadButton(*m_webUp)->click();
     QTRY_COMPARE_WITH_TIMEOUT(info(),
                               QStringLiteral("Upgrade failed: the device did not answer in time (0 of %1 bytes confirmed).")
-                                  .arg(m_main->m_upload->imageSize()),
+                                  .arg(m_main->engine().upload().imageSize()),
                               TimeOutWaitMs);
     disconnect(onConnect);
     QVERIFY(disabledOnConnect);
-    QVERIFY(m_webUp->m_uploadButton->isEnabled());
-    QVERIFY(!m_main->m_upload->isRunning());
-    QCOMPARE(m_webUp->m_progressBar->value(), 0);
-    QVERIFY(!m_main->m_upload->isConnected());
+    QVERIFY(uploadButton(*m_webUp)->isEnabled());
+    QVERIFY(!m_main->engine().upload().isRunning());
+    QCOMPARE(progressBar(*m_webUp)->value(), 0);
+    QVERIFY(!m_main->engine().upload().isConnected());
     // The request reached the muted controller.
     QTRY_VERIFY_WITH_TIMEOUT(hasFrame(trace(QStringLiteral("sim2.jsonl")), sim::UpgradePort, "in",
                                       "FF FF FF FF FF FF"),
@@ -225,25 +226,25 @@ void TestE2EWebUp::mutedDeviceEndsInTimeOut()
 
 void TestE2EWebUp::failedConnectionLeavesOrdinaryTileClick()
 {
-    m_webUp->m_addressEdit->setText(NobodyIP);
-    m_webUp->m_uploadButton->click();
-    QVERIFY(m_main->m_upload->isRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_main->m_upload->isRunning(), FailedConnectWaitMs);
+    addressEdit(*m_webUp)->setText(NobodyIP);
+    uploadButton(*m_webUp)->click();
+    QVERIFY(m_main->engine().upload().isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_main->engine().upload().isRunning(), FailedConnectWaitMs);
     QCOMPARE(info(), QStringLiteral("Upgrade failed: the device could not be reached."));
-    QVERIFY(m_webUp->m_uploadButton->isEnabled());
-    QCOMPARE(m_webUp->m_progressBar->value(), 0);
+    QVERIFY(uploadButton(*m_webUp)->isEnabled());
+    QCOMPARE(progressBar(*m_webUp)->value(), 0);
 
     // A remote tile for controller 1: no login, no UDP frame.
-    DeviceRecord remote = m_main->m_devices->newRecord();
+    DeviceRecord remote = m_main->engine().devices().newRecord();
     remote.remote = true;
     remote.address = Dev1IP;
-    const int index = m_main->m_devices->add(remote);
+    const int index = m_main->engine().devices().add(remote);
     DeviceTile *tile = m_main->deviceSide()->list()->tileAt(index);
     QVERIFY(tile);
 
     QList<int> states;
     const auto record = [&] { states << int(tile->linkState()); };
-    const auto c1 = connect(m_main->m_ioLink, &IoSession::linkStateChanged, this, record);
+    const auto c1 = connect(&m_main->engine().ioSession(), &IoSession::linkStateChanged, this, record);
     const QString before = info();
     QVERIFY(m_main->ioArea()->outCount() != 6);
     m_main->selectDevice(index);
@@ -252,7 +253,7 @@ void TestE2EWebUp::failedConnectionLeavesOrdinaryTileClick()
     disconnect(c1);
     QCOMPARE(states, (QList<int>{1, 2}));
     QCOMPARE(int(tile->linkState()), 2);
-    QVERIFY(!m_main->m_upload->isRunning());
+    QVERIFY(!m_main->engine().upload().isRunning());
     QCOMPARE(info(), before);
 
     const QJsonArray sim1 = trace(QStringLiteral("sim1.jsonl"));

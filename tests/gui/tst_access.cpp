@@ -2,13 +2,19 @@
 // accessible names and descriptions, the keyboard's focus order, and what an
 // I/O action without a connected device says.
 
+#include "AboutDialogControls.h"
+#include "BatchSettingsDialogControls.h"
 #include "DeviceSideControls.h"
 #include "FakeController.h"
 #include "FakeServices.h"
 #include "LayoutChecks.h"
+#include "LoginDialogControls.h"
 #include "FakeSocketFactory.h"
 #include "SettingsBandControls.h"
 #include "TestFrames.h"
+#include "TrafficWindowControls.h"
+#include "UpgradeDialogControls.h"
+#include "WelcomeWindowControls.h"
 
 #include "devices/DeviceListView.h"
 #include "iopanel/IoControlArea.h"
@@ -198,7 +204,7 @@ private:
     {
         testSession().setChinese(chinese);
         FMain = std::make_unique<MainWindow>(testSession(), *FServices);
-        FMain->m_devices->clear();
+        FMain->engine().devices().clear();
         FMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
     }
@@ -206,7 +212,7 @@ private:
     // Two LAN tiles around a remote one, the basic settings expanded.
     void fillWindow()
     {
-        DeviceList &list = *FMain->m_devices;
+        DeviceList &list = FMain->engine().devices();
         list.add(device(list, QStringLiteral("Hall"), Dev1, 1));
         list.add(device(list, QStringLiteral("Far away"), QStringLiteral("10.66.0.77"), 0, true));
         list.add(device(list, QStringLiteral("Barn"), Dev2, 2));
@@ -305,12 +311,12 @@ private slots:
         for (const char *name : {"N7", "N4", "N5", "N6", "English1", "N2", "N1"})
             QVERIFY2(FMain->findChild<QAction *>(QLatin1String(name)), name);
         QCOMPARE(FMain->findChild<QAction *>(QStringLiteral("N4"))->text(), langText("lang_Menu_UpgradeWeb"));
-        QVERIFY(FMain->m_search->findChild<QTimer *>(QStringLiteral("tmr_UDP_Srch")));
-        QVERIFY(FMain->m_search->findChild<QTimer *>(QStringLiteral("tmr_UDP_SrchLoop")));
-        QVERIFY(FMain->m_udpLink->findChild<QTimer *>(QStringLiteral("tmr_UDP_TimeOut")));
-        QVERIFY(FMain->m_ioLink->findChild<QTimer *>(QStringLiteral("tmr_TCP_TimeOut")));
-        QVERIFY(FMain->m_upload->findChild<QTimer *>(QStringLiteral("tmr_TCP_TimeOut")));
-        QCOMPARE(FMain->m_search->findChild<QTimer *>(QStringLiteral("tmr_UDP_Srch"))->interval(), 2000);
+        QVERIFY(FMain->engine().discovery().findChild<QTimer *>(QStringLiteral("tmr_UDP_Srch")));
+        QVERIFY(FMain->engine().discovery().findChild<QTimer *>(QStringLiteral("tmr_UDP_SrchLoop")));
+        QVERIFY(FMain->engine().udpLink().findChild<QTimer *>(QStringLiteral("tmr_UDP_TimeOut")));
+        QVERIFY(FMain->engine().ioSession().findChild<QTimer *>(QStringLiteral("tmr_TCP_TimeOut")));
+        QVERIFY(FMain->engine().upload().findChild<QTimer *>(QStringLiteral("tmr_TCP_TimeOut")));
+        QCOMPARE(FMain->engine().discovery().findChild<QTimer *>(QStringLiteral("tmr_UDP_Srch"))->interval(), 2000);
     }
 
     void dialogNames()
@@ -319,10 +325,13 @@ private slots:
         QCOMPARE(login.objectName(), QStringLiteral("frm_Log"));
         for (const char *name : {"img1", "img2", "edt_UsrName", "edt_PSD", "btn_Yes", "btn_No"})
             QVERIFY2(login.findChild<QWidget *>(QLatin1String(name)), name);
-        QCOMPARE(login.findChild<QWidget *>(QStringLiteral("edt_PSD")), login.m_passwordEdit);
+        // The edit of that name is the one whose text becomes the password.
+        passwordEdit(login)->setText(QStringLiteral("pw"));
+        login.acceptCredentials();
+        QCOMPARE(login.lastAnswer().password, QStringLiteral("pw"));
 
         openWindow(false);
-        UpgradeDialog upgrade(testSession(), *FMain->m_upload, FServices->DialogsFake);
+        UpgradeDialog upgrade(testSession(), FMain->engine().upload(), FServices->DialogsFake);
         QCOMPARE(upgrade.objectName(), QStringLiteral("frm_WebUp"));
         for (const char *name : {"lbledt_IP", "lbledt_Path", "btn_path", "btn_Up", "lbl_Info", "pb_WebUp"})
             QVERIFY2(upgrade.findChild<QWidget *>(QLatin1String(name)), name);
@@ -411,15 +420,15 @@ private slots:
         login.show();
         QVERIFY(QTest::qWaitForWindowExposed(&login));
         QCOMPARE(unnamedControls(&login), QStringList());
-        QCOMPARE(login.m_passwordEdit->accessibleName(), chinese ? QStringLiteral("密码") : QStringLiteral("Password"));
+        QCOMPARE(passwordEdit(login)->accessibleName(), chinese ? QStringLiteral("密码") : QStringLiteral("Password"));
 
         openWindow(chinese);
-        UpgradeDialog upgrade(testSession(), *FMain->m_upload, FServices->DialogsFake);
+        UpgradeDialog upgrade(testSession(), FMain->engine().upload(), FServices->DialogsFake);
         upgrade.show();
         QVERIFY(QTest::qWaitForWindowExposed(&upgrade));
         QCOMPARE(unnamedControls(&upgrade), QStringList());
         // The "..." button says what it chooses.
-        QCOMPARE(spokenName(upgrade.m_folderButton), spokenCaption(langText("lang_UpWeb_SelectPath")));
+        QCOMPARE(spokenName(folderButton(upgrade)), spokenCaption(langText("lang_UpWeb_SelectPath")));
 
         AboutDialog about(*FServices, QString());
         about.show();
@@ -434,18 +443,18 @@ private slots:
         batch.show();
         QVERIFY(QTest::qWaitForWindowExposed(&batch));
         QCOMPARE(unnamedControls(&batch), QStringList());
-        QCOMPARE(batch.m_gatewayEdit->accessibleName(), chinese ? QStringLiteral("网关") : QStringLiteral("Gateway"));
-        QCOMPARE(batch.m_gatewayEdit->accessibleDescription(), langText("lang_Hint_BatchUnchanged"));
-        QCOMPARE(spokenName(batch.m_startButton), chinese ? QStringLiteral("开始") : QStringLiteral("Start"));
-        QVERIFY(about.m_websiteLabel->focusPolicy() & Qt::TabFocus);
+        QCOMPARE(gatewayEdit(batch)->accessibleName(), chinese ? QStringLiteral("网关") : QStringLiteral("Gateway"));
+        QCOMPARE(gatewayEdit(batch)->accessibleDescription(), langText("lang_Hint_BatchUnchanged"));
+        QCOMPARE(spokenName(startButton(batch)), chinese ? QStringLiteral("开始") : QStringLiteral("Start"));
+        QVERIFY(websiteLabel(about)->focusPolicy() & Qt::TabFocus);
 
         TrafficWindow traffic;
         traffic.show();
         QVERIFY(QTest::qWaitForWindowExposed(&traffic));
         QCOMPARE(unnamedControls(&traffic), QStringList());
-        QCOMPARE(traffic.m_peerBox->accessibleName(), spokenCaption(langText("lang_Lbl_TrafficPeer")));
-        QCOMPARE(traffic.m_log->accessibleName(), langText("lang_Acc_TrafficLog"));
-        QCOMPARE(traffic.m_peerBox->itemText(0), langText("lang_Hint_TrafficAllPeers"));
+        QCOMPARE(peerBox(traffic)->accessibleName(), spokenCaption(langText("lang_Lbl_TrafficPeer")));
+        QCOMPARE(trafficLog(traffic)->accessibleName(), langText("lang_Acc_TrafficLog"));
+        QCOMPARE(peerBox(traffic)->itemText(0), langText("lang_Hint_TrafficAllPeers"));
     }
 
     void tileSaysNameAddressAndLink_data()
@@ -471,7 +480,7 @@ private slots:
         QVERIFY2(before.contains(QStringLiteral("D8 B0 4C 00 00 02,")), qPrintable(before));
         QVERIFY(before.endsWith(langText("lang_Hint_TCPDisConnect")));
 
-        FMain->m_devices->update(2, [link](DeviceRecord &r) { r.link = DeviceRecord::Link(link); });
+        FMain->engine().devices().update(2, [link](DeviceRecord &r) { r.link = DeviceRecord::Link(link); });
         const QString after = tile->accessibleDescription();
         QVERIFY2(after.endsWith(langText(key)), qPrintable(after));
         QVERIFY(after.contains(Dev2));
@@ -484,7 +493,7 @@ private slots:
     {
         openWindow(false);
         fillWindow();
-        FMain->m_devices->update(0, [](DeviceRecord &r) {
+        FMain->engine().devices().update(0, [](DeviceRecord &r) {
             r.name = QStringLiteral("Cellar pump controller");
             r.address = QStringLiteral("10.66.0.99");
         });
@@ -597,16 +606,16 @@ private slots:
         const QStringList loginOrder{QStringLiteral("edt_UsrName"), QStringLiteral("edt_PSD"),
                                      QStringLiteral("btn_Yes"), QStringLiteral("btn_No")};
         QCOMPARE(focusChain(&login), loginOrder);
-        QCOMPARE(tabWalk(&login, login.m_userNameEdit), loginOrder);
+        QCOMPARE(tabWalk(&login, userNameEdit(login)), loginOrder);
 
         openWindow(false);
-        UpgradeDialog upgrade(testSession(), *FMain->m_upload, FServices->DialogsFake);
+        UpgradeDialog upgrade(testSession(), FMain->engine().upload(), FServices->DialogsFake);
         upgrade.show();
         QVERIFY(QTest::qWaitForWindowExposed(&upgrade));
         const QStringList upgradeOrder{QStringLiteral("lbledt_IP"), QStringLiteral("lbledt_Path"),
                                        QStringLiteral("btn_path"), QStringLiteral("btn_Up")};
         QCOMPARE(focusChain(&upgrade), upgradeOrder);
-        QCOMPARE(tabWalk(&upgrade, upgrade.m_addressEdit), upgradeOrder);
+        QCOMPARE(tabWalk(&upgrade, addressEdit(upgrade)), upgradeOrder);
 
         AboutDialog about(*FServices, QString());
         about.show();
@@ -614,8 +623,8 @@ private slots:
         const QStringList aboutOrder{QStringLiteral("lbl_About_Website"), QStringLiteral("btn_About_Yes")};
         QCOMPARE(focusChain(&about), aboutOrder);
         // Enter on the focused web link opens the maker's page.
-        about.m_websiteLabel->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(about.m_websiteLabel, Qt::Key_Return);
+        websiteLabel(about)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(websiteLabel(about), Qt::Key_Return);
         QCOMPARE(FServices->ShellFake.URLs, QStringList{langText("lang_About_Website")});
 
         // Tab leaves the traffic log's text box for the filter and buttons.
@@ -625,7 +634,7 @@ private slots:
         const QStringList trafficOrder{QStringLiteral("mmo1"), QStringLiteral("cbb_TrafficPeer"),
                                        QStringLiteral("btn_TrafficSave"), QStringLiteral("btn1")};
         QCOMPARE(focusChain(&traffic), trafficOrder);
-        QCOMPARE(tabWalk(&traffic, traffic.m_log), trafficOrder);
+        QCOMPARE(tabWalk(&traffic, trafficLog(traffic)), trafficOrder);
     }
 
     // Panels rebuilt for a device's counts and tiles added later keep the order.
@@ -637,7 +646,7 @@ private slots:
         tcp().Arrive(QByteArray::fromHex("fe060301"));
         QCOMPARE(FMain->ioArea()->outCount(), 6);
         QCOMPARE(FMain->ioArea()->pwmCount(), 1);
-        DeviceList &list = *FMain->m_devices;
+        DeviceList &list = FMain->engine().devices();
         list.add(device(list, QStringLiteral("Shed"), QStringLiteral("10.66.0.13"), 3));
         QCoreApplication::processEvents();
         const QStringList chain = focusChain(FMain.get());
@@ -654,7 +663,7 @@ private slots:
     void tilesMadeOnScrollKeepTheOrder()
     {
         openWindow(false);
-        DeviceList &devices = *FMain->m_devices;
+        DeviceList &devices = FMain->engine().devices();
         for (int i = 0; i < 30; ++i)
             devices.add(device(devices, QStringLiteral("Dev %1").arg(i), QStringLiteral("10.66.0.%1").arg(20 + i),
                                quint8(10 + i)));
@@ -681,7 +690,7 @@ private slots:
         DeviceTile *tile = list().tileAt(1);
         tile->setFocus(Qt::TabFocusReason);
         QTest::keyClick(tile, Qt::Key_Return);
-        QCOMPARE(FMain->m_currentDeviceIndex, 1);
+        QCOMPARE(FMain->currentDeviceIndex(), 1);
         QCOMPARE(tcp().host(), QStringLiteral("10.66.0.77"));
         QVERIFY(tile->isSelected());
         QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(tile));
@@ -721,9 +730,9 @@ private slots:
         welcome.show();
         QVERIFY(QTest::qWaitForWindowExposed(&welcome));
         QSignalSpy start(&welcome, &WelcomeWindow::startRequested);
-        welcome.m_startPicture->setFocus(Qt::TabFocusReason);
-        QVERIFY(welcome.m_startPressedPicture->isVisible());
-        QCOMPARE(welcome.m_startPicture->accessibleName(),
+        startPicture(welcome)->setFocus(Qt::TabFocusReason);
+        QVERIFY(startPressedPicture(welcome)->isVisible());
+        QCOMPARE(startPicture(welcome)->accessibleName(),
                  testSession().chinese() ? QStringLiteral("开始") : QStringLiteral("Start"));
         QStringList walk{welcome.focusWidget()->objectName()};
         for (int i = 0; i < 4; ++i) {
@@ -733,16 +742,16 @@ private slots:
         QCOMPARE(walk, (QStringList{QStringLiteral("img_StartHere"), QStringLiteral("lbl_Litle1"),
                                     QStringLiteral("lbl_Litle2"), QStringLiteral("lbl_Litle3"),
                                     QStringLiteral("chk_ShowAgain")}));
-        QVERIFY(!welcome.m_startPressedPicture->isVisible());
+        QVERIFY(!startPressedPicture(welcome)->isVisible());
 
-        welcome.m_stepTitle2->setFocus(Qt::TabFocusReason);
-        QVERIFY(welcome.m_hotStrip2->isVisible());
-        QVERIFY(!welcome.m_hotStrip1->isVisible());
-        QCOMPARE(welcome.m_stepTitle2->accessibleDescription(), welcome.m_stepText2->text());
-        QTest::keyClick(welcome.m_stepTitle2, Qt::Key_Return);
+        stepTitle(welcome, 2)->setFocus(Qt::TabFocusReason);
+        QVERIFY(hotStrip(welcome, 2)->isVisible());
+        QVERIFY(!hotStrip(welcome, 1)->isVisible());
+        QCOMPARE(stepTitle(welcome, 2)->accessibleDescription(), stepText(welcome, 2)->text());
+        QTest::keyClick(stepTitle(welcome, 2), Qt::Key_Return);
         QCOMPARE(FServices->ShellFake.URLs, QStringList{langText("lang_Wel_Litle2Link")});
         QCOMPARE(start.count(), 0);
-        QTest::keyClick(welcome.m_startPicture, Qt::Key_Space);
+        QTest::keyClick(startPicture(welcome), Qt::Key_Space);
         QCOMPARE(start.count(), 1);
     }
 
@@ -801,7 +810,7 @@ private slots:
         DeviceTile *barn = list().tileAt(2);
         QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(barn));
         QTest::keyClick(barn, Qt::Key_Return);
-        QCOMPARE(FMain->m_currentDeviceIndex, 2);
+        QCOMPARE(FMain->currentDeviceIndex(), 2);
         QCOMPARE(tcp().host(), Dev2);
         QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(barn));
 
@@ -827,12 +836,12 @@ private slots:
         FServices->DialogsFake.YesNoAnswer = false;
         QTest::keyClick(hall, Qt::Key_Delete);
         QCOMPARE(FServices->DialogsFake.Questions, QStringList{langText("lang_Hint_MsgDevDelInfo")});
-        QCOMPARE(FMain->m_devices->count(), 3);
+        QCOMPARE(FMain->engine().devices().count(), 3);
         QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(hall));
         FServices->DialogsFake.YesNoAnswer = true;
         QTest::keyClick(hall, Qt::Key_Delete);
-        QCOMPARE(FMain->m_devices->count(), 2);
-        QCOMPARE(FMain->m_devices->at(0).nameText(), QStringLiteral("Far away"));
+        QCOMPARE(FMain->engine().devices().count(), 2);
+        QCOMPARE(FMain->engine().devices().at(0).nameText(), QStringLiteral("Far away"));
         QCOMPARE(FMain->focusWidget(), static_cast<QWidget *>(list().tileAt(0)));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -865,7 +874,7 @@ private slots:
         act(action, args);
         QCOMPARE(status(), notConnected());
         QVERIFY(tcp().Sent.isEmpty());
-        QVERIFY(!FMain->m_ioLink->replyTimerActive());
+        QVERIFY(!FMain->engine().ioSession().replyTimerActive());
         QCOMPARE(FServices->DialogsFake.Messages, QStringList());
     }
 
@@ -921,7 +930,7 @@ private slots:
         openWindow(false);
         fillWindow();
         connectFirstTile();
-        FMain->m_ioLink->close();
+        FMain->engine().ioSession().close();
         FMain->switchOutput(0);
         QCOMPARE(status(), notConnected());
         QVERIFY(tcp().Sent.isEmpty());

@@ -78,7 +78,7 @@ private slots:
         OpenTestSettings(FDir.path());
         FServices = std::make_unique<FakeServices>();
         FMain = std::make_unique<MainWindow>(testSession(), *FServices);
-        FMain->m_devices->clear();
+        FMain->engine().devices().clear();
         FMain->openUdpSvr();
     }
 
@@ -156,7 +156,7 @@ private slots:
         QCOMPARE(list().tileAt(3)->addressMarks(), int(DeviceListModel::ConflictMark));
 
         // Deleting Barn's first entry ends the conflict on Dev1.
-        FMain->m_devices->remove(1);
+        FMain->engine().devices().remove(1);
         QCOMPARE(list().tileAt(0)->addressMarks(), 0);
         QVERIFY(list().tileAt(0)->addressMarkBadge()->isHidden());
         QCOMPARE(list().tileAt(0)->toolTip(), QStringLiteral("Network interface: eth0"));

@@ -2,6 +2,7 @@
 // the fake UDP endpoint: the dialog writes device after device and its
 // result list fills as the devices answer.
 
+#include "BatchSettingsDialogControls.h"
 #include "DeviceSideControls.h"
 #include "FakeServices.h"
 #include "TestFrames.h"
@@ -65,11 +66,11 @@ private:
 
     void addDevice(const QString &name, const QString &address, const Bytes6 &mac)
     {
-        DeviceRecord r = FMain->m_devices->newRecord();
+        DeviceRecord r = FMain->engine().devices().newRecord();
         r.name = name;
         r.address = address;
         r.mac = mac;
-        FMain->m_devices->add(r);
+        FMain->engine().devices().add(r);
     }
 
     void answer(const QByteArray &bytes, const QString &peer)
@@ -135,16 +136,16 @@ private slots:
         // A device before the selected one goes: the selection moves up
         // with its tile.
         list().focusTile(2);
-        FMain->m_devices->remove(0);
+        FMain->engine().devices().remove(0);
         QVERIFY(batchEntry()->isEnabled());
-        QCOMPARE(list().selectedIds(), QList<quint64>{FMain->m_devices->at(1).id});
+        QCOMPARE(list().selectedIds(), QList<quint64>{FMain->engine().devices().at(1).id});
         list().focusTile(1);
-        FMain->m_devices->remove(1);
+        FMain->engine().devices().remove(1);
         QVERIFY(!batchEntry()->isEnabled());
         QTest::mouseClick(list().tileAt(0)->actionWidget(DeviceTile::Action::Connect), Qt::LeftButton,
                           Qt::ControlModifier, QPoint(2, 2));
         QVERIFY(batchEntry()->isEnabled());
-        FMain->m_devices->clear();
+        FMain->engine().devices().clear();
         QVERIFY(!batchEntry()->isEnabled());
     }
 
@@ -156,23 +157,23 @@ private slots:
         QVERIFY(dialog);
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Apply settings to 3 device(s)"));
-        QCOMPARE(column(dialog->m_resultsView, BatchSettingsDialog::ColName),
+        QCOMPARE(column(resultsView(*dialog), BatchSettingsDialog::ColName),
                  (QStringList{QStringLiteral("Hall"), QStringLiteral("Barn"), QStringLiteral("Cellar")}));
-        QCOMPARE(column(dialog->m_resultsView, BatchSettingsDialog::ColMAC),
+        QCOMPARE(column(resultsView(*dialog), BatchSettingsDialog::ColMAC),
                  (QStringList{QStringLiteral("D8 B0 4C 00 00 01"), QStringLiteral("D8 B0 4C 00 00 02"),
                               QStringLiteral("D8 B0 4C 00 00 03")}));
-        QCOMPARE(column(dialog->m_resultsView, BatchSettingsDialog::ColAddress), (QStringList{Dev1, Dev2, Dev3}));
-        QCOMPARE(dialog->m_gatewayEdit->placeholderText(), QStringLiteral("empty = unchanged"));
+        QCOMPARE(column(resultsView(*dialog), BatchSettingsDialog::ColAddress), (QStringList{Dev1, Dev2, Dev3}));
+        QCOMPARE(gatewayEdit(*dialog)->placeholderText(), QStringLiteral("empty = unchanged"));
         QCOMPARE(udp().Sent.size(), 0);
 
-        QTest::keyClicks(dialog->m_gatewayEdit, QStringLiteral("10.66.0.254"));
-        QTest::keyClicks(dialog->m_maskEdit, QStringLiteral("255.255.0.0"));
-        QTest::mouseClick(dialog->m_startButton, Qt::LeftButton);
-        QVERIFY(!dialog->m_startButton->isEnabled());
-        QVERIFY(dialog->m_stopButton->isEnabled());
+        QTest::keyClicks(gatewayEdit(*dialog), QStringLiteral("10.66.0.254"));
+        QTest::keyClicks(maskEdit(*dialog), QStringLiteral("255.255.0.0"));
+        QTest::mouseClick(startButton(*dialog), Qt::LeftButton);
+        QVERIFY(!startButton(*dialog)->isEnabled());
+        QVERIFY(stopButton(*dialog)->isEnabled());
         QCOMPARE(lastFrame().command, quint8(UdpCmdReadParam));
         QCOMPARE(lastFrame().mac, Mac1);
-        QCOMPARE(column(dialog->m_resultsView, BatchSettingsDialog::ColResult),
+        QCOMPARE(column(resultsView(*dialog), BatchSettingsDialog::ColResult),
                  (QStringList{QStringLiteral("writing..."), QStringLiteral("waiting"), QStringLiteral("waiting")}));
 
         answer(deviceRecord(Mac1, QStringLiteral("Hall")), Dev1);
@@ -191,17 +192,17 @@ private slots:
         answer(deviceRecord(Mac3, QStringLiteral("Cellar")), Dev3);
         answer(AckReply, Dev3);
 
-        QCOMPARE(column(dialog->m_resultsView, BatchSettingsDialog::ColResult),
+        QCOMPARE(column(resultsView(*dialog), BatchSettingsDialog::ColResult),
                  (QStringList{QStringLiteral("written"), QStringLiteral("refused: user name or password wrong"),
                               QStringLiteral("written")}));
-        QCOMPARE(dialog->m_infoLabel->text(), QStringLiteral("Done: 2 written, 1 not written."));
+        QCOMPARE(infoLabel(*dialog)->text(), QStringLiteral("Done: 2 written, 1 not written."));
         QCOMPARE(FMain->stateText(0), QStringLiteral(" Done: 2 written, 1 not written."));
-        QVERIFY(dialog->m_startButton->isEnabled());
-        QVERIFY(!dialog->m_stopButton->isEnabled());
+        QVERIFY(startButton(*dialog)->isEnabled());
+        QVERIFY(!stopButton(*dialog)->isEnabled());
         // The list holds what the two devices took.
-        QCOMPARE(ipToStrRev(FMain->m_devices->at(0).parameters->ulGatewayIP), QStringLiteral("10.66.0.254"));
-        QCOMPARE(ipToStrRev(FMain->m_devices->at(2).parameters->ulSubnetMask), QStringLiteral("255.255.0.0"));
-        QVERIFY(!FMain->m_devices->at(1).parameters);
+        QCOMPARE(ipToStrRev(FMain->engine().devices().at(0).parameters->ulGatewayIP), QStringLiteral("10.66.0.254"));
+        QCOMPARE(ipToStrRev(FMain->engine().devices().at(2).parameters->ulSubnetMask), QStringLiteral("255.255.0.0"));
+        QVERIFY(!FMain->engine().devices().at(1).parameters);
         QCOMPARE(udp().Sent.size(), 5);
     }
 
@@ -224,13 +225,13 @@ private slots:
         QFETCH(QString, info);
         BatchSettingsDialog *dialog = openDialog();
         QVERIFY(dialog);
-        dialog->m_gatewayEdit->setText(gateway);
-        dialog->m_httpPortEdit->setText(http);
-        QTest::mouseClick(dialog->m_startButton, Qt::LeftButton);
-        QCOMPARE(dialog->m_infoLabel->text(), info);
+        gatewayEdit(*dialog)->setText(gateway);
+        httpPortEdit(*dialog)->setText(http);
+        QTest::mouseClick(startButton(*dialog), Qt::LeftButton);
+        QCOMPARE(infoLabel(*dialog)->text(), info);
         QCOMPARE(udp().Sent.size(), 0);
         QVERIFY(!dialog->run().isRunning());
-        QVERIFY(dialog->m_startButton->isEnabled());
+        QVERIFY(startButton(*dialog)->isEnabled());
     }
 
     // Stop ends the batch after the device in hand; closing while it runs
@@ -239,22 +240,22 @@ private slots:
     {
         BatchSettingsDialog *dialog = openDialog();
         QVERIFY(dialog);
-        dialog->m_ipTypeBox->setCurrentIndex(BatchSettingsDialog::IPTypeDHCP);
-        QTest::mouseClick(dialog->m_startButton, Qt::LeftButton);
-        QTest::mouseClick(dialog->m_stopButton, Qt::LeftButton);
+        ipTypeBox(*dialog)->setCurrentIndex(BatchSettingsDialog::IPTypeDHCP);
+        QTest::mouseClick(startButton(*dialog), Qt::LeftButton);
+        QTest::mouseClick(stopButton(*dialog), Qt::LeftButton);
         QCOMPARE(udp().Sent.size(), 1);
         answer(deviceRecord(Mac1, QStringLiteral("Hall")), Dev1);
         answer(AckReply, Dev1);
-        QCOMPARE(column(dialog->m_resultsView, BatchSettingsDialog::ColResult),
+        QCOMPARE(column(resultsView(*dialog), BatchSettingsDialog::ColResult),
                  (QStringList{QStringLiteral("written"), QStringLiteral("cancelled"), QStringLiteral("cancelled")}));
         QCOMPARE(udp().Sent.size(), 2);
-        QVERIFY(FMain->m_devices->at(0).parameters);
-        QCOMPARE(FMain->m_devices->at(0).parameters->ucFlags & DeviceParamRecord::StaticIPFlag, 0);
+        QVERIFY(FMain->engine().devices().at(0).parameters);
+        QCOMPARE(FMain->engine().devices().at(0).parameters->ucFlags & DeviceParamRecord::StaticIPFlag, 0);
 
-        QTest::mouseClick(dialog->m_startButton, Qt::LeftButton);
-        dialog->m_closeButton->click();
+        QTest::mouseClick(startButton(*dialog), Qt::LeftButton);
+        closeButton(*dialog)->click();
         QVERIFY(dialog->isVisible());
-        FMain->m_udpLink->replyTimedOut();
+        FMain->engine().udpLink().replyTimedOut();
         QVERIFY(!dialog->isVisible());
         QCOMPARE(udp().Sent.size(), 3);
     }
@@ -265,22 +266,22 @@ private slots:
     {
         BatchSettingsDialog *dialog = openDialog();
         QVERIFY(dialog);
-        const QList<QWidget *> order{dialog->m_ipTypeBox, dialog->m_gatewayEdit, dialog->m_maskEdit,
-                                     dialog->m_httpPortEdit,   dialog->m_upnpPortEdit,    dialog->m_deviceTypeEdit,
-                                     dialog->m_startButton,  dialog->m_stopButton,    dialog->m_closeButton,
-                                     dialog->m_resultsView};
+        const QList<QWidget *> order{ipTypeBox(*dialog),   gatewayEdit(*dialog),  maskEdit(*dialog),
+                                     httpPortEdit(*dialog), upnpPortEdit(*dialog), deviceTypeEdit(*dialog),
+                                     startButton(*dialog),  stopButton(*dialog),   closeButton(*dialog),
+                                     resultsView(*dialog)};
         const QStringList names{QStringLiteral("IP Type"),       QStringLiteral("Gateway"), QStringLiteral("SubnetMask"),
                                 QStringLiteral("HTTP Port"),     QStringLiteral("UPNP Port"),
                                 QStringLiteral("Device ID Type"), QStringLiteral("Start"), QStringLiteral("Stop"),
                                 QStringLiteral("Close"),         QStringLiteral("result per device")};
         for (int i = 0; i < order.size(); ++i) {
-            QVERIFY2(!order.at(i)->objectName().isEmpty(), qPrintable(QString::number(i)));
+            QVERIFY2(order.at(i) && !order.at(i)->objectName().isEmpty(), qPrintable(QString::number(i)));
             QCOMPARE(order.at(i)->accessibleName(), names.at(i));
         }
-        QCOMPARE(dialog->m_maskEdit->accessibleDescription(), QStringLiteral("empty = unchanged"));
+        QCOMPARE(maskEdit(*dialog)->accessibleDescription(), QStringLiteral("empty = unchanged"));
         QApplication::setActiveWindow(dialog);
         QVERIFY(QTest::qWaitForWindowActive(dialog));
-        dialog->m_ipTypeBox->setFocus(Qt::TabFocusReason);
+        ipTypeBox(*dialog)->setFocus(Qt::TabFocusReason);
         QList<QWidget *> walked{QApplication::focusWidget()};
         for (int i = 1; i < order.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -288,7 +289,7 @@ private slots:
         }
         // Stop is disabled before a start: Tab passes it by.
         QList<QWidget *> expected = order;
-        expected.removeOne(dialog->m_stopButton);
+        expected.removeOne(stopButton(*dialog));
         walked.removeLast();
         QCOMPARE(walked, expected);
     }

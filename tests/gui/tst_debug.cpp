@@ -8,6 +8,7 @@
 #include "LayoutChecks.h"
 #include "TestFiles.h"
 #include "TestSettings.h"
+#include "TrafficWindowControls.h"
 
 #include "application/ToolApplication.h"
 #include "mainwindow/MainWindow.h"
@@ -72,7 +73,7 @@ private:
 
     QStringList lines() const
     {
-        const QString text = FWindow->m_log->toPlainText();
+        const QString text = trafficLog(*FWindow)->toPlainText();
         return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
     }
 
@@ -143,7 +144,7 @@ private slots:
         TrafficWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.m_saveButton->text(), chinese ? QStringLiteral("另存为文本...") : QStringLiteral("Save as text..."));
+        QCOMPARE(saveButton(window)->text(), chinese ? QStringLiteral("另存为文本...") : QStringLiteral("Save as text..."));
         QCOMPARE(ClippedTexts(&window), QStringList());
     }
 
@@ -199,7 +200,7 @@ private slots:
     {
         for (int i = 0; i < TrafficWindow::MaxLogLines + 10; ++i)
             FWindow->addTraffic(QByteArray::number(i), 4);
-        QCOMPARE(FWindow->m_log->blockCount(), TrafficWindow::MaxLogLines);
+        QCOMPARE(trafficLog(*FWindow)->blockCount(), TrafficWindow::MaxLogLines);
         QCOMPARE(tokens(lines().last(), QStringLiteral("UDP <")).size(),
                  QByteArray::number(TrafficWindow::MaxLogLines + 9).size());
         QCOMPARE(tokens(lines().first(), QStringLiteral("UDP <")).size(), QByteArray::number(10).size());
@@ -209,7 +210,7 @@ private slots:
         const int chunks = 3 * TrafficWindow::MaxLogCharacters / (3 * chunk.size()) + 3;
         for (int i = 0; i < chunks; ++i)
             FWindow->addTraffic(QByteArray(1, char(i)) + chunk, 2);
-        const QTextDocument *doc = FWindow->m_log->document();
+        const QTextDocument *doc = trafficLog(*FWindow)->document();
         QVERIFY2(doc->characterCount() <= TrafficWindow::MaxLogCharacters + 3 * (chunk.size() + 1) + 16,
                  qPrintable(QString::number(doc->characterCount())));
         const QStringList kept = lines();
@@ -283,7 +284,7 @@ private slots:
         FWindow->addTraffic(QByteArray(1, char(0x7E)), 1);
         QCOMPARE(lines().size(), 1);
         QVERIFY(lines().at(0).endsWith(QStringLiteral("  TCP >  -                      7E ")));
-        QTest::mouseClick(FWindow->m_clearButton, Qt::LeftButton);
+        QTest::mouseClick(clearButton(*FWindow), Qt::LeftButton);
         QVERIFY(lines().isEmpty());
         QCOMPARE(FWindow->windowTitle(), QStringLiteral("调试窗口"));
     }
@@ -292,7 +293,7 @@ private slots:
     // shows its kept lines only, and all again shows every line in order.
     void filterByDevice()
     {
-        QComboBox *filter = FWindow->m_peerBox;
+        QComboBox *filter = peerBox(*FWindow);
         FWindow->addFrame(frame("255.255.255.255:1901", "FF010102", TagUDPSend));
         FWindow->addFrame(frame("10.66.0.11:1901", "FF0111", TagUDPReceive));
         FWindow->addFrame(frame("10.66.0.12:1901", "FF0112", TagUDPReceive));
@@ -341,10 +342,10 @@ private slots:
     {
         for (int i = 0; i < TrafficWindow::MaxLogLines + 5; ++i)
             FWindow->addFrame(frame(i % 2 ? "10.66.0.11:8899" : "10.66.0.12:8899", "7E"));
-        FWindow->m_peerBox->setCurrentIndex(1);
+        peerBox(*FWindow)->setCurrentIndex(1);
         QCOMPARE(FWindow->peerFilter(), QStringLiteral("10.66.0.12"));
         QCOMPARE(lines().size(), TrafficWindow::MaxLogLines / 2);
-        FWindow->m_peerBox->setCurrentIndex(0);
+        peerBox(*FWindow)->setCurrentIndex(0);
         QCOMPARE(lines().size(), TrafficWindow::MaxLogLines);
     }
 
@@ -381,10 +382,10 @@ private slots:
         FWindow->addFrame(TrafficFrame{Stamp, TagUDPSend, QStringLiteral("255.255.255.255:1901"), restart});
         FWindow->addFrame(frame("10.66.0.11:8899", "72"));
         FWindow->addFrame(frame("10.66.0.11:8899", "FE040402", TagTCPReceive));
-        FWindow->m_peerBox->setCurrentIndex(filterIndex);
-        const QString shown = FWindow->m_log->toPlainText();
+        peerBox(*FWindow)->setCurrentIndex(filterIndex);
+        const QString shown = trafficLog(*FWindow)->toPlainText();
 
-        QTest::mouseClick(FWindow->m_saveButton, Qt::LeftButton);
+        QTest::mouseClick(saveButton(*FWindow), Qt::LeftButton);
         QCOMPARE(dialogs.FileStarts.size(), 1);
         QVERIFY(dialogs.FileFilters.value(0).contains(QStringLiteral("*.txt")));
         if (fileName.isEmpty()) {
@@ -434,11 +435,11 @@ private slots:
         app.mainWindow()->deviceSide()->addRemoteDevice();
         app.mainWindow()->selectDevice(0);
         services.Tcp->AcceptConnection();
-        const QStringList shown = app.traffic()->m_log->toPlainText().split(QLatin1Char('\n'));
+        const QStringList shown = trafficLog(*app.traffic())->toPlainText().split(QLatin1Char('\n'));
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown.at(0).mid(25).startsWith(QStringLiteral("TCP >  10.66.0.20:")), qPrintable(shown.at(0)));
         QVERIFY(shown.at(0).endsWith(QStringLiteral("  7E ")));
-        QCOMPARE(app.traffic()->m_peerBox->itemText(1), QStringLiteral("10.66.0.20"));
+        QCOMPARE(peerBox(*app.traffic())->itemText(1), QStringLiteral("10.66.0.20"));
         app.mainWindow()->close();
         app.finish();
     }
@@ -467,7 +468,7 @@ private slots:
         services.Tcp->AcceptConnection();
         services.Tcp->Arrive(hex("FE040402"));
         QVERIFY(!app.traffic()->isVisible());
-        QVERIFY(app.traffic()->m_log->toPlainText().isEmpty());
+        QVERIFY(trafficLog(*app.traffic())->toPlainText().isEmpty());
         QFile file(log);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QStringList written = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

@@ -55,16 +55,16 @@ private:
 
     void addStartingDevices()
     {
-        DeviceRecord hall = FMain->m_devices->newRecord();
+        DeviceRecord hall = FMain->engine().devices().newRecord();
         hall.name = QStringLiteral("Hall, \"east\"");
         hall.mac = HallMac;
         hall.address = QStringLiteral("10.66.0.11");
-        FMain->m_devices->add(hall);
-        DeviceRecord far = FMain->m_devices->newRecord();
+        FMain->engine().devices().add(hall);
+        DeviceRecord far = FMain->engine().devices().newRecord();
         far.remote = true;
         far.name = QStringLiteral("泵房 Süd");
         far.address = QStringLiteral("pump.example");
-        FMain->m_devices->add(far);
+        FMain->engine().devices().add(far);
     }
 
 private slots:
@@ -133,7 +133,7 @@ private slots:
     void cancelledDialogsDoNothing()
     {
         const QStringList files = QDir(FDir.path()).entryList(QDir::Files);
-        QSignalSpy added(FMain->m_devices, &DeviceList::added);
+        QSignalSpy added(&FMain->engine().devices(), &DeviceList::added);
         exportListAction(FMain.get())->trigger();
         importListAction(FMain.get())->trigger();
         QCOMPARE(dialogs().FileStarts.size(), 2);
@@ -148,11 +148,11 @@ private slots:
                                       "Hall renamed,D8:B0:4C:00:00:01,10.66.0.21,false\r\n"
                                       "泵房 Süd,,pump.example,true\r\n"
                                       "'=Yard,D8:B0:4C:00:00:02,10.66.0.12,false\r\n");
-        QSignalSpy changed(FMain->m_devices, &DeviceList::changed);
-        QSignalSpy added(FMain->m_devices, &DeviceList::added);
+        QSignalSpy changed(&FMain->engine().devices(), &DeviceList::changed);
+        QSignalSpy added(&FMain->engine().devices(), &DeviceList::added);
         dialogs().OpenFileAnswer = path("in.csv");
         importListAction(FMain.get())->trigger();
-        QCOMPARE(describe(*FMain->m_devices),
+        QCOMPARE(describe(FMain->engine().devices()),
                  (QStringList{"Hall renamed|D8:B0:4C:00:00:01|10.66.0.21|0", "泵房 Süd||pump.example|1",
                               "=Yard|D8:B0:4C:00:00:02|10.66.0.12|0"}));
         QCOMPARE(changed.count(), 1);
@@ -168,16 +168,16 @@ private slots:
 
     void malformedFileLeavesTheList()
     {
-        const QStringList before = describe(*FMain->m_devices);
+        const QStringList before = describe(FMain->engine().devices());
         WriteTestFile(path("bad.json"), R"({"format":"tarvex-device-list","version":1,"devices":[)"
                                         R"({"name":"New","mac":null,"address":"10.66.0.30"},)"
                                         R"({"name":"Hall","mac":"D8:B0:4C:00:00:01","address":"10.66.0.99"},)"
                                         R"({"name":"Bad","mac":"D8:B0:4C","address":"10.66.0.31"}]})");
-        QSignalSpy changed(FMain->m_devices, &DeviceList::changed);
-        QSignalSpy added(FMain->m_devices, &DeviceList::added);
+        QSignalSpy changed(&FMain->engine().devices(), &DeviceList::changed);
+        QSignalSpy added(&FMain->engine().devices(), &DeviceList::added);
         dialogs().OpenFileAnswer = path("bad.json");
         importListAction(FMain.get())->trigger();
-        QCOMPARE(describe(*FMain->m_devices), before);
+        QCOMPARE(describe(FMain->engine().devices()), before);
         QCOMPARE(changed.count() + added.count(), 0);
         QCOMPARE(dialogs().Messages,
                  QStringList{QStringLiteral("%1 was not imported; the device list is unchanged: "
@@ -194,13 +194,13 @@ private slots:
     void exportThenImportIntoAnEmptyListGivesTheSameList()
     {
         QFETCH(QString, file);
-        const QStringList before = describe(*FMain->m_devices);
+        const QStringList before = describe(FMain->engine().devices());
         dialogs().SaveFileAnswer = FDir.filePath(file);
         exportListAction(FMain.get())->trigger();
-        FMain->m_devices->clear();
+        FMain->engine().devices().clear();
         dialogs().OpenFileAnswer = dialogs().SaveFileAnswer;
         importListAction(FMain.get())->trigger();
-        QCOMPARE(describe(*FMain->m_devices), before);
+        QCOMPARE(describe(FMain->engine().devices()), before);
         QCOMPARE(FMain->deviceSide()->list()->count(), before.size());
         QCOMPARE(dialogs().Messages.last(), QStringLiteral("Imported %1: 2 added, 0 updated, 0 skipped.")
                                                 .arg(QDir::toNativeSeparators(dialogs().OpenFileAnswer)));

@@ -4,6 +4,7 @@
 // logical places stay where they are at ratio 1.
 
 #include "FakeServices.h"
+#include "WelcomeWindowControls.h"
 
 #include "application/ToolApplication.h"
 #include "assets/AssetSource.h"
@@ -385,8 +386,8 @@ void TestHiDpi::welcomePictureFiles()
     FakeServices services;
     ToolApplication app(services, dir.path());
     app.createForms();
-    const QPixmap shown = app.welcome()->m_banner->picture();
-    QCOMPARE(app.welcome()->m_banner->size(), QSize(578, 263));
+    const QPixmap shown = banner(*app.welcome())->picture();
+    QCOMPARE(banner(*app.welcome())->size(), QSize(578, 263));
     if (usersOwn) {
         QCOMPARE(shown.devicePixelRatio(), 1.0);
         QCOMPARE(shown.toImage().convertToFormat(QImage::Format_ARGB32), QImage(path).convertToFormat(QImage::Format_ARGB32));

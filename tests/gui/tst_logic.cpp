@@ -80,8 +80,8 @@ private:
     // A configuration frame goes out and waits for its reply.
     void startUdpReplyTimer()
     {
-        QVERIFY(FMain->m_config->restart(Mac1, LogRecord{}));
-        QVERIFY(FMain->m_udpLink->replyTimerActive());
+        QVERIFY(FMain->engine().config().restart(Mac1, LogRecord{}));
+        QVERIFY(FMain->engine().udpLink().replyTimerActive());
     }
     // A LAN tile read from Dev1 (logged in), current and connected.
     DeviceTile *connectedLanTile()
@@ -105,7 +105,7 @@ private slots:
         OpenTestSettings(FDir.path());
         FServices = std::make_unique<FakeServices>();
         FMain = std::make_unique<MainWindow>(testSession(), *FServices);
-        FMain->m_devices->clear();
+        FMain->engine().devices().clear();
         FMain->openUdpSvr();
         FLoginPrompts = 0;
         FMain->setLoginPrompt([this] {
@@ -125,11 +125,11 @@ private slots:
 
     void searchSendsFrameAndKeyword()
     {
-        FMain->m_devices->add(FMain->m_devices->newRecord());
+        FMain->engine().devices().add(FMain->engine().devices().newRecord());
         datagram(announce(Dev2, Mac2), Dev2);
         FMain->deviceSide()->startSearch();
         QCOMPARE(list().count(), 0);
-        QVERIFY(FMain->m_search->announcements().isEmpty());
+        QVERIFY(FMain->engine().discovery().announcements().isEmpty());
         QCOMPARE(udp().Sent.size(), 2);
         QCOMPARE(udp().Sent.at(0).Host, QStringLiteral("255.255.255.255"));
         QCOMPARE(udp().Sent.at(0).Port, quint16(1901));
@@ -137,8 +137,8 @@ private slots:
         QCOMPARE(udp().Sent.at(1).Port, quint16(48899));
         QCOMPARE(udp().Sent.at(1).Bytes, QByteArray("HF-A11ASSISTHREAD"));
         QVERIFY(!searchButton(FMain.get())->isEnabled());
-        QVERIFY(FMain->m_search->isCollecting());
-        QVERIFY(!FMain->m_udpLink->replyTimerActive());
+        QVERIFY(FMain->engine().discovery().isCollecting());
+        QVERIFY(!FMain->engine().udpLink().replyTimerActive());
         QCOMPARE(status(), QStringLiteral("  Search online Device..."));
         QCOMPARE(FMain->stateText(1), QStringLiteral("  On-line Device NUM:0"));
     }
@@ -148,30 +148,30 @@ private slots:
         FMain->deviceSide()->startSearch();
         datagram(announce(Dev1, Mac1), Dev1);
         datagram(announce(Dev2, Mac2), Dev2);
-        QCOMPARE(FMain->m_search->announcements().size(), 2);
-        FMain->m_search->collectingEnded();
-        QVERIFY(!FMain->m_search->isCollecting());
-        QVERIFY(FMain->m_search->isReading());
+        QCOMPARE(FMain->engine().discovery().announcements().size(), 2);
+        FMain->engine().discovery().collectingEnded();
+        QVERIFY(!FMain->engine().discovery().isCollecting());
+        QVERIFY(FMain->engine().discovery().isReading());
         udp().Sent.clear();
-        FMain->m_search->readNext();
-        FMain->m_search->readNext();
+        FMain->engine().discovery().readNext();
+        FMain->engine().discovery().readNext();
         QCOMPARE(udp().Sent.size(), 2);
         const LogRecord defaults = LogRecord::withCredentials(QStringLiteral("admin"), QStringLiteral("tesvo"));
         QCOMPARE(udp().Sent.at(0).Bytes, buildParamFrame(UdpCmdReadParam, Mac1, defaults.usrName, defaults.password));
         QCOMPARE(udp().Sent.at(1).Bytes, buildParamFrame(UdpCmdReadParam, Mac2, defaults.usrName, defaults.password));
-        QVERIFY(FMain->m_udpLink->replyTimerActive());
+        QVERIFY(FMain->engine().udpLink().replyTimerActive());
         QVERIFY(!searchButton(FMain.get())->isEnabled());
-        FMain->m_search->readNext();
+        FMain->engine().discovery().readNext();
         QVERIFY(searchButton(FMain.get())->isEnabled());
-        QVERIFY(!FMain->m_search->isReading());
+        QVERIFY(!FMain->engine().discovery().isReading());
         QCOMPARE(udp().Sent.size(), 2);
     }
 
     void searchWithoutAnswers()
     {
         FMain->deviceSide()->startSearch();
-        FMain->m_search->collectingEnded();
-        QVERIFY(!FMain->m_search->isReading());
+        FMain->engine().discovery().collectingEnded();
+        QVERIFY(!FMain->engine().discovery().isReading());
         QVERIFY(searchButton(FMain.get())->isEnabled());
         QCOMPARE(status(), QStringLiteral("  No device available in LAN."));
     }
@@ -179,10 +179,10 @@ private slots:
     void replyTimeOut()
     {
         FMain->deviceSide()->startSearch();
-        FMain->m_udpLink->replyTimedOut();
+        FMain->engine().udpLink().replyTimedOut();
         QCOMPARE(status(), QStringLiteral("  Receive over time."));
         QVERIFY(searchButton(FMain.get())->isEnabled());
-        QVERIFY(!FMain->m_udpLink->replyTimerActive());
+        QVERIFY(!FMain->engine().udpLink().replyTimerActive());
     }
 
     void searchSendFailureIsReported()
@@ -193,7 +193,7 @@ private slots:
         QCOMPARE(FServices->DialogsFake.Messages.size(), 1);
         QCOMPARE(FServices->DialogsFake.Messages.first(), QStringLiteral("in use"));
         // The collecting window still ends and frees the button.
-        FMain->m_search->collectingEnded();
+        FMain->engine().discovery().collectingEnded();
         QVERIFY(searchButton(FMain.get())->isEnabled());
         QCOMPARE(status(), QStringLiteral("  No device available in LAN."));
     }
@@ -221,7 +221,7 @@ private slots:
         QCOMPARE(status(), noNetwork);
         QVERIFY(FServices->DialogsFake.Messages.isEmpty());
         QCOMPARE(udp().Sent.size(), 1);
-        FMain->m_search->collectingEnded();
+        FMain->engine().discovery().collectingEnded();
         QCOMPARE(status(), noNetwork);
         QVERIFY(searchButton(FMain.get())->isEnabled());
 
@@ -229,7 +229,7 @@ private slots:
         FMain->deviceSide()->startSearch();
         QCOMPARE(status(), QStringLiteral("  Search online Device..."));
         QCOMPARE(udp().Sent.at(1).Interfaces, QStringList{QStringLiteral("wlan0")});
-        FMain->m_search->collectingEnded();
+        FMain->engine().discovery().collectingEnded();
         QCOMPARE(status(), QStringLiteral("  No device available in LAN."));
         QVERIFY(FServices->DialogsFake.Messages.isEmpty());
     }
@@ -240,10 +240,10 @@ private slots:
     {
         FMain->deviceSide()->startSearch();
         datagram(announce(Dev1, Mac1), Dev1);
-        FMain->m_search->collectingEnded();
+        FMain->engine().discovery().collectingEnded();
         udp().UpInterfaces.clear();
-        FMain->m_search->readNext();
-        QVERIFY(!FMain->m_search->isReading());
+        FMain->engine().discovery().readNext();
+        QVERIFY(!FMain->engine().discovery().isReading());
         QVERIFY(searchButton(FMain.get())->isEnabled());
         QCOMPARE(status(), QLatin1Char(' ') + langText("lang_Hint_NoNetwork"));
         QVERIFY(FServices->DialogsFake.Messages.isEmpty());
@@ -326,16 +326,16 @@ private slots:
         this->datagram(datagram, Dev1);
         QCOMPARE(status(), text == "before" ? QStringLiteral(" before") : text);
         // Every datagram from a device's port stops the reply time-out.
-        QVERIFY(!FMain->m_udpLink->replyTimerActive());
+        QVERIFY(!FMain->engine().udpLink().replyTimerActive());
     }
 
     void ownDatagramsAndOtherPortsIgnored()
     {
         startUdpReplyTimer();
         datagram(QByteArray::fromHex("ff01034b"), QStringLiteral("127.0.0.1"));
-        QVERIFY(FMain->m_udpLink->replyTimerActive());
+        QVERIFY(FMain->engine().udpLink().replyTimerActive());
         datagram(QByteArray::fromHex("ff01034b"), Dev1, 1902);
-        QVERIFY(FMain->m_udpLink->replyTimerActive());
+        QVERIFY(FMain->engine().udpLink().replyTimerActive());
         QVERIFY(!status().contains(QStringLiteral("ACK")));
     }
 
@@ -456,13 +456,13 @@ private slots:
             const QByteArray frame = udp().Sent.at(0).Bytes;
             QCOMPARE(frame.size(), 89);
             QCOMPARE(quint8(frame.at(2)), quint8(UdpCmdWriteParam));
-            const DeviceParamRecord &stored = *FMain->m_devices->at(0).parameters;
+            const DeviceParamRecord &stored = *FMain->engine().devices().at(0).parameters;
             QCOMPARE(frame.mid(21, 67), stored.writePrefix());
             QCOMPARE(untilFirstZero(stored.modName()), QStringLiteral("Garage"));
             // The tile shows what the device reported until it reports again.
             QCOMPARE(tile->nameLabel()->text(), QStringLiteral("Hall"));
         } else {
-            QCOMPARE(FMain->m_devices->at(0).parameters->toBytes(), before);
+            QCOMPARE(FMain->engine().devices().at(0).parameters->toBytes(), before);
         }
     }
 
@@ -483,7 +483,7 @@ private slots:
         QCOMPARE(udp().Sent.size(), 1);
         QCOMPARE(udp().Sent.at(0).Bytes,
                  buildParamFrame(UdpCmdSaveRestart, Mac1, tile->record().login.usrName, tile->record().login.password));
-        QVERIFY(FMain->m_udpLink->replyTimerActive());
+        QVERIFY(FMain->engine().udpLink().replyTimerActive());
     }
 
     void addRemote_data()
@@ -545,7 +545,7 @@ private slots:
         datagram(QByteArray::fromHex("ff010350"), Dev1);
         FMain->selectDevice(0);
         QCOMPARE(tcp().Opens, 0);
-        QCOMPARE(FMain->m_currentDeviceIndex, 0);
+        QCOMPARE(FMain->currentDeviceIndex(), 0);
     }
 
     void remoteTileConnectsWithoutLoginAndDisablesButtons()
@@ -585,7 +585,7 @@ private slots:
                                  b->record().login.password));
         QCOMPARE(tcp().Sent, QList<QByteArray>{QByteArray::fromHex("7e")});
         QCOMPARE(tcp().KeepAlive.last(), (QList<int>{1, 3000, 1}));
-        QVERIFY(FMain->m_ioLink->readSequenceRunning());
+        QVERIFY(FMain->engine().ioSession().readSequenceRunning());
     }
 
     void refusedConnectionMarksTile()
@@ -602,7 +602,7 @@ private slots:
     {
         datagram(record("Hall"), Dev1);
         FMain->selectDevice(0);
-        FMain->m_devices->remove(0);
+        FMain->engine().devices().remove(0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         tcp().AcceptConnection();
         QVERIFY(!tcp().isActive());
@@ -637,9 +637,9 @@ private slots:
         } else if (http) {
             datagram(record("Hall", quint16(http)), Dev1);
         } else {
-            DeviceRecord r = FMain->m_devices->newRecord();
+            DeviceRecord r = FMain->engine().devices().newRecord();
             r.address = Dev1;
-            FMain->m_devices->add(r);
+            FMain->engine().devices().add(r);
         }
         FServices->DialogsFake.InputAnswer = typed;
         FMain->deviceSide()->openWebsite(0);
@@ -696,7 +696,7 @@ private slots:
         QCOMPARE(FMain->ioArea()->pwmPanel()->fGet(0)->percentage(), 50);
         QCOMPARE(FMain->ioArea()->pwmPanel()->fGet(1)->frequency(), 14000);
         QCOMPARE(status(), QStringLiteral("  Read PWM State."));
-        QVERIFY(!FMain->m_ioLink->readSequenceRunning());
+        QVERIFY(!FMain->engine().ioSession().readSequenceRunning());
         QCOMPARE(tcp().Sent.size(), 4);
         // Out of the sequence the same replies only update the panels.
         tcp().Arrive(QByteArray::fromHex("fe040402"));
@@ -734,14 +734,14 @@ private slots:
         connectedLanTile();
         tcp().Arrive(QByteArray::fromHex("fe040402"));
         // Out of the read sequence, with a request waiting for its reply.
-        FMain->m_ioLink->replyTimedOut();
+        FMain->engine().ioSession().replyTimedOut();
         FMain->setAllOutputs(IoSession::AllOutputs::On);
-        QVERIFY(FMain->m_ioLink->replyTimerActive());
+        QVERIFY(FMain->engine().ioSession().replyTimerActive());
         const int sent = tcp().Sent.size();
         FMain->stateInfo(0, QStringLiteral("before"));
         tcp().Arrive(reply);
         QCOMPARE(status(), text);
-        QVERIFY(!FMain->m_ioLink->replyTimerActive());
+        QVERIFY(!FMain->engine().ioSession().replyTimerActive());
         QCOMPARE(tcp().Sent.size(), sent);
         if (reply == QByteArray::fromHex("820301"))
             QVERIFY(FMain->ioArea()->outputPanel()->fGet(2)->state());
@@ -755,7 +755,7 @@ private slots:
     void replyBeforeCounts()
     {
         connectedLanTile();
-        FMain->m_ioLink->replyTimedOut();
+        FMain->engine().ioSession().replyTimedOut();
         tcp().Arrive(QByteArray::fromHex("820301"));
         QVERIFY(FMain->ioArea()->outputPanel()->fGet(2)->state());
         QCOMPARE(status(), QStringLiteral("  Output3： ON"));
@@ -764,7 +764,7 @@ private slots:
     void countsAndSavedInOneBlock()
     {
         connectedLanTile();
-        FMain->m_ioLink->replyTimedOut();
+        FMain->engine().ioSession().replyTimedOut();
         tcp().Arrive(QByteArray::fromHex("f2080802" "fa"));
         QCOMPARE(FMain->ioArea()->outCount(), 8);
         QCOMPARE(FMain->ioArea()->inCount(), 8);
@@ -793,18 +793,18 @@ private slots:
     void fullListSaysSo()
     {
         for (int i = 0; i < DeviceList::capacity(); ++i) {
-            DeviceRecord r = FMain->m_devices->newRecord();
+            DeviceRecord r = FMain->engine().devices().newRecord();
             r.address = QStringLiteral("10.1.%1.%2").arg(i / 250).arg(i % 250);
-            QVERIFY(FMain->m_devices->add(std::move(r)) >= 0);
+            QVERIFY(FMain->engine().devices().add(std::move(r)) >= 0);
         }
         datagram(record("Late"), Dev1);
-        QCOMPARE(FMain->m_devices->count(), DeviceList::capacity());
+        QCOMPARE(FMain->engine().devices().count(), DeviceList::capacity());
         QCOMPARE(status(), QStringLiteral("  The device list is full: at most 1000 devices are listed!"));
         FServices->DialogsFake.InputAnswer = QStringLiteral("10.9.9.9");
         FMain->deviceSide()->addRemoteDevice();
-        QCOMPARE(FMain->m_devices->count(), DeviceList::capacity());
+        QCOMPARE(FMain->engine().devices().count(), DeviceList::capacity());
         datagram(record("Known"), QStringLiteral("10.1.0.0"));
-        QCOMPARE(untilFirstZero(FMain->m_devices->at(0).nameText()), QStringLiteral("Known"));
+        QCOMPARE(untilFirstZero(FMain->engine().devices().at(0).nameText()), QStringLiteral("Known"));
     }
 
     // A spoilt entry of program.ini is named with its file and section;
@@ -823,7 +823,7 @@ private slots:
         OpenTestSettings(dir.path());
         FServices = std::make_unique<FakeServices>();
         FMain = std::make_unique<MainWindow>(testSession(), *FServices);
-        QCOMPARE(FMain->m_devices->count(), 2);
+        QCOMPARE(FMain->engine().devices().count(), 2);
         const QStringList &messages = FServices->DialogsFake.Messages;
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages.first().startsWith(ini + QStringLiteral(": the device entry [1] was skipped: ")),
@@ -859,12 +859,12 @@ private slots:
     void timeOutKeepsConnection()
     {
         connectedLanTile();
-        QVERIFY(FMain->m_ioLink->replyTimerActive());
-        FMain->m_ioLink->replyTimedOut();
+        QVERIFY(FMain->engine().ioSession().replyTimerActive());
+        FMain->engine().ioSession().replyTimedOut();
         QCOMPARE(status(), QStringLiteral("  Receive over time."));
         QVERIFY(tcp().isConnected());
-        QVERIFY(!FMain->m_ioLink->readSequenceRunning());
-        QVERIFY(!FMain->m_ioLink->replyTimerActive());
+        QVERIFY(!FMain->engine().ioSession().readSequenceRunning());
+        QVERIFY(!FMain->engine().ioSession().replyTimerActive());
     }
 
     // Nothing goes out without a link; the status line says why.
@@ -873,7 +873,7 @@ private slots:
         FMain->stateInfo(0, QStringLiteral("before"));
         FMain->switchOutput(2);
         QCOMPARE(status(), QStringLiteral(" No device is connected: click a device first!"));
-        QVERIFY(!FMain->m_ioLink->replyTimerActive());
+        QVERIFY(!FMain->engine().ioSession().replyTimerActive());
         QVERIFY(tcp().Sent.isEmpty());
     }
 
@@ -943,14 +943,14 @@ private slots:
     {
         DeviceTile *tile = connectedLanTile();
         tcp().Sent.clear();
-        QVERIFY(FMain->m_upload->start(QStringLiteral("10.66.0.99"), QByteArray(10, 'x')));
+        QVERIFY(FMain->engine().upload().start(QStringLiteral("10.66.0.99"), QByteArray(10, 'x')));
         QVERIFY(!tcp().isActive());
         QCOMPARE(int(tile->linkState()), 0);
         FakeClientSocket &web = *FServices->WebTcp;
         QCOMPARE(web.host(), QStringLiteral("10.66.0.99"));
         QCOMPARE(web.port(), WebUpPort);
         web.Refuse();
-        QVERIFY(!FMain->m_upload->isRunning());
+        QVERIFY(!FMain->engine().upload().isRunning());
         QCOMPARE(int(tile->linkState()), 0);
 
         FMain->selectDevice(0);
@@ -964,7 +964,7 @@ private slots:
     // Both connections' traffic reaches the status line as the sending text.
     void upgradeTrafficShowsSending()
     {
-        FMain->m_upload->start(QStringLiteral("10.66.0.99"), QByteArray(10, 'x'));
+        FMain->engine().upload().start(QStringLiteral("10.66.0.99"), QByteArray(10, 'x'));
         FMain->stateInfo(0, QStringLiteral("before"));
         FServices->WebTcp->AcceptConnection();
         QCOMPARE(status(), QStringLiteral("  Data has been sent."));

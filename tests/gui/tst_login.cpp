@@ -2,6 +2,7 @@
 // its controls are, and that its texts fit in both languages.
 
 #include "LayoutChecks.h"
+#include "LoginDialogControls.h"
 
 #include "TestSettings.h"
 #include "widgets/Controls.h"
@@ -24,14 +25,14 @@ private:
     {
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        dialog.m_userNameEdit->clear();
-        dialog.m_passwordEdit->clear();
-        QTest::keyClicks(dialog.m_userNameEdit, user);
-        QTest::keyClicks(dialog.m_passwordEdit, password);
+        userNameEdit(dialog)->clear();
+        passwordEdit(dialog)->clear();
+        QTest::keyClicks(userNameEdit(dialog), user);
+        QTest::keyClicks(passwordEdit(dialog), password);
         if (how == QLatin1String("ok"))
-            QTest::mouseClick(dialog.m_okButton, Qt::LeftButton);
+            QTest::mouseClick(okButton(dialog), Qt::LeftButton);
         else if (how == QLatin1String("cancel"))
-            QTest::mouseClick(dialog.m_cancelButton, Qt::LeftButton);
+            QTest::mouseClick(cancelButton(dialog), Qt::LeftButton);
         else
             dialog.close();
         QVERIFY(!dialog.isVisible());
@@ -77,8 +78,8 @@ private slots:
 
         LoginDialog dialog;
         QCOMPARE(dialog.windowTitle(), QStringLiteral("User login"));
-        QCOMPARE(dialog.m_userNameEdit->text(), QStringLiteral("admin"));
-        QCOMPARE(dialog.m_passwordEdit->echoMode(), QLineEdit::Password);
+        QCOMPARE(userNameEdit(dialog)->text(), QStringLiteral("admin"));
+        QCOMPARE(passwordEdit(dialog)->echoMode(), QLineEdit::Password);
         answer(dialog, QStringLiteral("admin"), QStringLiteral("12345"), QStringLiteral("ok"));
         QVERIFY(dialog.lastOk());
 
@@ -87,7 +88,7 @@ private slots:
         QCOMPARE(dialog.lastAnswer().userName, storedUser);
         QCOMPARE(dialog.lastAnswer().password, storedPassword);
         // The next showing presents what was typed this time.
-        QCOMPARE(dialog.m_userNameEdit->text(), user.left(6));
+        QCOMPARE(userNameEdit(dialog)->text(), user.left(6));
     }
 
     // Each control where the window was designed to have it.
@@ -130,7 +131,7 @@ private slots:
         LoginDialog dialog;
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QCOMPARE(dialog.m_cancelButton->text(), chinese ? QStringLiteral("取消") : QStringLiteral("Cancel"));
+        QCOMPARE(cancelButton(dialog)->text(), chinese ? QStringLiteral("取消") : QStringLiteral("Cancel"));
         QCOMPARE(ClippedTexts(&dialog), QStringList());
     }
 };

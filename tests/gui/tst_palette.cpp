@@ -8,6 +8,7 @@
 #include "SettingsBandControls.h"
 #include "TestFiles.h"
 #include "TestFrames.h"
+#include "WelcomeWindowControls.h"
 
 #include "application/ToolApplication.h"
 #include "iopanel/IoControlArea.h"
@@ -201,14 +202,14 @@ private:
     void buildMainWindow()
     {
         FMain = std::make_unique<MainWindow>(testSession(), *FServices);
-        FMain->m_devices->clear();
+        FMain->engine().devices().clear();
         const QStringList names{QStringLiteral("Hall"), QStringLiteral("Yard"), QStringLiteral("Cellar")};
         for (int i = 0; i < names.size(); ++i) {
-            DeviceRecord r = FMain->m_devices->newRecord();
+            DeviceRecord r = FMain->engine().devices().newRecord();
             r.name = names.at(i);
             r.address = QStringLiteral("10.66.0.%1").arg(11 + i);
             r.mac = Bytes6{0xD8, 0xB0, 0x4C, 0, 0, quint8(i + 1)};
-            FMain->m_devices->add(r);
+            FMain->engine().devices().add(r);
         }
         FMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
@@ -403,7 +404,7 @@ private slots:
             }
         }
         QVERIFY(checkBoxSeen);
-        QCOMPARE(hex(welcome->m_stepTitle1->palette().color(QPalette::WindowText)), QStringLiteral("#185899"));
+        QCOMPARE(hex(stepTitle(*welcome, 1)->palette().color(QPalette::WindowText)), QStringLiteral("#185899"));
         welcome->hide();
         app.finish();
     }

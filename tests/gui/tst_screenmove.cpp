@@ -5,6 +5,7 @@
 #include "FakeServices.h"
 #include "SettingsBandControls.h"
 #include "TestFiles.h"
+#include "WelcomeWindowControls.h"
 
 #include "application/ToolApplication.h"
 #include "devices/DeviceListView.h"
@@ -83,12 +84,12 @@ void TestScreenMove::cleanup()
 void TestScreenMove::mainWindowFramesFollowTheScreen()
 {
     MainWindow main(testSession(), *FServices);
-    main.m_devices->clear();
-    DeviceRecord r = main.m_devices->newRecord();
+    main.engine().devices().clear();
+    DeviceRecord r = main.engine().devices().newRecord();
     r.name = QStringLiteral("Hall");
     r.address = QStringLiteral("10.66.0.11");
     r.mac = Bytes6{0xD8, 0xB0, 0x4C, 0, 0, 1};
-    main.m_devices->add(r);
+    main.engine().devices().add(r);
     main.setScreen(screenWithRatio(1.0));
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
@@ -139,14 +140,14 @@ void TestScreenMove::welcomeBackgroundFollowsTheScreen()
     welcome->setScreen(screenWithRatio(1.0));
     welcome->show();
     QVERIFY(QTest::qWaitForWindowExposed(welcome));
-    const QImage before = welcome->m_background->grab().toImage();
+    const QImage before = background(*welcome)->grab().toImage();
     QVERIFY(!before.isNull());
     QCOMPARE(before.devicePixelRatio(), 1.0);
 
     moveTo(welcome, screenWithRatio(SharpRatio));
-    const QImage after = welcome->m_background->grab().toImage();
+    const QImage after = background(*welcome)->grab().toImage();
     QCOMPARE(after.devicePixelRatio(), SharpRatio);
-    QCOMPARE(after.size(), welcome->m_background->size() * SharpRatio);
+    QCOMPARE(after.size(), background(*welcome)->size() * SharpRatio);
     // The same picture, each logical pixel now two by two.
     QCOMPARE(after.pixel(10, 10), before.pixel(5, 5));
     QCOMPARE(after.pixel(10, 700), before.pixel(5, 350));

@@ -2,11 +2,15 @@
 // the window titles, what the application connects between windows, and
 // where the about window's controls are.
 
+#include "AboutDialogControls.h"
 #include "DeviceSideControls.h"
 #include "FakeServices.h"
 #include "LayoutChecks.h"
 #include "SettingsBandControls.h"
 #include "TestSettings.h"
+#include "TrafficWindowControls.h"
+#include "UpgradeDialogControls.h"
+#include "WelcomeWindowControls.h"
 
 #include "session/ProgramTexts.h"
 #include "mainwindow/MainWindow.h"
@@ -99,7 +103,7 @@ private slots:
         QCOMPARE(services.Udp->Opens.size(), handsOver ? 1 : 0);
 
         if (!handsOver) {
-            QTest::mouseClick(app.welcome()->m_startPicture, Qt::LeftButton, {}, QPoint(10, 10));
+            QTest::mouseClick(startPicture(*app.welcome()), Qt::LeftButton, {}, QPoint(10, 10));
             settle();
             QVERIFY(app.mainWindow()->isVisible());
             QVERIFY(!app.welcome()->isVisible());
@@ -166,14 +170,14 @@ private slots:
         app.mainWindow()->deviceSide()->addRemoteDevice();
         app.mainWindow()->selectDevice(0);
         services.Tcp->AcceptConnection();
-        QCOMPARE(app.traffic()->m_log->toPlainText().count(QLatin1Char('\n')) + 1, 1);
-        QVERIFY(app.traffic()->m_log->toPlainText().endsWith(QStringLiteral("7E ")));
+        QCOMPARE(trafficLog(*app.traffic())->toPlainText().count(QLatin1Char('\n')) + 1, 1);
+        QVERIFY(trafficLog(*app.traffic())->toPlainText().endsWith(QStringLiteral("7E ")));
 
         // A modal window: closed at once should it wait (an earlier test's
         // end of the program lets it return at once).
         QTimer::singleShot(0, app.webUp(), [&app] { app.webUp()->reject(); });
         bandControl<QPushButton>(*app.mainWindow(), "btn_WebUp")->click();
-        QCOMPARE(app.webUp()->m_addressEdit->text(), QStringLiteral("10.66.0.20"));
+        QCOMPARE(addressEdit(*app.webUp())->text(), QStringLiteral("10.66.0.20"));
         app.mainWindow()->close();
         QVERIFY(app.terminated());
         app.finish();
@@ -249,7 +253,7 @@ private slots:
         if (mainShown) {
             services.DialogsFake.InputAnswer = QStringLiteral("10.66.0.20");
             app.mainWindow()->deviceSide()->addRemoteDevice();
-            QCOMPARE(app.mainWindow()->m_devices->count(), 1);
+            QCOMPARE(app.mainWindow()->engine().devices().count(), 1);
         }
 
         if (dialogOpen) {
@@ -330,8 +334,8 @@ private slots:
         QCOMPARE(app.welcome()->windowTitle(), title);
         QCOMPARE(app.mainWindow()->windowTitle(), title);
         QCOMPARE(app.title(), title);
-        QCOMPARE(app.about()->m_aboutVersionLabel->text(), versionCaption);
-        QCOMPARE(app.about()->m_versionLabel->text(), QStringLiteral(" V2.1.1.0"));
+        QCOMPARE(aboutVersionLabel(*app.about())->text(), versionCaption);
+        QCOMPARE(versionLabel(*app.about())->text(), QStringLiteral(" V2.1.1.0"));
         app.finish();
     }
 
@@ -395,12 +399,12 @@ private slots:
         AboutDialog about(services, dir.path());
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
-        QCOMPARE(about.m_contactLabel->text(), chinese ? QStringLiteral("联系我们：") : QStringLiteral("Contact Us:"));
+        QCOMPARE(contactLabel(about)->text(), chinese ? QStringLiteral("联系我们：") : QStringLiteral("Contact Us:"));
         QCOMPARE(ClippedTexts(&about), QStringList());
-        const std::pair<QWidget *, QWidget *> rows[] = {{about.m_aboutVersionLabel, about.m_versionLabel},
-                                                        {about.m_contactLabel, about.m_websiteLabel},
-                                                        {about.m_phoneLabel, about.m_emailLabel},
-                                                        {about.m_websiteLabel, about.m_okButton}};
+        const std::pair<QWidget *, QWidget *> rows[] = {{aboutVersionLabel(about), versionLabel(about)},
+                                                        {contactLabel(about), websiteLabel(about)},
+                                                        {phoneLabel(about), emailLabel(about)},
+                                                        {websiteLabel(about), okButton(about)}};
         for (const auto &[caption, next] : rows)
             QVERIFY2(caption->geometry().right() < next->x(), qPrintable(caption->objectName()));
     }

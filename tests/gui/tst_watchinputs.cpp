@@ -61,7 +61,7 @@ private:
         OpenTestSettings(FDir->path());
         testSession().setChinese(chinese);
         FMain = std::make_unique<MainWindow>(testSession(), *FServices);
-        FMain->m_devices->clear();
+        FMain->engine().devices().clear();
         FMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
     }
@@ -74,7 +74,7 @@ private:
         tcp().Arrive(QByteArray::fromHex("8a00"));
         tcp().Arrive(QByteArray::fromHex("9400"));
         tcp().Arrive(QByteArray::fromHex("a4" "0a01f4" "0a01f4"));
-        QVERIFY(!FMain->m_ioLink->readSequenceRunning());
+        QVERIFY(!FMain->engine().ioSession().readSequenceRunning());
         tcp().Sent.clear();
     }
 
@@ -84,7 +84,7 @@ private:
         QVERIFY(box()->isEnabled());
         QTest::mouseClick(box(), Qt::LeftButton, {}, QPoint(6, box()->height() / 2));
         QVERIFY(box()->isChecked());
-        QVERIFY(FMain->m_inputWatch->isRunning());
+        QVERIFY(FMain->inputWatch().isRunning());
     }
 
 private slots:
@@ -135,7 +135,7 @@ private slots:
         QVERIFY(box()->geometry().bottom() < IoPanel::TitleHeight);
         QTest::mouseClick(box(), Qt::LeftButton, {}, QPoint(6, box()->height() / 2));
         QVERIFY(!box()->isChecked());
-        QVERIFY(!FMain->m_inputWatch->isRunning());
+        QVERIFY(!FMain->inputWatch().isRunning());
     }
 
     // Connected, the box is usable but still off: nothing is read until
@@ -146,7 +146,7 @@ private slots:
         connectDevice();
         QVERIFY(box()->isEnabled());
         QVERIFY(!box()->isChecked());
-        FMain->m_inputWatch->tick();
+        FMain->inputWatch().tick();
         QVERIFY(tcp().Sent.isEmpty());
     }
 
@@ -158,12 +158,12 @@ private slots:
         connectDevice();
         checkBox();
         const QString status = FMain->stateText(0);
-        FMain->m_inputWatch->tick();
+        FMain->inputWatch().tick();
         QCOMPARE(tcp().Sent, QList<QByteArray>{ReadInputs});
         tcp().Arrive(QByteArray::fromHex("9404"));
         QVERIFY(indicator(2));
         QVERIFY(!indicator(0));
-        FMain->m_inputWatch->tick();
+        FMain->inputWatch().tick();
         QCOMPARE(tcp().Sent.size(), 2);
         tcp().Arrive(QByteArray::fromHex("9409"));
         QVERIFY(indicator(0));
@@ -183,8 +183,8 @@ private slots:
         checkBox();
         QTest::mouseClick(box(), Qt::LeftButton, {}, QPoint(6, box()->height() / 2));
         QVERIFY(!box()->isChecked());
-        QVERIFY(!FMain->m_inputWatch->isRunning());
-        FMain->m_inputWatch->tick();
+        QVERIFY(!FMain->inputWatch().isRunning());
+        FMain->inputWatch().tick();
         QVERIFY(tcp().Sent.isEmpty());
     }
 
@@ -213,14 +213,14 @@ private slots:
         }
         QVERIFY(!box()->isChecked());
         QVERIFY(!box()->isEnabled());
-        QVERIFY(!FMain->m_inputWatch->isRunning());
+        QVERIFY(!FMain->inputWatch().isRunning());
         if (how == 3) {
             tcp().AcceptConnection();
             QVERIFY(box()->isEnabled());
             QVERIFY(!box()->isChecked());
         }
         tcp().Sent.clear();
-        FMain->m_inputWatch->tick();
+        FMain->inputWatch().tick();
         QVERIFY(tcp().Sent.isEmpty());
     }
 
@@ -234,16 +234,16 @@ private slots:
         bool pausedInside = false;
         int sentInside = -1;
         connect(FMain.get(), &MainWindow::upgradeWindowRequested, this, [&] {
-            pausedInside = FMain->m_inputWatch->isPaused();
-            FMain->m_inputWatch->tick();
+            pausedInside = FMain->inputWatch().isPaused();
+            FMain->inputWatch().tick();
             sentInside = int(tcp().Sent.size());
         });
         FMain->upgradeWebPages();
         QVERIFY(pausedInside);
         QCOMPARE(sentInside, 0);
-        QVERIFY(!FMain->m_inputWatch->isPaused());
+        QVERIFY(!FMain->inputWatch().isPaused());
         QVERIFY(box()->isChecked());
-        FMain->m_inputWatch->tick();
+        FMain->inputWatch().tick();
         QCOMPARE(tcp().Sent, QList<QByteArray>{ReadInputs});
     }
 
@@ -254,19 +254,19 @@ private slots:
         openWindow();
         connectDevice();
         checkBox();
-        QVERIFY(FMain->m_upload->start(Dev1, QByteArray(1024, 'x')));
+        QVERIFY(FMain->engine().upload().start(Dev1, QByteArray(1024, 'x')));
         QVERIFY(!box()->isChecked());
-        QVERIFY(!FMain->m_inputWatch->isRunning());
+        QVERIFY(!FMain->inputWatch().isRunning());
         connectDevice();
         checkBox();
-        QVERIFY(FMain->m_inputWatch->isPaused());
-        FMain->m_inputWatch->tick();
+        QVERIFY(FMain->inputWatch().isPaused());
+        FMain->inputWatch().tick();
         QVERIFY(tcp().Sent.isEmpty());
         // The upgrade's connection fails: the upgrade is over.
         FServices->WebTcp->Refuse();
-        QVERIFY(!FMain->m_upload->isRunning());
-        QVERIFY(!FMain->m_inputWatch->isPaused());
-        FMain->m_inputWatch->tick();
+        QVERIFY(!FMain->engine().upload().isRunning());
+        QVERIFY(!FMain->inputWatch().isPaused());
+        FMain->inputWatch().tick();
         QCOMPARE(tcp().Sent, QList<QByteArray>{ReadInputs});
     }
 
@@ -294,7 +294,7 @@ private slots:
         QFETCH(int, interval);
         const QByteArray ini = "[System]\r\nLanguage=0\r\n" + line + "\r\nGPIOPort=8899\r\n";
         openWindow(ini);
-        QCOMPARE(FMain->m_inputWatch->interval(), interval);
+        QCOMPARE(FMain->inputWatch().interval(), interval);
         QCOMPARE(spokenDescription(box()), QStringLiteral("reads the inputs every %1 ms").arg(interval));
         FMain.reset();
         CloseTestSettings();

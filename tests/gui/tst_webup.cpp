@@ -7,6 +7,7 @@
 #include "SettingsBandControls.h"
 #include "TestFrames.h"
 #include "TestFiles.h"
+#include "UpgradeDialogControls.h"
 
 #include "session/ProgramTexts.h"
 #include "mainwindow/MainWindow.h"
@@ -71,36 +72,36 @@ private:
 
     FakeClientSocket *tcp() const { return FServices->WebTcp; }
     CountingDialogs &dialogs() const { return FServices->Counting; }
-    QString info() const { return FWebUp->m_infoLabel->text(); }
+    QString info() const { return infoLabel(*FWebUp)->text(); }
 
     // Upgrade button pressed with Image ready, the device accepts the
     // connection; the request is checked and the sent frames cleared.
     void connectUpgrade(const QByteArray &Image)
     {
         FWebUp->setWebImage(Image);
-        FWebUp->m_folderEdit->setText(QStringLiteral("/srv/pages"));
-        FWebUp->m_addressEdit->setText(QStringLiteral("10.66.0.11"));
-        FWebUp->m_uploadButton->click();
-        QVERIFY(FMain->m_upload->isRunning());
+        folderEdit(*FWebUp)->setText(QStringLiteral("/srv/pages"));
+        addressEdit(*FWebUp)->setText(QStringLiteral("10.66.0.11"));
+        uploadButton(*FWebUp)->click();
+        QVERIFY(FMain->engine().upload().isRunning());
         QCOMPARE(tcp()->Opens, 1);
         QCOMPARE(tcp()->host(), QStringLiteral("10.66.0.11"));
         QCOMPARE(tcp()->port(), quint16(1902));
         QCOMPARE(info(), QStringLiteral("Connecting..."));
-        QVERIFY(FWebUp->m_uploadButton->isEnabled());
+        QVERIFY(uploadButton(*FWebUp)->isEnabled());
 
         tcp()->AcceptConnection();
         QCOMPARE(info(), QStringLiteral("Connect"));
-        QVERIFY(!FWebUp->m_uploadButton->isEnabled());
+        QVERIFY(!uploadButton(*FWebUp)->isEnabled());
         QCOMPARE(tcp()->Sent, QList<QByteArray>{Request});
-        QVERIFY(FMain->m_upload->replyTimerActive());
+        QVERIFY(FMain->engine().upload().replyTimerActive());
         tcp()->Sent.clear();
     }
 
     void verifyIdle()
     {
-        QVERIFY(!FMain->m_upload->isRunning());
-        QVERIFY(FWebUp->m_uploadButton->isEnabled());
-        QCOMPARE(FWebUp->m_progressBar->value(), 0);
+        QVERIFY(!FMain->engine().upload().isRunning());
+        QVERIFY(uploadButton(*FWebUp)->isEnabled());
+        QCOMPARE(progressBar(*FWebUp)->value(), 0);
     }
 
 private slots:
@@ -115,7 +116,7 @@ private slots:
         OpenTestSettings(FDir.path());
         FServices = std::make_unique<WebUpServices>();
         FMain = std::make_unique<MainWindow>(testSession(), *FServices);
-        FWebUp = std::make_unique<UpgradeDialog>(testSession(), *FMain->m_upload, FServices->Counting);
+        FWebUp = std::make_unique<UpgradeDialog>(testSession(), FMain->engine().upload(), FServices->Counting);
         // As the application wires them.
         connect(FMain.get(), &MainWindow::upgradeWindowRequested, FWebUp.get(),
                 [this](const std::optional<QString> &address) { FWebUp->showFor(address); });
@@ -160,10 +161,10 @@ private slots:
             QCOMPARE(block.size(), 4 + lengths.at(n));
             received += block.mid(4);
             if (!progress.isEmpty())
-                QCOMPARE(FWebUp->m_progressBar->value(), progress.at(n));
-            QVERIFY(FMain->m_upload->isRunning());
-            QVERIFY(!FWebUp->m_uploadButton->isEnabled());
-            QVERIFY(FMain->m_upload->replyTimerActive());
+                QCOMPARE(progressBar(*FWebUp)->value(), progress.at(n));
+            QVERIFY(FMain->engine().upload().isRunning());
+            QVERIFY(!uploadButton(*FWebUp)->isEnabled());
+            QVERIFY(FMain->engine().upload().replyTimerActive());
             tcp()->Arrive(ack(n));
         }
         QCOMPARE(received, image);
@@ -172,7 +173,7 @@ private slots:
         QCOMPARE(info(), QStringLiteral("Upgrade is complete."));
         // The connection is left open.
         QVERIFY(tcp()->isConnected());
-        QVERIFY(!FMain->m_upload->replyTimerActive());
+        QVERIFY(!FMain->engine().upload().replyTimerActive());
     }
 
     // The next block is the acknowledged number plus one, whatever was sent.
@@ -207,8 +208,8 @@ private slots:
         const QByteArray block = tcp()->Sent.takeFirst();
         QCOMPARE(block.left(4), frame(0x03, next));
         QCOMPARE(block.mid(4), image.mid(512 * next, 512));
-        QCOMPARE(FWebUp->m_progressBar->value(), 100 * (512 * next + 512) / 3000);
-        QVERIFY(FMain->m_upload->isRunning());
+        QCOMPARE(progressBar(*FWebUp)->value(), 100 * (512 * next + 512) / 3000);
+        QVERIFY(FMain->engine().upload().isRunning());
     }
 
     // Only a read that is exactly one of the two device frames counts;
@@ -231,16 +232,16 @@ private slots:
         for (const QByteArray &r : reads)
             tcp()->Arrive(r);
         QVERIFY(tcp()->Sent.isEmpty());
-        QVERIFY(FMain->m_upload->replyTimerActive());
-        QCOMPARE(FWebUp->m_progressBar->value(), 51);
+        QVERIFY(FMain->engine().upload().replyTimerActive());
+        QCOMPARE(progressBar(*FWebUp)->value(), 51);
 
         const int closes = tcp()->Closes;
-        FMain->m_upload->replyTimedOut();
+        FMain->engine().upload().replyTimedOut();
         QCOMPARE(tcp()->Closes, closes + 1);
         QVERIFY(!tcp()->isConnected());
-        QVERIFY(!FMain->m_upload->isRunning());
-        QVERIFY(FWebUp->m_uploadButton->isEnabled());
-        QVERIFY(!FMain->m_upload->replyTimerActive());
+        QVERIFY(!FMain->engine().upload().isRunning());
+        QVERIFY(uploadButton(*FWebUp)->isEnabled());
+        QVERIFY(!FMain->engine().upload().replyTimerActive());
         // The upgrade failed, and the window says so and why.
         QCOMPARE(info(), QStringLiteral("Upgrade failed: the device did not answer in time (0 of 1000 bytes confirmed)."));
     }
@@ -258,20 +259,20 @@ private slots:
     {
         QFETCH(QByteArray, reply);
         connectUpgrade(QByteArray());
-        FWebUp->m_progressBar->setValue(30);
+        progressBar(*FWebUp)->setValue(30);
         tcp()->Arrive(reply);
         QVERIFY(tcp()->Sent.isEmpty());
         verifyIdle();
         QCOMPARE(info(), QStringLiteral("Connect"));
-        QVERIFY(!FMain->m_upload->replyTimerActive());
+        QVERIFY(!FMain->engine().upload().replyTimerActive());
     }
 
     // A connection that cannot be made ends the upgrade, and says so.
     void connectionFails()
     {
-        FWebUp->m_folderEdit->setText(QStringLiteral("/srv/pages"));
-        FWebUp->m_uploadButton->click();
-        QVERIFY(FMain->m_upload->isRunning());
+        folderEdit(*FWebUp)->setText(QStringLiteral("/srv/pages"));
+        uploadButton(*FWebUp)->click();
+        QVERIFY(FMain->engine().upload().isRunning());
         tcp()->Refuse();
         QCOMPARE(info(), QStringLiteral("Upgrade failed: the device could not be reached."));
         verifyIdle();
@@ -318,10 +319,10 @@ private slots:
             text = langText("lang_Hint_UpgradeFailed")
                        .arg(langText(kind == QLatin1String("lost") ? "lang_Hint_UpgradeLinkLost" : "lang_Hint_UpgradeNoReply")
                                 .arg(big, big));
-        QLabel *label = FWebUp->m_infoLabel;
+        QLabel *label = infoLabel(*FWebUp);
         label->setText(text);
         QVERIFY(FWebUp->rect().contains(label->geometry()));
-        QVERIFY(!label->geometry().intersects(FWebUp->m_progressBar->geometry()));
+        QVERIFY(!label->geometry().intersects(progressBar(*FWebUp)->geometry()));
         const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 1000),
                                                                Qt::TextWordWrap | Qt::AlignLeft, text);
         QVERIFY2(needed.height() <= label->height() && needed.width() <= label->width(), qPrintable(text));
@@ -374,16 +375,16 @@ private slots:
         QFETCH(bool, chinese);
         testSession().setChinese(chinese);
         const auto restore = qScopeGuard([] { testSession().setChinese(false); });
-        UpgradeDialog dialog(testSession(), *FMain->m_upload, FServices->Counting);
+        UpgradeDialog dialog(testSession(), FMain->engine().upload(), FServices->Counting);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QCOMPARE(dialog.m_uploadButton->text(), chinese ? QStringLiteral("升级") : QStringLiteral("Upgrade"));
+        QCOMPARE(uploadButton(dialog)->text(), chinese ? QStringLiteral("升级") : QStringLiteral("Upgrade"));
         QCOMPARE(ClippedTexts(&dialog), QStringList());
-        const QRect address = dialog.m_addressEdit->geometry();
-        const QRect caption = dialog.m_addressEdit->editLabel()->geometry();
+        const QRect address = addressEdit(dialog)->geometry();
+        const QRect caption = addressEdit(dialog)->editLabel()->geometry();
         QCOMPARE(caption.right() + 1 + 3, address.left());
         QCOMPARE(caption.center().y(), address.center().y());
-        QCOMPARE(dialog.m_folderEdit->editLabel()->geometry().bottom() + 1 + 3, dialog.m_folderEdit->y());
+        QCOMPARE(folderEdit(dialog)->editLabel()->geometry().bottom() + 1 + 3, folderEdit(dialog)->y());
     }
 
     // An empty address is refused with a text instead of a connection
@@ -399,23 +400,23 @@ private slots:
     {
         QFETCH(QString, host);
         FWebUp->setWebImage(pattern(100));
-        FWebUp->m_folderEdit->setText(QStringLiteral("/srv/pages"));
-        FWebUp->m_addressEdit->setText(host);
-        FWebUp->m_uploadButton->click();
+        folderEdit(*FWebUp)->setText(QStringLiteral("/srv/pages"));
+        addressEdit(*FWebUp)->setText(host);
+        uploadButton(*FWebUp)->click();
         QCOMPARE(info(), QStringLiteral("Please enter the target IP first!"));
         QCOMPARE(tcp()->Opens, 0);
-        QVERIFY(!FMain->m_upload->isRunning());
-        QVERIFY(FWebUp->m_uploadButton->isEnabled());
+        QVERIFY(!FMain->engine().upload().isRunning());
+        QVERIFY(uploadButton(*FWebUp)->isEnabled());
         QVERIFY(dialogs().Messages.isEmpty());
     }
 
     void emptyPathMessage()
     {
         FWebUp->setWebImage(pattern(100));
-        FWebUp->m_uploadButton->click();
+        uploadButton(*FWebUp)->click();
         QCOMPARE(dialogs().Messages, QStringList{QStringLiteral("Please select a webpage folder path！")});
         QCOMPARE(tcp()->Opens, 0);
-        QVERIFY(!FMain->m_upload->isRunning());
+        QVERIFY(!FMain->engine().upload().isRunning());
     }
 
     // The image sent is the one ready when the device said ready, even when
@@ -436,10 +437,10 @@ private slots:
         QTemporaryDir pages;
         WriteTestFile(pages.filePath(QStringLiteral("index.html")), pattern(100));
         dialogs().FolderAnswer = pages.path();
-        FWebUp->m_folderButton->click();
+        folderButton(*FWebUp)->click();
 
         QCOMPARE(dialogs().Captions, QStringList{QStringLiteral("Please select a webpage folder path！")});
-        QCOMPARE(FWebUp->m_folderEdit->text(), pages.path());
+        QCOMPARE(folderEdit(*FWebUp)->text(), pages.path());
         QCOMPARE(FWebUp->webImageSize(), qint64(136));
         const QByteArray image = FWebUp->webImage();
         QCOMPARE(image.size(), 136);
@@ -447,7 +448,7 @@ private slots:
         QCOMPARE(image.mid(16, 100), pattern(100));
         QCOMPARE(info(), QStringLiteral("Finished processing, can begin to upgrade... The file size: 136"));
         QVERIFY(dialogs().Messages.isEmpty());
-        QVERIFY(FWebUp->m_folderButton->isEnabled());
+        QVERIFY(folderButton(*FWebUp)->isEnabled());
         QVERIFY(!FWebUp->building());
     }
 
@@ -470,7 +471,7 @@ private slots:
         QTemporaryDir good;
         WriteTestFile(good.filePath(QStringLiteral("index.html")), pattern(100));
         dialogs().FolderAnswer = good.path();
-        FWebUp->m_folderButton->click();
+        folderButton(*FWebUp)->click();
         const QByteArray before = FWebUp->webImage();
         QCOMPARE(before.size(), 136);
 
@@ -486,11 +487,11 @@ private slots:
             QCOMPARE(::mkfifo(QFile::encodeName(culprit).constData(), 0600), 0);
         }
         dialogs().FolderAnswer = kind == QLatin1String("cancel") ? QString() : bad.path();
-        FWebUp->m_folderButton->click();
+        folderButton(*FWebUp)->click();
 
         QCOMPARE(FWebUp->webImage(), before);
         QCOMPARE(FWebUp->webImageSize(), qint64(136));
-        QVERIFY(FWebUp->m_folderButton->isEnabled());
+        QVERIFY(folderButton(*FWebUp)->isEnabled());
         if (text.isEmpty()) {
             QCOMPARE(dialogs().Messages.size(), 1);
             QVERIFY2(dialogs().Messages.first().contains(culprit), qPrintable(dialogs().Messages.first()));
@@ -521,19 +522,19 @@ private slots:
         QString shown;
         QTimer::singleShot(0, FWebUp.get(), [&] {
             ran = true;
-            buttonEnabled = FWebUp->m_folderButton->isEnabled();
+            buttonEnabled = folderButton(*FWebUp)->isEnabled();
             building = FWebUp->building();
             shown = info();
             FWebUp->chooseWebFolder();
         });
-        FWebUp->m_folderButton->click();
+        folderButton(*FWebUp)->click();
 
         QVERIFY(ran);
         QVERIFY(!buttonEnabled);
         QVERIFY(building);
         QCOMPARE(shown, QStringLiteral("Searching file..."));
         QCOMPARE(dialogs().FolderDialogs, 1);
-        QVERIFY(FWebUp->m_folderButton->isEnabled());
+        QVERIFY(folderButton(*FWebUp)->isEnabled());
         QVERIFY(!FWebUp->building());
         QCOMPARE(FWebUp->webImage(), makeWebImage(pages.path()).webImage);
     }
@@ -545,10 +546,10 @@ private slots:
         dialogs().InputAnswer = QString();
         FMain->deviceSide()->addRemoteDevice();
         QCOMPARE(FMain->deviceSide()->list()->count(), 1);
-        FWebUp->m_addressEdit->setText(QStringLiteral("192.168.0.77"));
+        addressEdit(*FWebUp)->setText(QStringLiteral("192.168.0.77"));
         QString seen = QStringLiteral("unchanged");
         QTimer::singleShot(0, FWebUp.get(), [&] {
-            seen = FWebUp->m_addressEdit->text();
+            seen = addressEdit(*FWebUp)->text();
             FWebUp->reject();
         });
         bandControl<QPushButton>(*FMain, "btn_WebUp")->click();
@@ -570,11 +571,11 @@ private slots:
     {
         QFETCH(std::optional<QString>, ip);
         QFETCH(QString, shown);
-        FWebUp->m_addressEdit->setText(QStringLiteral("192.168.0.77"));
+        addressEdit(*FWebUp)->setText(QStringLiteral("192.168.0.77"));
         QString seen;
         bool modal = false;
         QTimer::singleShot(0, FWebUp.get(), [&] {
-            seen = FWebUp->m_addressEdit->text();
+            seen = addressEdit(*FWebUp)->text();
             modal = FWebUp->isModal() && FWebUp->isVisible();
             FWebUp->reject();
         });

@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include "AboutDialogControls.h"
 #include "FakeServices.h"
 #include "TestFiles.h"
 
@@ -52,13 +53,13 @@ private slots:
         QVERIFY(panel->text() == QLatin1Char(' ') + whole || panel->text().contains(QChar(0x2026)));
 
         AboutDialog *about = app.about();
-        QCOMPARE(about->m_settingsLabel->toolTip(), whole);
-        QVERIFY(about->m_settingsLabel->text().startsWith(caption.left(4)));
-        QVERIFY(about->rect().contains(about->m_settingsLabel->geometry()));
+        QCOMPARE(settingsLabel(*about)->toolTip(), whole);
+        QVERIFY(settingsLabel(*about)->text().startsWith(caption.left(4)));
+        QVERIFY(about->rect().contains(settingsLabel(*about)->geometry()));
         // Below the contact rows and the button, overlapping none.
-        for (QWidget *other : {static_cast<QWidget *>(about->m_phoneLabel), static_cast<QWidget *>(about->m_emailLabel),
-                               static_cast<QWidget *>(about->m_okButton), static_cast<QWidget *>(about->m_bevel)})
-            QVERIFY(!other->geometry().intersects(about->m_settingsLabel->geometry()));
+        for (QWidget *other : {static_cast<QWidget *>(phoneLabel(*about)), static_cast<QWidget *>(emailLabel(*about)),
+                               static_cast<QWidget *>(okButton(*about)), static_cast<QWidget *>(bevel(*about))})
+            QVERIFY(!other->geometry().intersects(settingsLabel(*about)->geometry()));
         QVERIFY(app.finish());
     }
 

@@ -387,7 +387,7 @@ void DeviceSidePanel::openBatchSettings(const QList<quint64> &ids)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     connect(dialog, &BatchSettingsDialog::batchFinished, this,
-            [this, dialog] { emit statusMessage(dialog->m_infoLabel->text()); });
+            [this, dialog] { emit statusMessage(dialog->infoText()); });
     dialog->show();
 }
 

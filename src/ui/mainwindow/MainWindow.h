@@ -60,6 +60,12 @@ public:
     DeviceSidePanel *deviceSide() const { return m_deviceSide; }
     // The I/O panels of the connected device; null until initIot().
     IoControlArea *ioArea() const { return m_ioArea; }
+    // The engine the window shows and drives.
+    DeviceEngine &engine() const { return m_engine; }
+    // The inputs read again and again while "watch inputs" is checked.
+    InputWatch &inputWatch() const { return *m_inputWatch; }
+    // The device the basic settings and the upgrade act on.
+    int currentDeviceIndex() const { return m_currentDeviceIndex; }
 
     // Asks for a device's credentials before its first connection; nothing
     // when the user cancels. Without a prompt no login is possible.
@@ -69,11 +75,6 @@ public:
     // Stores the other language and starts the program again; false when the
     // language could not be stored.
     void setLanguageSwitch(std::function<bool()> languageSwitch) { m_languageSwitch = std::move(languageSwitch); }
-
-    // The device the basic settings and the upgrade act on, and the one
-    // selected before it.
-    int m_currentDeviceIndex = 0;
-    int m_lastDeviceIndex = 0;
 
     // Status panel index shows one blank followed by text.
     void stateInfo(int index, const QString &str);
@@ -92,22 +93,6 @@ public:
     void showSaveFailure();
     // The entries the list box holds now, in list order.
     QList<DeviceListEntry> devListEntries() const;
-
-    // The engine's parts this window drives: the devices the list box
-    // shows; the UDP side (the endpoint with the reply time-out, the search
-    // with its timers, the configuration frames); the I/O link to the
-    // selected device and the web upgrade.
-    DeviceList *m_devices = nullptr;
-    DeviceUdpLink *m_udpLink = nullptr;
-    Discovery *m_search = nullptr;
-    DeviceListUpdater *m_updater = nullptr;
-    DeviceConfig *m_config = nullptr;
-    IoSession *m_ioLink = nullptr;
-    WebUpload *m_upload = nullptr;
-    // Reads the inputs of the connected device again and again while the
-    // inputs panel's "watch inputs" box is checked.
-    InputWatch *m_inputWatch = nullptr;
-    InputWatchSwitch *m_inputWatchSwitch = nullptr;
 
 signals:
     void aboutRequested();
@@ -231,6 +216,26 @@ private:
 
     // The device column: filter box, tiles, search and add buttons.
     DeviceSidePanel *m_deviceSide = nullptr;
+
+    // The engine's parts this window drives: the devices the list box
+    // shows; the UDP side (the endpoint with the reply time-out, the search
+    // with its timers, the configuration frames); the I/O link to the
+    // selected device and the web upgrade.
+    DeviceList *m_devices = nullptr;
+    DeviceUdpLink *m_udpLink = nullptr;
+    Discovery *m_search = nullptr;
+    DeviceListUpdater *m_updater = nullptr;
+    DeviceConfig *m_config = nullptr;
+    IoSession *m_ioLink = nullptr;
+    WebUpload *m_upload = nullptr;
+    // Reads the inputs of the connected device again and again while the
+    // inputs panel's "watch inputs" box is checked.
+    InputWatch *m_inputWatch = nullptr;
+    InputWatchSwitch *m_inputWatchSwitch = nullptr;
+    // The device the basic settings and the upgrade act on, and the one
+    // selected before it.
+    int m_currentDeviceIndex = 0;
+    int m_lastDeviceIndex = 0;
 
     ProgramSession &m_session;
     Services &m_services;

@@ -26,13 +26,6 @@ public:
     UpgradeDialog(const ProgramSession &session, WebUpload &upload, Dialogs &dialogs, QWidget *parent = nullptr);
     ~UpgradeDialog() override;
 
-    LabeledEdit *m_addressEdit = nullptr;
-    LabeledEdit *m_folderEdit = nullptr;
-    QPushButton *m_folderButton = nullptr;
-    QPushButton *m_uploadButton = nullptr;
-    QLabel *m_infoLabel = nullptr;
-    QProgressBar *m_progressBar = nullptr;
-
     // Window texts from the language list.
     void retranslate();
 
@@ -59,6 +52,13 @@ public slots:
 
 private:
     void uploadEvent(WebUpload::Event event);
+
+    LabeledEdit *m_addressEdit = nullptr;
+    LabeledEdit *m_folderEdit = nullptr;
+    QPushButton *m_folderButton = nullptr;
+    QPushButton *m_uploadButton = nullptr;
+    QLabel *m_infoLabel = nullptr;
+    QProgressBar *m_progressBar = nullptr;
 
     const ProgramSession &m_session;
     WebUpload &m_upload;

@@ -19,6 +19,17 @@ public:
     AboutDialog(Services &services, const QString &folder, QWidget *parent = nullptr);
     ~AboutDialog() override;
 
+    // Window texts from the language list.
+    void retranslate();
+
+public slots:
+    // The maker's web page in the browser.
+    void openWebsite();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     CanvasWidget *m_picture = nullptr;
     QLabel *m_programNameLabel = nullptr;
     QLabel *m_aboutVersionLabel = nullptr;
@@ -33,17 +44,6 @@ public:
     QLabel *m_settingsLabel = nullptr;
     QPushButton *m_okButton = nullptr;
 
-    // Window texts from the language list.
-    void retranslate();
-
-public slots:
-    // The maker's web page in the browser.
-    void openWebsite();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     Services &m_services;
     QString m_folder;
 };

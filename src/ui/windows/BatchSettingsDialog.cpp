@@ -183,6 +183,11 @@ BatchFields BatchSettingsDialog::fieldsTyped() const
     return f;
 }
 
+QString BatchSettingsDialog::infoText() const
+{
+    return m_infoLabel->text();
+}
+
 QLineEdit *BatchSettingsDialog::editOf(BatchFields::Field field) const
 {
     switch (field) {

@@ -28,21 +28,12 @@ public:
     BatchSettingsDialog(DeviceEngine &engine, const QList<quint64> &ids, QWidget *parent = nullptr);
     ~BatchSettingsDialog() override;
 
-    QComboBox *m_ipTypeBox = nullptr;
-    QLineEdit *m_gatewayEdit = nullptr;
-    QLineEdit *m_maskEdit = nullptr;
-    QLineEdit *m_httpPortEdit = nullptr;
-    QLineEdit *m_upnpPortEdit = nullptr;
-    QLineEdit *m_deviceTypeEdit = nullptr;
-    QLabel *m_infoLabel = nullptr;
-    QTreeWidget *m_resultsView = nullptr;
-    QPushButton *m_startButton = nullptr;
-    QPushButton *m_stopButton = nullptr;
-    QPushButton *m_closeButton = nullptr;
-
     // The fields filled in; an empty edit gives nothing.
     BatchFields fieldsTyped() const;
     BatchSettingsRun &run() { return m_run; }
+    // The line under the fields: what the last batch came to, or why it did
+    // not start.
+    QString infoText() const;
     // The result text of a device, as the list shows it.
     static QString outcomeText(const BatchDevice &device);
 
@@ -65,6 +56,18 @@ private:
     void showResult(int index, const BatchDevice &device);
     void showRunning(bool running);
     QLineEdit *editOf(BatchFields::Field field) const;
+
+    QComboBox *m_ipTypeBox = nullptr;
+    QLineEdit *m_gatewayEdit = nullptr;
+    QLineEdit *m_maskEdit = nullptr;
+    QLineEdit *m_httpPortEdit = nullptr;
+    QLineEdit *m_upnpPortEdit = nullptr;
+    QLineEdit *m_deviceTypeEdit = nullptr;
+    QLabel *m_infoLabel = nullptr;
+    QTreeWidget *m_resultsView = nullptr;
+    QPushButton *m_startButton = nullptr;
+    QPushButton *m_stopButton = nullptr;
+    QPushButton *m_closeButton = nullptr;
 
     DeviceEngine &m_engine;
     QList<quint64> m_ids;

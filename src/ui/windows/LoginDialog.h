@@ -27,13 +27,6 @@ public:
     explicit LoginDialog(QWidget *parent = nullptr);
     ~LoginDialog() override;
 
-    CanvasWidget *m_userPicture = nullptr;
-    CanvasWidget *m_passwordPicture = nullptr;
-    QLineEdit *m_userNameEdit = nullptr;
-    QLineEdit *m_passwordEdit = nullptr;
-    QPushButton *m_okButton = nullptr;
-    QPushButton *m_cancelButton = nullptr;
-
     // Window texts from the language list.
     void retranslate();
 
@@ -51,6 +44,12 @@ public slots:
     void done(int result) override;
 
 private:
+    CanvasWidget *m_userPicture = nullptr;
+    CanvasWidget *m_passwordPicture = nullptr;
+    QLineEdit *m_userNameEdit = nullptr;
+    QLineEdit *m_passwordEdit = nullptr;
+    QPushButton *m_okButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
     bool m_ok = false;
     LoginAnswer m_answer;
 };

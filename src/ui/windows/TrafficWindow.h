@@ -34,12 +34,6 @@ public:
     // does nothing.
     void setDialogs(Dialogs *dialogs) { m_dialogs = dialogs; }
 
-    QPlainTextEdit *m_log = nullptr;
-    QPushButton *m_clearButton = nullptr;
-    QLabel *m_peerLabel = nullptr;
-    QComboBox *m_peerBox = nullptr;
-    QPushButton *m_saveButton = nullptr;
-
     // The device the filter shows; empty for all of them.
     QString peerFilter() const;
 
@@ -66,6 +60,12 @@ private:
     void showLine(const QString &text);
     void showKeptLines();
     void addPeer(const QString &host);
+
+    QPlainTextEdit *m_log = nullptr;
+    QPushButton *m_clearButton = nullptr;
+    QLabel *m_peerLabel = nullptr;
+    QComboBox *m_peerBox = nullptr;
+    QPushButton *m_saveButton = nullptr;
 
     std::deque<KeptLine> m_kept;
     qsizetype m_keptCharacters = 0;

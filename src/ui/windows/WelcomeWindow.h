@@ -34,31 +34,6 @@ public:
     WelcomeWindow(ProgramSession &session, Services &services, QWidget *parent = nullptr);
     ~WelcomeWindow() override;
 
-    QMenuBar *m_menuBar = nullptr;
-    QAction *m_startAction = nullptr;
-    QAction *m_languageAction = nullptr;
-    FillPanel *m_startPanel = nullptr;
-    WelcomeBackground *m_background = nullptr;
-    WelcomePicture *m_startPicture = nullptr;
-    WelcomePicture *m_startPressedPicture = nullptr;
-    WelcomePicture *m_strip3 = nullptr;
-    WelcomePicture *m_strip2 = nullptr;
-    WelcomePicture *m_strip1 = nullptr;
-    WelcomePicture *m_hotStrip3 = nullptr;
-    WelcomePicture *m_hotStrip2 = nullptr;
-    WelcomePicture *m_hotStrip1 = nullptr;
-    WelcomePicture *m_banner = nullptr;
-    QLabel *m_beforeLabel = nullptr;
-    QLabel *m_stepTitle1 = nullptr;
-    QLabel *m_stepTitle2 = nullptr;
-    QLabel *m_stepTitle3 = nullptr;
-    QLabel *m_stepText1 = nullptr;
-    QLabel *m_stepText2 = nullptr;
-    QLabel *m_stepText3 = nullptr;
-    QCheckBox *m_showAgainBox = nullptr;
-    // A short note when a setting could not be written.
-    QLabel *m_infoLabel = nullptr;
-
     // Widens controls whose text needs more room than designed.
     void fitTexts();
     // Window texts and pictures of the current language.
@@ -110,6 +85,31 @@ private:
     // or _en.png when the user's folder has one that can be read, else the
     // built-in picture of the window.
     QPixmap languagePicture(const QString &fileStem, const QString &builtIn) const;
+
+    QMenuBar *m_menuBar = nullptr;
+    QAction *m_startAction = nullptr;
+    QAction *m_languageAction = nullptr;
+    FillPanel *m_startPanel = nullptr;
+    WelcomeBackground *m_background = nullptr;
+    WelcomePicture *m_startPicture = nullptr;
+    WelcomePicture *m_startPressedPicture = nullptr;
+    WelcomePicture *m_strip3 = nullptr;
+    WelcomePicture *m_strip2 = nullptr;
+    WelcomePicture *m_strip1 = nullptr;
+    WelcomePicture *m_hotStrip3 = nullptr;
+    WelcomePicture *m_hotStrip2 = nullptr;
+    WelcomePicture *m_hotStrip1 = nullptr;
+    WelcomePicture *m_banner = nullptr;
+    QLabel *m_beforeLabel = nullptr;
+    QLabel *m_stepTitle1 = nullptr;
+    QLabel *m_stepTitle2 = nullptr;
+    QLabel *m_stepTitle3 = nullptr;
+    QLabel *m_stepText1 = nullptr;
+    QLabel *m_stepText2 = nullptr;
+    QLabel *m_stepText3 = nullptr;
+    QCheckBox *m_showAgainBox = nullptr;
+    // A short note when a setting could not be written.
+    QLabel *m_infoLabel = nullptr;
 
     Services &m_services;
     ProgramSession &m_session;
