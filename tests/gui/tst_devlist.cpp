@@ -6,6 +6,8 @@
 #include <QScrollBar>
 
 #include "devices/DeviceListView.h"
+#include "devices/LabelSizeCache.h"
+#include "widgets/Controls.h"
 #include "TestSettings.h"
 
 namespace {
@@ -108,6 +110,8 @@ private slots:
     void onlyTilesNearTheViewAreShown();
     void savedListIsOneInsert();
     void tilesMadeAsTheyComeIntoView();
+    void labelSizesAreAdjustSizes_data();
+    void labelSizesAreAdjustSizes();
 
     void modelFollowsList();
     void filter_data();
@@ -545,6 +549,58 @@ void TestDevList::savedListIsOneInsert()
 // Tiles are widgets only once their rows come in or near the view; one made
 // late shows its row as one made at once would, and takes its place in the
 // window's focus chain.
+void TestDevList::labelSizesAreAdjustSizes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pointSize");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<QSize>("minimum");
+    const int left = int(Qt::AlignLeft | Qt::AlignVCenter);
+    QTest::newRow("caption") << QStringLiteral("Dev MAC:") << 9 << false << left << QSize();
+    QTest::newRow("address") << QStringLiteral("D8 B0 4C 12 00 01 ") << 9 << false << left << QSize();
+    QTest::newRow("name, bold") << QStringLiteral("Greenhouse pumps") << 12 << true << left << QSize();
+    QTest::newRow("Chinese") << QString::fromUtf8("温室水泵 设备") << 12 << true << left << QSize();
+    QTest::newRow("right to left") << QString::fromUtf8("مضخة الدفيئة 2") << 9 << false << left << QSize();
+    QTest::newRow("empty") << QString() << 9 << false << left << QSize();
+    QTest::newRow("right aligned") << QStringLiteral("Refresh") << 9 << false << int(Qt::AlignRight | Qt::AlignTop)
+                                   << QSize();
+    QTest::newRow("minimum size") << QStringLiteral("Del") << 9 << false << left << QSize(40, 20);
+}
+
+void TestDevList::labelSizesAreAdjustSizes()
+{
+    // The cache measures a label once, and as adjustSize() would.
+    QFETCH(QString, text);
+    QFETCH(int, pointSize);
+    QFETCH(bool, bold);
+    QFETCH(int, alignment);
+    QFETCH(QSize, minimum);
+    QWidget tile;
+    QLabel *labels[2] = {new QLabel(&tile), new QLabel(&tile)};
+    for (QLabel *label : labels) {
+        label->setTextFormat(Qt::PlainText);
+        label->setFont(cardFont(pointSize, bold));
+        label->setAlignment(Qt::Alignment(alignment));
+        if (minimum.isValid())
+            label->setMinimumSize(minimum);
+        label->setGeometry(56, 45, 185, 16);
+        label->setText(text);
+    }
+    labels[0]->adjustSize();
+    LabelSizeCache sizes;
+    sizes.fit(labels[1]);
+    QCOMPARE(labels[1]->size(), labels[0]->size());
+    // Taken from the cache the second time.
+    auto *again = new QLabel(&tile);
+    again->setTextFormat(Qt::PlainText);
+    again->setFont(labels[1]->font());
+    again->setAlignment(Qt::Alignment(alignment));
+    again->setText(text);
+    sizes.fit(again);
+    QCOMPARE(again->size(), labels[0]->size());
+}
+
 void TestDevList::tilesMadeAsTheyComeIntoView()
 {
     QWidget window;

@@ -16,8 +16,10 @@ struct QMetaObject;
 class LabelSizeCache
 {
 public:
-    // Only plain one-line labels without frame, margin or indent, as on the
-    // tiles, come from the cache; anything else is measured each time.
+    // Only plain one-line labels without frame, margin, indent or buddy,
+    // measuring as QLabel does, as on the tiles, come from the cache, and
+    // are measured from one layout of their text; anything else is measured
+    // by adjustSize() each time.
     void fit(QLabel *label);
 
 private:
