@@ -44,22 +44,17 @@ function(tarvex_render_assets target qrc out_dir)
     qt_add_resources(${target} ${qrc_name} PREFIX ${prefix} BASE ${out_dir} FILES ${pngs})
 endfunction()
 
-# tarvex_render_drawn_assets(TARGET QRC OUT_DIR RENDERER RESOURCE PREFIX
-#                            [EXCLUDE name...]):
-# every SVG file that QRC lists but the names excluded, rendered by the
-# build's own Qt Svg program RENDERER (--pixels INPUT.svg OUTPUT) at its
-# drawn size and ratio 1 into OUT_DIR/NAME.pixels, compiled uncompressed
-# into TARGET as RESOURCE under PREFIX.
+# tarvex_render_drawn_assets(TARGET QRC OUT_DIR RENDERER RESOURCE PREFIX):
+# every SVG file that QRC lists, rendered by the build's own Qt Svg program
+# RENDERER (--pixels INPUT.svg OUTPUT) at its drawn size and ratio 1 into
+# OUT_DIR/NAME.pixels, compiled uncompressed into TARGET as RESOURCE under
+# PREFIX.
 function(tarvex_render_drawn_assets target qrc out_dir renderer resource prefix)
-    cmake_parse_arguments(PARSE_ARGV 6 arg "" "" "EXCLUDE")
     get_filename_component(qrc_dir ${qrc} DIRECTORY)
     tarvex_qrc_svgs(${qrc} unused svgs)
     set(outputs)
     foreach(svg IN LISTS svgs)
         get_filename_component(name ${svg} NAME_WE)
-        if(name IN_LIST arg_EXCLUDE)
-            continue()
-        endif()
         add_custom_command(
             OUTPUT ${out_dir}/${name}.pixels
             COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}

@@ -67,6 +67,8 @@ private slots:
     void imageControlDrawsSharp();
     void pictureFiles_data();
     void pictureFiles();
+    void builtPictureFilesNeedNoDecoding_data();
+    void builtPictureFilesNeedNoDecoding();
     void frameAtRatio2();
     void drawnPicturesAreTheVectorArtsPixels();
     void paintedFrameIsItsCanvas_data();
@@ -187,6 +189,47 @@ void TestHiDpi::pictureFiles()
     }
 }
 
+void TestHiDpi::builtPictureFilesNeedNoDecoding_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("asset");
+    QTest::newRow("banner") << QStringLiteral("Welcom_en.png") << QStringLiteral("banner_en");
+    QTest::newRow("start") << QStringLiteral("StratHere1_cn.png") << QStringLiteral("start_cn");
+    QTest::newRow("hot start") << QStringLiteral("StratHere2_en.png") << QStringLiteral("start_hot_en");
+}
+
+void TestHiDpi::builtPictureFilesNeedNoDecoding()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, asset);
+    // The file as the build wrote it into img/.
+    QFile built(QStringLiteral(":/img/") + file);
+    QVERIFY(built.open(QIODevice::ReadOnly));
+    const QByteArray bytes = built.readAll();
+    const QImage decoded = QImage::fromData(bytes, "PNG");
+    QVERIFY(!decoded.isNull());
+    // At ratio 1 the built-in picture is the very pixels the file holds.
+    QCOMPARE(assetImage(asset, decoded.size(), 1.0),
+             decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    // Here, at ratio 2, it is the vector art at the screen's pixels.
+    const QPixmap shown = pictureFromFileBytes(file, bytes);
+    QCOMPARE(shown.devicePixelRatio(), Ratio);
+    QCOMPARE(shown.toImage(), assetImage(asset, decoded.size(), Ratio));
+
+    // A byte changed is the user's own file, drawn as given.
+    QImage changed = decoded;
+    changed.setPixel(3, 3, qRgba(1, 2, 3, 255));
+    QByteArray changedBytes;
+    QBuffer buffer(&changedBytes);
+    QVERIFY(buffer.open(QIODevice::WriteOnly) && changed.save(&buffer, "PNG"));
+    const QPixmap own = pictureFromFileBytes(file, changedBytes);
+    QCOMPARE(own.devicePixelRatio(), 1.0);
+    QCOMPARE(own.toImage().convertToFormat(QImage::Format_ARGB32), changed.convertToFormat(QImage::Format_ARGB32));
+    // Bytes that are no picture give none; the window keeps its built-in one.
+    QVERIFY(pictureFromFileBytes(file, bytes.left(bytes.size() / 2) + "x").isNull());
+    QVERIFY(pictureFromFileBytes(file, QByteArray()).isNull());
+}
+
 void TestHiDpi::frameAtRatio2()
 {
     const QColor fill(0xE3, 0xF9, 0xE1);
@@ -221,9 +264,7 @@ void TestHiDpi::drawnPicturesAreTheVectorArtsPixels()
     QStringList checked;
     for (const QString &file : names) {
         const QString name = QFileInfo(file).completeBaseName();
-        // The welcome pictures come from their files in img/.
-        const bool welcome = name.startsWith(QLatin1String("banner_")) || name.startsWith(QLatin1String("start_"));
-        QCOMPARE(QFile::exists(QStringLiteral(":/drawn/%1.pixels").arg(name)), !welcome);
+        QVERIFY2(QFile::exists(QStringLiteral(":/drawn/%1.pixels").arg(name)), qPrintable(name));
         const QSize size = AssetSource::drawnSize(name);
         QVERIFY2(!size.isEmpty(), qPrintable(name));
         const QImage read = AssetSource::render(name, size, 1.0);

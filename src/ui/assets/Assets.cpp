@@ -4,6 +4,17 @@
 
 #include <QGuiApplication>
 #include <QPixmapCache>
+#include <QResource>
+
+// Outside any namespace: the resource's init function is a global one.
+static void initPictureFileResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(tarvex_img_files);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
 
 namespace {
 
@@ -114,13 +125,48 @@ QPixmap accentAssetPixmap(const QString &name, const QSize &size, const QColor &
     return keep(key, AssetSource::renderInAccent(name, size, ratio, accent));
 }
 
-QString assetForPictureFile(const QString &fileName)
+namespace {
+
+const PictureFile *pictureFile(const QString &fileName)
 {
     for (const PictureFile &p : PictureFiles) {
         if (fileName.compare(QLatin1String(p.file), Qt::CaseInsensitive) == 0)
-            return QLatin1String(p.asset);
+            return &p;
     }
-    return QString();
+    return nullptr;
+}
+
+// The file as the build wrote it into img/, from the program's resources;
+// empty when the build has none of that name.
+QByteArrayView builtFileBytes(const PictureFile &p)
+{
+    initPictureFileResources();
+    const QResource built(QStringLiteral(":/img/") + QLatin1String(p.file));
+    if (!built.isValid() || built.compressionAlgorithm() != QResource::NoCompression)
+        return QByteArrayView();
+    return QByteArrayView(built.data(), built.size());
+}
+
+} // namespace
+
+QString assetForPictureFile(const QString &fileName)
+{
+    const PictureFile *p = pictureFile(fileName);
+    return p ? QLatin1String(p->asset) : QString();
+}
+
+QPixmap pictureFromFileBytes(const QString &fileName, const QByteArray &bytes)
+{
+    // Still the build's own file: its picture needs no decoding.
+    if (const PictureFile *p = pictureFile(fileName); p && !bytes.isEmpty() && QByteArrayView(bytes) == builtFileBytes(*p)) {
+        const QPixmap built = assetPixmap(QLatin1String(p->asset));
+        if (!built.isNull())
+            return built;
+    }
+    QImage file = QImage::fromData(bytes, "PNG");
+    if (file.isNull())
+        return QPixmap();
+    return pictureFromFile(fileName, std::move(file));
 }
 
 QPixmap pictureFromFile(const QString &fileName, QImage file)

@@ -34,3 +34,7 @@ QString assetForPictureFile(const QString &fileName);
 // was given, unless it is still the built-in picture the build wrote, which
 // then comes from the vector art at the screens' device pixel ratio.
 QPixmap pictureFromFile(const QString &fileName, QImage file);
+// The same from the file's bytes: when they are still those the build
+// wrote, the built-in picture, with nothing to decode; null when the bytes
+// are no picture.
+QPixmap pictureFromFileBytes(const QString &fileName, const QByteArray &bytes);

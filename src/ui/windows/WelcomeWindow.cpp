@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -198,10 +199,12 @@ QPixmap WelcomeWindow::languagePicture(const QString &fileStem, const QString &b
     if (!m_folder.isEmpty()) {
         const QString name = fileStem + (m_session.chinese() ? QStringLiteral("_cn.png") : QStringLiteral("_en.png"));
         const QString path = QDir(m_folder).filePath(QStringLiteral("img/") + name);
-        if (QFileInfo::exists(path)) {
-            QImage file(path, "PNG");
-            if (!file.isNull())
-                return pictureFromFile(name, std::move(file));
+        QFile file(path);
+        if (file.exists()) {
+            const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            const QPixmap picture = pictureFromFileBytes(name, bytes);
+            if (!picture.isNull())
+                return picture;
             qWarning("Picture %s could not be read; the built-in one stays", qPrintable(path));
         }
     }
