@@ -224,7 +224,10 @@ void TestHiDpi::builtPictureFilesNeedNoDecoding()
     QVERIFY(buffer.open(QIODevice::WriteOnly) && changed.save(&buffer, "PNG"));
     const QPixmap own = pictureFromFileBytes(file, changedBytes);
     QCOMPARE(own.devicePixelRatio(), 1.0);
-    QCOMPARE(own.toImage().convertToFormat(QImage::Format_ARGB32), changed.convertToFormat(QImage::Format_ARGB32));
+    // (Compared as drawn: a file's translucent edges need not survive a
+    // round trip through the screen's premultiplied pixels unchanged.)
+    QCOMPARE(own.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+             changed.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     // Bytes that are no picture give none; the window keeps its built-in one.
     QVERIFY(pictureFromFileBytes(file, bytes.left(bytes.size() / 2) + "x").isNull());
     QVERIFY(pictureFromFileBytes(file, QByteArray()).isNull());

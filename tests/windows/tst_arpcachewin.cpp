@@ -160,12 +160,12 @@ private slots:
             shell.ProgramFor.insert(QStringLiteral("arp"), {instead, {QStringLiteral("-d"), QStringLiteral("*")}});
         ShellServices services(shell);
         MainWindow main(testSession(), services);
-        main.m_devices->clear();
-        DeviceRecord device = main.m_devices->newRecord();
+        main.engine().devices().clear();
+        DeviceRecord device = main.engine().devices().newRecord();
         device.name = QStringLiteral("Hall");
         device.address = QStringLiteral("10.66.0.11");
         device.mac = Bytes6{0xD8, 0xB0, 0x4C, 0, 0, 1};
-        main.m_devices->add(device);
+        main.engine().devices().add(device);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         DeviceTile *tile = main.deviceSide()->list()->tileAt(0);

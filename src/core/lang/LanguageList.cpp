@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 
 const QString LineBreakMark = QStringLiteral("///");
@@ -64,6 +66,13 @@ bool isValidUtf8(QByteArrayView bytes)
 
 QString decodeTextLine(QByteArrayView line, bool *utf8)
 {
+    // Most lines are plain ASCII, which reads the same in either encoding;
+    // a decoder is set up only for the others.
+    if (std::all_of(line.begin(), line.end(), [](char c) { return uchar(c) < 0x80; })) {
+        if (utf8)
+            *utf8 = true;
+        return QString::fromLatin1(line);
+    }
     QStringDecoder fromUtf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = fromUtf8.decode(line);
     const bool valid = !fromUtf8.hasError();
