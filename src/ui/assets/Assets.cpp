@@ -158,7 +158,8 @@ QString assetForPictureFile(const QString &fileName)
 QPixmap pictureFromFileBytes(const QString &fileName, const QByteArray &bytes)
 {
     // Still the build's own file: its picture needs no decoding.
-    if (const PictureFile *p = pictureFile(fileName); p && !bytes.isEmpty() && QByteArrayView(bytes) == builtFileBytes(*p)) {
+    const PictureFile *p = pictureFile(fileName);
+    if (p && !bytes.isEmpty() && QByteArrayView(bytes) == builtFileBytes(*p)) {
         const QPixmap built = assetPixmap(QLatin1String(p->asset));
         if (!built.isNull())
             return built;
@@ -175,8 +176,8 @@ QPixmap pictureFromFile(const QString &fileName, QImage file)
     const qreal ratio = screensRatio();
     // At ratio 1 the build's file holds the very pixels the vector art
     // renders to (premultiplied, written and read back unchanged): the file
-    // as given is the picture either way.
-    // Taken over, so it is converted for the screen in place, not copied.
+    // as given is the picture either way. It is taken over, so it is
+    // converted for the screen in place, not copied.
     if (asset.isEmpty() || file.isNull() || ratio == 1.0)
         return QPixmap::fromImage(std::move(file));
     // The build's file is the picture at ratio 1; only a file that differs

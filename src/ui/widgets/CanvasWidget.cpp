@@ -97,13 +97,11 @@ void CanvasWidget::paintEvent(QPaintEvent *)
     QPainter p(this);
     if (m_painterDrawer) {
         m_painterDrawer(p);
-        if (!m_picture.isNull())
-            p.drawPixmap(0, 0, m_picture);
-        return;
+    } else {
+        drawStaleCanvas();
+        if (!m_canvas.isNull())
+            p.drawImage(0, 0, m_canvas);
     }
-    drawStaleCanvas();
-    if (!m_canvas.isNull())
-        p.drawImage(0, 0, m_canvas);
     if (!m_picture.isNull())
         p.drawPixmap(0, 0, m_picture);
 }
