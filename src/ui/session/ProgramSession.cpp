@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QLocale>
 
+#include <utility>
+
 ProgramSession::ProgramSession(const QString &folder) : ProgramSession(folder, QLocale::system().name()) {}
 
 ProgramSession::ProgramSession(const QString &folder, const QString &localeName)
@@ -67,11 +69,8 @@ DeviceListData ProgramSession::readDeviceList()
 {
     if (!m_settings)
         return DeviceListData();
-    if (m_openedText) {
-        const DeviceListData data = readDevList(*m_openedText);
-        m_openedText.reset();
-        return data;
-    }
+    if (const std::optional<IniText> opened = std::exchange(m_openedText, std::nullopt))
+        return readDevList(*opened);
     return readDevList(*m_settings);
 }
 
